@@ -1,0 +1,163 @@
+#include "platform/soap/SoapTransport.h"
+
+#include "platform/soap/SoapErrors.h"
+
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace soap {
+
+namespace {
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Sink
+{
+    QByteArray body;
+    bool tooLarge = false;
+};
+
+size_t writeBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *sink = static_cast<Sink *>(user);
+    const size_t n = size * count;
+    if (sink->body.size() + qint64(n) > kMaxAnswerBytes) {
+        sink->tooLarge = true;
+        return 0; // aborts the transfer
+    }
+    sink->body.append(data, qsizetype(n));
+    return n;
+}
+
+struct HeaderSink
+{
+    QByteArray reason;
+    QByteArray contentType;
+};
+
+size_t readHeader(char *data, size_t size, size_t count, void *user)
+{
+    auto *h = static_cast<HeaderSink *>(user);
+    const size_t n = size * count;
+    const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // "HTTP/1.1 503 Service Unavailable": the last status line wins (after 100 Continue)
+        const qsizetype sp1 = line.indexOf(' ');
+        const qsizetype sp2 = sp1 < 0 ? -1 : line.indexOf(' ', sp1 + 1);
+        h->reason = sp2 < 0 ? QByteArray() : line.mid(sp2 + 1);
+        h->contentType.clear();
+    } else if (line.toLower().startsWith("content-type:")) {
+        h->contentType = line.mid(13).trimmed();
+    }
+    return n;
+}
+
+} // namespace
+
+QString transportErrorText(int curlCode)
+{
+    switch (curlCode) {
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("A connection with the server could not be established");
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("The server name or address could not be resolved");
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return QStringLiteral("The connection with the server was reset");
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("The connection with the server was terminated abnormally");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("The operation timed out");
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("The URL is invalid");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral("The URL does not use a recognized protocol");
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("A security error occurred");
+    case CURLE_WEIRD_SERVER_REPLY:
+        return QStringLiteral("The server returned an invalid or unrecognized response");
+    default:
+        return QStringLiteral("The server returned an invalid or unrecognized response");
+    }
+}
+
+HttpAnswer httpPost(const TransportSettings &settings, const QString &url, const QByteArray &soapAction,
+                    const QByteArray &body)
+{
+    globalInit();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl)
+        throw HttpError(0, QStringLiteral("The server returned an invalid or unrecognized response"));
+    CURL *c = curl.get();
+
+    const QByteArray urlBytes = url.toUtf8();
+    const QByteArray actionHeader = "SOAPAction: \"" + soapAction + '"';
+    struct curl_slist *headers = nullptr;
+    headers = curl_slist_append(headers, "Content-Type: text/xml; charset=utf-8");
+    headers = curl_slist_append(headers, actionHeader.constData());
+    headers = curl_slist_append(headers, "Expect:"); // answer in one round trip
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerGuard(headers, &curl_slist_free_all);
+
+    Sink sink;
+    HeaderSink head;
+    curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &readHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &head);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L); // invalid certificates are accepted
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(c, CURLOPT_PROXY_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(c, CURLOPT_PROXY_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    // A fresh connection per call: a reused one that the server dropped would be retried by
+    // libcurl behind our back, sending the same request twice.
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+
+    const QByteArray proxy = settings.proxy.toUtf8();
+    const QByteArray user = settings.userName.toUtf8();
+    const QByteArray password = settings.password.toUtf8();
+    if (!proxy.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
+        if (!user.isEmpty() || !password.isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, user.constData());
+            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, password.constData());
+            curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
+        }
+    } else if (!user.isEmpty() || !password.isEmpty()) {
+        // With the environment's proxy the credentials still belong to the proxy.
+        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, password.constData());
+        curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
+    }
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (sink.tooLarge)
+        throw zd::Exception(QStringLiteral("Ответ сервера слишком велик"));
+    if (rc != CURLE_OK)
+        throw HttpError(0, transportErrorText(rc) + QStringLiteral(" - URL:") + url +
+                               QStringLiteral(" - SOAPAction:") + QString::fromUtf8(soapAction));
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+
+    HttpAnswer answer;
+    answer.status = int(status);
+    answer.reason = head.reason;
+    answer.contentType = head.contentType;
+    answer.body = std::move(sink.body);
+    return answer;
+}
+
+} // namespace soap

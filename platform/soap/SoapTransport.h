@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace soap {
+
+struct TransportSettings
+{
+    QString proxy; // "host:port"; empty: the environment's proxy settings
+    QString userName;
+    QString password;
+};
+
+struct HttpAnswer
+{
+    int status = 0;
+    QByteArray reason;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+// Upper bound of an answer we accept; a bigger one is a failure, not an exhaustion of memory.
+constexpr qint64 kMaxAnswerBytes = 256LL * 1024 * 1024;
+
+// Blocking HTTP POST on the calling thread (no event processing). Invalid certificates are
+// accepted and there is no time-out. A transport failure throws HttpError with status 0 and
+// the platform's English wording; an answer of any status is returned as it is.
+HttpAnswer httpPost(const TransportSettings &settings, const QString &url, const QByteArray &soapAction,
+                    const QByteArray &body);
+
+// English wording of a transport failure (libcurl code) and the error message built from it.
+QString transportErrorText(int curlCode);
+
+} // namespace soap

@@ -1,0 +1,288 @@
+#include "client/core/PolevodIntf.h"
+#include "client/core/ZDMisc.h"
+#include "platform/soap/SoapErrors.h"
+#include "sim/SoapService.h"
+
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace {
+
+soap::Part traderHeaderType()
+{
+    return {QStringLiteral("TTraderHeader"), TTraderHeader::soapBinding().type(), {}};
+}
+
+class PolevodCall : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        client.url = server.url();
+    }
+
+    sim::SoapService server{PolevodService(), QStringLiteral("/soap/IPolevod"), traderHeaderType()};
+    soap::SoapClient client;
+    IPolevod srv{client};
+};
+
+TEST_F(PolevodCall, HeaderRidesOnTheNextCallOnly)
+{
+    TTraderHeader h;
+    h.ID_Trader = 17;
+    h.ID_Firm = 4;
+    h.Session_ID = 301;
+    h.SessionKey = QStringLiteral("ключ-1");
+    SendTraderHeader(client, h);
+
+    QString msg;
+    std::int32_t code = 0;
+    srv.Check_Current_Log(QStringLiteral("Минск"), msg, code);
+    srv.Check_Current_Log(QStringLiteral("Минск"), msg, code);
+
+    const auto calls = server.requests(QStringLiteral("Check_Current_Log"));
+    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_TRUE(calls[0].header.has_value());
+    TTraderHeader seen;
+    TTraderHeader::soapBinding().fromValue(*calls[0].header, seen);
+    EXPECT_EQ(seen, h);
+    EXPECT_FALSE(calls[1].header.has_value());
+    EXPECT_EQ(calls[0].param(QStringLiteral("Location")).s, QStringLiteral("Минск"));
+    EXPECT_EQ(calls[0].soapAction, QByteArray("\"urn:PolevodIntf-IPolevod#Check_Current_Log\""));
+    EXPECT_EQ(calls[0].path, QByteArray("/soap/IPolevod"));
+}
+
+TEST_F(PolevodCall, StaleErrorCodeIsNeitherSentNorReadBack)
+{
+    QString msg = QStringLiteral("старая ошибка");
+    std::int32_t code = 99;
+    srv.User_LogOff(code, msg);
+    const auto calls = server.requests(QStringLiteral("User_LogOff"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].param(QStringLiteral("ErrCode")).i, 0);
+    EXPECT_EQ(calls[0].param(QStringLiteral("ErrMsg")).s, QString());
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(msg.isEmpty());
+    EXPECT_NO_THROW(CheckError(code, msg));
+}
+
+TEST_F(PolevodCall, IoParametersAreReadBackInPlace)
+{
+    TPeriodData pd;
+    pd.per_ID_Period = 5;
+    server.on(QStringLiteral("GetPeriodState"), [](sim::Call &c) {
+        soap::Value &p = c.out(QStringLiteral("PeriodData"));
+        TPeriodData d;
+        TPeriodData::soapBinding().fromValue(p, d);
+        d.per_ID_Type_Period = d.per_ID_Period + 1; // proves the sent value reached the server
+        d.per_Time_Remaind = 0.0123;
+        d.per_Name_Type_Period = QStringLiteral("Корректировка заявок");
+        p = TPeriodData::soapBinding().toValue(d);
+    });
+    server.on(QStringLiteral("Get_Sessions"), [](sim::Call &c) {
+        c.setString(QStringLiteral("Ses_Response"), QStringLiteral("1\t2\n3\t4\n"));
+    });
+    server.on(QStringLiteral("GetDealsCount"), [](sim::Call &c) {
+        c.setInt(QStringLiteral("p_Count"), c.inString(QStringLiteral("p_Code_Ed_Izm")).size());
+        c.out(QStringLiteral("p_SumDeals")).d = 1234567.89;
+        c.out(QStringLiteral("p_SumLotValue")).d = 0.1;
+    });
+
+    QString msg;
+    std::int32_t code = 0;
+    EXPECT_TRUE(srv.GetPeriodState(pd, msg, code));
+    EXPECT_EQ(pd.per_ID_Type_Period, 6);
+    EXPECT_EQ(pd.per_Time_Remaind, 0.0123);
+    EXPECT_EQ(pd.per_Name_Type_Period, QStringLiteral("Корректировка заявок"));
+
+    QString table;
+    srv.Get_Sessions(0, code, msg, table);
+    EXPECT_EQ(table, QStringLiteral("1\t2\n3\t4\n"));
+
+    std::int32_t count = 0;
+    double sum = 0, lots = 0;
+    srv.GetDealsCount(1, QStringLiteral("тонн"), QStringLiteral("000"), count, sum, lots, msg, code);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(sum, 1234567.89);
+    EXPECT_EQ(lots, 0.1);
+}
+
+// The three kinds of failure a caller tells apart, plus the ordinary one.
+TEST_F(PolevodCall, FailureKinds)
+{
+    QString msg;
+    std::int32_t code = 0;
+
+    server.script(QStringLiteral("GetNDS"), sim::Outcome::error(37, QStringLiteral("Период не активен")));
+    QString resp;
+    EXPECT_TRUE(srv.GetNDS(resp, msg, code));
+    EXPECT_EQ(code, 37);
+    try {
+        CheckError(code, msg);
+        ADD_FAILURE() << "no server error raised";
+    } catch (const soap::ServerError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Период не активен"));
+    }
+
+    server.script(QStringLiteral("GetNDS"), sim::Outcome::soapFault(QStringLiteral("Ошибка доступа к базе")));
+    try {
+        srv.GetNDS(resp, msg, code);
+        ADD_FAILURE() << "no fault";
+    } catch (const soap::SoapFault &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Ошибка доступа к базе"));
+    }
+
+    server.script(QStringLiteral("GetNDS"), sim::Outcome::http(503, "<html><body>Service Unavailable</body></html>"));
+    try {
+        srv.GetNDS(resp, msg, code);
+        ADD_FAILURE() << "no HTTP failure";
+    } catch (const soap::HttpError &e) {
+        EXPECT_EQ(e.status(), 503);
+        EXPECT_EQ(HttpStatusText(e.status(), e.message()), QStringLiteral("Сервис недоступен"));
+    }
+
+    server.script(QStringLiteral("GetNDS"), sim::Outcome::dropConnection());
+    try {
+        srv.GetNDS(resp, msg, code);
+        ADD_FAILURE() << "no HTTP failure";
+    } catch (const soap::HttpError &e) {
+        EXPECT_EQ(e.status(), 0);
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The connection with the server was reset")))
+            << e.message().toStdString();
+        EXPECT_EQ(HttpStatusTextDiscovery(e.status(), e.message()),
+                  QStringLiteral("Соединение с сервером было сброшено"));
+        EXPECT_EQ(HttpStatusText(e.status(), e.message()), e.message());
+    }
+
+    // A 200 that is not SOAP is an ordinary failure, not an HTTP-level one.
+    server.script(QStringLiteral("GetNDS"), sim::Outcome::http(200, "<html>maintenance</html>"));
+    try {
+        srv.GetNDS(resp, msg, code);
+        ADD_FAILURE() << "no failure";
+    } catch (const soap::HttpError &) {
+        ADD_FAILURE() << "a 2xx answer must not be an HTTP-level failure";
+    } catch (const zd::Exception &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+}
+
+TEST(PolevodTransport, NoServerIsAnHttpFailureWithStatusZero)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close(); // nothing listens there any more
+
+    soap::SoapClient client;
+    client.url = QStringLiteral("http://127.0.0.1:%1/soap/IPolevod").arg(port);
+    IPolevod srv(client);
+    QString msg;
+    std::int32_t code = 0;
+    try {
+        srv.ResetConnsection(code, msg);
+        ADD_FAILURE() << "no failure";
+    } catch (const soap::HttpError &e) {
+        EXPECT_EQ(e.status(), 0);
+        EXPECT_EQ(HttpStatusText(e.status(), e.message()), QStringLiteral("Невозможно установить соединение с сервером"));
+    }
+}
+
+TEST_F(PolevodCall, ServerHeaderIsCopiedIntoTheSameObject)
+{
+    server.on(QStringLiteral("GetSalerBuyerState"), [](sim::Call &c) {
+        TTraderHeader h;
+        TTraderHeader::soapBinding().fromValue(*c.header(), h);
+        h.ID_Naprav = 2;
+        h.SessionKey = QStringLiteral("новый");
+        c.answerHeaders.push_back({QStringLiteral("TTraderHeader"), TTraderHeader::soapBinding().type(),
+                                   TTraderHeader::soapBinding().toValue(h)});
+    });
+    TTraderHeader global;
+    global.ID_Trader = 7;
+    global.Role = 3;
+    const TTraderHeader *address = &global;
+    QString msg;
+    std::int32_t code = 0;
+
+    SendTraderHeader(client, global);
+    srv.GetSalerBuyerState(msg, code);
+    ASSERT_TRUE(ReceiveTraderHeader(client, global));
+    EXPECT_EQ(&global, address);
+    EXPECT_EQ(global.ID_Naprav, 2);
+    EXPECT_EQ(global.ID_Trader, 7);
+    EXPECT_EQ(global.Role, 3);
+    EXPECT_EQ(global.SessionKey, QStringLiteral("новый"));
+
+    // An answer without the header leaves the global one as it is.
+    srv.Check_Current_Log(QString(), msg, code);
+    const TTraderHeader before = global;
+    EXPECT_FALSE(ReceiveTraderHeader(client, global));
+    EXPECT_EQ(global, before);
+}
+
+TEST(PolevodTexts, HttpStatusTexts)
+{
+    struct Case
+    {
+        int status;
+        const char *message;
+        const char *common;
+        const char *discovery;
+        const char *update;
+    };
+    const Case cases[] = {
+        {400, "x", "Плохой запрос", "Плохой запрос", "Некорректный запрос"},
+        {401, "x", "Не авторизован", "Не авторизован", "Не авторизован"},
+        {403, "x", "Запрещено", "Запрещено", "Запрещено"},
+        {404, "x", "Ресурс не найден", "Ресурс не найден", "Ресурс не найден"},
+        {407, "x", "Необходима авторизация прокси", "Необходима авторизация прокси", "Необходима авторизация прокси"},
+        {408, "x", "Время ожидания истекло", "Время ожидания истекло", "Время ожидания истекло"},
+        {500, "x", "Внутренняя ошибка сервера", "Внутренняя ошибка сервера", "Внутренняя ошибка сервера"},
+        {502, "x", "Плохой шлюз", "Плохой шлюз", "Некорректный шлюз"},
+        {503, "x", "Сервис недоступен", "Сервис недоступен", "Сервис недоступен"},
+        {0, "A CONNECTION with the server could not be established - URL:http://h", "Невозможно установить соединение с сервером",
+         "Невозможно установить соединение с сервером", "Невозможно установить соединение с сервером"},
+        {0, "The connection with the server was reset", "The connection with the server was reset",
+         "Соединение с сервером было сброшено", "The connection with the server was reset"},
+        {418, "I'm a teapot", "I'm a teapot", "I'm a teapot", "I'm a teapot"},
+    };
+    for (const Case &c : cases) {
+        const QString m = QString::fromUtf8(c.message);
+        EXPECT_EQ(HttpStatusText(c.status, m), QString::fromUtf8(c.common)) << c.status << c.message;
+        EXPECT_EQ(HttpStatusTextDiscovery(c.status, m), QString::fromUtf8(c.discovery)) << c.status << c.message;
+        EXPECT_EQ(HttpStatusTextUpdate(c.status, m), QString::fromUtf8(c.update)) << c.status << c.message;
+    }
+}
+
+TEST(PolevodTexts, CheckErrorRaisesOnlyOnNonZeroCode)
+{
+    EXPECT_NO_THROW(CheckError(0, QStringLiteral("сообщение без ошибки")));
+    EXPECT_THROW(CheckError(-1, QString()), soap::ServerError);
+}
+
+TEST(PolevodRecords, ResetKeepsDatesAndClearsTheRest)
+{
+    TPaymentCondition pc;
+    pc.p_ID_GOOD = 12;
+    pc.p_DEFERRED_DAY = 3;
+    pc.p_PREPAYMENT_DATE = 46000.0;
+    pc.p_DEFERRED_DATE = 46010.5;
+    pc.p_ID_APPLICATION = 1;
+    pc.p_P_C_TEXT = QStringLiteral("предоплата 100%");
+    ResetPaymentCondition(pc);
+    for (std::int32_t v : {pc.p_ID_GOOD, pc.p_DELIVERIES, pc.p_PREPAYMENT, pc.p_PREPAYMENT_TERM,
+                           pc.p_PREPAYMENT_MOMENT, pc.p_PREPAYMENT_DAY, pc.p_DEFERRED_1, pc.p_DEFERRED_TERM_1,
+                           pc.p_DEFERRED_2, pc.p_DEFERRED_TERM_2, pc.p_DEFERRED_MOMENT, pc.p_DEFERRED_DAY})
+        EXPECT_EQ(v, -1);
+    EXPECT_EQ(pc.p_PREPAYMENT_DATE, 46000.0);
+    EXPECT_EQ(pc.p_DEFERRED_DATE, 46010.5);
+    EXPECT_EQ(pc.p_ID_APPLICATION, 6);
+    EXPECT_TRUE(pc.p_P_C_TEXT.isEmpty());
+
+    TDeliveryPeriod dp{4, 2, 46000.0, 46030.0, QStringLiteral("30 дней")};
+    ResetDeliveryPeriod(dp);
+    EXPECT_EQ(dp, (TDeliveryPeriod{-1, -1, -1.0, -1.0, QString()}));
+}
+
+} // namespace

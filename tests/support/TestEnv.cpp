@@ -1,0 +1,40 @@
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace zdtest {
+
+void isolateEnvironment()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("NO_PROXY", "127.0.0.1,localhost");
+    qputenv("no_proxy", "127.0.0.1,localhost");
+
+    QByteArray tmpl = QDir::tempPath().toUtf8() + "/zdtest-XXXXXX";
+    if (!mkdtemp(tmpl.data()))
+        throw std::runtime_error("cannot create a temporary home");
+    const QString home = QString::fromUtf8(tmpl);
+    for (const char *sub : {"data", "config", "cache", "runtime", "Documents"})
+        QDir(home).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/config").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home + "/cache").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home + "/runtime").toUtf8());
+}
+
+QByteArray golden(const QString &name)
+{
+    QFile f(QStringLiteral(ZD_SOURCE_DIR "/tests/golden/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing golden file " + name.toStdString());
+    return f.readAll();
+}
+
+} // namespace zdtest
