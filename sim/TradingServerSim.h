@@ -1,0 +1,84 @@
+#pragma once
+
+#include "client/core/PolevodIntf.h"
+#include "sim/SoapService.h"
+
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace sim {
+
+// One row of the sessions table, in the server's column order.
+struct SimSession
+{
+    std::int32_t id = 0;
+    std::int32_t section = 0;
+    QString dateReg;            // "dd.MM.yyyy"
+    std::int32_t countTraders = 0;
+    std::int32_t stop = 0;
+    std::int32_t typeMarket = 1;
+    std::int32_t sessionType = 0;
+    std::int32_t complete = 1;
+    QString name;
+    std::int32_t stage = 15;
+    QString bagsGroupBy;
+    QString timeBegin;          // regional date-time text
+    QString dateEndStage;
+    QString stageName;
+    std::int32_t typeSession = 0;
+    std::int32_t groupAnalogues = 0;
+    QString priceStep = QStringLiteral("0,5");
+    std::int32_t addressDeals = 0;
+    std::int32_t cpNoOrganizer = 0;
+};
+
+// One period of the demo's cycle.
+struct SimPeriod
+{
+    std::int32_t type = 1;
+    std::int32_t state = 3;
+    int seconds = 60;
+    QString name;
+};
+
+// The trading server as the client sees it: the start-up chain, the session list, the period
+// and session state, the dictionaries. The period state follows a cycle of periods that starts
+// when the simulator starts and repeats; every answer is also scriptable through SoapService.
+class TradingServerSim : public SoapService
+{
+public:
+    TradingServerSim();
+
+    static soap::Part traderHeaderPart();
+
+    // Exchange time as a day count; the default is UTC + 2 h.
+    void setClock(std::function<double()> now);
+    // Restarts the period cycle at the given exchange time (day count).
+    void setCycle(std::vector<SimPeriod> periods, double startsAt);
+    void setSessions(std::vector<SimSession> sessions);
+    // The direction the server states in its header after GetSalerBuyerState.
+    void setTraderDirection(std::int32_t naprav);
+    // Replaces one dictionary's text table (operation name -> table).
+    void setTable(const QString &operation, const QString &table);
+
+    static std::vector<SimSession> demoSessions();
+    static std::vector<SimPeriod> demoCycle();
+
+    // The period that the cycle is in at `now` (for tests).
+    TPeriodData periodAt(double now) const;
+
+private:
+    void install();
+    TSessionData sessionData(std::int32_t id) const;
+    QString sessionsTable() const;
+
+    std::function<double()> m_now;
+    std::vector<SimPeriod> m_cycle;
+    double m_cycleStart = 0;
+    std::vector<SimSession> m_sessions;
+    std::int32_t m_naprav = 1;
+    std::map<QString, QString> m_tables;
+};
+
+} // namespace sim

@@ -194,7 +194,7 @@ QByteArray writeEnvelope(const Message &message)
     w.out.reserve(4096);
     w.out += kEnvelopeOpen;
     if (!message.headers.empty()) {
-        w.out += "<SOAP-ENV:Header SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">";
+        w.out += "<SOAP-ENV:Header>";
         for (const Part &h : message.headers) {
             if (h.type.kind != Kind::Record)
                 throw zd::Exception(QStringLiteral("Внутренняя ошибка: заголовок должен быть записью"));

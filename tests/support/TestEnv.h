@@ -13,3 +13,4 @@ void isolateEnvironment();
 QByteArray golden(const QString &name);
 
 } // namespace zdtest
+
