@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace zdtest {
 
@@ -11,6 +12,11 @@ void isolateEnvironment();
 
 // Reads a file of tests/golden.
 QByteArray golden(const QString &name);
+
+// Processes the main thread's events until `done` holds or the time is up; returns `done()`.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
+// Processes events for about `ms` milliseconds.
+void pump(int ms);
 
 } // namespace zdtest
 

@@ -1,3 +1,4 @@
+#include "platform/thread/MainThread.h"
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@ int main(int argc, char **argv)
 {
     zdtest::isolateEnvironment();
     QCoreApplication app(argc, argv);
+    zd::initMainThread();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
