@@ -1,0 +1,30 @@
+#include "platform/ui/AppState.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace ui {
+
+namespace {
+bool g_showMainForm = true;
+bool g_terminated = false;
+} // namespace
+
+bool AppState::showMainForm() { return g_showMainForm; }
+void AppState::setShowMainForm(bool show) { g_showMainForm = show; }
+bool AppState::terminated() { return g_terminated; }
+
+void AppState::terminate()
+{
+    g_terminated = true;
+    if (auto *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void AppState::reset()
+{
+    g_showMainForm = true;
+    g_terminated = false;
+}
+
+} // namespace ui
