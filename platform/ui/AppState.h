@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace ui {
 
 // The application-wide flags of the start-up: whether the main window is to be shown and
@@ -13,6 +15,11 @@ public:
 
     static bool terminated();
     static void terminate();
+
+    // The application's main window (the first form created); dialogs centre on it and take its
+    // caption.
+    static QWidget *mainWindow();
+    static void setMainWindow(QWidget *w);
 
     // For tests: back to the state of a fresh start.
     static void reset();

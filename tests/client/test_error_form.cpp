@@ -1,0 +1,65 @@
+#include "client/core/ZDErrorForm.h"
+#include "platform/ui/AppState.h"
+#include "tests/support/TestEnv.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs `f` on the modal dialog once it is up.
+void whenModal(std::function<void(TErrorForm *)> f)
+{
+    QTimer::singleShot(0, [f] {
+        auto *form = dynamic_cast<TErrorForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        f(form);
+    });
+}
+
+class ErrorForm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        main.setWindowTitle(QStringLiteral("Zernodesk 1.0.0.0 - Основной сервер"));
+        ui::AppState::setMainWindow(&main);
+    }
+    void TearDown() override { ui::AppState::reset(); }
+    QMainWindow main;
+};
+
+TEST_F(ErrorForm, RetryAnswersTrueAndShowsTheTextUnderTheMainCaption)
+{
+    bool seenOpen = false;
+    whenModal([&](TErrorForm *f) {
+        seenOpen = ErrorFormIsShown();
+        EXPECT_EQ(f->windowTitle(), main.windowTitle());
+        EXPECT_EQ(f->MemoSystemError->toPlainText(), QStringLiteral("Сервис недоступен"));
+        EXPECT_TRUE(f->LabelRetrayConnent->isHidden());
+        EXPECT_FALSE(f->LabelMsgWorning->isHidden());
+        EXPECT_TRUE(f->btnCancel->isHidden());
+        EXPECT_EQ(f->btnOK->text(), QStringLiteral("Повторить попытку"));
+        QTest::keyClick(f, Qt::Key_Escape); // does nothing
+        EXPECT_TRUE(f->isVisible());
+        f->btnOK->click();
+    });
+    EXPECT_TRUE(ShowErrorForm(QStringLiteral("Сервис недоступен")));
+    EXPECT_TRUE(seenOpen);
+    EXPECT_FALSE(ErrorFormIsShown());
+}
+
+TEST_F(ErrorForm, ClosingTheWindowGivesUp)
+{
+    whenModal([](TErrorForm *f) { f->close(); });
+    EXPECT_FALSE(ShowErrorForm(QStringLiteral("x")));
+}
+
+} // namespace
