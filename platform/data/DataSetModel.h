@@ -1,0 +1,149 @@
+#pragma once
+
+#include "platform/data/DataSet.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QItemSelectionModel;
+
+namespace data {
+
+// A Windows colour value, 0x00BBGGRR (15658734 = RGB 238, 238, 238).
+using TColor = std::uint32_t;
+constexpr TColor tcolorFromRgb(int r, int g, int b)
+{
+    return TColor(r & 0xFF) | (TColor(g & 0xFF) << 8) | (TColor(b & 0xFF) << 16);
+}
+// The colour of a TColor value; an invalid QColor for the system-colour range (high byte set).
+QColor colorFromTColor(TColor color);
+
+// The look of a cell: colours and font weight; unset parts keep the view's default.
+struct CellStyle
+{
+    std::optional<TColor> background;
+    std::optional<TColor> foreground;
+    bool bold = false;
+};
+
+// Display text of a value. The default (an empty function) is the field's plain text.
+using Formatter = std::function<QString(const QVariant &value)>;
+
+// Shows a field of another dataset: the first visible record of `source` whose `keyField`
+// equals the cell's own value, its `resultField`. No match, or a source that is gone, shows
+// nothing. The source is watched: its changes repaint the column.
+struct Lookup
+{
+    DataSet *source = nullptr;
+    QString keyField;
+    QString resultField;
+};
+
+// A table model over a dataset: one row per visible record, in the dataset's order, one column
+// per Column. The dataset's cursor and the view's current row follow each other once a
+// selection model is attached. Model signals follow the dataset's: rows inserted, removed and
+// moved by append/cancel/post, dataChanged for every write (whole row, since hooks may read
+// other fields), a reset for copyFrom, empty, filter and index changes, and nothing while the
+// dataset's controls are disabled (one reset when they are enabled again). A dataset or lookup
+// source destroyed before the model leaves it empty (or the column blank); the model never
+// reads a destroyed dataset.
+class DataSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum class Footer { None, Sum, Count };
+
+    struct Column
+    {
+        Column(QString field = QString(), QString caption = QString())
+            : field(std::move(field)), caption(std::move(caption))
+        {
+        }
+
+        QString field;   // the dataset field shown (the lookup's own key for a lookup column)
+        QString caption; // header text
+        Formatter format;                      // of the value, or of the looked-up value
+        std::optional<Lookup> lookup;
+        // Replaces the formatted text of a row (for texts built from several fields).
+        std::function<QString(int row, const QString &text)> text;
+        // DecorationRole of a value (an icon for a state code, say).
+        std::function<QVariant(const QVariant &value)> decoration;
+        Qt::Alignment alignment = {};
+        bool editable = false;
+        Footer footer = Footer::None;
+        Formatter footerFormat; // of the sum (a double) or the count (an int)
+    };
+
+    // The style of a cell, or nullopt for the view's default. `current`: the row is the
+    // dataset's current record.
+    using StyleHook = std::function<std::optional<CellStyle>(int row, int column, bool current)>;
+
+    // Throws zd::Exception when a column names a field that the dataset (or the lookup source)
+    // does not have.
+    DataSetModel(DataSet *dataSet, QList<Column> columns, QObject *parent = nullptr);
+    ~DataSetModel() override;
+
+    DataSet *dataSet() const { return m_dataSet; }
+    const Column &column(int column) const { return m_columns.at(column).def; }
+    int columnOf(const QString &field) const; // first column on the field, -1 when none
+
+    void setColumnCaption(int column, const QString &caption);
+    void setColumnEditable(int column, bool editable);
+    void setStyleHook(StyleHook hook);
+
+    // Keeps the dataset's cursor and this selection model's current row in step, both ways.
+    void attachSelectionModel(QItemSelectionModel *selectionModel);
+
+    QString text(int row, int column) const;         // the display text of a cell
+    double columnSum(int column) const;              // sum of the column's field, nulls skipped
+    QString footerText(int column) const;            // empty for Footer::None
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Writes the value into the row's record at once (edit, assign, post). A failure, a bad
+    // value or one thrown by a change handler, goes to the application's default error box.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+Q_SIGNALS:
+    void footerChanged();
+
+private:
+    struct BoundColumn
+    {
+        Column def;
+        int field = -1;        // in the dataset
+        int lookupKey = -1;    // in the lookup source
+        int lookupResult = -1;
+        QPointer<DataSet> source;
+    };
+
+    void connectDataSet();
+    void detachDataSet();
+    void onReset();
+    void onCursorMoved(int oldPos, int newPos);
+    void onSourceChanged(const DataSet *source);
+    void onSourceDestroyed(const DataSet *source);
+    void rowChanged(int pos);
+    void syncSelection();
+    void onCurrentRowChanged(const QModelIndex &current);
+    QVariant cellValue(int row, const BoundColumn &c) const;
+
+    QPointer<DataSet> m_dataSet;
+    QList<BoundColumn> m_columns;
+    StyleHook m_styleHook;
+    QPointer<QItemSelectionModel> m_selection;
+    int m_rowCount = 0; // as the views know it; the dataset may be ahead while controls are off
+    int m_pendingMoveFrom = -1;
+    bool m_syncing = false;
+};
+
+} // namespace data
