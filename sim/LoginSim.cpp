@@ -1,0 +1,109 @@
+#include "sim/LoginSim.h"
+
+#include "components/md5.h"
+#include "platform/sys/DayCount.h"
+#include "platform/sys/Exception.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <cmath>
+
+namespace sim {
+
+const QString LoginSim::kDemoLogin = QStringLiteral("demo");
+const QString LoginSim::kDemoPassword = QStringLiteral("demo");
+const QString LoginSim::kRefused = QStringLiteral("Неверное имя пользователя или пароль");
+
+namespace {
+
+double exchangeNow()
+{
+    return zd::dayCountFromDateTime(QDateTime::currentDateTimeUtc().addSecs(2 * 3600));
+}
+
+QString newKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+LoginSim::LoginSim()
+    : SoapService(LoginService(), QStringLiteral("/soap/ILoginSRV")), m_signatureLogin(kDemoLogin), m_now(&exchangeNow)
+{
+    m_accounts[kDemoLogin] = {kDemoLogin, kDemoPassword, 101, 11, 1};
+
+    on(QStringLiteral("GetServerDateTime"), [this](Call &c) { c.result = soap::Value::ofDouble(m_now()); });
+
+    on(QStringLiteral("LoginByPassword"), [this](Call &c) {
+        TAuthorisationData in;
+        TAuthorisationData::soapBinding().fromValue(c.in(QStringLiteral("AuthorisationData")), in);
+        const auto it = m_accounts.find(in.Login);
+        if (it == m_accounts.end() || Md5PasswordHash(it->second.password) != in.Password)
+            throw zd::Exception(kRefused);
+        c.out(QStringLiteral("AuthorizedUserData")) = TAuthorizedUserData::soapBinding().toValue(authorize(it->second));
+    });
+
+    on(QStringLiteral("GetTempKey"), [this](Call &c) {
+        const QString key = newKey();
+        m_tempKeys.insert(key);
+        c.setString(QStringLiteral("TempKey"), key);
+    });
+
+    on(QStringLiteral("LoginByElectronicSignature"), [this](Call &c) {
+        TAuthorisationDataEDS in;
+        TAuthorisationDataEDS::soapBinding().fromValue(c.in(QStringLiteral("AuthorisationData")), in);
+        if (m_tempKeys.erase(in.TempKey) == 0)
+            throw zd::Exception(QStringLiteral("Временный ключ недействителен"));
+        static const QRegularExpression form(QStringLiteral("^(\\d{1,9})!!!([A-Za-z0-9+/=\\r\\n]+)$"));
+        const QRegularExpressionMatch m = form.match(in.TempKeySignature);
+        if (!m.hasMatch() || QByteArray::fromBase64(m.captured(2).toLatin1()).isEmpty())
+            throw zd::Exception(QStringLiteral("Подпись временного ключа неверна"));
+        const auto it = m_accounts.find(m_signatureLogin);
+        if (it == m_accounts.end())
+            throw zd::Exception(QStringLiteral("Сертификат не зарегистрирован"));
+
+        c.out(QStringLiteral("AuthorizedUserData")) = TAuthorizedUserData::soapBinding().toValue(authorize(it->second));
+        TSignerCertificateData cert;
+        cert.SerialNumber = QStringLiteral("4A1B9C00000000D2");
+        cert.PublicKey = QStringLiteral("3059301306072A8648CE3D020106082A8648CE3D03010703420004");
+        const double now = m_now();
+        cert.ValidFrom = std::floor(now) - 180;
+        cert.ValidTo = std::floor(now) + 185;
+        cert.ProviderType = m.captured(1).toInt();
+        cert.SubjectInfo = {{QStringLiteral("CN"), QStringLiteral("Демо Трейдер")},
+                            {QStringLiteral("O"), QStringLiteral("ООО «Демо-Агро»")}};
+        cert.IssuerInfo = {{QStringLiteral("CN"), QStringLiteral("Демонстрационный удостоверяющий центр")}};
+        c.out(QStringLiteral("SignerCertificateData")) = TSignerCertificateData::soapBinding().toValue(cert);
+    });
+}
+
+void LoginSim::addAccount(const Account &account)
+{
+    locked([&] { m_accounts[account.login] = account; });
+}
+
+void LoginSim::setSignatureAccount(const QString &login)
+{
+    locked([&] { m_signatureLogin = login; });
+}
+
+void LoginSim::setClock(std::function<double()> now)
+{
+    locked([&] { m_now = std::move(now); });
+}
+
+TAuthorizedUserData LoginSim::authorize(const Account &a) const
+{
+    TAuthorizedUserData d;
+    d.SessionKey = newKey();
+    d.IDTrader = a.trader;
+    d.IDFirm = a.firm;
+    d.IDRole = a.role;
+    d.IDLanguage = QStringLiteral("ru");
+    return d;
+}
+
+} // namespace sim
