@@ -82,20 +82,64 @@ QByteArray headerSafe(QByteArray value)
     return value;
 }
 
-QByteArray serialize(const HttpResponse &r, bool keepAlive, bool headRequest)
+// The status line and the header fields, up to and including the empty line.
+QByteArray serializeHead(const HttpResponse &r, bool keepAlive, bool headRequest)
 {
     const int status = (r.status >= 200 && r.status <= 999) ? r.status : 500;
     const QByteArray reason = headerSafe(r.reason.isEmpty() || status != r.status ? standardReason(status) : r.reason);
     const QByteArray type = r.contentType.isEmpty() ? QByteArray("application/octet-stream") : headerSafe(r.contentType);
     QByteArray out;
-    out.reserve(160 + reason.size() + type.size() + (headRequest ? 0 : r.body.size()));
+    out.reserve(160 + reason.size() + type.size());
     out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
     out += "Content-Type: " + type + "\r\n";
-    out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+    switch (r.framing) {
+    case HttpResponse::Framing::ContentLength:
+        out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        break;
+    case HttpResponse::Framing::Chunked:
+        if (!headRequest)
+            out += "Transfer-Encoding: chunked\r\n";
+        break;
+    case HttpResponse::Framing::UntilClose:
+        keepAlive = false;
+        break;
+    }
+    for (const auto &[name, value] : r.headers)
+        out += headerSafe(name) + ": " + headerSafe(value) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    return out;
+}
+
+QByteArray serialize(const HttpResponse &r, bool keepAlive, bool headRequest)
+{
+    QByteArray out = serializeHead(r, keepAlive, headRequest);
     if (!headRequest)
         out += r.body;
     return out;
+}
+
+// The body as it goes out, in the pieces that are written one after another.
+QList<QByteArray> bodyPieces(const HttpResponse &r, bool headRequest)
+{
+    QList<QByteArray> pieces;
+    if (headRequest)
+        return pieces;
+    const bool stalls = r.stallAfterBytes >= 0;
+    const QByteArray body = stalls ? r.body.left(qsizetype(std::min<qint64>(r.stallAfterBytes, r.body.size()))) : r.body;
+    const qsizetype step = r.pieceBytes > 0 ? r.pieceBytes : std::max<qsizetype>(body.size(), 1);
+    for (qsizetype at = 0; at < body.size(); at += step) {
+        const QByteArray piece = body.mid(at, step);
+        if (r.framing == HttpResponse::Framing::Chunked)
+            pieces.append(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        else
+            pieces.append(piece);
+    }
+    if (r.framing == HttpResponse::Framing::Chunked && !stalls) {
+        if (pieces.isEmpty())
+            pieces.append(QByteArray());
+        pieces.last() += "0\r\n\r\n";
+    }
+    return pieces;
 }
 
 QByteArray errorResponse(int status)
@@ -171,8 +215,11 @@ enum class Phase { Head, Body, ChunkSize, ChunkData, ChunkDataEnd, Trailers };
 
 struct Pending {
     QByteArray bytes;
+    QList<QByteArray> more; // further pieces of a trickling body, one every pieceDelay
+    std::chrono::milliseconds pieceDelay{0};
     bool drop = false;
     bool close = false;
+    bool stall = false; // once everything is written, send nothing more and keep the connection
     Clock::time_point due;
 };
 
@@ -195,6 +242,7 @@ struct Connection {
     bool peerEof = false;
     bool closeAfterWrite = false; // no more requests: graceful close once `out` is sent
     bool dropAfterWrite = false;  // hard close once `out` is sent
+    bool stalled = false;         // the answer stopped halfway on purpose: silent until the peer leaves
     bool lingering = false;       // write side shut, draining input until the peer closes
     Clock::time_point lingerUntil;
     bool dead = false;
@@ -379,10 +427,12 @@ private:
             if (c.pending) {
                 if (Clock::now() < c.pending->due)
                     break;
-                deliver(c, std::move(*c.pending));
+                Pending due = std::move(*c.pending);
                 c.pending.reset();
+                deliver(c, std::move(due)); // may leave the next piece pending
+                continue;
             }
-            if (c.closeAfterWrite || c.dropAfterWrite || c.out.size() - c.outPos > OutputBacklogLimit)
+            if (c.closeAfterWrite || c.dropAfterWrite || c.stalled || c.out.size() - c.outPos > OutputBacklogLimit)
                 break;
             if (!parse(c))
                 break;
@@ -391,6 +441,10 @@ private:
             c.in.remove(0, c.inPos);
             c.scanPos -= c.inPos;
             c.inPos = 0;
+        }
+        if (c.peerEof && c.stalled) {
+            closeConnection(c);
+            return;
         }
         if (c.peerEof && !c.pending && !c.closeAfterWrite && !c.dropAfterWrite) {
             if (c.phase == Phase::Head && c.unparsed() == 0)
@@ -407,7 +461,20 @@ private:
             return;
         }
         c.out += p.bytes;
-        if (p.close)
+        if (!p.more.isEmpty()) {
+            Pending next;
+            next.bytes = p.more.takeFirst();
+            next.more = std::move(p.more);
+            next.pieceDelay = p.pieceDelay;
+            next.close = p.close;
+            next.stall = p.stall;
+            next.due = Clock::now() + p.pieceDelay;
+            c.pending = std::move(next);
+            return;
+        }
+        if (p.stall)
+            c.stalled = true;
+        else if (p.close)
             c.closeAfterWrite = true;
     }
 
@@ -696,9 +763,15 @@ private:
         }
         Pending p;
         p.drop = response.closeWithoutAnswer;
-        p.close = !c.keepAlive;
-        if (!p.drop)
-            p.bytes = serialize(response, c.keepAlive, c.headRequest);
+        p.close = !c.keepAlive || response.framing == HttpResponse::Framing::UntilClose;
+        p.stall = response.stallAfterBytes >= 0;
+        p.pieceDelay = std::chrono::milliseconds(std::max(response.pieceDelayMs, 0));
+        if (!p.drop) {
+            p.bytes = serializeHead(response, c.keepAlive, c.headRequest);
+            p.more = bodyPieces(response, c.headRequest);
+            if (!p.more.isEmpty())
+                p.bytes += p.more.takeFirst();
+        }
         if (response.delayMs > 0) {
             p.due = Clock::now() + std::chrono::milliseconds(response.delayMs);
             c.pending = std::move(p);

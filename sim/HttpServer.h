@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 
 #include <atomic>
@@ -25,6 +27,23 @@ struct HttpResponse {
     QByteArray body;
     int delayMs = 0;                 // answer after this delay; other connections keep being served meanwhile
     bool closeWithoutAnswer = false; // drop the connection without writing a byte
+
+    // Further header fields, e.g. {"Location", "/elsewhere"}; CR, LF and NUL become blanks.
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    // How the end of the body is marked: Content-Length, chunked transfer coding, or no length
+    // at all (the body ends when the server closes the connection).
+    enum class Framing { ContentLength, Chunked, UntilClose };
+    Framing framing = Framing::ContentLength;
+
+    // A body that trickles: pieces of pieceBytes (> 0), the first with the head, each further one
+    // pieceDelayMs after the one before (a chunked body sends one chunk per piece).
+    int pieceBytes = 0;
+    int pieceDelayMs = 0;
+
+    // >= 0: only the head and this many bytes of the body are sent; then the connection stays
+    // open and silent until the client leaves or the server stops.
+    qint64 stallAfterBytes = -1;
 };
 
 // A small HTTP/1.1 server for the simulators. It listens on its own thread and never needs the

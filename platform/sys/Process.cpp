@@ -1,0 +1,49 @@
+#include "platform/sys/Process.h"
+
+#include <QProcess>
+
+namespace zd {
+
+ProcessResult runAndWait(const QString &program, const QStringList &arguments)
+{
+    ProcessResult result;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) {
+        result.status = ProcessResult::Status::FailedToStart;
+        result.errorText = process.errorString();
+        return result;
+    }
+    // waitForFinished(-1) only returns false once the process is gone (or never ran).
+    process.waitForFinished(-1);
+    if (process.exitStatus() == QProcess::CrashExit) {
+        result.status = ProcessResult::Status::Crashed;
+        result.errorText = process.errorString();
+        return result;
+    }
+    result.status = ProcessResult::Status::Exited;
+    result.exitCode = process.exitCode();
+    return result;
+}
+
+bool startDetached(const QString &program, const QStringList &arguments, const QString &workingDirectory,
+                   QString *errorText)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (process.startDetached())
+        return true;
+    if (errorText)
+        *errorText = process.errorString();
+    return false;
+}
+
+} // namespace zd

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zd {
+
+// Starting other programs. Arguments go to the program as they are, one argv entry each; no shell
+// is involved, so blanks and quotes in an argument need no escaping.
+
+struct ProcessResult
+{
+    enum class Status {
+        Exited,        // ended normally; exitCode holds its code
+        Crashed,       // ended by a signal
+        FailedToStart, // never ran (missing, not executable, not a program...)
+    };
+    Status status = Status::FailedToStart;
+    int exitCode = -1;   // meaningful for Exited only
+    QString errorText;   // why it failed to start or crashed; empty otherwise
+
+    bool started() const { return status != Status::FailedToStart; }
+    bool succeeded() const { return status == Status::Exited && exitCode == 0; }
+};
+
+// Runs `program` and blocks the calling thread, without processing events, until it ends.
+// The child inherits the standard streams and the environment; stdin is closed.
+ProcessResult runAndWait(const QString &program, const QStringList &arguments);
+
+// Starts `program` without waiting for it and without keeping it as a child (it outlives the
+// caller). An empty `workingDirectory` keeps the caller's. False, with `errorText`, when it could
+// not be started.
+bool startDetached(const QString &program, const QStringList &arguments, const QString &workingDirectory = {},
+                   QString *errorText = nullptr);
+
+} // namespace zd

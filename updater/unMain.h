@@ -1,0 +1,128 @@
+#pragma once
+
+#include "updater/unConstants.h"
+#include "updater/unThreadDownload.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+
+// The date and time formats of a log line: the user's short date and long time.
+struct TLogFormats
+{
+    QLocale locale; // month and day names, if the formats use them
+    QString shortDate;
+    QString longTime; // without a time zone
+};
+
+// The system locale's short date and long time, its time zone left out.
+TLogFormats systemLogFormats();
+
+// One line of update.log without its line end: date, time (left out at exactly midnight), three
+// blanks and the text.
+QString formatLogLine(const QDateTime &at, const TLogFormats &formats, const QString &text);
+
+// The updater's window. It takes the ten command-line values and runs the update when the
+// trader asks for it: write test, download on a worker, silent installation, restart of the
+// client.
+class TfmMain : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int ParamCount = 10;
+
+    // `params`: exactly the ten command-line values, in order.
+    explicit TfmMain(const QStringList &params, QWidget *parent = nullptr);
+    ~TfmMain() override;
+
+    QLabel *lblCurVersion = nullptr;
+    QLabel *lblCurVersionValue = nullptr;
+    QLabel *lblActVersion = nullptr;
+    QLabel *lblActVersionValue = nullptr;
+    QLabel *imLogo = nullptr;
+    QProgressBar *prbDownload = nullptr;
+    QStatusBar *stbState = nullptr;
+    QPushButton *btUpdate = nullptr;
+    QPushButton *btExit = nullptr;
+
+    // The one text panel of stbState.
+    QString statusText() const;
+
+    QString ModuleName() const { return FModuleName; }
+    QString CurVersion() const { return FCurVersion; }
+    QString ActVersion() const { return FActVersion; }
+    QString ProxyServer() const { return FProxyServer; }
+    int ProxyPort() const { return FProxyPort; }
+    QString ProxyUser() const { return FProxyUser; }
+    QString ProxyPass() const { return FProxyPass; }
+    QString InitialDir() const { return FInitialDir; }
+    QString DownloadURL() const { return FDownloadURL; }
+    QString Language() const { return FLanguage; }
+    QString Text(int id) const { return QString::fromUtf8((*FTexts)[size_t(id)]); }
+
+    QString GetMyDocumentsDir() const;
+    QString InstallerPath() const; // the downloaded installer
+    QString ClientPath() const;    // the client program to start again
+    QString LogPath() const;
+    // A download runs and the window waits for it.
+    bool DownloadRunning() const { return FDownload.valid() && !FDownload.terminated(); }
+
+    // Test hooks: the clock of the log lines, the download time-outs.
+    void setClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
+    void setDownloadTimeouts(int connectMs, int readMs);
+
+Q_SIGNALS:
+    void closed(); // the window was closed: the program ends
+
+protected:
+    bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void ReadParams(const QStringList &params);
+    void LoadStrings();
+    void ApplyCaptions();
+    void BuildWindow();
+
+    void btUpdateClick();
+    void btExitClick();
+    bool CheckLogAccess();
+    void WriteLog(const QString &text);
+    void CloseLog();
+    void WMDownloadProgress(const ui::WindowMessageEvent &m);
+    void DownloadFinished(bool succeeded);
+    void AbortDownload();
+    void RunInstallation();
+    void InstallationFailed();
+    void DeleteWorkFiles();
+    void SetStatus(const QString &text);
+
+    QString FModuleName, FCurVersion, FActVersion, FProxyServer;
+    int FProxyPort = 0;
+    QString FProxyUser, FProxyPass, FInitialDir, FDownloadURL, FLanguage;
+    const unConstants::TTexts *FTexts = &unConstants::EnTexts;
+
+    QLabel *FStatusPanel = nullptr;
+    std::unique_ptr<QFile> FLog; // open while an update runs
+    zd::WorkerHandle FDownload;   // the download the window waits for, if any
+    quint64 FDownloadSerial = 0;  // its number; every download gets a new one
+    std::vector<std::shared_future<void>> FEnded; // ends of the downloads started, in order
+    bool FLastDownloadOk = false;
+    bool FShownOnce = false;
+    int FConnectTimeoutMs = 10000;
+    int FReadTimeoutMs = 15000;
+    std::function<QDateTime()> FClock = [] { return QDateTime::currentDateTime(); };
+    TLogFormats FLogFormats;
+};
