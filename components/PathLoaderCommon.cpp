@@ -2,6 +2,8 @@
 
 #include "components/PathLoaderIntf.h"
 #include "platform/soap/TextTable.h"
+#include "platform/sys/Exception.h"
+#include "platform/sys/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <map>
+#include <optional>
 
 namespace {
 
@@ -25,59 +27,34 @@ bool readText(const QString &path, QString &text)
     return true;
 }
 
-// A read-only ini file as the original platform read them: section and key names ignore letter
-// case, values are trimmed and lose one pair of enclosing quotes, the first of a repeated key
-// wins, and whatever does not parse is skipped.
+// A browser's or the desktop's ini file, read only: a file that is missing, unreadable or far
+// too big for a settings file reads as empty.
 class IniFile
 {
 public:
     explicit IniFile(const QString &path)
     {
-        QString text;
-        if (!readText(path, text))
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.isFile() || info.size() > kMaxFileBytes)
             return;
-        m_exists = true;
-        QString section;
-        for (const QString &raw : TextToLines(text)) {
-            const QString line = raw.trimmed();
-            if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
-                continue;
-            if (line.startsWith(u'[')) {
-                const qsizetype end = line.indexOf(u']');
-                if (end > 0)
-                    section = line.mid(1, end - 1).trimmed().toLower();
-                continue;
-            }
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq <= 0)
-                continue;
-            QString value = line.mid(eq + 1).trimmed();
-            if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
-                value = value.mid(1, value.size() - 2);
-            m_values[section].try_emplace(line.left(eq).trimmed().toLower(), value);
+        try {
+            m_ini.emplace(path);
+        } catch (const zd::Exception &) {
         }
     }
 
-    bool exists() const { return m_exists; }
-
-    QString readString(const QString &section, const QString &key, const QString &def = {}) const
+    bool exists() const { return m_ini.has_value(); }
+    QString readString(const QString &section, const QString &key) const
     {
-        const auto s = m_values.find(section.toLower());
-        if (s == m_values.end())
-            return def;
-        const auto k = s->second.find(key.toLower());
-        return k == s->second.end() ? def : k->second;
+        return m_ini ? m_ini->readString(section, key, QString()) : QString();
     }
-
-    std::int32_t readInteger(const QString &section, const QString &key, std::int32_t def) const
+    int readInteger(const QString &section, const QString &key, int def) const
     {
-        std::int32_t v = 0;
-        return soap::TextTable::parseInt(readString(section, key), v) ? v : def;
+        return m_ini ? m_ini->readInteger(section, key, def) : def;
     }
 
 private:
-    bool m_exists = false;
-    std::map<QString, std::map<QString, QString>> m_values;
+    std::optional<zd::IniFile> m_ini;
 };
 
 // The folders of the XDG base-directory rules, with the environment's overrides.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 namespace {
 
@@ -242,6 +243,30 @@ TEST_F(ProxyImport, DefaultBrowserFollowsTheXdgOrder)
     write(QStringLiteral("~/.config/kde-mimeapps.list"), QStringLiteral("[Default Applications]\nx-scheme-handler/http=opera.desktop\n"));
     EXPECT_EQ(GetDefaultBrowserKind(env), bkOpera);
     EXPECT_EQ(toolRuns, 0); // nothing was spawned for it
+}
+
+TEST_F(ProxyImport, GarbageFilesGiveEmptyResults)
+{
+    std::mt19937 rng(2102);
+    QByteArray junk(64 * 1024, '\0');
+    for (char &c : junk)
+        c = char(rng());
+    junk.replace('=', '~'); // no key can parse
+    for (const QString &path : {QStringLiteral("~/.config/mimeapps.list"), QStringLiteral("~/.mozilla/firefox/profiles.ini"),
+                                QStringLiteral("~/.opera/operaprefs.ini"), QStringLiteral("~/.config/kioslaverc")}) {
+        const QString full = home() + path.mid(1);
+        QDir().mkpath(QFileInfo(full).absolutePath());
+        QFile f(full);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    env.vars[QStringLiteral("XDG_CURRENT_DESKTOP")] = QStringLiteral("KDE");
+    EXPECT_EQ(GetDefaultBrowserPath(env), QString());
+    EXPECT_EQ(GetDefaultBrowserKind(env), bkOther);
+    EXPECT_EQ(GetSystemProxyServer(env), QString());
+    EXPECT_EQ(GetFirefoxProxyServer(env), QString());
+    EXPECT_EQ(GetOperaProxyServer(env), QString());
+    EXPECT_EQ(GetBrowserProxyServer(env), QString());
 }
 
 } // namespace
