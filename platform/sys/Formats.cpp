@@ -18,25 +18,22 @@ namespace zd {
 
 namespace {
 
-// Calls `f(index, ch)` for every pattern character outside single-quoted literal text.
+// Calls `f(ch)` for every pattern character outside single-quoted literal text.
 template<typename F> void forEachUnquoted(const QString &pattern, F f)
 {
     bool quoted = false;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern.at(i);
-        if (c == QLatin1Char('\'')) {
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('\''))
             quoted = !quoted;
-            continue;
-        }
-        if (!quoted)
-            f(i, c);
+        else if (!quoted)
+            f(c);
     }
 }
 
 QChar firstSeparator(const QString &pattern, QChar fallback)
 {
     std::optional<QChar> found;
-    forEachUnquoted(pattern, [&](qsizetype, QChar c) {
+    forEachUnquoted(pattern, [&](QChar c) {
         if (!found && !c.isLetter() && !c.isSpace())
             found = c;
     });
@@ -464,7 +461,7 @@ enum class DateOrder
 DateOrder dateOrder(const QString &pattern)
 {
     std::optional<DateOrder> order;
-    forEachUnquoted(pattern, [&](qsizetype, QChar c) {
+    forEachUnquoted(pattern, [&](QChar c) {
         if (order)
             return;
         const QChar l = c.toLower();

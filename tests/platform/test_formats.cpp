@@ -148,8 +148,8 @@ TEST(Formats, StrToFloatAcceptsOnlyTheFormatsDecimalSeparator)
         const char *text;
         double value;
     } good[] = {
-        {"1,5", 1.5},    {" -2,25 ", -2.25}, {"+3", 3.0},  {",5", 0.5},     {"5,", 5.0},
-        {"1E3", 1000.0}, {"1,5e-2", 0.015},  {"0,1", 0.1}, {"1e-400", 0.0},
+        {"1,5", 1.5},    {" -2,25 ", -2.25}, {"+3", 3.0},       {",5", 0.5},  {"5,", 5.0},
+        {"1E3", 1000.0}, {"1e+3", 1000.0},   {"1,5e-2", 0.015}, {"0,1", 0.1}, {"1e-400", 0.0},
     };
     for (const auto &c : good) {
         double v = -1.0;
@@ -157,7 +157,7 @@ TEST(Formats, StrToFloatAcceptsOnlyTheFormatsDecimalSeparator)
         EXPECT_EQ(v, c.value) << c.text;
     }
     for (const char *bad :
-         {"", " ", "1.5", "1 000", "abc", "1,5,6", "1e", "e5", "-", ",", "1e400", "1,5x", "١"}) {
+         {"", " ", "1.5", "1 000", "abc", "1,5,6", "1e", "e5", "-", ",", "1e400", "1,5x", "١", "1e+-3"}) {
         double v = 7.0;
         EXPECT_FALSE(TryStrToFloat(QString::fromUtf8(bad), v, f)) << bad;
         EXPECT_EQ(v, 7.0) << bad;
