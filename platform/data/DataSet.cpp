@@ -1,12 +1,12 @@
 #include "platform/data/DataSet.h"
 
-#include "platform/soap/TextTable.h"
 #include "platform/sys/DayCount.h"
 #include "platform/sys/Exception.h"
+#include "platform/sys/Formats.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -59,63 +59,16 @@ bool isFloating(const QVariant &v)
     return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
-// Plain decimal notation: sign, digits with one "." or "," and an optional exponent, blanks
-// around. No group separators, so the text cannot be read two ways.
-bool parseDecimal(const QString &raw, double &out)
-{
-    QString text = raw.trimmed();
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    int digits = 0;
-    bool separator = false;
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            ++digits;
-        } else if ((c == u'.' || c == u',') && !separator) {
-            separator = true;
-            text[i] = u'.';
-        } else {
-            break;
-        }
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-'))
-            ++i;
-        const qsizetype expStart = i;
-        while (i < n && text[i].unicode() >= u'0' && text[i].unicode() <= u'9')
-            ++i;
-        if (i == expStart)
-            return false;
-    }
-    if (i != n)
-        return false;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(value))
-        return false;
-    out = value;
-    return true;
-}
-
+// Floats and date-times as text use the user's regional formats, as the original platform's
+// AsString did, so that a text written by one part reads back in another.
 QString floatText(double value)
 {
-    return QString::number(value, 'g', 15);
+    return zd::FloatToStr(value, zd::regionalFormats());
 }
 
 QString dateTimeText(double dayCount)
 {
-    const QDateTime dt = zd::dateTimeOfDayCount(dayCount);
-    if (!dt.isValid())
-        return floatText(dayCount);
-    if (dt.time() == QTime(0, 0))
-        return dt.toString(QStringLiteral("dd.MM.yyyy"));
-    return dt.toString(QStringLiteral("dd.MM.yyyy H:mm:ss"));
+    return zd::DateTimeToStr(dayCount, zd::regionalFormats());
 }
 
 bool isNullValue(const QVariant &v)
@@ -212,9 +165,9 @@ QVariant toStorage(const QVariant &value, FieldType type, const QString &fieldNa
             badValue(value, fieldName);
         }
         if (isText(value)) {
-            std::int32_t v = 0;
-            if (soap::TextTable::parseInt(value.toString(), v))
-                return QVariant(int(v));
+            int v = 0;
+            if (zd::TryStrToInt(value.toString(), v))
+                return QVariant(v);
         }
         badValue(value, fieldName);
     }
@@ -229,7 +182,7 @@ QVariant toStorage(const QVariant &value, FieldType type, const QString &fieldNa
         }
         if (isText(value)) {
             double d = 0;
-            if (parseDecimal(value.toString(), d))
+            if (zd::TryStrToFloat(value.toString(), d, zd::regionalFormats()) && std::isfinite(d))
                 return QVariant(d);
         }
         badValue(value, fieldName);
@@ -374,6 +327,8 @@ void Field::runChangeHandler()
 
 QVariant Record::value(int field) const
 {
+    if (field < 0 || field >= m_dataSet->fieldCount())
+        return QVariant();
     return m_dataSet->storedValue(m_row, field);
 }
 
@@ -421,6 +376,20 @@ Field &DataSet::addField(const QString &name, FieldType type, int size)
     const int index = fieldCount();
     m_fields.push_back(std::unique_ptr<Field>(new Field(this, name, type, size, index)));
     return *m_fields.back();
+}
+
+Field &DataSet::field(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        throw zd::Exception(QStringLiteral("Нет поля с номером %1%2").arg(index).arg(inDataSet(name())));
+    return *m_fields[std::size_t(index)];
+}
+
+Record DataSet::recordAt(int pos) const
+{
+    if (pos < 0 || pos >= recordCount())
+        throw zd::Exception(QStringLiteral("Нет записи с номером %1%2").arg(pos + 1).arg(inDataSet(name())));
+    return Record(*this, m_view[std::size_t(pos)]);
 }
 
 Field *DataSet::findField(const QString &name) const

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -21,13 +20,13 @@ enum class FieldType { Integer, Float, String, DateTime };
 // day count (double, see platform/sys/DayCount.h). An invalid QVariant is null. An empty string
 // is stored as null, so "" and null read the same.
 //
-// Conversions (used by every typed read and write):
-// - to Integer: integers in 32-bit range, integral doubles, strictly integer texts (blanks
-//   around allowed); an empty text is null;
-// - to Float: numbers; texts in plain decimal notation with "." or "," as decimal separator and
-//   no group separators;
-// - to String: texts; numbers as plain text (floats with 15 significant digits, "." separator);
-// - to DateTime: numbers (day counts), QDateTime and QDate values.
+// Conversions (used by every typed read and write); texts go through platform/sys/Formats.h
+// with the user's regional formats, as the original platform's AsString did:
+// - to Integer: integers in 32-bit range, integral doubles, texts that StrToInt reads; an empty
+//   text is null;
+// - to Float: numbers, texts that StrToFloat reads (regional decimal separator, no groups);
+// - to String: texts; integers in decimal, floats as FloatToStr writes them;
+// - to DateTime: numbers (day counts), QDateTime and QDate values; as text, DateTimeToStr.
 // Anything else throws zd::Exception naming the field. Typed reads of null give 0 / "" / 0.0.
 
 // Converts `value` to the storage form of `type` (null stays null); throws zd::Exception
@@ -114,7 +113,7 @@ class Record
 public:
     Record(const DataSet &dataSet, int storageRow) : m_dataSet(&dataSet), m_row(storageRow) {}
 
-    QVariant value(int field) const;
+    QVariant value(int field) const;            // null when out of range
     QVariant value(const QString &field) const; // throws zd::Exception for an unknown field
     bool isNull(const QString &field) const { return !value(field).isValid(); }
     std::int32_t asInteger(const QString &field) const;
@@ -155,7 +154,7 @@ public:
     // Structure. Fields can be added while the dataset holds no record.
     Field &addField(const QString &name, FieldType type, int size = 0);
     int fieldCount() const { return int(m_fields.size()); }
-    Field &field(int index) const { return *m_fields.at(std::size_t(index)); }
+    Field &field(int index) const; // throws zd::Exception when out of range
     Field *findField(const QString &name) const; // case-insensitive; nullptr when absent
     Field &fieldByName(const QString &name) const; // throws zd::Exception when absent
     int fieldIndex(const QString &name) const;     // throws zd::Exception when absent
@@ -224,7 +223,7 @@ public:
 
     // Random access by visible position, without moving the cursor (for the views).
     QVariant valueAt(int pos, int field) const;
-    Record recordAt(int pos) const { return Record(*this, m_view.at(std::size_t(pos))); }
+    Record recordAt(int pos) const; // throws zd::Exception when out of range
 
 Q_SIGNALS:
     void rowAboutToBeInserted(int pos);

@@ -1,5 +1,6 @@
 #include "platform/data/DataSet.h"
 #include "platform/sys/Exception.h"
+#include "platform/sys/Formats.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -40,6 +41,23 @@ struct Lots
     }
 };
 
+// Pins the regional formats of a Russian desktop for the test's lifetime.
+struct RussianFormats
+{
+    RussianFormats()
+    {
+        zd::Formats f;
+        f.decimalSeparator = u',';
+        f.thousandSeparator = QChar(0xA0);
+        f.dateSeparator = u'.';
+        f.shortDateFormat = QStringLiteral("dd.MM.yyyy");
+        f.longTimeFormat = QStringLiteral("H:mm:ss");
+        previous = zd::setRegionalFormats(f);
+    }
+    ~RussianFormats() { zd::setRegionalFormats(previous); }
+    zd::Formats previous;
+};
+
 QString failureOf(const std::function<void()> &f)
 {
     try {
@@ -62,41 +80,50 @@ TEST(DataSetFields, NamesAreCaseInsensitiveAndUnknownOnesFailClearly)
     EXPECT_THROW(l.ds.addField(QStringLiteral("Late"), FieldType::Integer), zd::Exception);
     EXPECT_THROW(l.ds.locate(QStringLiteral("NoSuch"), {1}), zd::Exception);
     EXPECT_THROW(l.ds.setIndexFieldNames(QStringLiteral("NumLot;NoSuch")), zd::Exception);
+    EXPECT_THROW(l.ds.field(4), zd::Exception);
+    EXPECT_THROW(l.ds.recordAt(1), zd::Exception);
+    EXPECT_THROW(l.ds.recordAt(0).value(QStringLiteral("NoSuch")), zd::Exception);
+    EXPECT_FALSE(l.ds.valueAt(5, 0).isValid());
 }
 
-// What each kind of field accepts, and what a write of something else does.
-TEST(DataSetFields, ConversionsOnWrite)
+// What each kind of field accepts, and what it reads back as text.
+TEST(DataSetFields, ConversionsOnWriteAndAsText)
 {
+    RussianFormats formats;
     struct Case
     {
         FieldType type;
         QVariant input;
-        QVariant stored; // invalid: null; "throws" marks a rejected write
+        QVariant stored; // invalid: null
+        QString text;    // asString afterwards
         bool throws = false;
     };
     const Case cases[] = {
-        {FieldType::Integer, QStringLiteral("42"), 42},
-        {FieldType::Integer, QStringLiteral("  -7"), -7},
-        {FieldType::Integer, QStringLiteral("$1F"), 31},
-        {FieldType::Integer, QStringLiteral(""), QVariant()},        // empty text: null
-        {FieldType::Integer, QStringLiteral("abc"), {}, true},
-        {FieldType::Integer, QStringLiteral("1.5"), {}, true},
-        {FieldType::Integer, QStringLiteral("2147483648"), {}, true}, // beyond 32 bits
-        {FieldType::Integer, 3.0, 3},
-        {FieldType::Integer, 3.5, {}, true},
-        {FieldType::Integer, qlonglong(1) << 40, {}, true},
-        {FieldType::Float, QStringLiteral("1,5"), 1.5},
-        {FieldType::Float, QStringLiteral(" -2.25 "), -2.25},
-        {FieldType::Float, QStringLiteral("1 234,5"), {}, true}, // group separators are ambiguous
-        {FieldType::Float, QStringLiteral("1,2,3"), {}, true},
-        {FieldType::Float, 7, 7.0},
-        {FieldType::String, QStringLiteral(""), QVariant()},
-        {FieldType::String, 12, QStringLiteral("12")},
-        {FieldType::String, QStringLiteral("длинный текст сверх размера"), QStringLiteral("длинный текст сверх размера")},
-        {FieldType::DateTime, 45000.5, 45000.5},
-        {FieldType::DateTime, QDateTime(QDate(2000, 1, 1), QTime(12, 0)), 36526.5},
-        {FieldType::DateTime, QStringLiteral("01.01.2000"), {}, true},
-        {FieldType::Integer, true, {}, true},
+        {FieldType::Integer, QStringLiteral("42"), 42, QStringLiteral("42")},
+        {FieldType::Integer, QStringLiteral("  -7"), -7, QStringLiteral("-7")},
+        {FieldType::Integer, QStringLiteral("$1F"), 31, QStringLiteral("31")},
+        {FieldType::Integer, QStringLiteral(""), QVariant(), QString()}, // empty text: null
+        {FieldType::Integer, QStringLiteral("abc"), {}, {}, true},
+        {FieldType::Integer, QStringLiteral("1,5"), {}, {}, true},
+        {FieldType::Integer, QStringLiteral("2147483648"), {}, {}, true}, // beyond 32 bits
+        {FieldType::Integer, 3.0, 3, QStringLiteral("3")},
+        {FieldType::Integer, 3.5, {}, {}, true},
+        {FieldType::Integer, qlonglong(1) << 40, {}, {}, true},
+        {FieldType::Integer, true, {}, {}, true},
+        {FieldType::Float, QStringLiteral("1,5"), 1.5, QStringLiteral("1,5")},
+        {FieldType::Float, QStringLiteral(" -2,25 "), -2.25, QStringLiteral("-2,25")},
+        {FieldType::Float, QStringLiteral("1.5"), {}, {}, true},     // not the regional separator
+        {FieldType::Float, QStringLiteral("1 234,5"), {}, {}, true}, // no group separators
+        {FieldType::Float, 7, 7.0, QStringLiteral("7")},
+        {FieldType::Float, 0.1 + 0.2, 0.1 + 0.2, QStringLiteral("0,3")}, // 15 significant digits
+        {FieldType::String, QStringLiteral(""), QVariant(), QString()},
+        {FieldType::String, 12, QStringLiteral("12"), QStringLiteral("12")},
+        {FieldType::String, 2.5, QStringLiteral("2,5"), QStringLiteral("2,5")},
+        {FieldType::String, QStringLiteral("длинный текст сверх размера"), QStringLiteral("длинный текст сверх размера"),
+         QStringLiteral("длинный текст сверх размера")}, // the declared size (5) cuts nothing
+        {FieldType::DateTime, 36526.5, 36526.5, QStringLiteral("01.01.2000 12:00:00")},
+        {FieldType::DateTime, QDateTime(QDate(2000, 1, 2), QTime(0, 0)), 36527.0, QStringLiteral("02.01.2000")},
+        {FieldType::DateTime, QStringLiteral("01.01.2000"), {}, {}, true},
     };
     for (const Case &c : cases) {
         DataSet ds;
@@ -111,11 +138,13 @@ TEST(DataSetFields, ConversionsOnWrite)
         f.setValue(c.input);
         EXPECT_EQ(f.value(), c.stored);
         EXPECT_EQ(f.isNull(), !c.stored.isValid());
+        EXPECT_EQ(f.asString(), c.text);
     }
 }
 
 TEST(DataSetFields, TypedReads)
 {
+    RussianFormats formats;
     Lots l;
     EXPECT_EQ(l.numLot.asInteger(), 0) << "an empty dataset reads as null";
     EXPECT_EQ(l.name.asString(), QString());

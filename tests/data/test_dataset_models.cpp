@@ -1,11 +1,12 @@
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSetRecordModel.h"
 #include "platform/sys/Exception.h"
+#include "platform/sys/Formats.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractItemModelTester>
 #include <QFont>
-#include <QIcon>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -373,6 +374,9 @@ TEST(DataSetModelCursor, DatasetCursorAndViewCurrentRowFollowEachOther)
 TEST(DataSetModelEditing, WritesPostAtOnceAndFailuresReachTheErrorBox)
 {
     ui::RecordingMessageBoxes boxes;
+    zd::Formats commaDecimal;
+    commaDecimal.decimalSeparator = u',';
+    const auto restore = qScopeGuard([previous = zd::setRegionalFormats(commaDecimal)] { zd::setRegionalFormats(previous); });
     Deals d;
     d.add(1, QVariant(), 10);
     d.add(2, QVariant(), 20);
