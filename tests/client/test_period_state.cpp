@@ -1,0 +1,143 @@
+#include "client/core/ZDAppSettings.h"
+#include "client/core/ZDConst.h"
+#include "client/core/ZDGetPeriodStateThread.h"
+#include "platform/soap/SoapErrors.h"
+#include "sim/TradingServerSim.h"
+#include "tests/support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(PeriodStateRules, RemainingTimeAndSpecialFirstPeriod)
+{
+    struct Case
+    {
+        std::int32_t state;
+        double begin, length, pause, cur, serverRemaining, expected;
+    };
+    const Case cases[] = {
+        {3, 100.0, 0.5, 0, 100.25, 0.9, 0.25},   // active: begin + length - now
+        {3, 100.0, 0.5, 0, 0, 0.125, 0.125},     // no server time: its own value stays
+        {2, 100.0, 0.5, 100.125, 100.3, 0.9, 0.375}, // pause: length - (pause - begin)
+        {2, 100.0, 0.5, 0, 100.3, 0.0625, 0.0625},   // pause without a moment: server's value
+        {1, 100.0, 0.5, 0, 100.3, 0.0625, 0.0625},
+        {4, 100.0, 0.5, 0, 100.3, 0, 0},
+    };
+    for (const Case &c : cases) {
+        TPeriodData p;
+        p.per_ID_State = c.state;
+        p.per_Time_Begin = c.begin;
+        p.per_Time_Length = c.length;
+        p.per_Time_Pause = c.pause;
+        p.per_Cur_Time = c.cur;
+        p.per_Time_Remaind = c.serverRemaining;
+        EXPECT_DOUBLE_EQ(TGetPeriodStateThread::RemainingTime(p), c.expected) << c.state << " " << c.cur;
+    }
+
+    TPeriodData p;
+    p.per_Is_Special_Trading_Period = 1;
+    p.per_Number_Trading_Period = 1;
+    p.per_ID_Type_Period = 2;
+    EXPECT_TRUE(TGetPeriodStateThread::SpecialFirstPeriod(p));
+    p.per_Number_Trading_Period = 2;
+    EXPECT_FALSE(TGetPeriodStateThread::SpecialFirstPeriod(p));
+    p.per_Number_Trading_Period = 1;
+    p.per_ID_Type_Period = 4;
+    EXPECT_FALSE(TGetPeriodStateThread::SpecialFirstPeriod(p));
+}
+
+class PeriodStateWorker : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        settings.FServerURL = server.url();
+        header = TTraderHeader{17, 4, 1, 8812, 3, 1, QStringLiteral("ключ")};
+        zd::Worker::setSleepHook([this](std::chrono::milliseconds ms) {
+            std::lock_guard lock(sleepsMutex);
+            sleeps.push_back(ms);
+            return 1ms;
+        });
+        handle = (new TGetPeriodStateThread(
+                      event, settings, header, period, session, [this] { ++delivered; },
+                      [this](int n) { counts.push_back(n); },
+                      [this](const std::exception &e) { errors.push_back(QString::fromUtf8(e.what())); }))
+                     ->start();
+    }
+    void TearDown() override
+    {
+        handle.terminate();
+        handle.wake();
+        EXPECT_TRUE(zd::Worker::waitForAll(10s));
+        zd::Worker::setSleepHook({});
+        IsSpecialFirstPeriod = false;
+    }
+
+    sim::TradingServerSim server;
+    TAppSettings settings{QCoreApplication::applicationFilePath()};
+    TTraderHeader header;
+    TPeriodData period;
+    TSessionData session;
+    std::shared_ptr<zd::AutoResetEvent> event = std::make_shared<zd::AutoResetEvent>();
+    zd::WorkerHandle handle;
+    int delivered = 0;
+    std::vector<int> counts;
+    std::vector<QString> errors;
+    std::mutex sleepsMutex;
+    std::vector<std::chrono::milliseconds> sleeps;
+};
+
+TEST_F(PeriodStateWorker, DeliversPeriodAndSessionWithTheGlobalHeader)
+{
+    const double now = 46000.5;
+    server.setClock([now] { return now; });
+    server.setCycle({{2, 3, 600, QStringLiteral("Закрытый период торгов")}}, now - 100.0 / 86400.0);
+    event->set();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return delivered == 1 && counts.size() == 2; }));
+    EXPECT_EQ(period.per_ID_Type_Period, 2);
+    EXPECT_NEAR(period.per_Time_Remaind * 86400.0, 500.0, 1e-3);
+    EXPECT_EQ(session.s_ID_Stage_Session, 15);
+    EXPECT_TRUE(IsSpecialFirstPeriod == false);
+
+    // The header is copied afresh before each request: a change on the main thread goes out next.
+    header.Session_ID = 8790;
+    event->set();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return delivered == 2; }));
+    EXPECT_EQ(session.s_ID_Stage_Session, 20);
+    const auto calls = server.requests(QStringLiteral("GetSessionState"));
+    ASSERT_EQ(calls.size(), 2u);
+    TTraderHeader seen;
+    TTraderHeader::soapBinding().fromValue(*calls[1].header, seen);
+    EXPECT_EQ(seen, header);
+    EXPECT_TRUE(server.requests(QStringLiteral("GetPeriodState"))[1].header.has_value());
+}
+
+TEST_F(PeriodStateWorker, Code37IsRetriedWithoutLimitAndNeverReported)
+{
+    server.script(QStringLiteral("GetPeriodState"), sim::Outcome::error(37, QStringLiteral("Подождите")), 7);
+    server.script(QStringLiteral("GetSessionState"), sim::Outcome::error(37, QStringLiteral("Подождите")), 1);
+    event->set();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return delivered == 1; }));
+    EXPECT_TRUE(errors.empty());
+    std::lock_guard lock(sleepsMutex);
+    EXPECT_EQ(sleeps, std::vector<std::chrono::milliseconds>(8, 15000ms));
+}
+
+TEST_F(PeriodStateWorker, OtherCodesAndFaultsAreReportedAtOnce)
+{
+    server.script(QStringLiteral("GetSessionState"), sim::Outcome::error(38, QStringLiteral("Сессия закрыта")));
+    event->set();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return errors.size() == 1; }));
+    EXPECT_EQ(errors[0], QStringLiteral("Сессия закрыта"));
+    EXPECT_EQ(delivered, 0);
+    std::lock_guard lock(sleepsMutex);
+    EXPECT_TRUE(sleeps.empty());
+}
+
+} // namespace
