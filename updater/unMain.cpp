@@ -1,5 +1,7 @@
 #include "updater/unMain.h"
 
+#include "platform/sys/Clock.h"
+#include "platform/sys/DayCount.h"
 #include "platform/sys/Process.h"
 #include "platform/ui/MessageBox.h"
 
@@ -26,21 +28,6 @@
 namespace {
 
 using namespace unConstants;
-
-// Drops the time-zone fields ("t" outside quotes) and the blanks they leave.
-QString withoutTimeZone(const QString &format)
-{
-    QString out;
-    bool quoted = false;
-    for (const QChar ch : format) {
-        if (ch == u'\'')
-            quoted = !quoted;
-        if (!quoted && ch == u't')
-            continue;
-        out += ch;
-    }
-    return out.simplified();
-}
 
 // `name` in `dir`, whether or not `dir` ends with a separator.
 QString inDir(const QString &dir, const QString &name)
@@ -85,24 +72,14 @@ int progressValue(qint64 v)
 
 } // namespace
 
-TLogFormats systemLogFormats()
+QString formatLogLine(const QDateTime &at, const zd::Formats &formats, const QString &text)
 {
-    const QLocale sys = QLocale::system();
-    return {sys, sys.dateFormat(QLocale::ShortFormat), withoutTimeZone(sys.timeFormat(QLocale::LongFormat))};
-}
-
-QString formatLogLine(const QDateTime &at, const TLogFormats &formats, const QString &text)
-{
-    QString line = formats.locale.toString(at.date(), formats.shortDate);
-    if (at.time() != QTime(0, 0))
-        line += u' ' + formats.locale.toString(at.time(), formats.longTime);
-    return line + QLatin1String("   ") + text;
+    return zd::DateTimeToStr(zd::dayCountFromDateTime(at), formats) + QLatin1String("   ") + text;
 }
 
 TfmMain::TfmMain(const QStringList &params, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      FLogFormats(systemLogFormats())
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("fmMain"));
     BuildWindow();
@@ -176,6 +153,8 @@ void TfmMain::BuildWindow()
     stbState->setObjectName(QStringLiteral("stbState"));
     stbState->setSizeGripEnabled(false);
     FStatusPanel = new QLabel(stbState);
+    FStatusPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    FStatusPanel->setMinimumHeight(FStatusPanel->fontMetrics().height() + 6);
     stbState->addWidget(FStatusPanel, 1);
 
     auto *versions = new QGridLayout;
@@ -193,12 +172,14 @@ void TfmMain::BuildWindow()
     top->addLayout(versions, 1);
 
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
     buttons->addStretch(1);
     buttons->addWidget(btUpdate);
     buttons->addWidget(btExit);
 
     auto *body = new QVBoxLayout;
-    body->setContentsMargins(14, 14, 14, 8);
+    body->setSpacing(0);
+    body->setContentsMargins(14, 14, 14, 10);
     body->addLayout(top);
     body->addStretch(1);
     body->addWidget(prbDownload);
@@ -408,7 +389,8 @@ void TfmMain::WriteLog(const QString &text)
 {
     if (!FLog)
         return;
-    FLog->write((formatLogLine(FClock(), FLogFormats, text) + QLatin1String("\r\n")).toUtf8());
+    const QString line = formatLogLine(zd::Clock::instance().currentLocal(), zd::regionalFormats(), text);
+    FLog->write((line + QLatin1String("\r\n")).toUtf8());
     FLog->flush();
 }
 

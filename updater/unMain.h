@@ -1,15 +1,14 @@
 #pragma once
 
+#include "platform/sys/Formats.h"
 #include "updater/unConstants.h"
 #include "updater/unThreadDownload.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QLocale>
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,20 +17,9 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 
-// The date and time formats of a log line: the user's short date and long time.
-struct TLogFormats
-{
-    QLocale locale; // month and day names, if the formats use them
-    QString shortDate;
-    QString longTime; // without a time zone
-};
-
-// The system locale's short date and long time, its time zone left out.
-TLogFormats systemLogFormats();
-
-// One line of update.log without its line end: date, time (left out at exactly midnight), three
-// blanks and the text.
-QString formatLogLine(const QDateTime &at, const TLogFormats &formats, const QString &text);
+// One line of update.log without its line end: the short date and the long time of `formats`
+// (the time left out at exactly midnight), three blanks and the text.
+QString formatLogLine(const QDateTime &at, const zd::Formats &formats, const QString &text);
 
 // The updater's window. It takes the ten command-line values and runs the update when the
 // trader asks for it: write test, download on a worker, silent installation, restart of the
@@ -78,8 +66,7 @@ public:
     // A download runs and the window waits for it.
     bool DownloadRunning() const { return FDownload.valid() && !FDownload.terminated(); }
 
-    // Test hooks: the clock of the log lines, the download time-outs.
-    void setClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
+    // Test hook: the download time-outs.
     void setDownloadTimeouts(int connectMs, int readMs);
 
 Q_SIGNALS:
@@ -123,6 +110,4 @@ private:
     bool FShownOnce = false;
     int FConnectTimeoutMs = 10000;
     int FReadTimeoutMs = 15000;
-    std::function<QDateTime()> FClock = [] { return QDateTime::currentDateTime(); };
-    TLogFormats FLogFormats;
 };

@@ -55,21 +55,23 @@ TEST(UpdaterTexts, OnlyLowerCaseRuSelectsRussian)
 
 TEST(UpdaterLog, LineIsDateTimeThreeBlanksAndTextWithoutTheTimeAtMidnight)
 {
-    const TLogFormats ru{QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("dd.MM.yyyy"),
-                         QStringLiteral("H:mm:ss")};
-    const TLogFormats us{QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("M/d/yyyy"),
-                         QStringLiteral("h:mm:ss AP")};
+    zd::Formats ru;
+    ru.shortDateFormat = QStringLiteral("dd.MM.yyyy");
+    ru.longTimeFormat = QStringLiteral("H:mm:ss");
+    zd::Formats us;
+    us.shortDateFormat = QStringLiteral("M/d/yyyy");
+    us.longTimeFormat = QStringLiteral("h:mm:ss AP");
     const QDate day(2024, 3, 5);
     struct Case {
-        const TLogFormats *formats;
+        const zd::Formats *formats;
         QTime time;
         const char *expected;
     };
     const Case cases[] = {
         {&ru, QTime(14, 7, 9), "05.03.2024 14:07:09   Начато получение обновления"},
         {&ru, QTime(9, 0, 0), "05.03.2024 9:00:00   Начато получение обновления"},
+        {&ru, QTime(0, 0, 1), "05.03.2024 0:00:01   Начато получение обновления"},
         {&ru, QTime(0, 0, 0), "05.03.2024   Начато получение обновления"},
-        {&ru, QTime(0, 0, 0, 1), "05.03.2024 0:00:00   Начато получение обновления"},
         {&us, QTime(14, 7, 9), "3/5/2024 2:07:09 PM   Начато получение обновления"},
         {&us, QTime(0, 0, 0), "3/5/2024   Начато получение обновления"},
     };
@@ -78,17 +80,6 @@ TEST(UpdaterLog, LineIsDateTimeThreeBlanksAndTextWithoutTheTimeAtMidnight)
         EXPECT_EQ(formatLogLine(QDateTime(day, c.time), *c.formats, QString::fromUtf8(RuTexts[txtDownloadStarted])),
                   QString::fromUtf8(c.expected));
     }
-}
-
-TEST(UpdaterLog, SystemFormatsAreTheLocalesShortDateAndLongTimeWithoutTimeZone)
-{
-    const TLogFormats f = systemLogFormats();
-    EXPECT_EQ(f.shortDate, QLocale::system().dateFormat(QLocale::ShortFormat));
-    EXPECT_FALSE(f.longTime.isEmpty());
-    EXPECT_FALSE(f.longTime.contains(u't')) << f.longTime.toStdString();
-    EXPECT_EQ(f.longTime, f.longTime.trimmed());
-    // What remains still shows the seconds.
-    EXPECT_TRUE(f.longTime.contains(QLatin1String("ss")));
 }
 
 } // namespace

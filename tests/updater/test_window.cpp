@@ -1,3 +1,5 @@
+#include "platform/sys/Clock.h"
+#include "platform/sys/Formats.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/updater/UpdateFixture.h"
 #include "updater/unMain.h"
@@ -6,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -55,7 +58,8 @@ protected:
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString argsFile = root + QStringLiteral("/installer args");
     const QString startedFile = root + QStringLiteral("/client started");
-    const QDateTime now{QDate(2024, 3, 5), QTime(10, 20, 30)};
+    zd::FakeClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), Qt::UTC)};
+    const zd::Formats savedFormats = zd::setRegionalFormats(zd::Formats::fromLocale(QLocale(QLocale::Russian)));
     std::unique_ptr<TfmMain> window;
 
     void SetUp() override
@@ -71,6 +75,7 @@ protected:
     {
         window.reset(); // aborts a download still running and lets it end
         EXPECT_TRUE(zd::Worker::waitForAll(30s));
+        zd::setRegionalFormats(savedFormats);
     }
 
     QStringList params(const QString &url, const QString &language = QStringLiteral("ru"),
@@ -82,7 +87,6 @@ protected:
     TfmMain &open(const QStringList &p)
     {
         window = std::make_unique<TfmMain>(p);
-        window->setClock([this] { return now; });
         window->setDownloadTimeouts(2000, 500);
         window->show();
         return *window;
@@ -99,7 +103,7 @@ protected:
     {
         QStringList out;
         for (int id : ids)
-            out << formatLogLine(now, systemLogFormats(), QString::fromUtf8(texts[size_t(id)]));
+            out << QStringLiteral("05.03.2024 10:20:30   ") + QString::fromUtf8(texts[size_t(id)]);
         return out;
     }
     void serveInstaller(QList<sim::HttpResponse> before = {}, int exitCode = 0)
