@@ -1,0 +1,23 @@
+#include "components/MorvaneDataModule.h"
+
+#include "platform/soap/SoapErrors.h"
+
+IUpdateSrv &TDMUpdate::GetUpdateSrv(const QString &ServerPath, const QString &Proxy, const QString &ProxyUserName,
+                                   const QString &ProxyPassword)
+{
+    HTTPRIO.url = UpdateSrvEndpoint(ServerPath);
+    HTTPRIO.transport.proxy = Proxy;
+    HTTPRIO.transport.userName = ProxyUserName;
+    HTTPRIO.transport.password = ProxyPassword;
+    return FUpdateSrv;
+}
+
+QString TDMUpdate::CallGetDownloadLinkNew(const QString &SoftwareID)
+{
+    QString errMsg;
+    std::int32_t errCode = 0;
+    const QString url = FUpdateSrv.GetDownloadLinkNew(SoftwareID, errMsg, errCode);
+    if (errCode != 0)
+        throw soap::ServerError(errMsg);
+    return url;
+}

@@ -1,0 +1,135 @@
+#include "components/MorvaneSplashForm.h"
+
+#include "components/MorvaneThread.h"
+#include "platform/sys/Exception.h"
+#include "platform/ui/AppState.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// While the application's own window is not on screen the waiting window stands on its own, so
+// it gets a taskbar entry of its own.
+QWidget *ownerWindow()
+{
+    QWidget *main = ui::AppState::mainWindow();
+    return main && main->isVisible() ? main : nullptr;
+}
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *z = dynamic_cast<const zd::Exception *>(&e))
+        return z->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+TFormSplashMorvane::TFormSplashMorvane(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormSplashMorvane"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(413, 98);
+
+    auto *frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Box);
+    lbBackgroundMessage = new QLabel(QStringLiteral("Ожидайте, идет проверка обновлений..."), frame);
+    lbBackgroundMessage->setObjectName(QStringLiteral("lbBackgroundMessage"));
+    lbBackgroundMessage->setAlignment(Qt::AlignCenter);
+    lbBackgroundMessage->setFont(QFont(QStringLiteral("Tahoma"), 10));
+
+    auto *inner = new QVBoxLayout(frame);
+    inner->addWidget(lbBackgroundMessage);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+}
+
+TFormSplashMorvane::~TFormSplashMorvane()
+{
+    // Normally the worker has answered by now; otherwise none of its callbacks may reach us.
+    FUpdateThread.terminate();
+}
+
+void TFormSplashMorvane::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (InProcess || FUpdateThread.valid())
+        return;
+    InProcess = true;
+    FUpdateThread = (new TUpdateThread(
+                         [this](QString &a, QString &b, QString &c, QString &d, QString &e1, QString &f) {
+                             GetDataFromThread(a, b, c, d, e1, f);
+                         },
+                         [this](const QString &msg, std::int32_t code) { SendDataFromThread(msg, code); },
+                         [this](const std::exception &ex) { SendErrorFromThread(ex); }))
+                        ->start();
+}
+
+void TFormSplashMorvane::closeEvent(QCloseEvent *e)
+{
+    if (!FClosing) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void TFormSplashMorvane::keyPressEvent(QKeyEvent *e)
+{
+    // Esc would reject the dialog: the window has no way out but the worker's answer.
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TFormSplashMorvane::GetDataFromThread(QString &SoftwareID, QString &Version, QString &URL, QString &Proxy,
+                                           QString &ProxyUserName, QString &ProxyPassword)
+{
+    SoftwareID = FSoftwareID;
+    Version = FVersion;
+    URL = FURL;
+    Proxy = FProxy;
+    ProxyUserName = FProxyUserName;
+    ProxyPassword = FProxyPassword;
+}
+
+void TFormSplashMorvane::SendDataFromThread(const QString &ErrMsg, std::int32_t ErrCode)
+{
+    InProcess = false;
+    FErrCode = ErrCode;
+    FErrMsg = ErrMsg;
+    FClosing = true;
+    done(QDialog::Accepted);
+}
+
+void TFormSplashMorvane::SendErrorFromThread(const std::exception &ErrorObject)
+{
+    InProcess = false;
+    FErrCode = cvError;
+    FErrMsg = messageOf(ErrorObject);
+    FClosing = true;
+    done(QDialog::Rejected);
+}
+
+void CheckVersionDialog(const QString &SoftwareID, const QString &Version, const QString &URL, const QString &Proxy,
+                        const QString &ProxyUserName, const QString &ProxyPassword, std::int32_t &ErrCode,
+                        QString &ErrMsg)
+{
+    TFormSplashMorvane form(ownerWindow());
+    form.FSoftwareID = SoftwareID;
+    form.FVersion = Version;
+    form.FURL = URL;
+    form.FProxy = Proxy;
+    form.FProxyUserName = ProxyUserName;
+    form.FProxyPassword = ProxyPassword;
+    form.InProcess = false;
+    form.exec();
+    ErrCode = form.FErrCode;
+    ErrMsg = form.FErrMsg;
+}
