@@ -1,0 +1,92 @@
+#pragma once
+
+#include "client/core/PolevodIntf.h"
+#include "components/AccessComponents.h"
+#include "platform/data/DataSet.h"
+#include "platform/thread/Worker.h"
+
+#include <QObject>
+#include <memory>
+
+class TAppSettings;
+
+// The one identifier of this client, sent as its software identifier to the services.
+extern const QString ApplicationID;
+
+// The access components the start-up chain runs; the program gives the real ones, tests fakes.
+struct TAccessComponents
+{
+    std::unique_ptr<TPathLoaderComponent> PathLoaderAgri;
+    std::unique_ptr<TUpdateComponent> CUpdateComp;
+    std::unique_ptr<TClientLoginComponent> ClientLoginAgri;
+    std::unique_ptr<TMessageBoardComponent> MessageBoardAgri;
+};
+
+// The client's core: settings, trader header, session and period records, the main SOAP client
+// of the trading server, the reference datasets and the access components. Its creation runs
+// the start-up chain.
+class TGlobalDataModule : public QObject
+{
+public:
+    // `exeName`: the program file's path.
+    TGlobalDataModule(const QString &exeName, TAccessComponents components);
+    ~TGlobalDataModule() override;
+
+    // The creation handler: runs the start-up chain unless the main window is not to be shown.
+    void DataModuleCreate();
+
+    void SendSOAPHeader();
+    // Takes the server's header from the last answer of the main client.
+    bool GetSOAPHeader();
+    // Logs the trader off; a failure is shown in the default error box and swallowed.
+    void LogOff();
+    // Loads the consignees of a lot into cdsCargo; failures reach the caller.
+    bool GetCargoThird(std::int32_t IdGood, std::int32_t Id_good_alter);
+
+    std::unique_ptr<TAppSettings> FAppSettings;
+    TTraderHeader FSOAPHeader;
+    TSessionData FSessionData;
+    TPeriodData FPeriodData;
+    soap::SoapClient HTTPRIOMAIN;
+    TAccessComponents Components;
+
+    data::DataSet cdsTraderClients{QStringLiteral("cdsTraderClients")};
+    data::DataSet cdsClientBranches{QStringLiteral("cdsClientBranches")};
+    data::DataSet cdsUslPost{QStringLiteral("cdsUslPost")};
+    data::DataSet cdsFunds{QStringLiteral("cdsFunds")};
+    data::DataSet cdsAct{QStringLiteral("cdsAct")};
+    data::DataSet cdsPriceStep{QStringLiteral("cdsPriceStep")};
+    data::DataSet cdsLocation{QStringLiteral("cdsLocation")};
+    data::DataSet cdsValuta{QStringLiteral("cdsValuta")};
+    data::DataSet cdsCountry{QStringLiteral("cdsCountry")};
+    data::DataSet cdsCargo{QStringLiteral("cdsCargo")};
+    data::DataSet cdsGoodAnalog{QStringLiteral("cdsGoodAnalog")};
+
+    zd::WorkerHandle FGetIncotermsThread;
+
+    // Steps of the chain, public for the tests that run them one by one.
+    std::int32_t GetSessions(QString &ErrMsg, QString &SessionsList);
+    std::int32_t CheckCurrentLog(QString &ErrMsg);
+    std::int32_t ResetConnection(QString &ErrMsg);
+    std::int32_t LoadSalerBuyerState(QString &ErrMsg);
+    bool ConnectToSession();
+    bool LoadCurrencyList();
+    void ReceiveReferenceData(data::DataSet &TraderClientsData, data::DataSet &ClientBranchesData,
+                              data::DataSet &UslPostData, data::DataSet &FundsData, data::DataSet &ActData,
+                              data::DataSet &PriceStepData, data::DataSet &LocationData, const QString &PaymentVolumes,
+                              const QString &PaymentMoments, const QString &PaymentConditions,
+                              const QString &DeliveryPeriodMethods, const QString &DeliveryPeriodTerms,
+                              data::DataSet &ValutaData, data::DataSet &Country);
+    void ReferenceDataError(const std::exception &ErrorExc);
+
+private:
+    // Steps 1 to 10; false when the chain stopped on the way.
+    void RunChain();
+    void Stop();
+    void ShowChainError(const QString &text);
+
+    QString m_exeName;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+extern TGlobalDataModule *GlobalDataModule;

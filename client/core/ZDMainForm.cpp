@@ -1,0 +1,511 @@
+#include "client/core/ZDMainForm.h"
+
+#include "client/account/ZDDealsFrame.h"
+#include "client/account/ZDDepositFrame.h"
+#include "client/account/ZDMessageFrame.h"
+#include "client/core/ZDAppSettings.h"
+#include "client/core/ZDConst.h"
+#include "client/core/ZDDataModule.h"
+#include "client/core/ZDErrorForm.h"
+#include "client/core/ZDTopFrame.h"
+#include "client/correction/ZDDemandsThirdPeriodFrame.h"
+#include "client/demands/ZDDemandsFrame.h"
+#include "platform/data/DataSetModel.h"
+#include "platform/soap/SoapErrors.h"
+#include "platform/sys/Clock.h"
+#include "platform/ui/AppState.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/WindowMessages.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TMainForm *MainForm = nullptr;
+
+namespace {
+
+constexpr int kMessagesPage = 4;
+constexpr int kDepositPage = 3;
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *z = dynamic_cast<const zd::Exception *>(&e))
+        return z->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// A page control whose tabs can be coloured one by one.
+class TPageControl : public QTabWidget
+{
+public:
+    explicit TPageControl(QWidget *parent) : QTabWidget(parent), bar(new TColorTabBar(this)) { setTabBar(bar); }
+    TColorTabBar *bar;
+};
+
+} // namespace
+
+void TColorTabBar::setTabBackground(int index, const QColor &color)
+{
+    m_colors[index] = color;
+    update();
+}
+
+QColor TColorTabBar::tabBackground(int index) const
+{
+    return m_colors.value(index);
+}
+
+void TColorTabBar::paintEvent(QPaintEvent *)
+{
+    QStylePainter p(this);
+    for (int i = 0; i < count(); ++i) {
+        if (!isTabVisible(i))
+            continue;
+        QStyleOptionTab opt;
+        initStyleOption(&opt, i);
+        p.drawControl(QStyle::CE_TabBarTabShape, opt);
+        const QColor c = m_colors.value(i);
+        if (c.isValid())
+            p.fillRect(opt.rect.adjusted(2, 2, -2, 0), c);
+        p.drawControl(QStyle::CE_TabBarTabLabel, opt);
+    }
+}
+
+TMainForm::TMainForm(TGlobalDataModule &dm, QWidget *parent) : QMainWindow(parent), m_dm(dm)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    PanelTop = new QWidget(central);
+    PanelTop->setObjectName(QStringLiteral("PanelTop"));
+    PanelTop->setFixedHeight(93);
+    TopFrame = new TTopFrame(PanelTop);
+    auto *topLayout = new QHBoxLayout(PanelTop);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(TopFrame);
+
+    PanelClient = new QWidget(central);
+    PanelClient->setObjectName(QStringLiteral("PanelClient"));
+    auto *clientLayout = new QVBoxLayout(PanelClient);
+    clientLayout->setContentsMargins(2, 2, 2, 2);
+    auto *pages = new TPageControl(PanelClient);
+    pcMain = pages;
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    pcMainBar = pages->bar;
+    clientLayout->addWidget(pcMain);
+
+    const auto page = [this](const char *name, const QString &caption) {
+        auto *w = new QWidget(pcMain);
+        w->setObjectName(QString::fromLatin1(name));
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        pcMain->addTab(w, caption);
+        return w;
+    };
+    tsMain1 = page("tsMain1", QStringLiteral("Заявки"));
+    DemandsFrame = new TDemandsFrame(tsMain1);
+    tsMain1->layout()->addWidget(DemandsFrame);
+    tsMain2 = page("tsMain2", QStringLiteral("Заявки - 3 период"));
+    DemandsThirdPeriodFrame = new TDemandsThirdPeriodFrame(tsMain2);
+    tsMain2->layout()->addWidget(DemandsThirdPeriodFrame);
+    tsMain3 = page("tsMain3", QStringLiteral("Сделки"));
+    DealsFrame = new TDealsFrame(tsMain3);
+    tsMain3->layout()->addWidget(DealsFrame);
+    tsDeposit = page("tsDeposit", QStringLiteral("Задаток"));
+    tsMain4 = page("tsMain4", QStringLiteral("Сообщения"));
+    MessageFrame = new TMessageFrame(tsMain4);
+    tsMain4->layout()->addWidget(MessageFrame);
+    connect(pcMain, &QTabWidget::currentChanged, this, [this] {
+        if (!m_programmaticTab)
+            ui::guarded([this] { pcMainChange(); });
+    });
+
+    PanelBottom = new QWidget(central);
+    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
+    auto *bottom = new QHBoxLayout(PanelBottom);
+    bottom->setContentsMargins(6, 2, 6, 2);
+    lblCurrentInfo = new QLabel(QStringLiteral("Строка состояния"), PanelBottom);
+    lblCurrentInfo->setObjectName(QStringLiteral("lblCurrentInfo"));
+    lblCurrentState = new QLabel(QStringLiteral("..."), PanelBottom);
+    lblCurrentState->setObjectName(QStringLiteral("lblCurrentState"));
+    QFont bold = lblCurrentState->font();
+    bold.setBold(true);
+    lblCurrentState->setFont(bold);
+    bottom->addWidget(lblCurrentInfo);
+    bottom->addWidget(lblCurrentState, 1);
+
+    layout->addWidget(PanelTop);
+    layout->addWidget(PanelClient, 1);
+    layout->addWidget(PanelBottom);
+    setCentralWidget(central);
+    auto *status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBarMain"));
+    setStatusBar(status);
+
+    GlobalTimer = new ui::Timer(this, 7000);
+    GlobalTimer->setHandler([this] { GlobalTimerTimer(); });
+    TimerMessage = new ui::Timer(this, 3000);
+    TimerMessage->setHandler([this] { TimerMessageTimer(); });
+
+    DemandsFrame->GridDemands->installEventFilter(this);
+    resize(1200, 800);
+    setWindowState(Qt::WindowMaximized);
+}
+
+TMainForm::~TMainForm()
+{
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::FormCreate()
+{
+    TAppSettings &s = *m_dm.FAppSettings;
+    FDepositFrame = new TDepositFrame(tsDeposit);
+    tsDeposit->layout()->addWidget(FDepositFrame);
+    NewMessageCount = 0;
+    ErrorStop = false;
+    CargoCount = 0;
+    setWindowTitle(s.FAppCaption);
+
+    TopFrame->InitialisationFrame(s, m_dm.FSOAPHeader, m_dm.FPeriodData, m_dm.FSessionData,
+                                  [this](const std::exception &e) { TopFrameError(e); });
+    const auto sendHeader = [this] { m_dm.SendSOAPHeader(); };
+    const auto connectionError = [this](const std::exception &e) { ShowConnectionError(e); };
+    DemandsFrame->InitialisationFrame(s, m_dm.FSOAPHeader, m_dm.FPeriodData, sendHeader, m_dm.HTTPRIOMAIN,
+                                      connectionError, [this](QString &t) { GetExchangeTime(t); });
+    DemandsThirdPeriodFrame->InitialisationFrame(s, m_dm.FSOAPHeader, m_dm.FPeriodData, sendHeader,
+                                                 m_dm.HTTPRIOMAIN, connectionError);
+    DealsFrame->InitialisationFrame(s, m_dm.FSOAPHeader, sendHeader, m_dm.HTTPRIOMAIN, connectionError);
+    // The deposits and messages screens keep their own failures to themselves.
+    ui::guarded([&] { FDepositFrame->InitialisationFrame(m_dm.FSOAPHeader, s); });
+    ui::guarded([&] {
+        MessageFrame->InitialisationFrame(m_dm.FSOAPHeader, s,
+                                          m_dm.Components.PathLoaderAgri ? m_dm.Components.PathLoaderAgri->SoftwareID
+                                                                         : ApplicationID);
+    });
+    FInterval = s.FDataRefreshTime;
+    ui::sendMessage(TopFrame, WM_GET_PERIOD_STATE);
+    for (int i = 0; i < pcMain->count(); ++i)
+        pcMain->setTabVisible(i, false);
+}
+
+void TMainForm::GetExchangeTime(QString &AExchangeTime)
+{
+    AExchangeTime = TopFrame->lblExchangeTime->text();
+}
+
+void TMainForm::setActivePage(int index)
+{
+    m_programmaticTab = true;
+    pcMain->setCurrentIndex(index);
+    m_programmaticTab = false;
+}
+
+void TMainForm::ShowConnectionError(const std::exception &e)
+{
+    GlobalTimer->stop();
+    if (ErrorFormIsShown())
+        return;
+    if (ShowErrorForm(messageOf(e))) {
+        GlobalTimer->ensureRunning();
+    } else {
+        ErrorStop = true;
+        close();
+    }
+}
+
+void TMainForm::TopFrameError(const std::exception &e)
+{
+    if (const auto *h = dynamic_cast<const soap::HttpError *>(&e)) {
+        ShowConnectionError(*h);
+        return;
+    }
+    if (dynamic_cast<const soap::SoapFault *>(&e)) {
+        GlobalTimer->stop();
+        ErrorStop = true;
+        ui::showMessage(messageOf(e), QStringLiteral("Ошибка"), ui::Icon::Error, ui::Buttons::Ok, ui::Answer::None,
+                        this);
+        close();
+        return;
+    }
+    ui::showMessage(messageOf(e), QStringLiteral("Ошибка"), ui::Icon::Error, ui::Buttons::Ok, ui::Answer::None, this);
+}
+
+void TMainForm::GlobalTimerTimer()
+{
+    GlobalTimer->stop();
+    if (!TopFrame)
+        return;
+    if (TopFrame->FPeriodIsRunning >= 1) {
+        FInterval = FInterval + FInterval / 10;
+        if (FInterval > 25000) {
+            const QString text = QStringLiteral("Превышен интервал ожидания");
+            TopFrame->lblInterval->setText(text);
+            ShowConnectionError(zd::Exception(text));
+            return;
+        }
+    } else {
+        ui::sendMessage(TopFrame, WM_GET_PERIOD_STATE);
+    }
+    TopFrame->lblInterval->setText(QString::number(FInterval));
+    zd::Random &random = zd::Random::instance();
+    const int r1 = random.random(FInterval);
+    const int tenth = FInterval / 10;
+    const int r2 = tenth > 0 ? random.random(tenth) : 0;
+    int next = r1 + r2 + 1;
+    if (next < 9000)
+        next = 9000;
+    GlobalTimer->setInterval(next);
+    TopFrame->lblInterval->setText(TopFrame->lblInterval->text() + QStringLiteral(" / ") + QString::number(next));
+    GlobalTimer->ensureRunning();
+}
+
+void TMainForm::TimerMessageTimer()
+{
+    lblCurrentState->setText(QStringLiteral("..."));
+    TimerMessage->stop();
+}
+
+bool TMainForm::event(QEvent *e)
+{
+    if (const auto *m = ui::asWindowMessage(e)) {
+        const int msg = m->message;
+        const qintptr w = m->wParam;
+        ui::guarded([&] {
+            switch (msg) {
+            case WM_REFRESH_DATA: WMRefreshData(); break;
+            case WM_ERROR_STOP: WMErrorStop(); break;
+            case WM_SHOW_STATUS: WMShowStatus(w); break;
+            case WM_NEW_MESSAGES: WMNewMessages(w); break;
+            default: break;
+            }
+        });
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void TMainForm::WMRefreshData()
+{
+    // After the end of the session nothing more is refreshed.
+    if (m_sessionEnded)
+        return;
+    GlobalTimer->ensureRunning();
+
+    const TSessionData &s = m_dm.FSessionData;
+    const TPeriodData &p = m_dm.FPeriodData;
+    switch (s.s_ID_Stage_Session) {
+    case 15:
+        FInterval = 60000;
+        FCanRefreshFrames = true;
+        break;
+    case 24:
+        FInterval = 15000;
+        FCanRefreshFrames = true;
+        break;
+    case 25:
+        FInterval = 60000;
+        FCanRefreshFrames = false;
+        break;
+    case 20:
+        m_sessionEnded = true;
+        GlobalTimer->stop();
+        FCanRefreshFrames = false;
+        ErrorStop = true;
+        m_dm.LogOff();
+        ui::showMessage(QStringLiteral("Торговая сессия завершена. Приложение будет закрыто."),
+                        QStringLiteral("Завершение работы"), ui::Icon::Information, ui::Buttons::Ok,
+                        ui::Answer::None, this);
+        close();
+        break;
+    default: break;
+    }
+
+    const int type = p.per_ID_Type_Period;
+    const auto refresh = [this](QWidget *frame) {
+        if (FCanRefreshFrames)
+            ui::sendMessage(frame, WM_REFRESH_DATA);
+    };
+    const auto demandsPending = [this] {
+        if (PendingDemandFilterIndex != 0) {
+            DemandsFrame->cbDemandFilter->setCurrentIndex(PendingDemandFilterIndex);
+            PendingDemandFilterIndex = 0;
+        }
+    };
+    const auto tabs = [this](bool t0, bool t1, bool t2) {
+        pcMain->setTabVisible(0, t0);
+        pcMain->setTabVisible(1, t1);
+        pcMain->setTabVisible(2, t2);
+    };
+    const int active = pcMain->currentIndex();
+    switch (type) {
+    case 1:
+        refresh(DemandsFrame);
+        demandsPending();
+        tabs(true, false, false);
+        pcMain->setTabText(0, QStringLiteral("Заявки"));
+        break;
+    case 2:
+    case 4:
+    case 5:
+        if (active == 0)
+            refresh(DemandsFrame);
+        else if (active == 2)
+            refresh(DealsFrame);
+        if (type == 5) {
+            tabs(true, false, false);
+            pcMain->setTabText(0, QStringLiteral("Адресные заявки"));
+        } else {
+            demandsPending();
+            tabs(true, false, true);
+            pcMain->setTabText(0, QStringLiteral("Заявки"));
+        }
+        break;
+    case 3:
+        if (active == 1)
+            refresh(DemandsThirdPeriodFrame);
+        else if (active == 2)
+            refresh(DealsFrame);
+        if (PendingDemandFilterThirdIndex != 0) {
+            DemandsThirdPeriodFrame->cbDemandFilterThird->setCurrentIndex(PendingDemandFilterThirdIndex);
+            PendingDemandFilterThirdIndex = 0;
+        }
+        tabs(false, true, true);
+        pcMain->setTabText(0, QStringLiteral("Заявки"));
+        break;
+    default: break;
+    }
+
+    pcMain->setTabVisible(kDepositPage, true);
+    pcMain->setTabVisible(kMessagesPage, true);
+    ui::sendMessage(MessageFrame, WM_REFRESH_DATA);
+
+    if (type != FIDTypePeriod) {
+        switch (type) {
+        case 1:
+        case 2:
+        case 4:
+            setActivePage(0);
+            ui::sendMessage(DemandsFrame, WM_REFRESH_DATA);
+            DemandsFrame->LCBValutaFiltr->setEditText(QStringLiteral("000"));
+            OutputCurrencyCode = QStringLiteral("000");
+            break;
+        case 3:
+            setActivePage(1);
+            ui::sendMessage(DemandsThirdPeriodFrame, WM_REFRESH_DATA);
+            DemandsThirdPeriodFrame->LCBValutaFiltrThird->setEditText(QStringLiteral("000"));
+            OutputCurrencyCode = QStringLiteral("000");
+            break;
+        case 5:
+            setActivePage(0);
+            ui::sendMessage(DemandsFrame, WM_REFRESH_DATA);
+            break;
+        default: break;
+        }
+    }
+    if (pcMain->currentIndex() == kDepositPage && FDepositFrame)
+        ui::sendMessage(FDepositFrame, WM_REFRESH_DATA, p.per_NCD_Sign);
+    FIDTypePeriod = type;
+}
+
+void TMainForm::WMErrorStop()
+{
+    GlobalTimer->stop();
+    ErrorStop = true;
+    switch (m_dm.FPeriodData.per_ID_Type_Period) {
+    case 1: ui::sendMessage(DemandsFrame, WM_CLEAR_DATA); break;
+    case 2:
+    case 4:
+    case 5:
+        ui::sendMessage(DemandsFrame, WM_CLEAR_DATA);
+        ui::sendMessage(DealsFrame, WM_CLEAR_DATA);
+        break;
+    case 3:
+        ui::sendMessage(DemandsThirdPeriodFrame, WM_CLEAR_DATA);
+        ui::sendMessage(DealsFrame, WM_CLEAR_DATA);
+        break;
+    default: break;
+    }
+}
+
+void TMainForm::WMShowStatus(qintptr wParam)
+{
+    switch (wParam) {
+    case 1: lblCurrentState->setText(QStringLiteral("Заявка скорректирована")); break;
+    case 2: lblCurrentState->setText(QStringLiteral("Заявка принята")); break;
+    case 3: lblCurrentState->setText(QStringLiteral("Встречная заявка принята")); break;
+    default: break;
+    }
+    TimerMessage->ensureRunning();
+}
+
+void TMainForm::WMNewMessages(qintptr wParam)
+{
+    if (wParam == 0 || pcMain->currentIndex() == kMessagesPage)
+        return;
+    NewMessageCount += int(wParam);
+    pcMain->setTabText(kMessagesPage, QStringLiteral("Сообщения (") + QString::number(NewMessageCount) + u')');
+    pcMainBar->setTabBackground(kMessagesPage, data::colorFromTColor(255));
+}
+
+void TMainForm::pcMainChange()
+{
+    if (pcMain->currentIndex() == kMessagesPage) {
+        pcMain->setTabText(kMessagesPage, QStringLiteral("Сообщения"));
+        pcMainBar->setTabBackground(kMessagesPage, data::colorFromTColor(12632256));
+        NewMessageCount = 0;
+    }
+    ui::postMessage(this, WM_REFRESH_DATA);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DemandsFrame->GridDemands && event->type() == QEvent::Resize) {
+        try {
+            DemandsPageSize = std::max(1, DemandsFrame->GridDemands->height() / 19 - 1);
+        } catch (...) {
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::closeEvent(QCloseEvent *e)
+{
+    bool close = true;
+    try {
+        if (!ErrorStop) {
+            const ui::Answer a = ui::showMessage(QStringLiteral("Завершить программу?"),
+                                                 QStringLiteral("Завершение работы"), ui::Icon::Information,
+                                                 ui::Buttons::YesNo, ui::Answer::None, this);
+            if (a == ui::Answer::Yes)
+                m_dm.LogOff();
+            else
+                close = false;
+        }
+    } catch (...) {
+        // nothing here may keep the window from closing
+    }
+    if (!close) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    GlobalTimer->stop();
+    // Closing the main window ends the message loop.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}

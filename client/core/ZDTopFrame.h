@@ -1,0 +1,71 @@
+#pragma once
+
+#include "client/core/PolevodIntf.h"
+#include "platform/thread/Worker.h"
+
+#include <QWidget>
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class TAppSettings;
+namespace ui {
+class Timer;
+}
+
+using TErrorProcedure = std::function<void(const std::exception &)>;
+
+// The header band of the main window: version, session, direction, the current period, the
+// exchange clock and the countdown. Owns the period-state worker and posts WM_REFRESH_DATA to
+// its owner whenever new period data arrive.
+class TTopFrame : public QWidget
+{
+public:
+    explicit TTopFrame(QWidget *parent = nullptr);
+    ~TTopFrame() override;
+
+    void InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &ASOAPHeader, TPeriodData &APeriodData,
+                             TSessionData &ASessionData, TErrorProcedure AErrorProcedure);
+
+    // The worker's callbacks (main thread).
+    void ReceivePeriodData();
+    void PeriodIsRunning(int APeriodIsRunning);
+    void PeriodStateError(const std::exception &ErrorExc);
+
+    void TimeTimeTimer();
+
+    QLabel *imgLogo;
+    QLabel *Logo;
+    QLabel *lblVersion;
+    QLabel *lblSessionName;
+    QLabel *lblNameNaprav;
+    QGroupBox *gbNamePeriod;
+    QLabel *lblNamePeriod;
+    QLabel *lblAnalogPeriod;
+    QGroupBox *gbPeriodState;
+    QLabel *lblPeriodState;
+    QGroupBox *gbTime;
+    QLabel *lblNameExchangeTime;
+    QLabel *lblExchangeTime;
+    QGroupBox *gbRemainTime;
+    QLabel *lblRemainder;
+    QLabel *lblRemaindTime;
+    QLabel *lblInterval;
+    ui::Timer *TimeTime;
+
+    TAppSettings *FOwnAppSettings = nullptr;
+    TTraderHeader *FOwnSOAPHeader = nullptr;
+    TPeriodData *FOwnPeriodData = nullptr;
+    TSessionData *FOwnSessionData = nullptr;
+    TErrorProcedure FErrorProcedure;
+    std::shared_ptr<zd::AutoResetEvent> FEventPeriodState;
+    zd::WorkerHandle FGetPeriodStateThread;
+    int FPeriodIsRunning = 0;
+    double FTimeRemaind = 0;
+
+    // The wake-ups after the countdown ran out (every 2 s while it stays run out).
+    ui::Timer *RunOutTimer;
+
+protected:
+    bool event(QEvent *e) override;
+};
