@@ -201,7 +201,7 @@ void TMainForm::FormCreate()
     FInterval = s.FDataRefreshTime;
     ui::sendMessage(TopFrame, WM_GET_PERIOD_STATE);
     for (int i = 0; i < pcMain->count(); ++i)
-        pcMain->setTabVisible(i, false);
+        setTabShown(i, false);
 }
 
 void TMainForm::GetExchangeTime(QString &AExchangeTime)
@@ -213,6 +213,14 @@ void TMainForm::setActivePage(int index)
 {
     m_programmaticTab = true;
     pcMain->setCurrentIndex(index);
+    m_programmaticTab = false;
+}
+
+void TMainForm::setTabShown(int index, bool shown)
+{
+    // Hiding the active tab moves to another one: that is the code's doing, not the trader's.
+    m_programmaticTab = true;
+    pcMain->setTabVisible(index, shown);
     m_programmaticTab = false;
 }
 
@@ -348,9 +356,9 @@ void TMainForm::WMRefreshData()
         }
     };
     const auto tabs = [this](bool t0, bool t1, bool t2) {
-        pcMain->setTabVisible(0, t0);
-        pcMain->setTabVisible(1, t1);
-        pcMain->setTabVisible(2, t2);
+        setTabShown(0, t0);
+        setTabShown(1, t1);
+        setTabShown(2, t2);
     };
     const int active = pcMain->currentIndex();
     switch (type) {
@@ -391,8 +399,8 @@ void TMainForm::WMRefreshData()
     default: break;
     }
 
-    pcMain->setTabVisible(kDepositPage, true);
-    pcMain->setTabVisible(kMessagesPage, true);
+    setTabShown(kDepositPage, true);
+    setTabShown(kMessagesPage, true);
     ui::sendMessage(MessageFrame, WM_REFRESH_DATA);
 
     if (type != FIDTypePeriod) {

@@ -52,6 +52,7 @@ public:
 
     // Changes the active page the way code does: the trader's tab handler does not run.
     void setActivePage(int index);
+    void setTabShown(int index, bool shown);
 
     QWidget *PanelTop;
     TTopFrame *TopFrame;

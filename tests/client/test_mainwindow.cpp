@@ -1,0 +1,388 @@
+// The main window and its top frame against the trading server simulator: polling pacing with a
+// scripted random source, stage rules, tabs per period type, the screens' messages, closing.
+#include "client/account/ZDDealsFrame.h"
+#include "client/account/ZDDepositFrame.h"
+#include "client/account/ZDMessageFrame.h"
+#include "client/core/ZDAppSettings.h"
+#include "client/core/ZDConst.h"
+#include "client/core/ZDDataModule.h"
+#include "client/core/ZDErrorForm.h"
+#include "client/core/ZDMainForm.h"
+#include "client/core/ZDMisc.h"
+#include "client/core/ZDTopFrame.h"
+#include "client/correction/ZDDemandsThirdPeriodFrame.h"
+#include "client/demands/ZDDemandsFrame.h"
+#include "platform/soap/SoapErrors.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/DayCount.h"
+#include "platform/sys/Formats.h"
+#include "platform/ui/AppState.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/WindowMessages.h"
+#include "sim/TradingServerSim.h"
+#include "tests/client/FakeComponents.h"
+#include "tests/support/TestEnv.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class MainWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ui::AppState::reset();
+        zd::setRegionalFormats(zd::Formats::fromLocale(QLocale(QLocale::Russian, QLocale::Russia)));
+        ASSERT_TRUE(server.start());
+        TAccessComponents c;
+        c.PathLoaderAgri = std::make_unique<FakePathLoader>();
+        dm = std::make_unique<TGlobalDataModule>(QCoreApplication::applicationFilePath(), std::move(c));
+        dm->FAppSettings->FServerURL = server.url();
+        dm->FAppSettings->FAppCaption = QStringLiteral("Zernodesk 1.0.0.0 - Основной сервер");
+        dm->HTTPRIOMAIN.url = server.url();
+        dm->FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
+        form = std::make_unique<TMainForm>(*dm);
+        ui::AppState::setMainWindow(form.get());
+        form->FormCreate();
+        form->show();
+        PendingDemandFilterIndex = 0;
+        PendingDemandFilterThirdIndex = 0;
+        OutputCurrencyCode.clear();
+    }
+    void TearDown() override
+    {
+        form->ErrorStop = true; // close without the question
+        form->close();
+        form.reset();
+        dm.reset();
+        EXPECT_TRUE(zd::Worker::waitForAll(10s));
+        QCoreApplication::removePostedEvents(nullptr);
+        ui::AppState::reset();
+    }
+
+    // A period-data message as the top frame posts it.
+    void periodData(int stage, int type, int state = 3)
+    {
+        dm->FSessionData.s_ID_Stage_Session = stage;
+        dm->FPeriodData.per_ID_Type_Period = type;
+        dm->FPeriodData.per_ID_State = state;
+        ui::sendMessage(form.get(), WM_REFRESH_DATA);
+    }
+    std::vector<bool> tabs() const
+    {
+        std::vector<bool> v;
+        for (int i = 0; i < form->pcMain->count(); ++i)
+            v.push_back(form->pcMain->isTabVisible(i));
+        return v;
+    }
+
+    sim::TradingServerSim server;
+    ui::RecordingMessageBoxes boxes;
+    std::unique_ptr<TGlobalDataModule> dm;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Zernodesk 1.0.0.0 - Основной сервер"));
+    EXPECT_EQ(form->FInterval, 15000);
+    EXPECT_FALSE(form->GlobalTimer->enabled());
+    EXPECT_EQ(tabs(), std::vector<bool>(5, false));
+    for (TFrameStub *f : std::initializer_list<TFrameStub *>{form->DemandsFrame, form->DemandsThirdPeriodFrame,
+                                                             form->DealsFrame, form->FDepositFrame,
+                                                             form->MessageFrame})
+        EXPECT_EQ(f->InitialisationCount, 1) << f->objectName().toStdString();
+    EXPECT_EQ(form->TopFrame->lblNameNaprav->text(), QStringLiteral("П о к у п а т е л ь"));
+    EXPECT_TRUE(form->TopFrame->lblSessionName->text().startsWith(QStringLiteral("С е с с и я: №8812 ")));
+    // The first request of the period-state worker reaches the main window as period data.
+    ASSERT_TRUE(zdtest::waitUntil([&] { return form->GlobalTimer->enabled(); }));
+    EXPECT_EQ(server.requests(QStringLiteral("GetPeriodState")).size(), 1u);
+    QString clock;
+    form->GetExchangeTime(clock);
+    EXPECT_EQ(clock, form->TopFrame->lblExchangeTime->text());
+}
+
+TEST_F(MainWindow, SlowRequestsStretchTheIntervalUntilTheConnectionErrorDialog)
+{
+    zd::FakeRandom random;
+    form->FInterval = 15000;
+    form->TopFrame->FPeriodIsRunning = 1;
+    std::vector<int> seen;
+    for (int k = 0; k < 5; ++k) {
+        form->GlobalTimerTimer();
+        seen.push_back(form->FInterval);
+        EXPECT_TRUE(form->GlobalTimer->enabled());
+        EXPECT_EQ(form->GlobalTimer->interval(), 9000); // random 0 + 0 + 1, raised to 9000
+    }
+    EXPECT_EQ(seen, (std::vector<int>{16500, 18150, 19965, 21961, 24157}));
+    EXPECT_EQ(form->TopFrame->lblInterval->text(), QStringLiteral("24157 / 9000"));
+
+    QString shownText;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = dynamic_cast<TErrorForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        shownText = dlg->MemoSystemError->toPlainText();
+        EXPECT_EQ(form->TopFrame->lblInterval->text(), QStringLiteral("Превышен интервал ожидания"));
+        // A second failure meanwhile stops the timer and opens nothing more.
+        form->ShowConnectionError(soap::HttpError(0, QStringLiteral("again")));
+        dlg->btnOK->click();
+    });
+    form->GlobalTimerTimer();
+    EXPECT_EQ(form->FInterval, 26572);
+    EXPECT_EQ(shownText, QStringLiteral("Превышен интервал ожидания"));
+    EXPECT_TRUE(form->GlobalTimer->enabled()); // retried
+    EXPECT_FALSE(form->ErrorStop);
+}
+
+TEST_F(MainWindow, NextTickLiesWithinTheIntervalAndATenthAndNeverBelow9000)
+{
+    zd::FakeRandom random;
+    form->TopFrame->FPeriodIsRunning = 0;
+    struct Case
+    {
+        int interval, r1, r2, next;
+    };
+    for (const Case c : {Case{9000, 8999, 899, 9899}, Case{60000, 59999, 5999, 65999}, Case{60000, 10, 20, 9000},
+                         Case{15000, 9000, 1000, 10001}}) {
+        form->FInterval = c.interval;
+        random.push(c.r1);
+        random.push(c.r2);
+        form->GlobalTimerTimer();
+        EXPECT_EQ(form->GlobalTimer->interval(), c.next) << c.interval;
+    }
+    const std::vector<int> bounds = random.bounds();
+    EXPECT_EQ(bounds, (std::vector<int>{9000, 900, 60000, 6000, 60000, 6000, 15000, 1500}));
+}
+
+TEST_F(MainWindow, TabsAndRefreshesFollowThePeriodTypeAndTheStage)
+{
+    TDemandsFrame *demands = form->DemandsFrame;
+    // Before a stage 15 or 24 only a change of the period type refreshes a screen.
+    periodData(0, 1);
+    EXPECT_EQ(tabs(), (std::vector<bool>{true, false, false, true, true}));
+    EXPECT_EQ(demands->count(WM_REFRESH_DATA), 1);
+    EXPECT_EQ(OutputCurrencyCode, QStringLiteral("000"));
+    periodData(0, 1);
+    EXPECT_EQ(demands->count(WM_REFRESH_DATA), 1);
+    EXPECT_EQ(form->MessageFrame->count(WM_REFRESH_DATA), 2); // always
+
+    periodData(15, 1);
+    EXPECT_EQ(form->FInterval, 60000);
+    EXPECT_EQ(demands->count(WM_REFRESH_DATA), 2);
+
+    PendingDemandFilterThirdIndex = 2;
+    periodData(24, 3);
+    EXPECT_EQ(form->FInterval, 15000);
+    EXPECT_EQ(tabs(), (std::vector<bool>{false, true, true, true, true}));
+    EXPECT_EQ(form->pcMain->currentIndex(), 1);
+    EXPECT_EQ(form->DemandsThirdPeriodFrame->count(WM_REFRESH_DATA), 1);
+    EXPECT_EQ(form->DemandsThirdPeriodFrame->cbDemandFilterThird->currentIndex(), 2);
+    EXPECT_EQ(PendingDemandFilterThirdIndex, 0);
+
+    OutputCurrencyCode = QStringLiteral("643");
+    periodData(25, 5);
+    EXPECT_EQ(form->pcMain->tabText(0), QStringLiteral("Адресные заявки"));
+    EXPECT_EQ(tabs(), (std::vector<bool>{true, false, false, true, true}));
+    EXPECT_EQ(OutputCurrencyCode, QStringLiteral("643")); // type 5 keeps the display currency
+    const int before = demands->count(WM_REFRESH_DATA);
+    periodData(25, 5); // stage 25: the screens do not refresh
+    EXPECT_EQ(demands->count(WM_REFRESH_DATA), before);
+
+    dm->FPeriodData.per_NCD_Sign = 1;
+    form->setActivePage(3);
+    periodData(24, 2);
+    EXPECT_EQ(form->pcMain->currentIndex(), 0); // the type changed
+    form->setActivePage(3);
+    periodData(24, 2);
+    ASSERT_FALSE(form->FDepositFrame->Received.empty());
+    EXPECT_EQ(form->FDepositFrame->Received.back().msg, WM_REFRESH_DATA);
+    EXPECT_EQ(form->FDepositFrame->Received.back().wParam, 1);
+}
+
+TEST_F(MainWindow, EndOfTheSessionLogsOffOnceAndClosesWithoutAsking)
+{
+    periodData(20, 2);
+    EXPECT_EQ(server.requests(QStringLiteral("User_LogOff")).size(), 1u);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Торговая сессия завершена. Приложение будет закрыто."));
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Завершение работы"));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->GlobalTimer->enabled());
+    periodData(20, 2);
+    EXPECT_EQ(server.requests(QStringLiteral("User_LogOff")).size(), 1u);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_FALSE(form->GlobalTimer->enabled());
+}
+
+TEST_F(MainWindow, StatusLineAndUnreadMessages)
+{
+    ui::sendMessage(form.get(), WM_SHOW_STATUS, 2);
+    EXPECT_EQ(form->lblCurrentState->text(), QStringLiteral("Заявка принята"));
+    const int remaining = form->TimerMessage->remainingTime();
+    zdtest::pump(50);
+    ui::sendMessage(form.get(), WM_SHOW_STATUS, 3);
+    EXPECT_EQ(form->lblCurrentState->text(), QStringLiteral("Встречная заявка принята"));
+    EXPECT_LT(form->TimerMessage->remainingTime(), remaining); // not extended
+    form->TimerMessage->fire();
+    EXPECT_EQ(form->lblCurrentState->text(), QStringLiteral("..."));
+    EXPECT_FALSE(form->TimerMessage->enabled());
+
+    periodData(0, 1);
+    ui::sendMessage(form.get(), WM_NEW_MESSAGES, 3);
+    ui::sendMessage(form.get(), WM_NEW_MESSAGES, 2);
+    EXPECT_EQ(form->pcMain->tabText(4), QStringLiteral("Сообщения (5)"));
+    EXPECT_EQ(form->pcMainBar->tabBackground(4), QColor(255, 0, 0));
+    form->pcMain->setCurrentIndex(4); // as the trader does
+    EXPECT_EQ(form->pcMain->tabText(4), QStringLiteral("Сообщения"));
+    EXPECT_EQ(NewMessageCount, 0);
+    ui::sendMessage(form.get(), WM_NEW_MESSAGES, 3);
+    EXPECT_EQ(form->pcMain->tabText(4), QStringLiteral("Сообщения"));
+}
+
+TEST_F(MainWindow, ErrorStopClearsTheScreensOfThePeriod)
+{
+    periodData(15, 3);
+    ui::sendMessage(form.get(), WM_ERROR_STOP);
+    EXPECT_TRUE(form->ErrorStop);
+    EXPECT_FALSE(form->GlobalTimer->enabled());
+    EXPECT_EQ(form->DemandsThirdPeriodFrame->count(WM_CLEAR_DATA), 1);
+    EXPECT_EQ(form->DealsFrame->count(WM_CLEAR_DATA), 1);
+    EXPECT_EQ(form->DemandsFrame->count(WM_CLEAR_DATA), 0);
+    // Closing in the error-stop state asks nothing and does not log off.
+    form->close();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(server.requests(QStringLiteral("User_LogOff")).empty());
+}
+
+TEST_F(MainWindow, ClosingAsksAndLogsOffOnYes)
+{
+    boxes.answers = {ui::Answer::No, ui::Answer::Yes};
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Завершить программу?"));
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Завершение работы"));
+    EXPECT_EQ(boxes.shown[0].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(server.requests(QStringLiteral("User_LogOff")).size(), 1u);
+}
+
+TEST_F(MainWindow, PeriodStateFaultsCloseOtherFailuresAreShown)
+{
+    form->TopFrameError(zd::Exception(QStringLiteral("Неверный ответ")));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Неверный ответ"));
+    EXPECT_EQ(boxes.shown.back().caption, QStringLiteral("Ошибка"));
+    form->TopFrameError(soap::SoapFault(QStringLiteral("Сессия трейдера не найдена")));
+    EXPECT_TRUE(form->ErrorStop);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Сессия трейдера не найдена"));
+}
+
+class TopFrame : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        zd::setRegionalFormats(zd::Formats::fromLocale(QLocale(QLocale::Russian, QLocale::Russia)));
+        header.ID_Naprav = 0;
+        frame.FOwnAppSettings = &settings;
+        frame.FOwnSOAPHeader = &header;
+        frame.FOwnPeriodData = &period;
+        frame.FOwnSessionData = &session;
+        frame.FEventPeriodState = event;
+    }
+
+    zd::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(8, 0), Qt::UTC)};
+    TAppSettings settings{QCoreApplication::applicationFilePath()};
+    TTraderHeader header;
+    TPeriodData period;
+    TSessionData session;
+    std::shared_ptr<zd::AutoResetEvent> event = std::make_shared<zd::AutoResetEvent>();
+    TTopFrame frame;
+};
+
+TEST_F(TopFrame, PeriodTextsByStateTypeAndSession)
+{
+    period.per_ID_State = 3;
+    period.per_ID_Type_Period = 2;
+    period.per_Is_Special_Trading_Period = 1;
+    period.per_Number_Trading_Period = 1;
+    period.per_Name_Type_Period = QStringLiteral("Торги");
+    frame.ReceivePeriodData();
+    EXPECT_EQ(frame.gbNamePeriod->height(), 50);
+    EXPECT_EQ(frame.gbNamePeriod->y(), 37);
+    EXPECT_EQ(frame.lblNamePeriod->text(), QStringLiteral("Торги"));
+    EXPECT_EQ(frame.lblPeriodState->text(), QStringLiteral("АКТИВЕН"));
+
+    period.per_Number_Trading_Period = 2;
+    session.s_IsCpNoOrg = 1;
+    frame.ReceivePeriodData();
+    EXPECT_EQ(frame.gbNamePeriod->height(), 25);
+    EXPECT_EQ(frame.lblNamePeriod->text(), QStringLiteral("Закрытый период торгов"));
+
+    period.per_ID_Type_Period = 5;
+    period.per_ID_State = 2;
+    period.per_Name_Type_Period = QStringLiteral("Адресные");
+    frame.ReceivePeriodData();
+    EXPECT_EQ(frame.lblNamePeriod->text(), QStringLiteral("Закрытый период торгов")); // not active: the name stays
+    EXPECT_EQ(frame.lblPeriodState->text(), QStringLiteral("ПАУЗА"));
+
+    session.s_ID_Stage_Session = 25;
+    frame.ReceivePeriodData();
+    EXPECT_EQ(frame.lblNamePeriod->text(), QStringLiteral("Период подтверждения сделок покупателями"));
+    EXPECT_EQ(frame.lblPeriodState->text(), QStringLiteral("АКТИВЕН"));
+}
+
+TEST_F(TopFrame, ClockCountdownAndRunOutWakeUps)
+{
+    // No server time: local clock, and no offset.
+    clock.setLocalOffsetSeconds(3 * 3600);
+    settings.FDeltaTime = 0.5;
+    period.per_ID_State = 3;
+    period.per_Cur_Time = 0;
+    period.per_Time_Remaind = 0.5 / 86400.0;
+    frame.ReceivePeriodData();
+    EXPECT_EQ(settings.FDeltaTime, 0.0);
+    frame.TimeTimeTimer();
+    EXPECT_EQ(frame.lblExchangeTime->text(), QStringLiteral("11:00:00"));
+    EXPECT_EQ(frame.lblRemaindTime->text(), QStringLiteral("00:00:00"));
+    EXPECT_FALSE(frame.RunOutTimer->enabled());
+    frame.TimeTimeTimer(); // run out: the worker is woken 2 s later and every 2 s
+    EXPECT_TRUE(frame.RunOutTimer->enabled());
+    EXPECT_EQ(frame.RunOutTimer->interval(), 2000);
+    frame.RunOutTimer->fire();
+    EXPECT_TRUE(event->isSet());
+
+    // Server time: exchange time (UTC + 2 h) corrected by the server's offset.
+    period.per_Cur_Time = zd::dayCountFromDateTime(QDateTime(QDate(2026, 12, 12), QTime(10, 0, 30), Qt::UTC));
+    period.per_Time_Remaind = (65 * 60 + 1) / 86400.0;
+    frame.ReceivePeriodData();
+    EXPECT_FALSE(frame.RunOutTimer->enabled());
+    frame.TimeTimeTimer();
+    EXPECT_EQ(frame.lblExchangeTime->text(), QStringLiteral("10:00:30"));
+    EXPECT_EQ(frame.lblRemaindTime->text(), QStringLiteral("01:05:00"));
+
+    period.per_ID_State = 2; // pause: the countdown stands
+    frame.TimeTimeTimer();
+    EXPECT_EQ(frame.lblRemaindTime->text(), QStringLiteral("01:05:00"));
+    period.per_ID_State = 4;
+    frame.TimeTimeTimer();
+    EXPECT_EQ(frame.lblRemaindTime->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(frame.lblNameNaprav->text(), QStringLiteral("[НАПРАВЛЕННОСТЬ]"));
+}
+
+} // namespace

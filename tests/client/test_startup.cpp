@@ -1,0 +1,282 @@
+// The start-up chain against the trading server simulator, with scripted access components and
+// the recording message boxes.
+#include "client/core/ZDAppSettings.h"
+#include "client/core/ZDConst.h"
+#include "client/core/ZDDataModule.h"
+#include "client/core/ZDGetIncotermsDataModuleThread.h"
+#include "client/core/ZDMisc.h"
+#include "client/core/ZDSessionsForm.h"
+#include "platform/sys/Exception.h"
+#include "platform/sys/Formats.h"
+#include "platform/ui/AppState.h"
+#include "platform/ui/MessageBox.h"
+#include "sim/TradingServerSim.h"
+#include "tests/client/FakeComponents.h"
+#include "tests/support/TestEnv.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Acts on the session chooser once it is up: picks the session `id` (or cancels with 0).
+void onChooser(std::function<void(TSessionsForm *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto *form = dynamic_cast<TSessionsForm *>(QApplication::activeModalWidget());
+        if (!form) {
+            onChooser(act); // not up yet
+            return;
+        }
+        act(form);
+    });
+}
+
+void choose(TSessionsForm *f, int id)
+{
+    ASSERT_TRUE(f->cdsSetSessions.locate(QStringLiteral("IdSession"), {id}));
+    f->btnOk->click();
+}
+
+class StartupChain : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ui::AppState::reset();
+        zd::setRegionalFormats(zd::Formats::fromLocale(QLocale(QLocale::Russian, QLocale::Russia)));
+        ASSERT_TRUE(server.start());
+        TAccessComponents c;
+        auto d = std::make_unique<FakePathLoader>();
+        d->paths = {server.baseUrl(), QStringLiteral("http://update"), QStringLiteral("http://login"),
+                    QStringLiteral("http://notice")};
+        discovery = d.get();
+        auto u = std::make_unique<FakeUpdate>();
+        update = u.get();
+        auto l = std::make_unique<FakeLogin>();
+        login = l.get();
+        auto b = std::make_unique<FakeBoard>();
+        board = b.get();
+        c.PathLoaderAgri = std::move(d);
+        c.CUpdateComp = std::move(u);
+        c.ClientLoginAgri = std::move(l);
+        c.MessageBoardAgri = std::move(b);
+        dm = std::make_unique<TGlobalDataModule>(QCoreApplication::applicationFilePath(), std::move(c));
+        CurrencyList.clear();
+        for (QStringList *l2 : {&VolumesList, &PaymentMomentsList, &PaymentConditionsList, &DeliveryMethodsList,
+                                &DeliveryTermsList})
+            l2->clear();
+        TraderDirection = 0;
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        EXPECT_TRUE(zd::Worker::waitForAll(10s));
+        ui::AppState::reset();
+        QCoreApplication::removePostedEvents(QCoreApplication::instance());
+    }
+    // For the steps run one by one: what the chain would have set up before them.
+    void connectDirectly()
+    {
+        dm->HTTPRIOMAIN.url = server.url();
+        dm->FAppSettings->FAppCaption = QStringLiteral("Zernodesk 1.0.0.0 - Основной сервер");
+    }
+    QStringList operations() const
+    {
+        QStringList ops;
+        for (const auto &c : server.requests())
+            ops << c.operation;
+        return ops;
+    }
+
+    sim::TradingServerSim server;
+    ui::RecordingMessageBoxes boxes;
+    FakePathLoader *discovery = nullptr;
+    FakeUpdate *update = nullptr;
+    FakeLogin *login = nullptr;
+    FakeBoard *board = nullptr;
+    std::unique_ptr<TGlobalDataModule> dm;
+    QString m_cargo;
+};
+
+TEST_F(StartupChain, RunsItsStepsInOrderAndLoadsTheDictionaries)
+{
+    server.setTraderDirection(2);
+    onChooser([](TSessionsForm *f) { choose(f, 8815); }); // session type 4
+    dm->DataModuleCreate();
+    EXPECT_TRUE(ui::AppState::showMainForm());
+    EXPECT_FALSE(ui::AppState::terminated());
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(board->executed, 1);
+    EXPECT_EQ(board->URL, QStringLiteral("http://notice"));
+    EXPECT_EQ(login->LoginURL, QStringLiteral("http://login"));
+    EXPECT_EQ(update->ServerPath, QStringLiteral("http://update"));
+    EXPECT_EQ(dm->FAppSettings->FServerURL, server.url());
+    EXPECT_TRUE(dm->FAppSettings->FAppCaption.endsWith(QStringLiteral(" - Основной сервер")));
+
+    EXPECT_EQ(operations().mid(0, 4), (QStringList{QStringLiteral("Get_Sessions"), QStringLiteral("Check_Current_Log"),
+                                                   QStringLiteral("GetSalerBuyerState"),
+                                                   QStringLiteral("GetCurrencyListFiltr")}));
+    // From GetSalerBuyerState on, the server's header rides on every call.
+    EXPECT_EQ(dm->FSOAPHeader, (TTraderHeader{101, 11, 2, 8815, 3, 1, QStringLiteral("ключ-сессии")}));
+    const auto check = server.requests(QStringLiteral("Check_Current_Log"));
+    ASSERT_EQ(check.size(), 1u);
+    TTraderHeader sent;
+    TTraderHeader::soapBinding().fromValue(*check[0].header, sent);
+    EXPECT_EQ(sent.ID_Naprav, 0);
+    EXPECT_EQ(sent.Session_ID, 8815);
+    EXPECT_EQ(SessionID, 8815);
+    EXPECT_EQ(SessionType, 4);
+    EXPECT_EQ(TraderDirection, 1); // swapped in session type 4
+    EXPECT_EQ(CurrencyList.mid(0, 8), (QStringList{QStringLiteral("000"), QStringLiteral("Валюта сделки"),
+                                                   QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("933"),
+                                                   QStringLiteral("BYN"), QStringLiteral("2"), QStringLiteral("1")}));
+
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !DeliveryTermsList.isEmpty(); }));
+    EXPECT_EQ(dm->cdsFunds.recordCount(), 2);
+    EXPECT_EQ(dm->cdsValuta.recordCount(), 5);
+    EXPECT_EQ(VolumesList.mid(0, 2), (QStringList{QStringLiteral("1"), QStringLiteral("Весь объём")}));
+    EXPECT_EQ(DeliveryTermsList.mid(0, 4), (QStringList{QStringLiteral("1"), QStringLiteral("10 дней"),
+                                                        QStringLiteral("10"), QStringLiteral("0")}));
+    const auto funds = server.requests(QStringLiteral("GetFunds"));
+    ASSERT_EQ(funds.size(), 1u);
+    EXPECT_EQ(funds[0].param(QStringLiteral("p_ID_session")).i, 8815);
+    ASSERT_TRUE(funds[0].header.has_value());
+}
+
+TEST_F(StartupChain, EndsBeforeTheMainWindowWhenAComponentSaysSo)
+{
+    struct Case
+    {
+        bool discovery;
+        int update;
+        bool login;
+    };
+    for (const Case c : {Case{false, 0, true}, Case{true, 1, true}, Case{true, 2, true}, Case{true, 0, false}}) {
+        ui::AppState::reset();
+        discovery->result = c.discovery;
+        update->result = c.update;
+        login->result = c.login;
+        dm->DataModuleCreate();
+        EXPECT_FALSE(ui::AppState::showMainForm());
+        EXPECT_TRUE(ui::AppState::terminated());
+        EXPECT_TRUE(server.requests().empty());
+    }
+}
+
+TEST_F(StartupChain, AnEscapingFailureIsShownAndTheChainStartsAgain)
+{
+    int failures = 1;
+    update->onExecute = [&] {
+        if (failures-- > 0)
+            throw zd::Exception(QStringLiteral("сбой проверки версии"));
+    };
+    update->result = 2; // the second pass ends the chain
+    dm->DataModuleCreate();
+    EXPECT_EQ(discovery->executed, 2);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("сбой проверки версии"));
+}
+
+TEST_F(StartupChain, RefusedThenCancelledSessionResetsTheConnection)
+{
+    onChooser([this](TSessionsForm *f) {
+        choose(f, 8813); // stage 14: refused, the form stays open
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("Сессия сформирована, но не активна. Попробуйте подключиться позже."));
+        choose(f, 8790); // stage 20
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("Сессия завершина."));
+        EXPECT_EQ(boxes.shown.back().caption, QStringLiteral("Сессии"));
+        f->btnCancel->click();
+    });
+    dm->DataModuleCreate();
+    EXPECT_FALSE(ui::AppState::showMainForm());
+    EXPECT_EQ(dm->FSessionData.s_ID_Stage_Session, 20); // the refused values stay
+    EXPECT_EQ(server.requests(QStringLiteral("ResetConnsection")).size(), 1u);
+    EXPECT_TRUE(server.requests(QStringLiteral("Check_Current_Log")).empty());
+}
+
+TEST_F(StartupChain, SessionStepFailuresAreShownByKind)
+{
+    connectDirectly();
+    server.script(QStringLiteral("Get_Sessions"), sim::Outcome::http(503, "down"));
+    EXPECT_FALSE(dm->ConnectToSession());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Сервис недоступен"));
+    EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Error);
+    EXPECT_EQ(boxes.shown[0].caption, dm->FAppSettings->FAppCaption);
+    EXPECT_TRUE(server.requests(QStringLiteral("ResetConnsection")).empty());
+
+    boxes.shown.clear();
+    server.script(QStringLiteral("Get_Sessions"), sim::Outcome::error(12, QStringLiteral("Нет доступа к секции")));
+    server.script(QStringLiteral("ResetConnsection"), sim::Outcome::error(3, QStringLiteral("Соединение не найдено")));
+    EXPECT_FALSE(dm->ConnectToSession());
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Нет доступа к секции"));
+    EXPECT_EQ(boxes.shown[1].text, QStringLiteral("Соединение не найдено"));
+    EXPECT_EQ(server.requests(QStringLiteral("ResetConnsection")).size(), 1u);
+}
+
+TEST_F(StartupChain, CurrencyListSkipsRepeatsAndAFailureEndsAfterTheMainWindow)
+{
+    connectDirectly();
+    server.setTable(QStringLiteral("GetCurrencyListFiltr"),
+                    QStringLiteral("000\t\t2\t0\n643\trub\t2\t0\n643\tRUR\t2\t0\n978\teur\t2\t1\n643\trub\t2\t0"));
+    EXPECT_TRUE(dm->LoadCurrencyList());
+    EXPECT_EQ(CurrencyList.size(), 16);
+    EXPECT_EQ(CurrencyList[12], QStringLiteral("643"));
+    EXPECT_EQ(GetDefaultCurrency(), QStringLiteral("EUR"));
+
+    server.script(QStringLiteral("GetCurrencyListFiltr"), sim::Outcome::soapFault(QStringLiteral("Нет валют")));
+    EXPECT_FALSE(dm->LoadCurrencyList());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Нет валют"));
+}
+
+TEST_F(StartupChain, AReferenceListThatCannotBeReadEndsTheClient)
+{
+    TGetIncotermsDataModuleThread m;
+    dm->ReceiveReferenceData(m.cdsTraderClientsThread, m.cdsClientBranchesThread, m.cdsUslPostThread,
+                             m.cdsFundsThread, m.cdsActThread, m.cdsPriceStepThread, m.cdsLocationThread,
+                             QStringLiteral("1\tВесь объём\n2"), QStringLiteral("1\tx\t1"), QStringLiteral(""),
+                             QStringLiteral(""), QStringLiteral(""), m.cdsValutaThread, m.cdsCountryThread);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("Возникла ошибка при получении объёмов поставки. Пожалуйста, перезапустите программу."));
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Zernodesk"));
+    EXPECT_TRUE(boxes.shown[0].systemModal);
+    EXPECT_TRUE(ui::AppState::terminated());
+    EXPECT_EQ(VolumesList, (QStringList{QStringLiteral("1"), QStringLiteral("Весь объём")})); // rows before stay
+    EXPECT_TRUE(PaymentMomentsList.isEmpty());
+}
+
+TEST_F(StartupChain, ConsigneesKeepOnlyCompleteRows)
+{
+    connectDirectly();
+    const QString full = QStringLiteral("0\t555\t3021\tx\tООО «Агро»\t12,5\tМинск\t9\tСобственные\t\t\t\t\t\t\t\t\t0");
+    const QString deleted = QStringLiteral("0\t555\t3022\tx\tОАО «Нива»\t7,25\tБрест\t9\tКредит\t70015\tДоговор\t\t\t\t\t\t\t1");
+    server.on(QStringLiteral("GetFirmsCargo"), [this](sim::Call &c) {
+        c.setString(QStringLiteral("Response"), m_cargo);
+    });
+    m_cargo = full + u'\n' + deleted;
+    dm->GetCargoThird(555, 0);
+    data::DataSet &cargo = dm->cdsCargo;
+    ASSERT_EQ(cargo.recordCount(), 2);
+    cargo.last();
+    EXPECT_EQ(cargo.fieldByName(QStringLiteral("CARGO_VALUE")).asFloat(), 0.0);
+    EXPECT_EQ(cargo.fieldByName(QStringLiteral("CARGO_VALUE_OLD")).asFloat(), 7.25);
+    EXPECT_EQ(cargo.fieldByName(QStringLiteral("ID_DOCUM_INVENTORY")).asInteger(), 70015);
+    EXPECT_EQ(cargo.fieldByName(QStringLiteral("Num")).asInteger(), 2);
+
+    m_cargo = full + QStringLiteral("\n0\t556\tнет");
+    EXPECT_THROW(dm->GetCargoThird(555, 0), zd::Exception);
+    EXPECT_EQ(cargo.recordCount(), 1);
+    EXPECT_FALSE(cargo.controlsDisabled());
+}
+
+} // namespace
