@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cstdio>
 
 namespace {
@@ -27,7 +26,8 @@ QString withoutExtension(const QString &fileName)
 }
 
 // Every box of the version check is system-modal and carries the module name.
-ui::Answer box(const QString &text, const QString &caption, ui::Icon icon, ui::Buttons buttons = ui::Buttons::Ok)
+ui::Answer box(const QString &text, const QString &caption, ui::Icon icon,
+               ui::Buttons buttons = ui::Buttons::Ok)
 {
     ui::MessageRequest r;
     r.text = text;
@@ -48,9 +48,9 @@ QString messageOf(const std::exception &e)
 } // namespace
 
 TUpdateComp::TUpdateComp()
-    : ProgramPath(zd::programPath()), FileVersion(QStringLiteral(ZD_VERSION)), FDMUpdate(std::make_unique<TDMUpdate>())
-{
-}
+    : ProgramPath(zd::programPath()), FileVersion(QStringLiteral(ZD_VERSION)),
+      FDMUpdate(std::make_unique<TDMUpdate>())
+{}
 
 TUpdateComp::~TUpdateComp() = default;
 
@@ -101,10 +101,11 @@ QStringList TUpdateComp::UpdaterArguments() const
     // Each value is an argument of its own, so blanks and quotes in it need no care; an empty one
     // goes as one blank, which the updater reads back as empty.
     const auto value = [](const QString &s) { return s.isEmpty() ? QStringLiteral(" ") : s; };
-    return {value(FModuleName),  value(FCurVersion),        value(FActVersion),
-            value(FProxyServer), QString::number(FProxyPort), value(FProxyUser),
-            value(FProxyPass),   value(FInitialDir),        value(FDownloadURL),
-            Language == ru ? QStringLiteral("ru") : QStringLiteral("en")};
+    return {value(FModuleName),          value(FCurVersion),
+            value(FActVersion),          value(FProxyServer),
+            QString::number(FProxyPort), value(FProxyUser),
+            value(FProxyPass),           value(FInitialDir),
+            value(FDownloadURL),         Language == ru ? QStringLiteral("ru") : QStringLiteral("en")};
 }
 
 int TUpdateComp::Execute()

@@ -2,8 +2,8 @@
 
 #include "platform/soap/SoapErrors.h"
 
-IUpdateSrv &TDMUpdate::GetUpdateSrv(const QString &ServerPath, const QString &Proxy, const QString &ProxyUserName,
-                                   const QString &ProxyPassword)
+IUpdateSrv &TDMUpdate::GetUpdateSrv(const QString &ServerPath, const QString &Proxy,
+                                    const QString &ProxyUserName, const QString &ProxyPassword)
 {
     HTTPRIO.url = UpdateSrvEndpoint(ServerPath);
     HTTPRIO.transport.proxy = Proxy;

@@ -60,13 +60,12 @@ void TFormSplashMorvane::showEvent(QShowEvent *e)
     if (InProcess || FUpdateThread.valid())
         return;
     InProcess = true;
-    FUpdateThread = (new TUpdateThread(
-                         [this](QString &a, QString &b, QString &c, QString &d, QString &e1, QString &f) {
-                             GetDataFromThread(a, b, c, d, e1, f);
-                         },
-                         [this](const QString &msg, std::int32_t code) { SendDataFromThread(msg, code); },
-                         [this](const std::exception &ex) { SendErrorFromThread(ex); }))
-                        ->start();
+    FUpdateThread =
+        (new TUpdateThread([this](QString &a, QString &b, QString &c, QString &d, QString &e1,
+                                  QString &f) { GetDataFromThread(a, b, c, d, e1, f); },
+                           [this](const QString &msg, std::int32_t code) { SendDataFromThread(msg, code); },
+                           [this](const std::exception &ex) { SendErrorFromThread(ex); }))
+            ->start();
 }
 
 void TFormSplashMorvane::closeEvent(QCloseEvent *e)
@@ -88,8 +87,8 @@ void TFormSplashMorvane::keyPressEvent(QKeyEvent *e)
     QDialog::keyPressEvent(e);
 }
 
-void TFormSplashMorvane::GetDataFromThread(QString &SoftwareID, QString &Version, QString &URL, QString &Proxy,
-                                           QString &ProxyUserName, QString &ProxyPassword)
+void TFormSplashMorvane::GetDataFromThread(QString &SoftwareID, QString &Version, QString &URL,
+                                           QString &Proxy, QString &ProxyUserName, QString &ProxyPassword)
 {
     SoftwareID = FSoftwareID;
     Version = FVersion;
@@ -117,9 +116,9 @@ void TFormSplashMorvane::SendErrorFromThread(const std::exception &ErrorObject)
     done(QDialog::Rejected);
 }
 
-void CheckVersionDialog(const QString &SoftwareID, const QString &Version, const QString &URL, const QString &Proxy,
-                        const QString &ProxyUserName, const QString &ProxyPassword, std::int32_t &ErrCode,
-                        QString &ErrMsg)
+void CheckVersionDialog(const QString &SoftwareID, const QString &Version, const QString &URL,
+                        const QString &Proxy, const QString &ProxyUserName, const QString &ProxyPassword,
+                        std::int32_t &ErrCode, QString &ErrMsg)
 {
     TFormSplashMorvane form(ownerWindow());
     form.FSoftwareID = SoftwareID;

@@ -45,6 +45,6 @@ private:
 
 // Shows the waiting window while the worker asks the service; returns the service's code and
 // text, or code 1 with the failure's text.
-void CheckVersionDialog(const QString &SoftwareID, const QString &Version, const QString &URL, const QString &Proxy,
-                        const QString &ProxyUserName, const QString &ProxyPassword, std::int32_t &ErrCode,
-                        QString &ErrMsg);
+void CheckVersionDialog(const QString &SoftwareID, const QString &Version, const QString &URL,
+                        const QString &Proxy, const QString &ProxyUserName, const QString &ProxyPassword,
+                        std::int32_t &ErrCode, QString &ErrMsg);

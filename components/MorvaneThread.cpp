@@ -4,12 +4,12 @@ TUpdateThread::TUpdateThread(TGetDataFromForm AGetDataFromForm, TSendDataToForm 
                              TSendErrorToForm ASendErrorToForm)
     : AccessWorker(THttpTextStyle::Update), FGetDataFromForm(std::move(AGetDataFromForm)),
       FSendDataToForm(std::move(ASendDataToForm)), FSendErrorToForm(std::move(ASendErrorToForm))
-{
-}
+{}
 
 void TUpdateThread::Run()
 {
-    synchronize([this] { FGetDataFromForm(FSoftwareID, FVersion, FURL, FProxy, FProxyUserName, FProxyPassword); });
+    synchronize(
+        [this] { FGetDataFromForm(FSoftwareID, FVersion, FURL, FProxy, FProxyUserName, FProxyPassword); });
 
     soap::SoapClient &client = FDataModuleUpdateThread.HTTPRIOTHREAD;
     client.url = UpdateSrvEndpoint(FURL);

@@ -9,8 +9,8 @@
 #include <functional>
 
 // The inputs of a version check, asked for on the main thread.
-using TGetDataFromForm = std::function<void(QString &SoftwareID, QString &Version, QString &URL, QString &Proxy,
-                                            QString &ProxyUserName, QString &ProxyPassword)>;
+using TGetDataFromForm = std::function<void(QString &SoftwareID, QString &Version, QString &URL,
+                                            QString &Proxy, QString &ProxyUserName, QString &ProxyPassword)>;
 // The service's answer: its code and its text (the error text, or the available version).
 using TSendDataToForm = std::function<void(const QString &ErrMsg, std::int32_t ErrCode)>;
 // A failed check.

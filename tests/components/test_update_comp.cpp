@@ -18,9 +18,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -119,8 +118,13 @@ TEST_F(UpdateComp, OutdatedAndAcceptedStartsTheUpdaterWithTheTenValues)
     const Case cases[] = {
         {"no proxy", {}, {}, {}, ru, {" ", "0", " ", " "}, "ru"},
         {"proxy without user", "proxy.local:3128", {}, {}, ru, {"proxy.local", "3128", " ", " "}, "ru"},
-        {"blanks and quotes", "10.0.0.1:8080", "Иван Петров", "pa ss \"x\" \\", en,
-         {"10.0.0.1", "8080", "Иван Петров", "pa ss \"x\" \\"}, "en"},
+        {"blanks and quotes",
+         "10.0.0.1:8080",
+         "Иван Петров",
+         "pa ss \"x\" \\",
+         en,
+         {"10.0.0.1", "8080", "Иван Петров", "pa ss \"x\" \\"},
+         "en"},
         {"no port", "proxyhost", {}, "secret", ru, {"proxyhost", "0", " ", "secret"}, "ru"},
         {"bad port", "proxyhost:http", "u", {}, ru, {"proxyhost", "0", "u", " "}, "ru"},
     };
@@ -144,9 +148,9 @@ TEST_F(UpdateComp, OutdatedAndAcceptedStartsTheUpdaterWithTheTenValues)
         EXPECT_EQ(boxes.shown[0].buttons, ui::Buttons::YesNo);
         EXPECT_TRUE(boxes.shown[0].systemModal);
 
-        const QStringList expected = QStringList{QStringLiteral("Zernodesk"), QStringLiteral(ZD_VERSION),
-                                                 QStringLiteral("1.2.10.0")} +
-                                     c.proxyArgs + QStringList{appDir + u'/', kInstaller, c.languageArg};
+        const QStringList expected =
+            QStringList{QStringLiteral("Zernodesk"), QStringLiteral(ZD_VERSION), QStringLiteral("1.2.10.0")} +
+            c.proxyArgs + QStringList{appDir + u'/', kInstaller, c.languageArg};
         EXPECT_EQ(receivedArguments(), expected);
 
         // The service got the trader's proxy for both calls.
@@ -178,12 +182,16 @@ TEST_F(UpdateComp, CheckFailuresShowTheirTextAndEndTheClient)
     };
     sim::Outcome refused;
     refused.values[QStringLiteral("iErrCode")] = soap::Value::ofInt(1);
-    refused.values[QStringLiteral("strErrMsg")] = soap::Value::ofString(QStringLiteral("Версия не зарегистрирована"));
+    refused.values[QStringLiteral("strErrMsg")] =
+        soap::Value::ofString(QStringLiteral("Версия не зарегистрирована"));
     const QString op = QStringLiteral("CheckVersionNew");
     const Case cases[] = {
-        {"400", [&] { update.script(op, sim::Outcome::http(400, "bad")); }, QStringLiteral("Некорректный запрос")},
-        {"502", [&] { update.script(op, sim::Outcome::http(502, "gw")); }, QStringLiteral("Некорректный шлюз")},
-        {"404", [&] { update.script(op, sim::Outcome::http(404, "nf")); }, QStringLiteral("Ресурс не найден")},
+        {"400", [&] { update.script(op, sim::Outcome::http(400, "bad")); },
+         QStringLiteral("Некорректный запрос")},
+        {"502", [&] { update.script(op, sim::Outcome::http(502, "gw")); },
+         QStringLiteral("Некорректный шлюз")},
+        {"404", [&] { update.script(op, sim::Outcome::http(404, "nf")); },
+         QStringLiteral("Ресурс не найден")},
         {"407", [&] { update.script(op, sim::Outcome::http(407, "px")); },
          QStringLiteral("Необходима авторизация прокси")},
         {"fault", [&] { update.script(op, sim::Outcome::soapFault(QStringLiteral("Сбой сервиса"))); },
@@ -257,7 +265,8 @@ TEST_F(UpdateComp, UpdaterThatCannotStartIsAFailure)
     boxes.answers = {ui::Answer::Yes};
     EXPECT_EQ(comp.Execute(), 2);
     ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_TRUE(boxes.shown[1].text.startsWith(QStringLiteral("Невозможно запустить программу обновления: ") + copy))
+    EXPECT_TRUE(
+        boxes.shown[1].text.startsWith(QStringLiteral("Невозможно запустить программу обновления: ") + copy))
         << boxes.shown[1].text.toStdString();
     EXPECT_EQ(boxes.shown[1].icon, ui::Icon::Error);
     zdtest::pump(200);
@@ -325,7 +334,8 @@ TEST_F(UpdateComp, WaitingWindowStaysUpUntilTheAnswer)
         ASSERT_NE(splash, nullptr);
         seen = true;
         EXPECT_TRUE(splash->InProcess);
-        EXPECT_EQ(splash->lbBackgroundMessage->text(), QStringLiteral("Ожидайте, идет проверка обновлений..."));
+        EXPECT_EQ(splash->lbBackgroundMessage->text(),
+                  QStringLiteral("Ожидайте, идет проверка обновлений..."));
         EXPECT_EQ(splash->size(), QSize(413, 98));
         EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_EQ(splash->parentWidget(), nullptr); // no main window yet: a taskbar entry of its own

@@ -1,0 +1,21 @@
+#include "components/ClientLogin.h"
+
+#include "components/ClientLoginFm.h"
+
+bool TClientLogin::Execute()
+{
+    SessionKey.clear();
+    TraderID = 0;
+    FirmID = 0;
+    Role = 0;
+    QString key;
+    std::int32_t trader = 0, firm = 0, role = 0;
+    if (!ClientLoginDialog(Caption, SoftwareID, LoginURL, Proxy, ProxyUserName, ProxyPassword, key, trader,
+                           firm, role))
+        return false;
+    SessionKey = key;
+    TraderID = trader;
+    FirmID = firm;
+    Role = role;
+    return true;
+}

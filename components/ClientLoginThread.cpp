@@ -1,0 +1,60 @@
+#include "components/ClientLoginThread.h"
+
+#include "components/md5.h"
+
+void SetUpLoginClient(soap::SoapClient &client, const QString &LoginURL, const QString &Proxy,
+                      const QString &ProxyUserName, const QString &ProxyPassword)
+{
+    client.url = LoginEndpoint(LoginURL);
+    client.transport.proxy = Proxy;
+    client.transport.userName = ProxyUserName;
+    client.transport.password = ProxyPassword;
+}
+
+QString LoginAnswerFault(const TAuthorizedUserData &answer)
+{
+    // Without a session key no later call can be made: the answer is a refusal, whatever else it
+    // says.
+    if (!answer.SessionKey.isEmpty())
+        return {};
+    if (!answer.WarningMessage.trimmed().isEmpty())
+        return answer.WarningMessage;
+    QString text = QStringLiteral("Сервер входа не выдал ключ сессии");
+    if (answer.ErrorCode != 0)
+        text += QStringLiteral(" (код ошибки %1)").arg(answer.ErrorCode);
+    return text;
+}
+
+TClienLoginThread::TClienLoginThread(TGetDataFromLoginComponent AGetDataFromComponent,
+                                     TSendDataToLoginComponenent ASendDataToComponent,
+                                     TSendErrorToLoginComponent ASendErrorToComponent)
+    : AccessWorker(THttpTextStyle::Common), FGetDataFromComponent(std::move(AGetDataFromComponent)),
+      FSendDataToComponent(std::move(ASendDataToComponent)),
+      FSendErrorToComponent(std::move(ASendErrorToComponent))
+{}
+
+void TClienLoginThread::Run()
+{
+    synchronize([this] {
+        FGetDataFromComponent(FLogin, FPassword, FSoftwareID, FVersion, FLoginURL, FProxy, FProxyUserName,
+                              FProxyPassword);
+    });
+    SetUpLoginClient(FdmClientLoginThread.HTTPRIO, FLoginURL, FProxy, FProxyUserName, FProxyPassword);
+
+    const TAuthorisationData request{FLogin, Md5PasswordHash(FPassword), FSoftwareID, FVersion};
+    TAuthorizedUserData answer;
+    ILogin(FdmClientLoginThread.HTTPRIO).LoginByPassword(request, answer);
+    if (const QString fault = LoginAnswerFault(answer); !fault.isEmpty())
+        ServiceRefused(fault);
+    FSessionKey = answer.SessionKey;
+    FTraderID = answer.IDTrader;
+    FFirmID = answer.IDFirm;
+    FRole = answer.IDRole;
+
+    synchronize([this] { FSendDataToComponent(FSessionKey, FTraderID, FFirmID, FRole); });
+}
+
+void TClienLoginThread::SendError(const std::exception &ErrorObject, int ErrorCode)
+{
+    FSendErrorToComponent(ErrorObject, ErrorCode);
+}

@@ -1,0 +1,71 @@
+#include "components/ClientLoginThreadDS.h"
+
+#include "platform/sys/CodePage.h"
+#include "platform/sys/Exception.h"
+
+TdmClientLoginThreadDS::TdmClientLoginThreadDS() : SimpleSignVerify(CreateSimpleSignVerify())
+{
+    if (SimpleSignVerify) {
+        SimpleSignVerify->CryptoServer = QStringLiteral("127.0.0.1");
+        SimpleSignVerify->CryptoPort = 49018;
+        SimpleSignVerify->CryptoSendTimeOut = 300;
+        SimpleSignVerify->CryptoReciveTimeOut = 600;
+    }
+}
+
+TClienLoginThreadDS::TClienLoginThreadDS(TGetDataFromLoginComponent AGetDataFromComponent,
+                                         TSendDataToLoginComponenent ASendDataToComponent,
+                                         TSendErrorToLoginComponent ASendErrorToComponent)
+    : AccessWorker(THttpTextStyle::Common), FGetDataFromComponent(std::move(AGetDataFromComponent)),
+      FSendDataToComponent(std::move(ASendDataToComponent)),
+      FSendErrorToComponent(std::move(ASendErrorToComponent))
+{}
+
+void TClienLoginThreadDS::Run()
+{
+    synchronize([this] {
+        FGetDataFromComponent(FContainerInfo, FPassword, FSoftwareID, FVersion, FLoginURL, FProxy,
+                              FProxyUserName, FProxyPassword);
+    });
+    SetUpLoginClient(FdmClientLoginThreadDS.HTTPRIO, FLoginURL, FProxy, FProxyUserName, FProxyPassword);
+    ILogin login(FdmClientLoginThreadDS.HTTPRIO);
+
+    login.GetTempKey(FTempKey);
+    if (FTempKey.isEmpty())
+        throw zd::Exception(SNoTempKey);
+    FSigningTime = login.GetServerDateTime();
+    SignTempKey();
+
+    const TAuthorisationDataEDS request{FTempKey, FEncodedTempKeySignature, FSoftwareID, FVersion};
+    TAuthorizedUserData answer;
+    TSignerCertificateData certificate;
+    login.LoginByElectronicSignature(request, answer, certificate);
+    if (const QString fault = LoginAnswerFault(answer); !fault.isEmpty())
+        ServiceRefused(fault);
+    FSessionKey = answer.SessionKey;
+    FTraderID = answer.IDTrader;
+    FFirmID = answer.IDFirm;
+    FRole = answer.IDRole;
+
+    synchronize([this] { FSendDataToComponent(FSessionKey, FTraderID, FFirmID, FRole); });
+}
+
+void TClienLoginThreadDS::SignTempKey()
+{
+    if (!FContainerInfo)
+        throw zd::Exception(SNoContainer);
+    if (!FdmClientLoginThreadDS.SimpleSignVerify)
+        throw zd::Exception(SNoSigner);
+    QByteArray signature;
+    FdmClientLoginThreadDS.SimpleSignVerify->SignByCont(*FContainerInfo, FPassword.trimmed(),
+                                                        zd::toWindows1251(FTempKey), signature, FSigningTime);
+    QString text;
+    EncodeMIME(signature, text);
+    AddProviderTypePrefix(text, static_cast<std::int32_t>(FContainerInfo->ProviderType));
+    FEncodedTempKeySignature = text;
+}
+
+void TClienLoginThreadDS::SendError(const std::exception &ErrorObject, int ErrorCode)
+{
+    FSendErrorToComponent(ErrorObject, ErrorCode);
+}
