@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -129,6 +131,37 @@ private:
     QAbstractItemView *view() const { return qobject_cast<QAbstractItemView *>(parent()); }
 };
 
+// The chosen line is wrapped and centred like the items, so that a long certificate name or the
+// advice shown in place of the list can be read whole.
+class CertificateComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    QSize sizeHint() const override { return withSecondLine(QComboBox::sizeHint()); }
+    QSize minimumSizeHint() const override { return withSecondLine(QComboBox::minimumSizeHint()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QString text = opt.currentText;
+        opt.currentText.clear();
+        p.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect field =
+            style()
+                ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this)
+                .adjusted(2, 0, -2, 0);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(field, Qt::TextWordWrap | Qt::AlignCenter, text);
+    }
+
+private:
+    QSize withSecondLine(QSize s) const { return {s.width(), s.height() + fontMetrics().lineSpacing()}; }
+};
+
 QRadioButton *modeButton(const QString &text, QWidget *parent, const char *name)
 {
     auto *b = new QRadioButton(text, parent);
@@ -176,7 +209,7 @@ void TfmClientLogin::BuildForm()
                                        PanelLoginByEDS, "RadioButtonLoginByEDS");
     LabelLoginByEDSCertificateID = label(QStringLiteral("Выберите сертификат из списка:"), PanelLoginByEDS,
                                          "LabelLoginByEDSCertificateID");
-    ComboBoxLoginByEDSCertificateID = new QComboBox(PanelLoginByEDS);
+    ComboBoxLoginByEDSCertificateID = new CertificateComboBox(PanelLoginByEDS);
     ComboBoxLoginByEDSCertificateID->setObjectName(QStringLiteral("ComboBoxLoginByEDSCertificateID"));
     ComboBoxLoginByEDSCertificateID->setMaxVisibleItems(20);
     ComboBoxLoginByEDSCertificateID->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
