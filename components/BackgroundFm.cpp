@@ -1,0 +1,96 @@
+#include "components/BackgroundFm.h"
+
+#include "components/AccessWorker.h"
+#include "components/MessageBoardThread.h"
+#include "platform/sys/Exception.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TfmBackground::TfmBackground(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("fmBackground"));
+    setFixedSize(413, 98);
+    lbBackgroundMessage = new QLabel(QStringLiteral("Ожидайте, идет получение данных..."), this);
+    lbBackgroundMessage->setObjectName(QStringLiteral("lbBackgroundMessage"));
+    lbBackgroundMessage->setAlignment(Qt::AlignCenter);
+    QFont f = lbBackgroundMessage->font();
+    f.setPointSize(10);
+    lbBackgroundMessage->setFont(f);
+    // Without a border the window needs an edge of its own to stand out from what is behind it.
+    auto *edge = new QFrame(this);
+    edge->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    edge->setLineWidth(2);
+    auto *inner = new QVBoxLayout(edge);
+    inner->addWidget(lbBackgroundMessage);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(edge);
+}
+
+TfmBackground::~TfmBackground()
+{
+    m_worker.terminate();
+}
+
+void TfmBackground::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (m_started)
+        return;
+    m_started = true;
+    InProcess = true;
+    m_worker = (new TMessageBoardThread(
+                    [this](QString &software, QString &url, QString &proxy, QString &user, QString &password) {
+                        GetData(software, url, proxy, user, password);
+                    },
+                    [this](const QString &response) { ReceiveData(response); },
+                    [this](const std::exception &e, int code) { ReceiveError(e, code); }))
+                   ->start();
+}
+
+void TfmBackground::GetData(QString &SoftwareID, QString &URL, QString &Proxy, QString &ProxyUserName,
+                            QString &ProxyPassword)
+{
+    SoftwareID = FSoftwareID;
+    URL = FURL;
+    Proxy = FProxy;
+    ProxyUserName = FProxyUserName;
+    ProxyPassword = FProxyPassword;
+}
+
+void TfmBackground::ReceiveData(const QString &Response)
+{
+    InProcess = false;
+    FResponse = Response;
+    accept();
+}
+
+void TfmBackground::ReceiveError(const std::exception &ErrorObject, int ErrorCode)
+{
+    InProcess = false;
+    const auto *e = dynamic_cast<const zd::Exception *>(&ErrorObject);
+    const QString text = e ? e->message() : QString::fromUtf8(ErrorObject.what());
+    ui::showMessage(AccessErrorText(ErrorCode, text), FCaption, ui::Icon::None, ui::Buttons::Ok, ui::Answer::None,
+                    this);
+    reject();
+}
+
+void TfmBackground::keyPressEvent(QKeyEvent *e)
+{
+    // The window has no control that closes it: only the fetch ends it.
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TfmBackground::closeEvent(QCloseEvent *e)
+{
+    e->ignore();
+}
