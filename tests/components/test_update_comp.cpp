@@ -327,7 +327,7 @@ TEST_F(UpdateComp, PrepareFilesCopiesUnlessTheMarkerIsThere)
 
 TEST_F(UpdateComp, WaitingWindowStaysUpUntilTheAnswer)
 {
-    update.script(QStringLiteral("CheckVersionNew"), sim::Outcome::delay(400));
+    update.script(QStringLiteral("CheckVersionNew"), sim::Outcome::delay(1000));
     bool seen = false;
     QTimer::singleShot(50, [&] {
         auto *splash = dynamic_cast<TFormSplashMorvane *>(QApplication::activeModalWidget());
