@@ -1,11 +1,11 @@
 #include "components/ClientLoginFm.h"
 
+#include "components/AccessWindows.h"
 #include "components/AccessWorker.h"
 #include "components/ClientLoginThread.h"
 #include "components/ClientLoginThreadDS.h"
 #include "components/ClientLoginThreadIDCard.h"
 #include "platform/sys/Exception.h"
-#include "platform/ui/AppState.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractItemView>
@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -36,14 +35,6 @@ const QString SWaitCertificates = QStringLiteral("Подождите, мы вы�
 const QString SNoCertificates =
     QStringLiteral("Запустите криптосервис или вставьте НКИ в USB-порт компьютера --> Обновить ");
 const QString SCertificatesError = QStringLiteral("При поиске сертификатов возникла ошибка :(");
-
-// While the application's own window is not on screen the dialog stands on its own, so it gets
-// a taskbar entry of its own.
-QWidget *ownerWindow()
-{
-    QWidget *main = ui::AppState::mainWindow();
-    return main && main->isVisible() ? main : nullptr;
-}
 
 QString messageOf(const std::exception &e)
 {
@@ -708,7 +699,7 @@ bool ClientLoginDialog(const QString &Caption, const QString &SoftwareID, const 
         return false;
     }
 
-    TfmClientLogin form(ownerWindow());
+    TfmClientLogin form(AccessDialogParent());
     form.setWindowTitle(Caption);
     form.FSoftwareID = SoftwareID;
     form.FVersion = ReadOwnFileVersion();

@@ -1,8 +1,8 @@
 #include "components/MorvaneSplashForm.h"
 
+#include "components/AccessWindows.h"
 #include "components/MorvaneThread.h"
 #include "platform/sys/Exception.h"
-#include "platform/ui/AppState.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -10,14 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// While the application's own window is not on screen the waiting window stands on its own, so
-// it gets a taskbar entry of its own.
-QWidget *ownerWindow()
-{
-    QWidget *main = ui::AppState::mainWindow();
-    return main && main->isVisible() ? main : nullptr;
-}
 
 QString messageOf(const std::exception &e)
 {
@@ -120,7 +112,7 @@ void CheckVersionDialog(const QString &SoftwareID, const QString &Version, const
                         const QString &Proxy, const QString &ProxyUserName, const QString &ProxyPassword,
                         std::int32_t &ErrCode, QString &ErrMsg)
 {
-    TFormSplashMorvane form(ownerWindow());
+    TFormSplashMorvane form(AccessDialogParent());
     form.FSoftwareID = SoftwareID;
     form.FVersion = Version;
     form.FURL = URL;
