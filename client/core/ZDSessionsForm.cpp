@@ -72,7 +72,7 @@ TSessionsForm::TSessionsForm(const QString &sessions, QWidget *parent) : QDialog
 {
     setObjectName(QStringLiteral("SessionsForm"));
     setWindowTitle(QStringLiteral("Сессии"));
-    resize(760, 360);
+    resize(1040, 380);
 
     lblSessions = new QLabel(QStringLiteral("Выберите сессию"), this);
     lblSessions->setObjectName(QStringLiteral("lblSessions"));
@@ -116,7 +116,10 @@ TSessionsForm::TSessionsForm(const QString &sessions, QWidget *parent) : QDialog
     GridSessions->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridSessions->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridSessions->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridSessions->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Every caption reads whole; the session's name takes the width that is left.
+    GridSessions->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    GridSessions->horizontalHeader()->setSectionResizeMode(m_model->columnOf(QStringLiteral("NameSession")),
+                                                           QHeaderView::Stretch);
     GridSessions->horizontalHeader()->setSectionsMovable(false);
     GridSessions->verticalHeader()->hide();
     GridSessions->setWordWrap(true);

@@ -13,7 +13,8 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QStyle>
+#include <QPainter>
+#include <QResizeEvent>
 
 namespace {
 
@@ -42,6 +43,27 @@ QString clockText(double dayCount, const zd::Formats &formats)
     return t;
 }
 
+// The operator's mark: a golden ear of grain on green.
+QPixmap logoPicture()
+{
+    QPixmap pm(48, 48);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(46, 110, 58));
+    p.drawEllipse(QRectF(1, 1, 46, 46));
+    p.setBrush(QColor(232, 190, 60));
+    p.setPen(QPen(QColor(232, 190, 60), 2));
+    p.drawLine(QPointF(24, 40), QPointF(24, 12));
+    for (int k = 0; k < 4; ++k) {
+        const double y = 14 + k * 6;
+        p.drawEllipse(QRectF(15, y, 8, 5));
+        p.drawEllipse(QRectF(25, y, 8, 5));
+    }
+    return pm;
+}
+
 } // namespace
 
 TTopFrame::TTopFrame(QWidget *parent) : QWidget(parent)
@@ -52,7 +74,7 @@ TTopFrame::TTopFrame(QWidget *parent) : QWidget(parent)
     bold.setBold(true);
 
     imgLogo = label(this, "imgLogo", QString(), QRect(8, 8, 48, 48));
-    imgLogo->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(48, 48));
+    imgLogo->setPixmap(logoPicture());
     Logo = label(this, "Logo", QStringLiteral("Ольмарис"), QRect(64, 14, 200, 30));
     QFont logoFont = bold;
     logoFont.setPointSize(logoFont.pointSize() + 6);
@@ -104,6 +126,16 @@ TTopFrame::~TTopFrame()
         FGetPeriodStateThread.terminate();
         FGetPeriodStateThread.wake();
     }
+}
+
+void TTopFrame::resizeEvent(QResizeEvent *e)
+{
+    // The clock and the countdown keep to the right edge.
+    const int right = std::max(e->size().width(), minimumWidth()) - 8;
+    gbTime->move(right - gbTime->width(), gbTime->y());
+    gbRemainTime->move(right - gbRemainTime->width(), gbRemainTime->y());
+    gbPeriodState->move(gbRemainTime->x() - 10 - gbPeriodState->width(), gbPeriodState->y());
+    QWidget::resizeEvent(e);
 }
 
 void TTopFrame::InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &ASOAPHeader, TPeriodData &APeriodData,

@@ -1,0 +1,54 @@
+// The trader's workplace: the start-up chain, then the main window until it closes.
+#include "client/core/ZDDataModule.h"
+#include "client/core/ZDMainForm.h"
+#include "components/ClientLogin.h"
+#include "components/MessageBoard.h"
+#include "components/Morvane.h"
+#include "components/PathLoader.h"
+#include "platform/sys/AppPaths.h"
+#include "platform/thread/MainThread.h"
+#include "platform/thread/Worker.h"
+#include "platform/ui/AppState.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    zd::initMainThread();
+
+    int rc = 0;
+    {
+        TAccessComponents components;
+        components.PathLoaderAgri = std::make_unique<TPathLoader>();
+        components.CUpdateComp = std::make_unique<TUpdateComp>();
+        components.ClientLoginAgri = std::make_unique<TClientLogin>();
+        components.MessageBoardAgri = std::make_unique<TMessageBoard>();
+
+        auto dataModule = std::make_unique<TGlobalDataModule>(zd::programPath(), std::move(components));
+        GlobalDataModule = dataModule.get();
+        dataModule->DataModuleCreate();
+
+        std::unique_ptr<TMainForm> mainForm;
+        if (ui::AppState::showMainForm()) {
+            mainForm = std::make_unique<TMainForm>(*dataModule);
+            MainForm = mainForm.get();
+            ui::AppState::setMainWindow(mainForm.get());
+            mainForm->FormCreate();
+            mainForm->show();
+        }
+        rc = app.exec();
+        // The screens end their workers; the workers end by themselves once their requests return.
+        mainForm.reset();
+        dataModule.reset();
+    }
+    // A worker still inside a request must never see the process's destructors run under it.
+    if (!zd::Worker::waitForAll(std::chrono::milliseconds(300))) {
+        std::fflush(nullptr);
+        _exit(rc);
+    }
+    return rc;
+}
