@@ -13,22 +13,18 @@ TdmClientLoginThreadDS::TdmClientLoginThreadDS() : SimpleSignVerify(CreateSimple
     }
 }
 
-TClienLoginThreadDS::TClienLoginThreadDS(TGetDataFromLoginComponent AGetDataFromComponent,
-                                         TSendDataToLoginComponenent ASendDataToComponent,
-                                         TSendErrorToLoginComponent ASendErrorToComponent)
-    : AccessWorker(THttpTextStyle::Common), FGetDataFromComponent(std::move(AGetDataFromComponent)),
-      FSendDataToComponent(std::move(ASendDataToComponent)),
+TClienLoginThreadSigned::TClienLoginThreadSigned(TSendDataToLoginComponenent ASendDataToComponent,
+                                                 TSendErrorToLoginComponent ASendErrorToComponent)
+    : AccessWorker(THttpTextStyle::Common), FSendDataToComponent(std::move(ASendDataToComponent)),
       FSendErrorToComponent(std::move(ASendErrorToComponent))
 {}
 
-void TClienLoginThreadDS::Run()
+void TClienLoginThreadSigned::Run()
 {
-    synchronize([this] {
-        FGetDataFromComponent(FContainerInfo, FPassword, FSoftwareID, FVersion, FLoginURL, FProxy,
-                              FProxyUserName, FProxyPassword);
-    });
-    SetUpLoginClient(FdmClientLoginThreadDS.HTTPRIO, FLoginURL, FProxy, FProxyUserName, FProxyPassword);
-    ILogin login(FdmClientLoginThreadDS.HTTPRIO);
+    synchronize([this] { GetInputs(); });
+    soap::SoapClient &client = FdmClientLoginThread.HTTPRIO;
+    SetUpLoginClient(client, FLoginURL, FProxy, FProxyUserName, FProxyPassword);
+    ILogin login(client);
 
     login.GetTempKey(FTempKey);
     if (FTempKey.isEmpty())
@@ -50,22 +46,35 @@ void TClienLoginThreadDS::Run()
     synchronize([this] { FSendDataToComponent(FSessionKey, FTraderID, FFirmID, FRole); });
 }
 
+void TClienLoginThreadSigned::SendError(const std::exception &ErrorObject, int ErrorCode)
+{
+    FSendErrorToComponent(ErrorObject, ErrorCode);
+}
+
+TClienLoginThreadDS::TClienLoginThreadDS(TGetDataFromLoginComponent AGetDataFromComponent,
+                                         TSendDataToLoginComponenent ASendDataToComponent,
+                                         TSendErrorToLoginComponent ASendErrorToComponent)
+    : TClienLoginThreadSigned(std::move(ASendDataToComponent), std::move(ASendErrorToComponent)),
+      FGetDataFromComponent(std::move(AGetDataFromComponent))
+{}
+
+void TClienLoginThreadDS::GetInputs()
+{
+    FGetDataFromComponent(FContainerInfo, FPassword, FSoftwareID, FVersion, FLoginURL, FProxy, FProxyUserName,
+                          FProxyPassword);
+}
+
 void TClienLoginThreadDS::SignTempKey()
 {
     if (!FContainerInfo)
         throw zd::Exception(SNoContainer);
-    if (!FdmClientLoginThreadDS.SimpleSignVerify)
+    if (!FdmClientLoginThread.SimpleSignVerify)
         throw zd::Exception(SNoSigner);
     QByteArray signature;
-    FdmClientLoginThreadDS.SimpleSignVerify->SignByCont(*FContainerInfo, FPassword.trimmed(),
-                                                        zd::toWindows1251(FTempKey), signature, FSigningTime);
+    FdmClientLoginThread.SimpleSignVerify->SignByCont(*FContainerInfo, FPassword.trimmed(),
+                                                      zd::toWindows1251(FTempKey), signature, FSigningTime);
     QString text;
     EncodeMIME(signature, text);
     AddProviderTypePrefix(text, static_cast<std::int32_t>(FContainerInfo->ProviderType));
     FEncodedTempKeySignature = text;
-}
-
-void TClienLoginThreadDS::SendError(const std::exception &ErrorObject, int ErrorCode)
-{
-    FSendErrorToComponent(ErrorObject, ErrorCode);
 }

@@ -10,17 +10,54 @@ inline const QString SNoSigner = QStringLiteral("Средства электро
 inline const QString SNoTempKey = QStringLiteral("Сервер входа не выдал временный ключ");
 inline const QString SNoContainer = QStringLiteral("Не выбран сертификат");
 
-// The signature worker's signing component and client.
+// The signing component of a signature login's worker and its client; null while no signing
+// component exists.
 struct TdmClientLoginThreadDS
 {
     TdmClientLoginThreadDS();
-    std::unique_ptr<ISimpleSignVerify> SimpleSignVerify; // null while no signing component exists
+    std::unique_ptr<ISimpleSignVerify> SimpleSignVerify;
     soap::SoapClient HTTPRIO;
 };
 
-// One signature login: the service's temporary key, signed with the chosen container at the
-// server's time, goes back with the signature text.
-class TClienLoginThreadDS : public AccessWorker
+// What the signature and the ID-card logins share: the service's temporary key, signed at the
+// server's time, goes back with the signature text. The two differ in their inputs and in who
+// signs.
+class TClienLoginThreadSigned : public AccessWorker
+{
+protected:
+    TClienLoginThreadSigned(TSendDataToLoginComponenent ASendDataToComponent,
+                            TSendErrorToLoginComponent ASendErrorToComponent);
+
+    // Main thread: the dialog's inputs.
+    virtual void GetInputs() = 0;
+    // The signature text of FTempKey at FSigningTime into FEncodedTempKeySignature.
+    virtual void SignTempKey() = 0;
+
+    void Run() override;
+    void SendError(const std::exception &ErrorObject, int ErrorCode) override;
+
+    QString FSoftwareID;
+    QString FVersion;
+    QString FLoginURL;
+    QString FProxy;
+    QString FProxyUserName;
+    QString FProxyPassword;
+    QString FTempKey;
+    double FSigningTime = 0;
+    QString FEncodedTempKeySignature;
+    TdmClientLoginThreadDS FdmClientLoginThread;
+
+private:
+    QString FSessionKey;
+    std::int32_t FTraderID = 0;
+    std::int32_t FFirmID = 0;
+    std::int32_t FRole = 0;
+    TSendDataToLoginComponenent FSendDataToComponent;
+    TSendErrorToLoginComponent FSendErrorToComponent;
+};
+
+// One signature login with the chosen container.
+class TClienLoginThreadDS : public TClienLoginThreadSigned
 {
 public:
     // The container stays shared with the dialog, so it outlives an abandoned attempt.
@@ -33,29 +70,11 @@ public:
                         TSendErrorToLoginComponent ASendErrorToComponent);
 
 protected:
-    void Run() override;
-    void SendError(const std::exception &ErrorObject, int ErrorCode) override;
-    // The signature text of the temporary key.
-    void SignTempKey();
+    void GetInputs() override;
+    void SignTempKey() override;
 
 private:
     std::shared_ptr<const TContainerInfo> FContainerInfo;
     QString FPassword;
-    QString FSoftwareID;
-    QString FVersion;
-    QString FLoginURL;
-    QString FProxy;
-    QString FProxyUserName;
-    QString FProxyPassword;
-    QString FSessionKey;
-    QString FTempKey;
-    double FSigningTime = 0;
-    QString FEncodedTempKeySignature;
-    std::int32_t FTraderID = 0;
-    std::int32_t FFirmID = 0;
-    std::int32_t FRole = 0;
-    TdmClientLoginThreadDS FdmClientLoginThreadDS;
     TGetDataFromLoginComponent FGetDataFromComponent;
-    TSendDataToLoginComponenent FSendDataToComponent;
-    TSendErrorToLoginComponent FSendErrorToComponent;
 };

@@ -5,16 +5,8 @@
 // Where the local ID-card signing service listens.
 inline const QString kIdCardReaderURL = QStringLiteral("http://127.0.0.1:8084/sign_kta_cms");
 
-// The ID-card worker's signing component (pointed at the card service) and client.
-struct TdmClientLoginThreadIDCard
-{
-    TdmClientLoginThreadIDCard();
-    std::unique_ptr<ISimpleSignVerify> SimpleSignVerify; // null while no signing component exists
-    soap::SoapClient HTTPRIO;
-};
-
 // One ID-card login: as the signature login, with the card signing the temporary key.
-class TClienLoginThreadIDCard : public AccessWorker
+class TClienLoginThreadIDCard : public TClienLoginThreadSigned
 {
 public:
     using TGetDataFromLoginComponent =
@@ -26,28 +18,11 @@ public:
                             TSendErrorToLoginComponent ASendErrorToComponent);
 
 protected:
-    void Run() override;
-    void SendError(const std::exception &ErrorObject, int ErrorCode) override;
-    // The signature text of the temporary key, with the card's provider type in front.
-    void SignTempKey();
+    void GetInputs() override;
+    // The card's signature text, with its provider type in front.
+    void SignTempKey() override;
 
 private:
-    QString FSoftwareID;
-    QString FVersion;
-    QString FLoginURL;
-    QString FProxy;
-    QString FProxyUserName;
-    QString FProxyPassword;
-    QString FSessionKey;
-    QString FTempKey;
-    double FSigningTime = 0;
-    QString FEncodedTempKeySignature;
     std::int32_t FProviderType = 0;
-    std::int32_t FTraderID = 0;
-    std::int32_t FFirmID = 0;
-    std::int32_t FRole = 0;
-    TdmClientLoginThreadIDCard FdmClientLoginThreadIDCard;
     TGetDataFromLoginComponent FGetDataFromComponent;
-    TSendDataToLoginComponenent FSendDataToComponent;
-    TSendErrorToLoginComponent FSendErrorToComponent;
 };
