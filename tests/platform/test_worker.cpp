@@ -8,6 +8,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -183,15 +184,18 @@ TEST_F(WorkerPattern, NoCallbackAfterTerminationEvenWithTheOwnerGone)
 TEST(MainThreadCall, ExceptionsKeepTheirKind)
 {
     std::exception_ptr seen;
+    std::atomic<bool> done{false};
     std::thread t([&] {
         try {
             zd::runOnMainThread([] { throw soap::HttpError(407, QStringLiteral("proxy")); });
         } catch (...) {
             seen = std::current_exception();
         }
+        done = true;
     });
-    ASSERT_TRUE(zdtest::waitUntil([&] { return seen != nullptr; }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return done.load(); }));
     t.join();
+    ASSERT_NE(seen, nullptr);
     try {
         std::rethrow_exception(seen);
     } catch (const soap::HttpError &e) {
