@@ -4,6 +4,7 @@
 #include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
 #include "client/core/ZDGetIncotermsDataModuleThread.h"
+#include "client/core/ZDGetIncotermsThread.h"
 #include "client/core/ZDMisc.h"
 #include "client/core/ZDSessionsForm.h"
 #include "platform/sys/Exception.h"
@@ -277,6 +278,60 @@ TEST_F(StartupChain, ConsigneesKeepOnlyCompleteRows)
     EXPECT_THROW(dm->GetCargoThird(555, 0), zd::Exception);
     EXPECT_EQ(cargo.recordCount(), 1);
     EXPECT_FALSE(cargo.controlsDisabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReferenceReaders, ConvertAndSkipAsTheirColumnsSay)
+{
+    zd::setRegionalFormats(zd::Formats::fromLocale(QLocale(QLocale::Russian, QLocale::Russia)));
+    TAppSettings settings{QCoreApplication::applicationFilePath()};
+    TGetIncotermsDataModuleThread m;
+    m.GetOwnClients(QStringLiteral("100\tООО «Поле»"));
+    EXPECT_EQ(m.cdsTraderClientsThread.fieldByName(QStringLiteral("NameClient")).asString(),
+              QStringLiteral("100  ООО «Поле»"));
+    m.GetAllAct(QStringLiteral("1\t20\t20%\nx\tбез\tБез НДС"));
+    m.cdsActThread.last();
+    EXPECT_EQ(m.cdsActThread.fieldByName(QStringLiteral("ID")).asInteger(), 0);
+    EXPECT_EQ(m.cdsActThread.fieldByName(QStringLiteral("Value")).asFloat(), -1.0);
+    m.GetAllPriceStep(QStringLiteral("0,5\nшаг"), settings);
+    EXPECT_EQ(m.cdsPriceStepThread.recordCount(), 2);
+    EXPECT_EQ(m.cdsPriceStepThread.fieldByName(QStringLiteral("Value")).asFloat(), 0.5);
+    m.GetOwnValutaFiltr(QStringLiteral("000\t\t2\t0\n000\t\t2\t0\n933\tBYN\t2\t1\n000\t\t2\t0"));
+    EXPECT_EQ(m.cdsValutaThread.recordCount(), 3);
+    EXPECT_EQ(m.cdsValutaThread.fieldByName(QStringLiteral("NameVal")).asString(), QStringLiteral("Валюта заявки"));
+    const QString longName(600, u'ж');
+    m.GetOwnFunds(QStringLiteral("7\t") + longName);
+    EXPECT_EQ(m.cdsFundsThread.fieldByName(QStringLiteral("NameF")).asString(), longName); // never cut
+    EXPECT_THROW(m.GetOwnFunds(QStringLiteral("семь\tФонд")), zd::Exception);
+}
+
+TEST(ReferenceWorker, AFailureEndsTheClient)
+{
+    ui::AppState::reset();
+    sim::TradingServerSim server;
+    ASSERT_TRUE(server.start());
+    server.script(QStringLiteral("GetFunds"), sim::Outcome::error(4, QStringLiteral("Нет фондов")));
+    ui::RecordingMessageBoxes boxes;
+    TGlobalDataModule dm(QCoreApplication::applicationFilePath(), TAccessComponents{});
+    dm.FAppSettings->FServerURL = server.url();
+    bool failed = false;
+    (new TGetIncotermsThread(*dm.FAppSettings, dm.FSOAPHeader, dm.FSessionData, {},
+                             [&](const std::exception &e) {
+                                 failed = true;
+                                 dm.ReferenceDataError(e);
+                             }))
+        ->start();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return failed; }));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Нет фондов"));
+    EXPECT_FALSE(ui::AppState::showMainForm());
+    EXPECT_TRUE(ui::AppState::terminated());
+    EXPECT_TRUE(server.requests(QStringLiteral("GetNDS")).empty()); // nothing after the failure
+    EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(10)));
+    ui::AppState::reset();
+    QCoreApplication::removePostedEvents(QCoreApplication::instance());
 }
 
 } // namespace
