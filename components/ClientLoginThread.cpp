@@ -25,12 +25,33 @@ QString LoginAnswerFault(const TAuthorizedUserData &answer)
     return text;
 }
 
+TClienLoginThreadBase::TClienLoginThreadBase(TSendDataToLoginComponenent ASendDataToComponent,
+                                             TSendErrorToLoginComponent ASendErrorToComponent)
+    : AccessWorker(THttpTextStyle::Common), FSendDataToComponent(std::move(ASendDataToComponent)),
+      FSendErrorToComponent(std::move(ASendErrorToComponent))
+{}
+
+void TClienLoginThreadBase::DeliverAnswer(const TAuthorizedUserData &answer)
+{
+    if (const QString fault = LoginAnswerFault(answer); !fault.isEmpty())
+        ServiceRefused(fault);
+    FSessionKey = answer.SessionKey;
+    FTraderID = answer.IDTrader;
+    FFirmID = answer.IDFirm;
+    FRole = answer.IDRole;
+    synchronize([this] { FSendDataToComponent(FSessionKey, FTraderID, FFirmID, FRole); });
+}
+
+void TClienLoginThreadBase::SendError(const std::exception &ErrorObject, int ErrorCode)
+{
+    FSendErrorToComponent(ErrorObject, ErrorCode);
+}
+
 TClienLoginThread::TClienLoginThread(TGetDataFromLoginComponent AGetDataFromComponent,
                                      TSendDataToLoginComponenent ASendDataToComponent,
                                      TSendErrorToLoginComponent ASendErrorToComponent)
-    : AccessWorker(THttpTextStyle::Common), FGetDataFromComponent(std::move(AGetDataFromComponent)),
-      FSendDataToComponent(std::move(ASendDataToComponent)),
-      FSendErrorToComponent(std::move(ASendErrorToComponent))
+    : TClienLoginThreadBase(std::move(ASendDataToComponent), std::move(ASendErrorToComponent)),
+      FGetDataFromComponent(std::move(AGetDataFromComponent))
 {}
 
 void TClienLoginThread::Run()
@@ -44,17 +65,5 @@ void TClienLoginThread::Run()
     const TAuthorisationData request{FLogin, Md5PasswordHash(FPassword), FSoftwareID, FVersion};
     TAuthorizedUserData answer;
     ILogin(FdmClientLoginThread.HTTPRIO).LoginByPassword(request, answer);
-    if (const QString fault = LoginAnswerFault(answer); !fault.isEmpty())
-        ServiceRefused(fault);
-    FSessionKey = answer.SessionKey;
-    FTraderID = answer.IDTrader;
-    FFirmID = answer.IDFirm;
-    FRole = answer.IDRole;
-
-    synchronize([this] { FSendDataToComponent(FSessionKey, FTraderID, FFirmID, FRole); });
-}
-
-void TClienLoginThread::SendError(const std::exception &ErrorObject, int ErrorCode)
-{
-    FSendErrorToComponent(ErrorObject, ErrorCode);
+    DeliverAnswer(answer);
 }

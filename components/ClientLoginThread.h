@@ -20,6 +20,27 @@ void SetUpLoginClient(soap::SoapClient &client, const QString &LoginURL, const Q
 // can be used.
 QString LoginAnswerFault(const TAuthorizedUserData &answer);
 
+// What the three login workers share: the service's answer handed to the dialog, and the
+// failures with their error codes.
+class TClienLoginThreadBase : public AccessWorker
+{
+protected:
+    TClienLoginThreadBase(TSendDataToLoginComponenent ASendDataToComponent,
+                          TSendErrorToLoginComponent ASendErrorToComponent);
+
+    // Refuses an answer without a session key; hands a usable one to the dialog.
+    void DeliverAnswer(const TAuthorizedUserData &answer);
+    void SendError(const std::exception &ErrorObject, int ErrorCode) override;
+
+private:
+    QString FSessionKey;
+    std::int32_t FTraderID = 0;
+    std::int32_t FFirmID = 0;
+    std::int32_t FRole = 0;
+    TSendDataToLoginComponenent FSendDataToComponent;
+    TSendErrorToLoginComponent FSendErrorToComponent;
+};
+
 // The password worker's client.
 struct TdmClientLoginThread
 {
@@ -27,7 +48,7 @@ struct TdmClientLoginThread
 };
 
 // One password login: the user name and the MD5 of the password's windows-1251 bytes.
-class TClienLoginThread : public AccessWorker
+class TClienLoginThread : public TClienLoginThreadBase
 {
 public:
     using TGetDataFromLoginComponent = std::function<void(
@@ -40,7 +61,6 @@ public:
 
 protected:
     void Run() override;
-    void SendError(const std::exception &ErrorObject, int ErrorCode) override;
 
 private:
     QString FLogin;
@@ -51,12 +71,6 @@ private:
     QString FProxy;
     QString FProxyUserName;
     QString FProxyPassword;
-    QString FSessionKey;
-    std::int32_t FTraderID = 0;
-    std::int32_t FFirmID = 0;
-    std::int32_t FRole = 0;
     TdmClientLoginThread FdmClientLoginThread;
     TGetDataFromLoginComponent FGetDataFromComponent;
-    TSendDataToLoginComponenent FSendDataToComponent;
-    TSendErrorToLoginComponent FSendErrorToComponent;
 };

@@ -15,8 +15,7 @@ TdmClientLoginThreadDS::TdmClientLoginThreadDS() : SimpleSignVerify(CreateSimple
 
 TClienLoginThreadSigned::TClienLoginThreadSigned(TSendDataToLoginComponenent ASendDataToComponent,
                                                  TSendErrorToLoginComponent ASendErrorToComponent)
-    : AccessWorker(THttpTextStyle::Common), FSendDataToComponent(std::move(ASendDataToComponent)),
-      FSendErrorToComponent(std::move(ASendErrorToComponent))
+    : TClienLoginThreadBase(std::move(ASendDataToComponent), std::move(ASendErrorToComponent))
 {}
 
 void TClienLoginThreadSigned::Run()
@@ -36,19 +35,7 @@ void TClienLoginThreadSigned::Run()
     TAuthorizedUserData answer;
     TSignerCertificateData certificate;
     login.LoginByElectronicSignature(request, answer, certificate);
-    if (const QString fault = LoginAnswerFault(answer); !fault.isEmpty())
-        ServiceRefused(fault);
-    FSessionKey = answer.SessionKey;
-    FTraderID = answer.IDTrader;
-    FFirmID = answer.IDFirm;
-    FRole = answer.IDRole;
-
-    synchronize([this] { FSendDataToComponent(FSessionKey, FTraderID, FFirmID, FRole); });
-}
-
-void TClienLoginThreadSigned::SendError(const std::exception &ErrorObject, int ErrorCode)
-{
-    FSendErrorToComponent(ErrorObject, ErrorCode);
+    DeliverAnswer(answer);
 }
 
 TClienLoginThreadDS::TClienLoginThreadDS(TGetDataFromLoginComponent AGetDataFromComponent,

@@ -22,7 +22,7 @@ struct TdmClientLoginThreadDS
 // What the signature and the ID-card logins share: the service's temporary key, signed at the
 // server's time, goes back with the signature text. The two differ in their inputs and in who
 // signs.
-class TClienLoginThreadSigned : public AccessWorker
+class TClienLoginThreadSigned : public TClienLoginThreadBase
 {
 protected:
     TClienLoginThreadSigned(TSendDataToLoginComponenent ASendDataToComponent,
@@ -34,7 +34,6 @@ protected:
     virtual void SignTempKey() = 0;
 
     void Run() override;
-    void SendError(const std::exception &ErrorObject, int ErrorCode) override;
 
     QString FSoftwareID;
     QString FVersion;
@@ -46,14 +45,6 @@ protected:
     double FSigningTime = 0;
     QString FEncodedTempKeySignature;
     TdmClientLoginThreadDS FdmClientLoginThread;
-
-private:
-    QString FSessionKey;
-    std::int32_t FTraderID = 0;
-    std::int32_t FFirmID = 0;
-    std::int32_t FRole = 0;
-    TSendDataToLoginComponenent FSendDataToComponent;
-    TSendErrorToLoginComponent FSendErrorToComponent;
 };
 
 // One signature login with the chosen container.

@@ -17,6 +17,22 @@ QColor colorFromTColor(TColor color)
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
+QVariant cellStyleData(const CellStyle &style, int role)
+{
+    switch (role) {
+    case Qt::BackgroundRole: return style.background ? QVariant(colorFromTColor(*style.background)) : QVariant();
+    case Qt::ForegroundRole: return style.foreground ? QVariant(colorFromTColor(*style.foreground)) : QVariant();
+    case Qt::FontRole: {
+        if (!style.bold)
+            return QVariant();
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    default: return QVariant();
+    }
+}
+
 namespace detail {
 
 QVariant lookupValue(const DataSet *source, int keyField, int resultField, const QVariant &key)
@@ -356,17 +372,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
                 return QVariant();
             const std::optional<CellStyle> style =
                 m_styleHook(index.row(), index.column(), index.row() == m_dataSet->recNo() - 1);
-            if (!style)
-                return QVariant();
-            if (role == Qt::BackgroundRole)
-                return style->background ? QVariant(colorFromTColor(*style->background)) : QVariant();
-            if (role == Qt::ForegroundRole)
-                return style->foreground ? QVariant(colorFromTColor(*style->foreground)) : QVariant();
-            if (!style->bold)
-                return QVariant();
-            QFont font;
-            font.setBold(true);
-            return font;
+            return style ? cellStyleData(*style, role) : QVariant();
         }
         default:
             return QVariant();

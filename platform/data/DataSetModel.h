@@ -31,6 +31,9 @@ struct CellStyle
     bool bold = false;
 };
 
+// The data of `role` (background, foreground, font) that a cell style gives; null otherwise.
+QVariant cellStyleData(const CellStyle &style, int role);
+
 // Display text of a value. The default (an empty function) is the field's plain text.
 using Formatter = std::function<QString(const QVariant &value)>;
 

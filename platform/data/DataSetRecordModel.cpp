@@ -165,16 +165,9 @@ QVariant DataSetRecordModel::data(const QModelIndex &index, int role) const
             return m_dataSet && !m_dataSet->isEmpty() ? m_dataSet->valueAt(m_dataSet->recNo() - 1, item->field)
                                                       : QVariant();
         case Qt::BackgroundRole:
-            return row.style && row.style->background ? QVariant(colorFromTColor(*row.style->background)) : QVariant();
         case Qt::ForegroundRole:
-            return row.style && row.style->foreground ? QVariant(colorFromTColor(*row.style->foreground)) : QVariant();
-        case Qt::FontRole: {
-            if (!row.style || !row.style->bold)
-                return QVariant();
-            QFont font;
-            font.setBold(true);
-            return font;
-        }
+        case Qt::FontRole:
+            return row.style ? cellStyleData(*row.style, role) : QVariant();
         default:
             return QVariant();
         }

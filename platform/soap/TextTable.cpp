@@ -1,6 +1,7 @@
 #include "platform/soap/TextTable.h"
 
 #include "platform/sys/Exception.h"
+#include "platform/sys/Formats.h"
 
 #include <climits>
 #include <limits>
@@ -128,47 +129,7 @@ std::int32_t TextTable::intFieldDef(int row, int col, std::int32_t def) const
 
 bool TextTable::parseInt(QStringView text, std::int32_t &out)
 {
-    const char16_t *p = text.utf16();
-    const char16_t *const end = p + text.size();
-    while (p != end && *p == u' ')
-        ++p;
-    bool negative = false;
-    if (p != end && (*p == u'+' || *p == u'-')) {
-        negative = *p == u'-';
-        ++p;
-    }
-    unsigned base = 10;
-    if (p != end && *p == u'$') {
-        base = 16;
-        ++p;
-    } else if (end - p >= 2 && p[0] == u'0' && (p[1] == u'x' || p[1] == u'X')) {
-        base = 16;
-        p += 2;
-    }
-    if (p == end)
-        return false; // no digits at all
-
-    // Magnitude limit: 2^31 - 1, or 2^31 for a negative value.
-    const std::uint64_t limit = negative ? std::uint64_t(INT32_MAX) + 1 : std::uint64_t(INT32_MAX);
-    std::uint64_t magnitude = 0;
-    for (; p != end; ++p) {
-        const char16_t c = *p;
-        unsigned digit;
-        if (c >= u'0' && c <= u'9')
-            digit = unsigned(c - u'0');
-        else if (base == 16 && c >= u'a' && c <= u'f')
-            digit = unsigned(c - u'a') + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F')
-            digit = unsigned(c - u'A') + 10;
-        else
-            return false;
-        magnitude = magnitude * base + digit;
-        if (magnitude > limit)
-            return false; // stops before the 64-bit accumulator could overflow
-    }
-    out = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
-                   : static_cast<std::int32_t>(magnitude);
-    return true;
+    return zd::TryStrToInt(text, out);
 }
 
 } // namespace soap

@@ -366,9 +366,9 @@ double StrToFloatDef(const QString &text, double def, const Formats &formats)
     return TryStrToFloat(text, value, formats) ? value : def;
 }
 
-bool TryStrToInt(const QString &text, int &value)
+bool TryStrToInt(QStringView text, int &value)
 {
-    const QChar *p = text.constData();
+    const QChar *p = text.data();
     const QChar *const end = p + text.size();
     while (p != end && *p == QLatin1Char(' '))
         ++p;

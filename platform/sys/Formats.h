@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 class QLocale;
 
@@ -59,7 +60,7 @@ double StrToFloatDef(const QString &text, double def, const Formats &formats);
 
 // 32-bit integers: leading blanks, a sign, decimal digits or "$"/"0x" hexadecimal. The strict
 // form throws zd::Exception ("\"abc\" не является целым числом").
-bool TryStrToInt(const QString &text, int &value);
+bool TryStrToInt(QStringView text, int &value);
 int StrToInt(const QString &text);
 int StrToIntDef(const QString &text, int def);
 
