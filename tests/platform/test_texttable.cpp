@@ -95,8 +95,11 @@ std::string show(const Rows &rows)
     std::string out = "[";
     for (const auto &row : rows) {
         out += "[";
-        for (std::size_t i = 0; i < row.size(); ++i)
-            out += (i ? "," : "") + show(row[i]);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i)
+                out += ',';
+            out += show(row[i]);
+        }
         out += "]";
     }
     return out + "]";
