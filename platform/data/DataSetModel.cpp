@@ -67,7 +67,7 @@ DataSetModel::DataSetModel(DataSet *dataSet, QList<Column> columns, QObject *par
 {
     for (Column &def : columns) {
         BoundColumn c;
-        if (dataSet)
+        if (dataSet && !def.field.isEmpty())
             c.field = dataSet->fieldIndex(def.field);
         if (def.lookup) {
             const Lookup &l = *def.lookup;
@@ -293,7 +293,7 @@ QString DataSetModel::text(int row, int column) const
         text = c.def.format(value);
     } else if (c.def.lookup) {
         text = c.source ? plainText(value, c.source->field(c.lookupResult).type()) : QString();
-    } else {
+    } else if (c.field >= 0) {
         text = plainText(value, m_dataSet->field(c.field).type());
     }
     return c.def.text ? c.def.text(row, text) : text;
@@ -361,6 +361,9 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
             return text(index.row(), index.column());
         case Qt::EditRole:
             return m_dataSet->valueAt(index.row(), c.field);
+        case EditTextRole:
+            return c.field >= 0 ? plainText(m_dataSet->valueAt(index.row(), c.field), m_dataSet->field(c.field).type())
+                                : QString();
         case Qt::TextAlignmentRole:
             return c.def.alignment ? QVariant(int(c.def.alignment)) : QVariant();
         case Qt::DecorationRole:
@@ -396,7 +399,8 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_columns[index.column()].def.editable)
+    const BoundColumn &c = m_columns[index.column()];
+    if (c.def.editable && c.field >= 0)
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -406,7 +410,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (role != Qt::EditRole || !index.isValid() || !m_dataSet || index.row() >= m_dataSet->recordCount())
         return false;
     const BoundColumn &c = m_columns[index.column()];
-    if (!c.def.editable)
+    if (!c.def.editable || c.field < 0)
         return false;
     return ui::guarded([&] { detail::writeValue(*m_dataSet, index.row(), c.field, value); });
 }

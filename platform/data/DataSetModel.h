@@ -34,6 +34,10 @@ struct CellStyle
 // The data of `role` (background, foreground, font) that a cell style gives; null otherwise.
 QVariant cellStyleData(const CellStyle &style, int role);
 
+// The text an editor starts from: the field's plain text (no display format), "" for an unbound
+// cell. Both dataset models answer it.
+constexpr int EditTextRole = Qt::UserRole + 1;
+
 // Display text of a value. The default (an empty function) is the field's plain text.
 using Formatter = std::function<QString(const QVariant &value)>;
 
@@ -69,7 +73,9 @@ public:
         {
         }
 
-        QString field;   // the dataset field shown (the lookup's own key for a lookup column)
+        // The dataset field shown (the lookup's own key for a lookup column); empty for an unbound
+        // column, which shows nothing of its own and is never written (a button column, say).
+        QString field;
         QString caption; // header text
         Formatter format;                      // of the value, or of the looked-up value
         std::optional<Lookup> lookup;

@@ -18,9 +18,10 @@ DataSetRecordModel::DataSetRecordModel(DataSet *dataSet, QList<Row> rows, QObjec
     for (Row &row : rows) {
         BoundRow bound;
         bound.name = row.name;
+        bound.category = row.category;
         for (Item &item : row.items) {
             BoundItem b;
-            if (dataSet)
+            if (dataSet && !item.field.isEmpty())
                 b.field = dataSet->fieldIndex(item.field);
             if (item.lookup) {
                 const Lookup &l = *item.lookup;
@@ -35,7 +36,7 @@ DataSetRecordModel::DataSetRecordModel(DataSet *dataSet, QList<Row> rows, QObjec
             b.def = std::move(item);
             bound.items.append(std::move(b));
         }
-        m_columns = std::max(m_columns, int(bound.items.size()) * 2);
+        m_columns = std::max(m_columns, std::max(int(bound.items.size()) * 2, bound.category.isEmpty() ? 0 : 1));
         m_rows.append(std::move(bound));
     }
 
@@ -135,7 +136,7 @@ QString DataSetRecordModel::text(int row, int item) const
         return b.def.format(value);
     if (b.def.lookup)
         return b.source ? plainText(value, b.source->field(b.lookupResult).type()) : QString();
-    return m_dataSet ? plainText(value, m_dataSet->field(b.field).type()) : QString();
+    return m_dataSet && b.field >= 0 ? plainText(value, m_dataSet->field(b.field).type()) : QString();
 }
 
 int DataSetRecordModel::rowCount(const QModelIndex &parent) const
@@ -152,8 +153,10 @@ QVariant DataSetRecordModel::data(const QModelIndex &index, int role) const
 {
     bool isValue = false;
     const BoundItem *item = itemAt(index, &isValue);
-    if (!item)
-        return QVariant();
+    if (!item) {
+        const bool categoryCaption = index.isValid() && index.column() == 0 && isCategory(index.row());
+        return categoryCaption && role == Qt::DisplayRole ? QVariant(m_rows[index.row()].category) : QVariant();
+    }
     try {
         if (!isValue)
             return role == Qt::DisplayRole ? QVariant(item->def.caption) : QVariant();
@@ -164,6 +167,11 @@ QVariant DataSetRecordModel::data(const QModelIndex &index, int role) const
         case Qt::EditRole:
             return m_dataSet && !m_dataSet->isEmpty() ? m_dataSet->valueAt(m_dataSet->recNo() - 1, item->field)
                                                       : QVariant();
+        case EditTextRole:
+            if (!m_dataSet || m_dataSet->isEmpty() || item->field < 0)
+                return QString();
+            return plainText(m_dataSet->valueAt(m_dataSet->recNo() - 1, item->field),
+                             m_dataSet->field(item->field).type());
         case Qt::BackgroundRole:
         case Qt::ForegroundRole:
         case Qt::FontRole:
@@ -180,10 +188,11 @@ QVariant DataSetRecordModel::data(const QModelIndex &index, int role) const
 Qt::ItemFlags DataSetRecordModel::flags(const QModelIndex &index) const
 {
     bool isValue = false;
-    if (!itemAt(index, &isValue))
-        return Qt::NoItemFlags;
+    const BoundItem *item = itemAt(index, &isValue);
+    if (!item)
+        return index.isValid() && index.column() == 0 && isCategory(index.row()) ? Qt::ItemIsEnabled : Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (isValue && m_rows[index.row()].editable)
+    if (isValue && m_rows[index.row()].editable && item->field >= 0)
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -192,7 +201,7 @@ bool DataSetRecordModel::setData(const QModelIndex &index, const QVariant &value
 {
     bool isValue = false;
     const BoundItem *item = itemAt(index, &isValue);
-    if (role != Qt::EditRole || !item || !isValue || !m_rows[index.row()].editable || !m_dataSet
+    if (role != Qt::EditRole || !item || !isValue || item->field < 0 || !m_rows[index.row()].editable || !m_dataSet
         || m_dataSet->isEmpty())
         return false;
     const int field = item->field;

@@ -24,7 +24,7 @@ public:
         {
         }
 
-        QString field;
+        QString field;                // empty: an unbound item, a caption with no value
         QString caption;
         Formatter format;             // default: the field's plain text
         std::optional<Lookup> lookup; // shows a field of another dataset, keyed by this field
@@ -33,6 +33,9 @@ public:
     {
         QString name; // for rowOf()
         QList<Item> items;
+        // A category row has no items: it shows this caption in its first column and groups
+        // the rows below it.
+        QString category{};
     };
 
     // Throws zd::Exception when an item names a field that the dataset (or the lookup source)
@@ -51,6 +54,7 @@ public:
     std::optional<CellStyle> rowStyle(int row) const { return m_rows.at(row).style; }
 
     QString text(int row, int item = 0) const; // display text of a value cell
+    bool isCategory(int row) const { return m_rows.at(row).items.isEmpty() && !m_rows.at(row).category.isEmpty(); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -71,6 +75,7 @@ private:
     struct BoundRow
     {
         QString name;
+        QString category;
         QList<BoundItem> items;
         bool editable = false;
         std::optional<CellStyle> style;
