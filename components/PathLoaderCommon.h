@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QMap>
-#include <QString>
-#include <QStringList>
+#include "platform/sys/SystemProxy.h"
 
-#include <functional>
+#include <QString>
 
 // What the discovery dialog proposes as a proxy: the system proxy, the default browser and its
 // kind, and the proxy that Firefox or Opera is set to. Everything here only reads.
@@ -19,19 +17,7 @@
 // - Opera: ~/.opera/operaprefs.ini, then beside the default browser's program.
 
 // Where the functions look. Tests point it at fixture folders.
-struct TBrowserEnvironment
-{
-    // Prefix of the system-wide folders looked at by default (/etc/xdg, /usr/share); empty for
-    // the real root. Paths that come from the variables are used as they are.
-    QString root;
-    // The environment: HOME, XDG_*, PATH, XDG_CURRENT_DESKTOP and the proxy variables.
-    QMap<QString, QString> vars;
-    // Runs a program with arguments and returns its standard output (empty when it cannot run).
-    std::function<QString(const QString &program, const QStringList &arguments)> runTool;
-
-    // The process's own environment, the real root and a runner with a short time-out.
-    static TBrowserEnvironment current();
-};
+using TBrowserEnvironment = zd::DesktopEnvironment;
 
 // Browser kinds; the numbers are also the Tags of the dialog's proxy-import menu items.
 enum TBrowserKind {

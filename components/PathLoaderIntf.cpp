@@ -2,6 +2,8 @@
 
 #include "platform/sys/Exception.h"
 
+#include <algorithm>
+
 using soap::Type;
 
 const soap::ServiceDesc &PathLoaderSrvService()
@@ -53,6 +55,12 @@ QStringList TextToLines(const QString &text)
     if (start < n)
         lines.append(text.mid(start));
     return lines;
+}
+
+bool DiscoveryMenuIsEmpty(const QString &menuText)
+{
+    const QStringList lines = TextToLines(menuText);
+    return std::all_of(lines.begin(), lines.end(), [](const QString &line) { return line.trimmed().isEmpty(); });
 }
 
 QStringList DiscoveryPaths(const QString &pathText, int index, const QString &menuLine)

@@ -43,6 +43,12 @@ enum TDiscoveryPathIndex { dpTrading = 0, dpUpdate = 1, dpLogin = 2, dpNotice = 
 // with it, so their LF-separated lines come out as sent and a CR LF counts as one break.
 QStringList TextToLines(const QString &text);
 
+// A menu text without a line that is not blank offers no connection.
+bool DiscoveryMenuIsEmpty(const QString &menuText);
+// What the dialog shows for an answer True whose menu is empty.
+inline const QString kEmptyDiscoveryMenu =
+    QStringLiteral("Некорректный ответ сервиса подключения: не предложено ни одного подключения");
+
 // The base paths of the connection at `index` of the menu (named `menuLine` in messages): its
 // line of the paths text split at TABs. An answer that has no paths line for it, or fewer than
 // the four base paths on it, is malformed: throws zd::Exception with a Russian text.

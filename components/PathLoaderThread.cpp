@@ -41,11 +41,13 @@ void TPathLoaderThread::Run()
             FErrorMsg.clear();
             FPaths.clear();
             FMenu.clear();
-            if (service.GetDllPathAndMenu(FSoftwareID, FMenuID, FMenu, FPaths, FErrorMsg)) {
-                answered = true;
-                break;
-            }
-            ServiceRefused(FErrorMsg);
+            if (!service.GetDllPathAndMenu(FSoftwareID, FMenuID, FMenu, FPaths, FErrorMsg))
+                ServiceRefused(FErrorMsg);
+            // A True answer without a connection is no answer: the client could only end.
+            if (DiscoveryMenuIsEmpty(FMenu))
+                ServiceRefused(kEmptyDiscoveryMenu);
+            answered = true;
+            break;
         } catch (const soap::HttpError &e) {
             FErrorCode = e.status();
             failure = std::current_exception();

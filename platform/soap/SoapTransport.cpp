@@ -1,6 +1,7 @@
 #include "platform/soap/SoapTransport.h"
 
 #include "platform/soap/SoapErrors.h"
+#include "platform/sys/SystemProxy.h"
 
 #include <curl/curl.h>
 #include <memory>
@@ -59,6 +60,24 @@ size_t readHeader(char *data, size_t size, size_t count, void *user)
 
 } // namespace
 
+void checkHttpScheme(const QString &url)
+{
+    // Parsed the way libcurl itself will read it, a missing scheme guessed as it would be.
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+    char *scheme = nullptr;
+    bool ok = parsed &&
+              curl_url_set(parsed.get(), CURLUPART_URL, url.toUtf8().constData(),
+                           CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+              curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
+    if (ok) {
+        const QByteArray name = QByteArray(scheme).toLower();
+        ok = name == "http" || name == "https";
+    }
+    curl_free(scheme);
+    if (!ok)
+        throw zd::Exception(transportErrorText(CURLE_UNSUPPORTED_PROTOCOL) + QStringLiteral(" - URL:") + url);
+}
+
 QString transportErrorText(int curlCode)
 {
     switch (curlCode) {
@@ -92,6 +111,7 @@ HttpAnswer httpPost(const TransportSettings &settings, const QString &url, const
                     const QByteArray &body)
 {
     globalInit();
+    checkHttpScheme(url);
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl)
         throw HttpError(0, QStringLiteral("The server returned an invalid or unrecognized response"));
@@ -108,6 +128,8 @@ HttpAnswer httpPost(const TransportSettings &settings, const QString &url, const
     Sink sink;
     HeaderSink head;
     curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, kHttpSchemes);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, kHttpSchemes);
     curl_easy_setopt(c, CURLOPT_POST, 1L);
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
@@ -126,18 +148,15 @@ HttpAnswer httpPost(const TransportSettings &settings, const QString &url, const
     // libcurl behind our back, sending the same request twice.
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
 
-    const QByteArray proxy = settings.proxy.toUtf8();
+    // An empty proxy is the system proxy, the one the discovery dialog shows; none set means a
+    // direct connection, whatever else the environment holds.
+    const QByteArray proxy =
+        (settings.proxy.isEmpty() ? zd::systemProxyAddress(zd::DesktopEnvironment::current()) : settings.proxy)
+            .toUtf8();
     const QByteArray user = settings.userName.toUtf8();
     const QByteArray password = settings.password.toUtf8();
-    if (!proxy.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
-        if (!user.isEmpty() || !password.isEmpty()) {
-            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, user.constData());
-            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, password.constData());
-            curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
-        }
-    } else if (!user.isEmpty() || !password.isEmpty()) {
-        // With the environment's proxy the credentials still belong to the proxy.
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
+    if (!proxy.isEmpty() && (!user.isEmpty() || !password.isEmpty())) {
         curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, password.constData());
         curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
@@ -146,9 +165,20 @@ HttpAnswer httpPost(const TransportSettings &settings, const QString &url, const
     const CURLcode rc = curl_easy_perform(c);
     if (sink.tooLarge)
         throw zd::Exception(QStringLiteral("Ответ сервера слишком велик"));
-    if (rc != CURLE_OK)
+    if (rc != CURLE_OK) {
+        // A proxy that refused the tunnel to an https server answered with a status of its own.
+        long connectStatus = 0;
+        curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+        if (connectStatus >= 300)
+            throw HttpError(int(connectStatus),
+                            QStringLiteral("%1 (%2) - URL:%3")
+                                .arg(head.reason.isEmpty() ? QStringLiteral("HTTP %1").arg(connectStatus)
+                                                           : QString::fromLatin1(head.reason))
+                                .arg(connectStatus)
+                                .arg(url));
         throw HttpError(0, transportErrorText(rc) + QStringLiteral(" - URL:") + url +
                                QStringLiteral(" - SOAPAction:") + QString::fromUtf8(soapAction));
+    }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
 

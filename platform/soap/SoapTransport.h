@@ -7,7 +7,7 @@ namespace soap {
 
 struct TransportSettings
 {
-    QString proxy; // "host:port"; empty: the environment's proxy settings
+    QString proxy; // "host:port"; empty: the system proxy (zd::systemProxyAddress)
     QString userName;
     QString password;
 };
@@ -23,9 +23,18 @@ struct HttpAnswer
 // Upper bound of an answer we accept; a bigger one is a failure, not an exhaustion of memory.
 constexpr qint64 kMaxAnswerBytes = 256LL * 1024 * 1024;
 
+// The only schemes a request or a redirect may use, as libcurl's protocol lists take them.
+inline constexpr char kHttpSchemes[] = "http,https";
+
+// Throws zd::Exception (an ordinary failure, before any I/O) unless `url` is an http or https
+// address; a missing scheme counts as libcurl would guess it.
+void checkHttpScheme(const QString &url);
+
 // Blocking HTTP POST on the calling thread (no event processing). Invalid certificates are
-// accepted and there is no time-out. A transport failure throws HttpError with status 0 and
-// the platform's English wording; an answer of any status is returned as it is.
+// accepted and there is no time-out. Only http and https are spoken (checkHttpScheme). A
+// transport failure throws HttpError with status 0 and the platform's English wording, a proxy
+// that refuses the tunnel to an https server HttpError with its status; an answer of any status
+// is returned as it is.
 HttpAnswer httpPost(const TransportSettings &settings, const QString &url, const QByteArray &soapAction,
                     const QByteArray &body);
 

@@ -10,6 +10,7 @@
 #include "platform/ui/AppState.h"
 #include "platform/ui/Timer.h"
 #include "sim/DiscoverySim.h"
+#include "sim/HttpServer.h"
 #include "tests/components/ModalWatcher.h"
 #include "tests/support/TestEnv.h"
 
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -455,6 +457,80 @@ TEST_F(Discovery, FailureKindsShowTheirTextsAndAdvice)
     }
 }
 
+TEST_F(Discovery, AProxyThatRefusesAnHttpsAddressShows407AndTheProxyAdvice)
+{
+    sim::HttpServer proxy([](const sim::HttpRequest &) {
+        sim::HttpResponse r;
+        r.status = 407;
+        r.headers.emplaceBack("Proxy-Authenticate", "Basic realm=\"proxy\"");
+        return r;
+    });
+    ASSERT_TRUE(proxy.start());
+    QString proxyText = QStringLiteral("127.0.0.1:%1").arg(proxy.port());
+    QString user, password, menu, paths, error;
+    ModalWatcher watcher([&](QWidget *w) {
+        auto *fm = dynamic_cast<TfmPathLoaderConnection *>(w);
+        ASSERT_NE(fm, nullptr);
+        ASSERT_TRUE(zdtest::waitUntil([fm] { return fm->ShowMode() == 2; }));
+        EXPECT_EQ(fm->ErrorMessage(), QStringLiteral("(407) Необходима авторизация прокси"));
+        EXPECT_TRUE(fm->redtTips->document()->toPlainText().endsWith(
+            QStringLiteral("Рекомендации по устранению:\n* Проверьте настройки прокси-сервера")));
+        EXPECT_TRUE(fm->edtProxyServer->isEnabled());
+        fm->close();
+    });
+    EXPECT_FALSE(PathLoaderConnectionDialog(QStringLiteral("Zernodesk 1.0.0.0"),
+                                            QStringLiteral("https://zerno.example/scripts/PathLoaderSrv.dll\r\n"), 0,
+                                            true, kApp, kMenu, proxyText, user, password, menu, paths, error));
+    EXPECT_EQ(error, QStringLiteral("(407) Необходима авторизация прокси"));
+}
+
+TEST_F(Discovery, TheSystemProxyShownIsTheProxyTheRequestUses)
+{
+    // The desktop's manual proxy (KDE), as the process itself finds it; the discovery address is
+    // no loopback one, so only a proxy can answer it.
+    std::mutex mutex;
+    QList<QByteArray> targets;
+    const QByteArray answer = zdtest::golden(QStringLiteral("ans_GetDllPathAndMenu.xml"));
+    sim::HttpServer proxy([&](const sim::HttpRequest &r) {
+        std::lock_guard lock(mutex);
+        targets.append(r.path);
+        sim::HttpResponse out;
+        out.body = answer;
+        return out;
+    });
+    ASSERT_TRUE(proxy.start());
+    zdtest::ScopedEnv env;
+    env.clearProxies();
+    const QString config = tmp.path() + QStringLiteral("/desktop");
+    QDir().mkpath(config);
+    QFile rc(config + QStringLiteral("/kioslaverc"));
+    ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
+    rc.write(QStringLiteral("[Proxy Settings]\nProxyType=1\nhttpProxy=http://127.0.0.1 %1\n").arg(proxy.port()).toUtf8());
+    rc.close();
+    env.set("XDG_CURRENT_DESKTOP", "KDE");
+    env.set("XDG_CONFIG_HOME", QFile::encodeName(config));
+    SetPathLoaderBrowserEnvironment(nullptr);
+
+    loader.Proxy.clear();
+    loader.PathLoaderURL = QStringList{QStringLiteral("http://zerno.example/scripts/PathLoaderSrv.dll")};
+    QString shown;
+    ModalWatcher watcher(
+        [](QWidget *w) {
+            if (auto *menu = dynamic_cast<TfmPathLoaderMenu *>(w))
+                menu->ChoiceButtons.value(0)->click();
+        },
+        [&](QWidget *w) {
+            if (auto *fm = dynamic_cast<TfmPathLoaderConnection *>(w))
+                shown = fm->edtProxyServer->text();
+        });
+    ASSERT_TRUE(loader.Execute());
+    EXPECT_EQ(shown, QStringLiteral("127.0.0.1:%1").arg(proxy.port()));
+    EXPECT_TRUE(loader.Proxy.isEmpty()) << "the system proxy goes back as empty";
+    EXPECT_EQ(loader.MenuCaption, QStringLiteral("Основные торги"));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(targets, QList<QByteArray>{"http://zerno.example/scripts/PathLoaderSrv.dll/soap/IPathLoaderSrv"});
+}
+
 TEST_F(Discovery, MalformedAnswersAreClearErrors)
 {
     struct Case
@@ -491,14 +567,43 @@ TEST_F(Discovery, MalformedAnswersAreClearErrors)
         EXPECT_TRUE(loader.MenuCaption.isEmpty());
         EXPECT_TRUE(loader.BasePath.isEmpty());
     }
+}
 
-    // an empty menu is no connection
+TEST_F(Discovery, ATrueAnswerWithoutAConnectionIsAnErrorInTheDialog)
+{
+    const QString full = basePaths(QStringLiteral("main")).join(u'\t');
+    const QString support =
+        QStringLiteral("* Свяжитесь со службой технической поддержки. (mailto:%1)").arg(kPathLoaderSupportMail);
+    for (const QString &menu : {QString(), QStringLiteral("\n  \n")}) {
+        SCOPED_TRACE(menu.toStdString());
+        sim::Outcome empty;
+        empty.values[QStringLiteral("Menu")] = soap::Value::ofString(menu);
+        empty.values[QStringLiteral("Paths")] = soap::Value::ofString(full);
+        sim.script(QStringLiteral("GetDllPathAndMenu"), empty);
+        ModalWatcher watcher([&](QWidget *w) {
+            auto *fm = dynamic_cast<TfmPathLoaderConnection *>(w);
+            ASSERT_NE(fm, nullptr);
+            ASSERT_TRUE(zdtest::waitUntil([fm] { return fm->ShowMode() == 2; }));
+            EXPECT_EQ(fm->ErrorMessage(), kEmptyDiscoveryMenu);
+            EXPECT_EQ(fm->StatusMessage(), QStringLiteral("Ошибка обработки запроса на подключение"));
+            EXPECT_TRUE(fm->redtTips->document()->toPlainText().endsWith(support));
+            fm->close();
+        });
+        EXPECT_FALSE(loader.Execute());
+        EXPECT_EQ(loader.ErrorMessage, kEmptyDiscoveryMenu);
+        EXPECT_TRUE(loader.Paths.isEmpty());
+    }
+
+    // Another address that offers a connection is asked next.
     sim::Outcome empty;
     empty.values[QStringLiteral("Menu")] = soap::Value::ofString(QString());
-    empty.values[QStringLiteral("Paths")] = soap::Value::ofString(full);
     sim.script(QStringLiteral("GetDllPathAndMenu"), empty);
-    EXPECT_FALSE(loader.Execute());
-    EXPECT_TRUE(loader.Paths.isEmpty());
+    sim::DiscoverySim second;
+    ASSERT_TRUE(second.start());
+    second.setMenu(kMenu, {{QStringLiteral("Резерв"), basePaths(QStringLiteral("spare"))}});
+    loader.PathLoaderURL = QStringList{sim.address(), second.address()};
+    EXPECT_TRUE(loader.Execute());
+    EXPECT_EQ(loader.MenuCaption, QStringLiteral("Резерв"));
 }
 
 TEST_F(Discovery, DelayBeforeTheFirstRequest)

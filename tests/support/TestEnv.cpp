@@ -63,4 +63,40 @@ void pump(int ms)
     }
 }
 
+ScopedEnv::~ScopedEnv()
+{
+    for (const auto &[name, old] : m_saved) {
+        if (old)
+            qputenv(name.constData(), *old);
+        else
+            qunsetenv(name.constData());
+    }
+}
+
+void ScopedEnv::set(const QByteArray &name, const QByteArray &value)
+{
+    save(name);
+    qputenv(name.constData(), value);
+}
+
+void ScopedEnv::unset(const QByteArray &name)
+{
+    save(name);
+    qunsetenv(name.constData());
+}
+
+void ScopedEnv::clearProxies()
+{
+    for (const char *name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "XDG_CURRENT_DESKTOP"})
+        unset(name);
+}
+
+void ScopedEnv::save(const QByteArray &name)
+{
+    if (m_saved.count(name) == 0)
+        m_saved[name] = qEnvironmentVariableIsSet(name.constData()) ? std::optional<QByteArray>(qgetenv(name.constData()))
+                                                                    : std::nullopt;
+}
+
 } // namespace zdtest

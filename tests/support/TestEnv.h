@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <map>
+#include <optional>
 
 namespace zdtest {
 
@@ -17,6 +19,25 @@ QByteArray golden(const QString &name);
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
 // Processes events for about `ms` milliseconds.
 void pump(int ms);
+
+// Sets or removes environment variables for one test and restores them when it goes.
+class ScopedEnv
+{
+public:
+    ScopedEnv() = default;
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+    ~ScopedEnv();
+
+    void set(const QByteArray &name, const QByteArray &value);
+    void unset(const QByteArray &name);
+    // No proxy from the environment or the desktop settings.
+    void clearProxies();
+
+private:
+    void save(const QByteArray &name);
+    std::map<QByteArray, std::optional<QByteArray>> m_saved;
+};
 
 } // namespace zdtest
 
