@@ -5,8 +5,15 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zd {
 
@@ -49,7 +56,7 @@ bool sameName(const QString &a, const QString &b)
 IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName))
 {
     QFile file(m_fileName);
-    if (!file.exists())
+    if (!QFileInfo::exists(m_fileName)) // a link to nothing is no file either
         return;
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(
@@ -183,27 +190,32 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
 
 void IniFile::save() const
 {
-    const bool isNew = !QFileInfo::exists(m_fileName);
-    QSaveFile file(m_fileName);
-    const auto fail = [&] {
-        throw Exception(
-            QStringLiteral("Не удалось записать файл %1: %2").arg(m_fileName, file.errorString()));
+    // Written beside the file and renamed over it: a failure leaves the old file whole, and a
+    // link in its place is replaced, never written through. The file may hold a proxy password,
+    // so it is the owner's alone whatever it was before.
+    const QFileInfo target(m_fileName);
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    const auto fail = [&](const QString &why) {
+        throw Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(m_fileName, why));
     };
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
-    // Before any byte is written: the file may hold a proxy password.
-    if (isNew && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        fail();
+    const auto failErrno = [&] { fail(QString::fromLocal8Bit(std::strerror(errno))); };
+    if (!file.open())
+        fail(file.errorString());
+    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
+        failErrno();
     QString text;
     for (const Line &line : m_lines)
         text += line.text + line.end;
     QByteArray bytes = text.toUtf8();
     if (m_bom)
         bytes.prepend(kBom);
-    if (file.write(bytes) != bytes.size())
-        fail();
-    if (!file.commit())
-        fail();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        fail(file.errorString());
+    if (::fsync(file.handle()) != 0)
+        failErrno();
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(m_fileName).constData()) != 0)
+        failErrno();
+    file.setAutoRemove(false); // it is the file now
 }
 
 } // namespace zd

@@ -24,10 +24,12 @@ public:
     // An integer: 0 is false, anything else true; `def` when it is missing or not an integer.
     bool readBool(const QString &section, const QString &key, bool def) const;
 
-    // Sets the key and writes the file at once, replacing it atomically. Every other line stays
-    // as it was; a new key goes at the end of its section, a new section at the end of the file.
-    // A file created here is readable by its owner only (0600). Throws zd::Exception when the
-    // file cannot be written or the value holds a line break.
+    // Sets the key and writes the file at once: into a new file in the same folder that is then
+    // renamed over it, so a failed write leaves the old file as it was and a link in its place is
+    // replaced, never written through. Every other line stays as it was; a new key goes at the
+    // end of its section, a new section at the end of the file. The file written is readable by
+    // its owner only (0600), whatever it was before. Throws zd::Exception when the file cannot be
+    // written or the value holds a line break.
     void writeString(const QString &section, const QString &key, const QString &value);
 
 private:

@@ -171,6 +171,37 @@ TEST_F(AppSettingsTest, SaveUserSettingsWritesTheProxyTrio)
             "; mine\n[Proxy]\nProxyServer=10.0.0.1:3128\nOther=1\nProxyUser=иван\nProxyPassword=p;w=d\n"));
 }
 
+TEST_F(AppSettingsTest, SavingReplacesALinkedOrWiderPerUserFileWithAPrivateOne)
+{
+    put(mainIni(), "[PathLoader]\nMenuID=1\n");
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    put(victim, "someone else's file\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0644), 0);
+    TAppSettings s(exe());
+    s.FProxyServer = QStringLiteral("10.0.0.1:3128");
+    s.FProxyPassword = QStringLiteral("secret");
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "a link in its place" : "a file readable by others");
+        QFile::remove(userIni());
+        if (linked) {
+            ASSERT_TRUE(QFile::link(victim, userIni()));
+        } else {
+            put(userIni(), kUserProxy);
+            ASSERT_EQ(::chmod(QFile::encodeName(userIni()).constData(), 0644), 0);
+        }
+        s.SaveUserSettings();
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(userIni()).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(TAppSettings(exe()).FProxyPassword, QStringLiteral("secret"));
+    }
+    EXPECT_EQ(content(victim), QByteArray("someone else's file\n"));
+}
+
 TEST_F(AppSettingsTest, FailuresGoToTheDefaultErrorBox)
 {
     // Saving where a folder is in the way: one box, no exception.

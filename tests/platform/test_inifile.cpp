@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using zd::IniFile;
@@ -140,16 +142,63 @@ TEST_F(IniFileTest, WritingAfterALastLineWithoutBreak)
     EXPECT_EQ(content(), "[A]\nK=1\nL=2\n");
 }
 
-TEST_F(IniFileTest, NewFileIsPrivateToItsOwner)
+TEST_F(IniFileTest, EveryWriteLeavesTheFilePrivateToItsOwner)
 {
-    IniFile ini(path(QStringLiteral("new.ini")));
-    ini.writeString("Proxy", "ProxyPassword", "secret");
+    put("[Proxy]\nProxyServer=p:1\n", QStringLiteral("wide.ini"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("wide.ini"))).constData(), 0644), 0);
+    for (const QString &name : {QStringLiteral("new.ini"), QStringLiteral("wide.ini")}) {
+        SCOPED_TRACE(name.toStdString());
+        IniFile ini(path(name));
+        ini.writeString("Proxy", "ProxyPassword", "secret");
+        EXPECT_EQ(IniFile(path(name)).readString("Proxy", "ProxyPassword", ""), QStringLiteral("secret"));
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(path(name)).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
     EXPECT_EQ(content(QStringLiteral("new.ini")), "[Proxy]\nProxyPassword=secret\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file is left";
+}
+
+TEST_F(IniFileTest, ALinkInItsPlaceIsReplacedNeverWrittenThrough)
+{
+    put("[Victim]\nKeep=1\n", QStringLiteral("victim"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("victim"))).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("victim")), path(QStringLiteral("linked.ini"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("not/there")), path(QStringLiteral("dangling.ini"))));
+    for (const QString &name : {QStringLiteral("linked.ini"), QStringLiteral("dangling.ini")}) {
+        SCOPED_TRACE(name.toStdString());
+        IniFile ini(path(name));
+        ini.writeString("Proxy", "ProxyPassword", "secret");
+        EXPECT_FALSE(QFileInfo(path(name)).isSymLink());
+        EXPECT_EQ(IniFile(path(name)).readString("Proxy", "ProxyPassword", ""), QStringLiteral("secret"));
+    }
+    EXPECT_EQ(content(QStringLiteral("victim")), "[Victim]\nKeep=1\n");
     struct stat st
     {
     };
-    ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("new.ini"))).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("victim"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "its mode untouched too";
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("not/there"))));
+}
+
+TEST_F(IniFileTest, AWriteThatFailsHalfwayLeavesTheOldFile)
+{
+    put("[S]\nK=old\n");
+    IniFile ini(path());
+    // The file size limit makes the write itself fail, whoever runs the test.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(ini.writeString("S", "K", QString(200, u'x')), zd::Exception);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    EXPECT_EQ(content(), "[S]\nK=old\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.ini")});
 }
 
 TEST_F(IniFileTest, WriteFailuresThrowAndLeaveTheFile)
