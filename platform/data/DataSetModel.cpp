@@ -371,10 +371,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         case Qt::BackgroundRole:
         case Qt::ForegroundRole:
         case Qt::FontRole: {
-            if (!m_styleHook)
-                return QVariant();
-            const std::optional<CellStyle> style =
-                m_styleHook(index.row(), index.column(), index.row() == m_dataSet->recNo() - 1);
+            const std::optional<CellStyle> style = cellStyle(index);
             return style ? cellStyleData(*style, role) : QVariant();
         }
         default:
@@ -384,6 +381,37 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         // Painting must go on; a hook that fails shows an empty cell.
         qWarning("dataset model: %s", e.what());
         return QVariant();
+    }
+}
+
+std::optional<CellStyle> DataSetModel::cellStyle(const QModelIndex &index) const
+{
+    if (!m_styleHook || !index.isValid() || !m_dataSet || index.row() >= m_dataSet->recordCount())
+        return std::nullopt;
+    try {
+        return m_styleHook(index.row(), index.column(), index.row() == m_dataSet->recNo() - 1);
+    } catch (const std::exception &e) {
+        qWarning("dataset model: %s", e.what());
+        return std::nullopt;
+    }
+}
+
+void DataSetModel::multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const
+{
+    // A view asks for the three look roles of every cell it paints.
+    std::optional<CellStyle> style;
+    bool styled = false;
+    for (QModelRoleData &roleData : roleDataSpan) {
+        const int role = roleData.role();
+        if (role != Qt::BackgroundRole && role != Qt::ForegroundRole && role != Qt::FontRole) {
+            roleData.setData(data(index, role));
+            continue;
+        }
+        if (!styled) {
+            style = cellStyle(index);
+            styled = true;
+        }
+        roleData.setData(style ? cellStyleData(*style, role) : QVariant());
     }
 }
 

@@ -116,6 +116,8 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // As data() for each role, with one call of the style hook per cell.
+    void multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // Writes the value into the row's record at once (edit, assign, post). A failure, a bad
@@ -145,6 +147,7 @@ private:
     void syncSelection();
     void onCurrentRowChanged(const QModelIndex &current);
     QVariant cellValue(int row, const BoundColumn &c) const;
+    std::optional<CellStyle> cellStyle(const QModelIndex &index) const; // nullopt also on a failing hook
 
     QPointer<DataSet> m_dataSet;
     QList<BoundColumn> m_columns;

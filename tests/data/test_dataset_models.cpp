@@ -289,6 +289,44 @@ TEST(DataSetModelStyle, TColorsCurrentRowAndRepaints)
     EXPECT_EQ(rows, (QList<int>{0, 2})) << "the rows that lost and gained the current look";
     EXPECT_FALSE(model.data(model.index(0, 1), Qt::BackgroundRole).isValid());
     EXPECT_EQ(model.data(model.index(2, 1), Qt::BackgroundRole).value<QColor>(), QColor(10, 36, 106));
+
+    // A view fetches all roles of a cell at once: the same answers, one hook call per cell.
+    int hookCalls = 0;
+    model.setStyleHook([&](int, int, bool current) -> std::optional<CellStyle> {
+        ++hookCalls;
+        return current ? std::optional(CellStyle{6956042, 0xFFFFFF, true}) : std::nullopt;
+    });
+    for (int row : {0, 2}) {
+        QModelRoleData roles[] = {QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::BackgroundRole),
+                                  QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::FontRole),
+                                  QModelRoleData(EditTextRole)};
+        hookCalls = 0;
+        model.multiData(model.index(row, 1), roles);
+        EXPECT_EQ(hookCalls, 1);
+        for (const QModelRoleData &r : roles)
+            EXPECT_EQ(r.data(), model.data(model.index(row, 1), r.role())) << row << " " << r.role();
+    }
+}
+
+TEST(DataSetModelDisplay, UnboundColumnsShowOnlyWhatTheirHooksMakeAndAreNeverWritten)
+{
+    Deals d;
+    d.add(4, QVariant(), 12.5);
+    DataSetModel::Column button{QString(), QString()};
+    button.editable = true;
+    button.footer = DataSetModel::Footer::Count;
+    DataSetModel::Column combined{QString(), QStringLiteral("Лот и сумма")};
+    combined.text = [&](int row, const QString &text) {
+        return text + QStringLiteral("%1 / %2").arg(d.ds.valueAt(row, 0).toInt()).arg(d.ds.valueAt(row, 2).toDouble());
+    };
+    DataSetModel model(&d.ds, {button, combined, {QStringLiteral("SumDeal"), QString()}});
+    EXPECT_EQ(model.text(0, 0), QString());
+    EXPECT_EQ(model.text(0, 1), QStringLiteral("4 / 12.5"));
+    EXPECT_EQ(model.data(model.index(0, 2), EditTextRole).toString(), QStringLiteral("12.5"));
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.setData(model.index(0, 0), 1));
+    EXPECT_EQ(model.footerText(0), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(model.columnSum(1), 0);
 }
 
 TEST(DataSetModelFooter, SumsAndCountsOfVisibleRows)
@@ -484,6 +522,7 @@ TEST(DataSetRecordModel, ShowsTheCurrentRecordAsCaptionedRows)
     gone.reset();
     EXPECT_EQ(orphan.text(0), QString());
     EXPECT_EQ(orphan.data(orphan.index(0, 0)).toString(), QStringLiteral("А"));
+    EXPECT_EQ(orphan.data(orphan.index(0, 1), EditTextRole).toString(), QString());
     EXPECT_FALSE(orphan.setData(orphan.index(0, 1), 1));
     EXPECT_TRUE(g_modelTestWarnings.isEmpty()) << g_modelTestWarnings.join(u'\n').toStdString();
 }
