@@ -24,30 +24,12 @@ void AccessWorker::ServiceRefused(const QString &text)
     throw zd::Exception(text);
 }
 
-void AccessWorker::execute()
+void AccessWorker::reportError(const std::exception &e)
 {
-    try {
-        Run();
-    } catch (...) {
-        HandleThreadException(std::current_exception());
+    if (const auto *h = dynamic_cast<const soap::HttpError *>(&e)) {
+        FErrorCode = h->status();
+        SendError(zd::Exception(AccessHttpText(m_style, h->status(), h->message())), FErrorCode);
+        return;
     }
-}
-
-void AccessWorker::HandleThreadException(const std::exception_ptr &e)
-{
-    try {
-        try {
-            std::rethrow_exception(e);
-        } catch (const zd::WorkerAborted &) {
-            return;
-        } catch (const soap::HttpError &h) {
-            FErrorCode = h.status();
-            const zd::Exception text(AccessHttpText(m_style, h.status(), h.message()));
-            synchronize([this, &text] { SendError(text, FErrorCode); });
-        } catch (const std::exception &ex) {
-            synchronize([this, &ex] { SendError(ex, FErrorCode); });
-        }
-    } catch (...) {
-        // abandoned meanwhile, or the window's handler failed: nobody is left to tell
-    }
+    SendError(e, FErrorCode);
 }

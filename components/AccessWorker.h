@@ -12,7 +12,7 @@ enum class THttpTextStyle { Common, Discovery, Update };
 // its own that asks its window for the inputs, calls the service and hands back the result or
 // the failure, each on the main thread, then frees itself. A window that gives up on a request
 // abandons the worker through its handle: none of the worker's callbacks reaches it afterwards.
-class AccessWorker : public zd::Worker
+class AccessWorker : public zd::OneShotWorker
 {
 protected:
     explicit AccessWorker(THttpTextStyle style) : m_style(style) {}
@@ -29,9 +29,10 @@ protected:
     int FErrorCode = 0;
 
 private:
-    void execute() final;
-    // Reports every failure but an abort; HTTP-level ones in Russian with their status as code.
-    void HandleThreadException(const std::exception_ptr &e);
+    void run() final { Run(); }
+    // Every failure but an abort reaches the window; HTTP-level ones in Russian with their status
+    // as code.
+    void reportError(const std::exception &e) final;
 
     const THttpTextStyle m_style;
 };

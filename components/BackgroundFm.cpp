@@ -44,13 +44,12 @@ void TfmBackground::showEvent(QShowEvent *e)
         return;
     m_started = true;
     InProcess = true;
-    m_worker = (new TMessageBoardThread(
-                    [this](QString &software, QString &url, QString &proxy, QString &user, QString &password) {
-                        GetData(software, url, proxy, user, password);
-                    },
-                    [this](const QString &response) { ReceiveData(response); },
-                    [this](const std::exception &e, int code) { ReceiveError(e, code); }))
-                   ->start();
+    m_worker = zd::startWorker<TMessageBoardThread>(
+        [this](QString &software, QString &url, QString &proxy, QString &user, QString &password) {
+            GetData(software, url, proxy, user, password);
+        },
+        [this](const QString &response) { ReceiveData(response); },
+        [this](const std::exception &e, int code) { ReceiveError(e, code); });
 }
 
 void TfmBackground::GetData(QString &SoftwareID, QString &URL, QString &Proxy, QString &ProxyUserName,

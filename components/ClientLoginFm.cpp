@@ -589,26 +589,23 @@ void TfmClientLogin::ButtonLoginClick()
     };
     switch (FLoginMode) {
     case lmPassword:
-        FLoginThread = (new TClienLoginThread(
-                            [this](QString &a, QString &b, QString &c, QString &d, QString &e, QString &f,
-                                   QString &g, QString &h) { GetPasswordLoginData(a, b, c, d, e, f, g, h); },
-                            sendData, sendError))
-                           ->start();
+        FLoginThread = zd::startWorker<TClienLoginThread>(
+            [this](QString &a, QString &b, QString &c, QString &d, QString &e, QString &f, QString &g,
+                   QString &h) { GetPasswordLoginData(a, b, c, d, e, f, g, h); },
+            sendData, sendError);
         break;
     case lmEDS:
-        FLoginThread =
-            (new TClienLoginThreadDS([this](std::shared_ptr<const TContainerInfo> &a, QString &b, QString &c,
-                                            QString &d, QString &e, QString &f, QString &g,
-                                            QString &h) { GetDSLoginData(a, b, c, d, e, f, g, h); },
-                                     sendData, sendError))
-                ->start();
+        FLoginThread = zd::startWorker<TClienLoginThreadDS>(
+            [this](std::shared_ptr<const TContainerInfo> &a, QString &b, QString &c, QString &d, QString &e,
+                   QString &f, QString &g, QString &h) { GetDSLoginData(a, b, c, d, e, f, g, h); },
+            sendData, sendError);
         break;
     case lmIDCard:
-        FLoginThread =
-            (new TClienLoginThreadIDCard([this](QString &a, QString &b, QString &c, QString &d, QString &e,
-                                                QString &f) { GetIDCardLoginData(a, b, c, d, e, f); },
-                                         sendData, sendError))
-                ->start();
+        FLoginThread = zd::startWorker<TClienLoginThreadIDCard>(
+            [this](QString &a, QString &b, QString &c, QString &d, QString &e, QString &f) {
+                GetIDCardLoginData(a, b, c, d, e, f);
+            },
+            sendData, sendError);
         break;
     case lmUndefined:
         break;

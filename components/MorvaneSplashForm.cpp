@@ -52,12 +52,12 @@ void TFormSplashMorvane::showEvent(QShowEvent *e)
     if (InProcess || FUpdateThread.valid())
         return;
     InProcess = true;
-    FUpdateThread =
-        (new TUpdateThread([this](QString &a, QString &b, QString &c, QString &d, QString &e1,
-                                  QString &f) { GetDataFromThread(a, b, c, d, e1, f); },
-                           [this](const QString &msg, std::int32_t code) { SendDataFromThread(msg, code); },
-                           [this](const std::exception &ex) { SendErrorFromThread(ex); }))
-            ->start();
+    FUpdateThread = zd::startWorker<TUpdateThread>(
+        [this](QString &a, QString &b, QString &c, QString &d, QString &e1, QString &f) {
+            GetDataFromThread(a, b, c, d, e1, f);
+        },
+        [this](const QString &msg, std::int32_t code) { SendDataFromThread(msg, code); },
+        [this](const std::exception &ex) { SendErrorFromThread(ex); });
 }
 
 void TFormSplashMorvane::closeEvent(QCloseEvent *e)

@@ -519,12 +519,11 @@ void TfmPathLoaderConnection::StartRequest()
 {
     ClearResults();
     InProcess = true;
-    FWorker = (new TPathLoaderThread(
-                   [this](QString &url, QString &proxy, QString &user, QString &password, QString &software,
-                          QString &menu) { GetConnectionData(url, proxy, user, password, software, menu); },
-                   [this](const QString &menu, const QString &paths) { ReceiveConnectionData(menu, paths); },
-                   [this](const std::exception &e, int code) { ReceiveConnectionError(e, code); }))
-                  ->start();
+    FWorker = zd::startWorker<TPathLoaderThread>(
+        [this](QString &url, QString &proxy, QString &user, QString &password, QString &software,
+               QString &menu) { GetConnectionData(url, proxy, user, password, software, menu); },
+        [this](const QString &menu, const QString &paths) { ReceiveConnectionData(menu, paths); },
+        [this](const std::exception &e, int code) { ReceiveConnectionError(e, code); });
 }
 
 void TfmPathLoaderConnection::AbortRequest()

@@ -341,12 +341,12 @@ void TfmMain::btUpdateClick()
         return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     const std::shared_future<void> predecessor = FEnded.empty() ? std::shared_future<void>() : FEnded.back();
-    auto *worker = new TThreadDownload(this, ++FDownloadSerial, p,
-                                       [this](bool ok) { ui::guarded([this, ok] { DownloadFinished(ok); }); },
-                                       predecessor);
+    auto worker = std::make_unique<TThreadDownload>(
+        this, ++FDownloadSerial, p, [this](bool ok) { ui::guarded([this, ok] { DownloadFinished(ok); }); },
+        predecessor);
     FEnded.push_back(worker->Ended());
     btExit->setText(Text(txtAbort));
-    FDownload = worker->start(); // it frees itself
+    FDownload = zd::startWorker(std::move(worker)); // it frees itself
     WriteLog(Text(txtDownloadStarted));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/soap/SoapClient.h"
 
 #include <QString>
+#include <functional>
 
 inline const QString kPolevodIntfNs = QStringLiteral("urn:PolevodIntf");
 
@@ -122,4 +123,65 @@ private:
     bool call(size_t index, std::vector<soap::Arg> args);
 
     soap::SoapClient &m_client;
+};
+
+// What one call of the trading server returned: its Boolean result and the error convention's
+// pair, each call starting from ErrCode 0 and an empty ErrMsg.
+struct TPolevodAnswer
+{
+    bool Result = false;
+    std::int32_t ErrCode = 0;
+    QString ErrMsg;
+
+    // CheckError with the pair; then the result.
+    bool Check() const
+    {
+        CheckError(ErrCode, ErrMsg);
+        return Result;
+    }
+};
+
+// One step of the trading server on a client, as every caller makes it: hand the trader header
+// for the next call, call, and (Request) raise a non-zero code. The header comes from
+// `sendHeader`: the global data module's SendSOAPHeader on the main client, a worker's private
+// copy on the worker's client.
+//
+//   caller.Request(&IPolevod::GetNDS, response);              // header, call, CheckError
+//   const TPolevodAnswer a = caller.Call(&IPolevod::AddAlterDemand, info, pc, dp, idGood, idDemand);
+//   if (a.ErrCode != 241) a.Check();                          // codes a caller treats itself
+class TPolevodCaller
+{
+public:
+    using THeaderSender = std::function<void()>;
+
+    TPolevodCaller(soap::SoapClient &client, THeaderSender sendHeader)
+        : m_srv(client), m_sendHeader(std::move(sendHeader))
+    {}
+
+    // An operation that ends with ErrMsg and ErrCode: `args` are its parameters before them.
+    template<class... P, class... A> bool Request(bool (IPolevod::*op)(P...), A &&...args)
+    {
+        return Call(op, std::forward<A>(args)...).Check();
+    }
+    template<class... P, class... A> TPolevodAnswer Call(bool (IPolevod::*op)(P...), A &&...args)
+    {
+        return Invoke([&](IPolevod &srv, QString &msg, std::int32_t &code) {
+            return (srv.*op)(std::forward<A>(args)..., msg, code);
+        });
+    }
+    // Any operation, also the three that put ErrCode first: `call` (IPolevod &, QString &ErrMsg,
+    // std::int32_t &ErrCode) makes the call with the pair in the operation's own order.
+    template<class F> TPolevodAnswer Invoke(F &&call)
+    {
+        TPolevodAnswer a;
+        m_sendHeader();
+        a.Result = call(m_srv, a.ErrMsg, a.ErrCode);
+        return a;
+    }
+
+    IPolevod &Polevod() { return m_srv; }
+
+private:
+    IPolevod m_srv;
+    THeaderSender m_sendHeader;
 };

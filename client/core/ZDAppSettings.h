@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/soap/SoapTransport.h"
 #include "platform/sys/Formats.h"
 
 #include <QString>
@@ -26,6 +27,16 @@ public:
     // Writes the proxy trio into the per-user file's [Proxy] section; a failure goes to the
     // application's default error box and no further.
     virtual void SaveUserSettings();
+
+    // The proxy trio as the one transport value that every SOAP client, dialog and the updater
+    // launch take; SetTransport stores one back (after discovery).
+    soap::TransportSettings Transport() const { return {FProxyServer, FProxyUser, FProxyPassword}; }
+    void SetTransport(const soap::TransportSettings &t)
+    {
+        FProxyServer = t.proxy;
+        FProxyUser = t.userName;
+        FProxyPassword = t.password;
+    }
 
     QString FWorkFolder;      // the program's folder, with a trailing "/"
     QString FIniFileName;     // the main ini file

@@ -108,7 +108,6 @@ TGlobalDataModule::TGlobalDataModule(const QString &exeName, TAccessComponents c
 
 TGlobalDataModule::~TGlobalDataModule()
 {
-    *m_alive = false;
     // The reference-data worker may still run: it must not deliver into a freed module.
     FGetIncotermsThread.terminate();
     if (GlobalDataModule == this)
@@ -129,50 +128,43 @@ bool TGlobalDataModule::GetSOAPHeader()
 void TGlobalDataModule::LogOff()
 {
     ui::guarded([this] {
-        IPolevod srv(HTTPRIOMAIN);
-        std::int32_t code = 0;
-        QString msg;
-        SendSOAPHeader();
-        srv.User_LogOff(code, msg);
-        CheckError(code, msg);
+        FMainCaller
+            .Invoke(
+                [](IPolevod &srv, QString &msg, std::int32_t &code) { return srv.User_LogOff(code, msg); })
+            .Check();
     });
 }
 
 std::int32_t TGlobalDataModule::GetSessions(QString &ErrMsg, QString &SessionsList)
 {
-    IPolevod srv(HTTPRIOMAIN);
-    std::int32_t code = 0;
-    SendSOAPHeader();
-    srv.Get_Sessions(0, code, ErrMsg, SessionsList);
-    return code;
+    const TPolevodAnswer a = FMainCaller.Invoke([&](IPolevod &srv, QString &msg, std::int32_t &code) {
+        return srv.Get_Sessions(0, code, msg, SessionsList);
+    });
+    ErrMsg = a.ErrMsg;
+    return a.ErrCode;
 }
 
 std::int32_t TGlobalDataModule::CheckCurrentLog(QString &ErrMsg)
 {
-    IPolevod srv(HTTPRIOMAIN);
-    std::int32_t code = 0;
-    SendSOAPHeader();
-    srv.Check_Current_Log(FAppSettings->FPlace, ErrMsg, code);
-    return code;
+    const TPolevodAnswer a = FMainCaller.Call(&IPolevod::Check_Current_Log, FAppSettings->FPlace);
+    ErrMsg = a.ErrMsg;
+    return a.ErrCode;
 }
 
 std::int32_t TGlobalDataModule::ResetConnection(QString &ErrMsg)
 {
-    IPolevod srv(HTTPRIOMAIN);
-    std::int32_t code = 0;
-    SendSOAPHeader();
-    srv.ResetConnsection(code, ErrMsg);
-    return code;
+    const TPolevodAnswer a = FMainCaller.Invoke(
+        [](IPolevod &srv, QString &msg, std::int32_t &code) { return srv.ResetConnsection(code, msg); });
+    ErrMsg = a.ErrMsg;
+    return a.ErrCode;
 }
 
 std::int32_t TGlobalDataModule::LoadSalerBuyerState(QString &ErrMsg)
 {
-    IPolevod srv(HTTPRIOMAIN);
-    std::int32_t code = 0;
-    SendSOAPHeader();
-    srv.GetSalerBuyerState(ErrMsg, code);
+    const TPolevodAnswer a = FMainCaller.Call(&IPolevod::GetSalerBuyerState);
     GetSOAPHeader();
-    return code;
+    ErrMsg = a.ErrMsg;
+    return a.ErrCode;
 }
 
 void TGlobalDataModule::Stop()
@@ -238,9 +230,7 @@ void TGlobalDataModule::RunChain()
     // 4. The trading server.
     s.FServerURL = QStringLiteral("%1/soap/IPolevod").arg(discovery.BasePath);
     HTTPRIOMAIN.url = s.FServerURL;
-    HTTPRIOMAIN.transport.proxy = s.FProxyServer;
-    HTTPRIOMAIN.transport.userName = s.FProxyUser;
-    HTTPRIOMAIN.transport.password = s.FProxyPassword;
+    HTTPRIOMAIN.transport = s.Transport();
 
     // 5. Version check.
     TUpdateComponent &update = *Components.CUpdateComp;
@@ -281,22 +271,9 @@ void TGlobalDataModule::RunChain()
         return;
     }
     // 10. Dictionaries, beside the main window.
-    const std::shared_ptr<bool> alive = m_alive;
-    FGetIncotermsThread =
-        (new TGetIncotermsThread(
-             s, FSOAPHeader, FSessionData,
-             [this, alive](data::DataSet &a, data::DataSet &b, data::DataSet &c, data::DataSet &d, data::DataSet &e,
-                           data::DataSet &f, data::DataSet &g, const QString &v, const QString &m,
-                           const QString &pc, const QString &dm, const QString &dt, data::DataSet &val,
-                           data::DataSet &country) {
-                 if (*alive)
-                     ReceiveReferenceData(a, b, c, d, e, f, g, v, m, pc, dm, dt, val, country);
-             },
-             [this, alive](const std::exception &e) {
-                 if (*alive)
-                     ReferenceDataError(e);
-             }))
-            ->start();
+    FGetIncotermsThread = zd::startWorker<TGetIncotermsThread>(
+        s, FSOAPHeader, FSessionData, [this](const TReferenceData &d) { ReceiveReferenceData(d); },
+        [this](const std::exception &e) { ReferenceDataError(e); });
 }
 
 bool TGlobalDataModule::ConnectToSession()
@@ -378,12 +355,8 @@ bool TGlobalDataModule::ConnectToSession()
 bool TGlobalDataModule::LoadCurrencyList()
 {
     try {
-        IPolevod srv(HTTPRIOMAIN);
-        QString response, msg;
-        std::int32_t code = 0;
-        SendSOAPHeader();
-        srv.GetCurrencyListFiltr(response, msg, code);
-        CheckError(code, msg);
+        QString response;
+        FMainCaller.Request(&IPolevod::GetCurrencyListFiltr, response);
         const soap::TextTable t(response);
         QString previous;
         for (int r = 0; r < t.rowCount(); ++r) {
@@ -405,25 +378,18 @@ bool TGlobalDataModule::LoadCurrencyList()
     }
 }
 
-void TGlobalDataModule::ReceiveReferenceData(data::DataSet &TraderClientsData, data::DataSet &ClientBranchesData,
-                                             data::DataSet &UslPostData, data::DataSet &FundsData,
-                                             data::DataSet &ActData, data::DataSet &PriceStepData,
-                                             data::DataSet &LocationData, const QString &PaymentVolumes,
-                                             const QString &PaymentMoments, const QString &PaymentConditions,
-                                             const QString &DeliveryPeriodMethods,
-                                             const QString &DeliveryPeriodTerms, data::DataSet &ValutaData,
-                                             data::DataSet &Country)
+void TGlobalDataModule::ReceiveReferenceData(const TReferenceData &AData)
 {
     try {
-        cdsTraderClients.copyFrom(TraderClientsData);
-        cdsClientBranches.copyFrom(ClientBranchesData);
-        cdsUslPost.copyFrom(UslPostData);
-        cdsFunds.copyFrom(FundsData);
-        cdsAct.copyFrom(ActData);
-        cdsPriceStep.copyFrom(PriceStepData);
-        cdsLocation.copyFrom(LocationData);
-        cdsValuta.copyFrom(ValutaData);
-        cdsCountry.copyFrom(Country);
+        cdsTraderClients.copyFrom(AData.TraderClientsData);
+        cdsClientBranches.copyFrom(AData.ClientBranchesData);
+        cdsUslPost.copyFrom(AData.UslPostData);
+        cdsFunds.copyFrom(AData.FundsData);
+        cdsAct.copyFrom(AData.ActData);
+        cdsPriceStep.copyFrom(AData.PriceStepData);
+        cdsLocation.copyFrom(AData.LocationData);
+        cdsValuta.copyFrom(AData.ValutaData);
+        cdsCountry.copyFrom(AData.Country);
 
         struct ListSource
         {
@@ -433,15 +399,25 @@ void TGlobalDataModule::ReceiveReferenceData(data::DataSet &TraderClientsData, d
             const char *message;
         };
         const ListSource lists[] = {
-            {&VolumesList, &PaymentVolumes, {0, 1},
+            {&VolumesList,
+             &AData.PaymentVolumes,
+             {0, 1},
              "Возникла ошибка при получении объёмов поставки. Пожалуйста, перезапустите программу."},
-            {&PaymentMomentsList, &PaymentMoments, {0, 1, 2},
+            {&PaymentMomentsList,
+             &AData.PaymentMoments,
+             {0, 1, 2},
              "Возникла ошибка при получении моментов оплаты. Пожалуйста, перезапустите программу."},
-            {&PaymentConditionsList, &PaymentConditions, {0, 2, 3, 4, 5},
+            {&PaymentConditionsList,
+             &AData.PaymentConditions,
+             {0, 2, 3, 4, 5},
              "Возникла ошибка при получении условий оплаты. Пожалуйста, перезапустите программу."},
-            {&DeliveryMethodsList, &DeliveryPeriodMethods, {0, 1, 2},
+            {&DeliveryMethodsList,
+             &AData.DeliveryPeriodMethods,
+             {0, 1, 2},
              "Возникла ошибка при получении вариантов начала поставки. Пожалуйста, перезапустите программу."},
-            {&DeliveryTermsList, &DeliveryPeriodTerms, {1, 0, 2, 3},
+            {&DeliveryTermsList,
+             &AData.DeliveryPeriodTerms,
+             {1, 0, 2, 3},
              "Возникла ошибка при получении сроков поставки. Пожалуйста, перезапустите программу."},
         };
         for (const ListSource &l : lists) {
@@ -483,12 +459,8 @@ void TGlobalDataModule::ReferenceDataError(const std::exception &ErrorExc)
 
 bool TGlobalDataModule::GetCargoThird(std::int32_t IdGood, std::int32_t Id_good_alter)
 {
-    IPolevod srv(HTTPRIOMAIN);
-    QString response, msg;
-    std::int32_t code = 0;
-    SendSOAPHeader();
-    srv.GetFirmsCargo(IdGood, Id_good_alter, response, msg, code);
-    CheckError(code, msg);
+    QString response;
+    FMainCaller.Request(&IPolevod::GetFirmsCargo, IdGood, Id_good_alter, response);
     cdsCargo.empty();
     if (response.isEmpty())
         return false;

@@ -9,6 +9,7 @@
 #include <memory>
 
 class TAppSettings;
+struct TReferenceData;
 
 // The one identifier of this client, sent as its software identifier to the services.
 extern const QString ApplicationID;
@@ -36,6 +37,9 @@ public:
     void DataModuleCreate();
 
     void SendSOAPHeader();
+    // The one request step of the main-thread calls on HTTPRIOMAIN: SendSOAPHeader, the call,
+    // CheckError (Request) or the code handed back (Call); see TPolevodCaller.
+    TPolevodCaller &MainCaller() { return FMainCaller; }
     // Takes the server's header from the last answer of the main client.
     bool GetSOAPHeader();
     // Logs the trader off; a failure is shown in the default error box and swallowed.
@@ -71,12 +75,7 @@ public:
     std::int32_t LoadSalerBuyerState(QString &ErrMsg);
     bool ConnectToSession();
     bool LoadCurrencyList();
-    void ReceiveReferenceData(data::DataSet &TraderClientsData, data::DataSet &ClientBranchesData,
-                              data::DataSet &UslPostData, data::DataSet &FundsData, data::DataSet &ActData,
-                              data::DataSet &PriceStepData, data::DataSet &LocationData, const QString &PaymentVolumes,
-                              const QString &PaymentMoments, const QString &PaymentConditions,
-                              const QString &DeliveryPeriodMethods, const QString &DeliveryPeriodTerms,
-                              data::DataSet &ValutaData, data::DataSet &Country);
+    void ReceiveReferenceData(const TReferenceData &AData);
     void ReferenceDataError(const std::exception &ErrorExc);
 
 private:
@@ -86,7 +85,7 @@ private:
     void ShowChainError(const QString &text);
 
     QString m_exeName;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    TPolevodCaller FMainCaller{HTTPRIOMAIN, [this] { SendSOAPHeader(); }};
 };
 
 extern TGlobalDataModule *GlobalDataModule;

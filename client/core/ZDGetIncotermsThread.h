@@ -1,26 +1,34 @@
 #pragma once
 
-#include "client/core/PolevodIntf.h"
 #include "client/core/ZDGetIncotermsDataModuleThread.h"
-#include "platform/thread/Worker.h"
+#include "client/core/ZDTradingWorker.h"
 
-#include <functional>
+// What the reference-data worker hands over: its nine datasets and five texts, by reference for
+// the duration of the call (the receiver copies them).
+struct TReferenceData
+{
+    data::DataSet &TraderClientsData;
+    data::DataSet &ClientBranchesData;
+    data::DataSet &UslPostData;
+    data::DataSet &FundsData;
+    data::DataSet &ActData;
+    data::DataSet &PriceStepData;
+    data::DataSet &LocationData;
+    const QString &PaymentVolumes;
+    const QString &PaymentMoments;
+    const QString &PaymentConditions;
+    const QString &DeliveryPeriodMethods;
+    const QString &DeliveryPeriodTerms;
+    data::DataSet &ValutaData;
+    data::DataSet &Country;
+};
 
-class TAppSettings;
-
-// The nine datasets and the five texts of the reference data, handed over by reference for the
-// duration of the call.
-using TCallBackGetIncotermsProcedure = std::function<void(
-    data::DataSet &TraderClientsData, data::DataSet &ClientBranchesData, data::DataSet &UslPostData,
-    data::DataSet &FundsData, data::DataSet &ActData, data::DataSet &PriceStepData, data::DataSet &LocationData,
-    const QString &PaymentVolumes, const QString &PaymentMoments, const QString &PaymentConditions,
-    const QString &DeliveryPeriodMethods, const QString &DeliveryPeriodTerms, data::DataSet &ValutaData,
-    data::DataSet &Country)>;
+using TCallBackGetIncotermsProcedure = std::function<void(const TReferenceData &AData)>;
 using TCallBackErrorGetIncoterms = std::function<void(const std::exception &ErrorExc)>;
 
 // Fetches the trading server's dictionaries once, after the session has been chosen, and hands
 // them to the global data module on the main thread; then it ends.
-class TGetIncotermsThread : public zd::Worker
+class TGetIncotermsThread : public TTradingWorkerBase<zd::OneShotWorker>
 {
 public:
     TGetIncotermsThread(const TAppSettings &AAppSettings, const TTraderHeader &ASoapHeader,
@@ -28,23 +36,22 @@ public:
                         TCallBackErrorGetIncoterms ACallBackErrorGetIncoterms);
 
 protected:
-    void execute() override;
+    void run() override;
+    void reportError(const std::exception &e) override;
 
 private:
-    void SendLocalHeader() { SendTraderHeader(FHTTRIO, FLocalHeader); }
-    // One request of the pass: header, call, error check.
-    void Request(const std::function<bool(QString &, std::int32_t &)> &call);
-    void HandleThreadException(const std::exception_ptr &e);
+    // One request of the pass that the worker stops before once it is terminated.
+    template<class... P, class... A> void RequestUnlessTerminated(bool (IPolevod::*op)(P...), A &&...args)
+    {
+        if (terminated())
+            throw zd::WorkerAborted();
+        Request(op, std::forward<A>(args)...);
+    }
 
-    const TTraderHeader &FGlobalHeader;
-    TTraderHeader FLocalHeader;
-    const TAppSettings &FAppSettings;
     const TSessionData &FSessionData; // kept, not read
     std::int32_t FSessionID;          // the chosen session, taken when the worker is created
     TGetIncotermsDataModuleThread FDataModule;
     TCallBackGetIncotermsProcedure FCallBackGetIncotermsProcedure;
     TCallBackErrorGetIncoterms FCallBackErrorGetIncoterms;
-    soap::SoapClient FHTTRIO;
-    IPolevod FPolevod{FHTTRIO};
     QString FVolumesString, FMomentsString, FConditionsString, FDeliveryMethodsString, FDeliveryTermsString;
 };

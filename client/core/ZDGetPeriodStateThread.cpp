@@ -4,23 +4,17 @@
 #include "client/core/ZDConst.h"
 #include "platform/soap/SoapErrors.h"
 
-TGetPeriodStateThread::TGetPeriodStateThread(std::shared_ptr<zd::AutoResetEvent> AEvent,
-                                             const TAppSettings &AAppSettings, const TTraderHeader &ASoapHeader,
-                                             TPeriodData &APeriodData, TSessionData &ASessionData,
-                                             TCallBackSendPeriodDataProcedure ACallBackSendPeriodDataProcedure,
-                                             TCallBackThreadIsRunningProcedure ACallBackThreadIsRunningProcedure,
-                                             TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure)
-    : EventWorker(std::move(AEvent), Retry::HttpFiveTimes), FGlobalHeader(ASoapHeader),
+TGetPeriodStateThread::TGetPeriodStateThread(
+    std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
+    const TTraderHeader &ASoapHeader, TPeriodData &APeriodData, TSessionData &ASessionData,
+    TCallBackSendPeriodDataProcedure ACallBackSendPeriodDataProcedure,
+    TCallBackThreadIsRunningProcedure ACallBackThreadIsRunningProcedure,
+    TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure)
+    : TTradingWorker(std::move(AEvent), TRetry::HttpFiveTimes, AAppSettings, ASoapHeader,
+                     std::move(ACallBackThreadIsRunningProcedure), std::move(ACallBackErrorThreadProcedure)),
       FSharedPeriodData(APeriodData), FSharedSessionData(ASessionData),
-      FCallBackSendPeriodDataProcedure(std::move(ACallBackSendPeriodDataProcedure)),
-      FCallBackThreadIsRunningProcedure(std::move(ACallBackThreadIsRunningProcedure)),
-      FCallBackErrorThreadProcedure(std::move(ACallBackErrorThreadProcedure))
-{
-    FHTTRIO.url = AAppSettings.FServerURL;
-    FHTTRIO.transport.proxy = AAppSettings.FProxyServer;
-    FHTTRIO.transport.userName = AAppSettings.FProxyUser;
-    FHTTRIO.transport.password = AAppSettings.FProxyPassword;
-}
+      FCallBackSendPeriodDataProcedure(std::move(ACallBackSendPeriodDataProcedure))
+{}
 
 double TGetPeriodStateThread::RemainingTime(const TPeriodData &p)
 {
@@ -40,29 +34,18 @@ bool TGetPeriodStateThread::SpecialFirstPeriod(const TPeriodData &p)
     return p.per_Is_Special_Trading_Period == 1 && p.per_Number_Trading_Period == 1 && p.per_ID_Type_Period == 2;
 }
 
-void TGetPeriodStateThread::SendLocalHeader()
-{
-    SendTraderHeader(FHTTRIO, FLocalHeader);
-}
-
-void TGetPeriodStateThread::runCycle()
+void TGetPeriodStateThread::Requests()
 {
     FLastCode = 0;
-    synchronize([this] { FLocalHeader = FGlobalHeader; });
-
-    QString msg;
-    std::int32_t code = 0;
-    SendLocalHeader();
-    FPolevod.GetPeriodState(FPeriodData, msg, code);
-    FLastCode = code;
-    CheckError(code, msg);
+    TPolevodAnswer a = Call(&IPolevod::GetPeriodState, FPeriodData);
+    FLastCode = a.ErrCode;
+    a.Check();
     FPeriodData.per_Time_Remaind = RemainingTime(FPeriodData);
     const bool special = SpecialFirstPeriod(FPeriodData);
 
-    SendLocalHeader();
-    FPolevod.GetSessionState(FSessionData, msg, code);
-    FLastCode = code;
-    CheckError(code, msg);
+    a = Call(&IPolevod::GetSessionState, FSessionData);
+    FLastCode = a.ErrCode;
+    a.Check();
 
     synchronize([this, special] {
         FSharedPeriodData = FPeriodData;
@@ -71,18 +54,6 @@ void TGetPeriodStateThread::runCycle()
         if (FCallBackSendPeriodDataProcedure)
             FCallBackSendPeriodDataProcedure();
     });
-}
-
-void TGetPeriodStateThread::reportRunning(int count)
-{
-    if (FCallBackThreadIsRunningProcedure)
-        FCallBackThreadIsRunningProcedure(count);
-}
-
-void TGetPeriodStateThread::reportError(const std::exception &e)
-{
-    if (FCallBackErrorThreadProcedure)
-        FCallBackErrorThreadProcedure(e);
 }
 
 std::optional<std::chrono::milliseconds> TGetPeriodStateThread::retryWithoutLimit(const std::exception_ptr &e)

@@ -1,19 +1,12 @@
 #pragma once
 
-#include "client/core/PolevodIntf.h"
-#include "platform/thread/EventWorker.h"
-
-#include <functional>
-
-class TAppSettings;
+#include "client/core/ZDTradingWorker.h"
 
 using TCallBackSendPeriodDataProcedure = std::function<void()>;
-using TCallBackThreadIsRunningProcedure = std::function<void(int APeriodIsRunning)>;
-using TCallBackErrorThreadProcedure = std::function<void(const std::exception &ErrorExc)>;
 
 // Polls the period and the session state for the top frame: one request each time its event is
 // set. HTTP-level failures are retried five times, the server's code 37 without limit.
-class TGetPeriodStateThread : public zd::EventWorker
+class TGetPeriodStateThread : public TTradingWorker
 {
 public:
     static constexpr std::chrono::milliseconds kCode37Delay{15000};
@@ -29,24 +22,14 @@ public:
     static bool SpecialFirstPeriod(const TPeriodData &p);
 
 protected:
-    void runCycle() override;
-    void reportRunning(int count) override;
-    void reportError(const std::exception &e) override;
+    void Requests() override;
     std::optional<std::chrono::milliseconds> retryWithoutLimit(const std::exception_ptr &e) override;
 
 private:
-    void SendLocalHeader();
-
-    const TTraderHeader &FGlobalHeader;
-    TTraderHeader FLocalHeader;
     TPeriodData &FSharedPeriodData;
     TSessionData &FSharedSessionData;
     TPeriodData FPeriodData;
     TSessionData FSessionData;
     TCallBackSendPeriodDataProcedure FCallBackSendPeriodDataProcedure;
-    TCallBackThreadIsRunningProcedure FCallBackThreadIsRunningProcedure;
-    TCallBackErrorThreadProcedure FCallBackErrorThreadProcedure;
-    soap::SoapClient FHTTRIO;
-    IPolevod FPolevod{FHTTRIO};
     std::int32_t FLastCode = 0; // the server's code of this cycle
 };

@@ -122,10 +122,8 @@ TTopFrame::TTopFrame(QWidget *parent) : QWidget(parent)
 
 TTopFrame::~TTopFrame()
 {
-    if (FGetPeriodStateThread.valid()) {
-        FGetPeriodStateThread.terminate();
-        FGetPeriodStateThread.wake();
-    }
+    // Terminating the worker also wakes it; it then ends by itself and calls nothing here.
+    FGetPeriodStateThread.terminate();
 }
 
 void TTopFrame::resizeEvent(QResizeEvent *e)
@@ -148,11 +146,10 @@ void TTopFrame::InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &A
     FErrorProcedure = std::move(AErrorProcedure);
 
     FEventPeriodState = std::make_shared<zd::AutoResetEvent>();
-    FGetPeriodStateThread =
-        (new TGetPeriodStateThread(
-             FEventPeriodState, AAppSettings, ASOAPHeader, APeriodData, ASessionData, [this] { ReceivePeriodData(); },
-             [this](int n) { PeriodIsRunning(n); }, [this](const std::exception &e) { PeriodStateError(e); }))
-            ->start();
+    FGetPeriodStateThread = zd::startWorker<TGetPeriodStateThread>(
+        FEventPeriodState, AAppSettings, ASOAPHeader, APeriodData, ASessionData,
+        [this] { ReceivePeriodData(); }, [this](int n) { PeriodIsRunning(n); },
+        [this](const std::exception &e) { PeriodStateError(e); });
 
     lblVersion->setText(lblVersion->text() + AAppSettings.FVersionString);
     lblSessionName->setText(lblSessionName->text() + QStringLiteral("№") + QString::number(ASOAPHeader.Session_ID) +

@@ -16,6 +16,20 @@ private:
     int m_status;
 };
 
+// Whether `e` is an HTTP-level failure (the kind that the polling workers retry).
+inline bool isHttpError(const std::exception_ptr &e)
+{
+    if (!e)
+        return false;
+    try {
+        std::rethrow_exception(e);
+    } catch (const HttpError &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 // The server answered with a SOAP fault; the message is the fault string.
 class SoapFault : public zd::Exception
 {

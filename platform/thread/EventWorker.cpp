@@ -1,26 +1,10 @@
 #include "platform/thread/EventWorker.h"
 
-#include "platform/soap/SoapErrors.h"
-
 namespace zd {
 
-EventWorker::EventWorker(std::shared_ptr<AutoResetEvent> event, Retry retry) : Worker(std::move(event)), m_retry(retry)
+EventWorker::EventWorker(std::shared_ptr<AutoResetEvent> event, RetryPredicate retryable)
+    : Worker(std::move(event)), m_retryable(std::move(retryable))
 {
-}
-
-void EventWorker::handleThreadException(const std::exception_ptr &e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const WorkerAborted &) {
-    } catch (const std::exception &ex) {
-        try {
-            synchronize([this, &ex] { reportError(ex); });
-        } catch (...) {
-            // terminated meanwhile, or the callback failed: nothing more to tell anyone
-        }
-    } catch (...) {
-    }
 }
 
 void EventWorker::execute()
@@ -62,17 +46,10 @@ void EventWorker::execute()
             event().set();
             continue;
         }
-        bool http = false;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const soap::HttpError &) {
-            http = true;
-        } catch (...) {
-        }
-        if (http && m_retry == Retry::HttpFiveTimes) {
+        if (m_retryable && m_retryable(failure)) {
             ++m_errorCount;
-            if (m_errorCount <= kHttpRetries) {
-                sleep(kHttpRetryDelay);
+            if (m_errorCount <= kRetries) {
+                sleep(kRetryDelay);
                 event().set();
                 continue;
             }

@@ -17,6 +17,15 @@ std::function<std::chrono::milliseconds(std::chrono::milliseconds)> g_sleepHook;
 
 } // namespace
 
+WorkerHandle &WorkerHandle::operator=(WorkerHandle &&other) noexcept
+{
+    if (this != &other) {
+        terminate();
+        m_state = std::move(other.m_state);
+    }
+    return *this;
+}
+
 void WorkerHandle::terminate() const
 {
     if (!m_state)
@@ -26,6 +35,9 @@ void WorkerHandle::terminate() const
         m_state->terminated = true;
     }
     m_state->cv.notify_all();
+    // A worker waiting for its event wakes up, finds itself terminated and ends.
+    if (m_state->event)
+        m_state->event->set();
 }
 
 void WorkerHandle::wake() const
@@ -41,11 +53,11 @@ Worker::Worker(std::shared_ptr<AutoResetEvent> event) : m_state(std::make_shared
 
 Worker::~Worker() = default;
 
-WorkerHandle Worker::start()
+WorkerHandle startWorker(std::unique_ptr<Worker> worker)
 {
-    WorkerHandle handle(m_state);
+    WorkerHandle handle(worker->m_state);
     ++g_live;
-    std::thread(&Worker::run, this).detach();
+    std::thread(&Worker::run, worker.release()).detach();
     return handle;
 }
 
@@ -77,6 +89,29 @@ bool Worker::waitForAll(std::chrono::milliseconds timeout)
         QThread::msleep(2);
     }
     return true;
+}
+
+void Worker::handleThreadException(const std::exception_ptr &e) noexcept
+{
+    try {
+        try {
+            std::rethrow_exception(e);
+        } catch (const WorkerAborted &) {
+        } catch (const std::exception &ex) {
+            synchronize([this, &ex] { reportError(ex); });
+        }
+    } catch (...) {
+        // terminated meanwhile, or the owner's callback failed: nobody is left to tell
+    }
+}
+
+void OneShotWorker::execute()
+{
+    try {
+        run();
+    } catch (...) {
+        handleThreadException(std::current_exception());
+    }
 }
 
 void Worker::synchronize(const std::function<void()> &f)

@@ -64,11 +64,10 @@ protected:
             sleeps.push_back(ms);
             return 1ms;
         });
-        handle = (new TGetPeriodStateThread(
-                      event, settings, header, period, session, [this] { ++delivered; },
-                      [this](int n) { counts.push_back(n); },
-                      [this](const std::exception &e) { errors.push_back(QString::fromUtf8(e.what())); }))
-                     ->start();
+        handle = zd::startWorker<TGetPeriodStateThread>(
+            event, settings, header, period, session, [this] { ++delivered; },
+            [this](int n) { counts.push_back(n); },
+            [this](const std::exception &e) { errors.push_back(QString::fromUtf8(e.what())); });
     }
     void TearDown() override
     {
@@ -136,6 +135,88 @@ TEST_F(PeriodStateWorker, OtherCodesAndFaultsAreReportedAtOnce)
     ASSERT_TRUE(zdtest::waitUntil([&] { return errors.size() == 1; }));
     EXPECT_EQ(errors[0], QStringLiteral("Сессия закрыта"));
     EXPECT_EQ(delivered, 0);
+    std::lock_guard lock(sleepsMutex);
+    EXPECT_TRUE(sleeps.empty());
+}
+
+// A list worker as the trading screens will declare one: its parameter is copied from the owner
+// on the main thread at the start of every cycle, together with the header.
+class TFundsListThread : public TTradingWorker
+{
+public:
+    TFundsListThread(std::shared_ptr<zd::AutoResetEvent> AEvent, TRetry ARetry, const TAppSettings &s,
+                     const TTraderHeader &h, const std::int32_t &ASessionAdr,
+                     std::function<void(const QString &)> ACallBackFunds,
+                     TCallBackThreadIsRunningProcedure running, TCallBackErrorThreadProcedure error)
+        : TTradingWorker(std::move(AEvent), ARetry, s, h, std::move(running), std::move(error)),
+          FSessionAdr(ASessionAdr), FCallBackFunds(std::move(ACallBackFunds))
+    {}
+
+protected:
+    void SyncCopyParameters() override { FSession = FSessionAdr; }
+    void Requests() override
+    {
+        QString response;
+        Request(&IPolevod::GetFunds, FSession, response);
+        synchronize([&] { FCallBackFunds(response); });
+    }
+
+private:
+    const std::int32_t &FSessionAdr;
+    std::int32_t FSession = 0;
+    std::function<void(const QString &)> FCallBackFunds;
+};
+
+class TradingWorker : public PeriodStateWorker
+{
+protected:
+    void start(TTradingWorker::TRetry retry)
+    {
+        event = std::make_shared<zd::AutoResetEvent>(); // the fixture's period-state worker ends
+        handle = zd::startWorker<TFundsListThread>(
+            event, retry, settings, header, sessionParam, [this](const QString &t) { funds.push_back(t); },
+            [this](int n) { counts.push_back(n); },
+            [this](const std::exception &e) { errors.push_back(QString::fromUtf8(e.what())); });
+    }
+
+    std::int32_t sessionParam = 0;
+    std::vector<QString> funds;
+};
+
+TEST_F(TradingWorker, EachCycleCopiesHeaderAndParametersOnTheMainThread)
+{
+    start(TTradingWorker::TRetry::HttpFiveTimes);
+    for (const std::int32_t session : {8812, 8790}) {
+        sessionParam = session;
+        header.Session_ID = session;
+        event->set();
+        const size_t cycles = session == 8812 ? 1 : 2;
+        ASSERT_TRUE(zdtest::waitUntil([&] { return funds.size() == cycles && counts.size() == 2 * cycles; }));
+    }
+    const auto calls = server.requests(QStringLiteral("GetFunds"));
+    ASSERT_EQ(calls.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        ASSERT_TRUE(calls[k].header.has_value());
+        TTraderHeader seen;
+        TTraderHeader::soapBinding().fromValue(*calls[k].header, seen);
+        EXPECT_EQ(seen.Session_ID, k == 0 ? 8812 : 8790);
+        EXPECT_EQ(calls[k].param(QStringLiteral("p_ID_session")).i, k == 0 ? 8812 : 8790);
+    }
+    EXPECT_EQ(counts, (std::vector<int>{1, 0, 1, 0}));
+}
+
+TEST_F(TradingWorker, AWorkerThatDoesNotRetryReportsAnHttpFailureAtOnce)
+{
+    start(TTradingWorker::TRetry::Never);
+    server.script(QStringLiteral("GetFunds"), sim::Outcome::http(503, "down"));
+    server.script(QStringLiteral("GetFunds"), sim::Outcome::error(5, QStringLiteral("Нет фондов")));
+    event->set();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return errors.size() == 1; }));
+    event->set();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return errors.size() == 2; }));
+    EXPECT_EQ(errors[1], QStringLiteral("Нет фондов"));
+    EXPECT_EQ(server.requests(QStringLiteral("GetFunds")).size(), 2u);
+    EXPECT_TRUE(funds.empty());
     std::lock_guard lock(sleepsMutex);
     EXPECT_TRUE(sleeps.empty());
 }

@@ -242,10 +242,10 @@ TEST_F(StartupChain, CurrencyListSkipsRepeatsAndAFailureEndsAfterTheMainWindow)
 TEST_F(StartupChain, AReferenceListThatCannotBeReadEndsTheClient)
 {
     TGetIncotermsDataModuleThread m;
-    dm->ReceiveReferenceData(m.cdsTraderClientsThread, m.cdsClientBranchesThread, m.cdsUslPostThread,
-                             m.cdsFundsThread, m.cdsActThread, m.cdsPriceStepThread, m.cdsLocationThread,
-                             QStringLiteral("1\tВесь объём\n2"), QStringLiteral("1\tx\t1"), QStringLiteral(""),
-                             QStringLiteral(""), QStringLiteral(""), m.cdsValutaThread, m.cdsCountryThread);
+    const QString volumes = QStringLiteral("1\tВесь объём\n2"), moments = QStringLiteral("1\tx\t1"), none;
+    dm->ReceiveReferenceData({m.cdsTraderClientsThread, m.cdsClientBranchesThread, m.cdsUslPostThread,
+                              m.cdsFundsThread, m.cdsActThread, m.cdsPriceStepThread, m.cdsLocationThread,
+                              volumes, moments, none, none, none, m.cdsValutaThread, m.cdsCountryThread});
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text,
               QStringLiteral("Возникла ошибка при получении объёмов поставки. Пожалуйста, перезапустите программу."));
@@ -318,12 +318,12 @@ TEST(ReferenceWorker, AFailureEndsTheClient)
     TGlobalDataModule dm(QCoreApplication::applicationFilePath(), TAccessComponents{});
     dm.FAppSettings->FServerURL = server.url();
     bool failed = false;
-    (new TGetIncotermsThread(*dm.FAppSettings, dm.FSOAPHeader, dm.FSessionData, {},
-                             [&](const std::exception &e) {
-                                 failed = true;
-                                 dm.ReferenceDataError(e);
-                             }))
-        ->start();
+    const zd::WorkerHandle worker =
+        zd::startWorker<TGetIncotermsThread>(*dm.FAppSettings, dm.FSOAPHeader, dm.FSessionData,
+                                             TCallBackGetIncotermsProcedure{}, [&](const std::exception &e) {
+                                                 failed = true;
+                                                 dm.ReferenceDataError(e);
+                                             });
     ASSERT_TRUE(zdtest::waitUntil([&] { return failed; }));
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Нет фондов"));
     EXPECT_FALSE(ui::AppState::showMainForm());
@@ -332,6 +332,42 @@ TEST(ReferenceWorker, AFailureEndsTheClient)
     EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(10)));
     ui::AppState::reset();
     QCoreApplication::removePostedEvents(QCoreApplication::instance());
+}
+
+// Every request of the pass starts from an empty answer: nothing of an earlier answer is sent
+// back, and a server that leaves an answer out leaves its list empty instead of handing the
+// previous table to the next reader.
+TEST(ReferenceWorker, EveryRequestStartsFromAnEmptyAnswer)
+{
+    sim::TradingServerSim server;
+    ASSERT_TRUE(server.start());
+    server.setTable(QStringLiteral("GetBuyerClients"), QStringLiteral("100\tООО «Поле»"));
+    server.on(QStringLiteral("GetBranchesList"), [](sim::Call &) {}); // answers what it was sent
+    TAppSettings settings(QCoreApplication::applicationFilePath());
+    settings.FServerURL = server.url();
+    const TTraderHeader header{17, 4, 1, 8812, 3, 1, QStringLiteral("ключ")};
+    const TSessionData session;
+    int clients = -1, branches = -1;
+    QString volumes;
+    const zd::WorkerHandle worker = zd::startWorker<TGetIncotermsThread>(
+        settings, header, session,
+        [&](const TReferenceData &d) {
+            clients = d.TraderClientsData.recordCount();
+            branches = d.ClientBranchesData.recordCount();
+            volumes = d.PaymentVolumes;
+        },
+        [](const std::exception &e) { ADD_FAILURE() << e.what(); });
+    ASSERT_TRUE(zdtest::waitUntil([&] { return clients >= 0; }));
+    EXPECT_EQ(clients, 1);
+    EXPECT_EQ(branches, 0);
+    EXPECT_FALSE(volumes.isEmpty());
+    const auto calls = server.requests();
+    ASSERT_EQ(calls.size(), 14u);
+    for (const sim::LoggedCall &c : calls) {
+        EXPECT_TRUE(c.param(QStringLiteral("Response")).s.isEmpty()) << c.operation.toStdString();
+        EXPECT_TRUE(c.header.has_value()) << c.operation.toStdString();
+    }
+    EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(10)));
 }
 
 } // namespace

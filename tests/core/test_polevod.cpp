@@ -53,6 +53,44 @@ TEST_F(PolevodCall, HeaderRidesOnTheNextCallOnly)
     EXPECT_EQ(calls[0].path, QByteArray("/soap/IPolevod"));
 }
 
+// The one request step of every caller: the header goes with each call, a non-zero code raises
+// (Request) or comes back to the caller (Call, Invoke).
+TEST_F(PolevodCall, RequestStepHandsTheHeaderToEveryCall)
+{
+    TTraderHeader h;
+    h.ID_Trader = 17;
+    h.SessionKey = QStringLiteral("ключ-2");
+    int sent = 0;
+    TPolevodCaller caller(client, [&] {
+        ++sent;
+        SendTraderHeader(client, h);
+    });
+    server.script(QStringLiteral("Check_Current_Log"), sim::Outcome::error(7, QStringLiteral("Не то место")));
+
+    QString response;
+    EXPECT_TRUE(caller.Request(&IPolevod::GetNDS, response));
+    EXPECT_THROW(caller.Request(&IPolevod::Check_Current_Log, QStringLiteral("Минск")), soap::ServerError);
+    const TPolevodAnswer a = caller.Call(&IPolevod::Check_Current_Log, QStringLiteral("Минск"));
+    EXPECT_EQ(a.ErrCode, 0);
+    server.script(QStringLiteral("ResetConnsection"), sim::Outcome::error(9, QStringLiteral("Сброс")));
+    const TPolevodAnswer r = caller.Invoke(
+        [](IPolevod &srv, QString &msg, std::int32_t &code) { return srv.ResetConnsection(code, msg); });
+    EXPECT_EQ(r.ErrCode, 9);
+    EXPECT_EQ(r.ErrMsg, QStringLiteral("Сброс"));
+    EXPECT_THROW(r.Check(), soap::ServerError);
+
+    EXPECT_EQ(sent, 4);
+    const auto calls = server.requests();
+    ASSERT_EQ(calls.size(), 4u);
+    for (const sim::LoggedCall &c : calls) {
+        ASSERT_TRUE(c.header.has_value()) << c.operation.toStdString();
+        TTraderHeader seen;
+        TTraderHeader::soapBinding().fromValue(*c.header, seen);
+        EXPECT_EQ(seen, h);
+    }
+    EXPECT_EQ(calls[1].param(QStringLiteral("Location")).s, QStringLiteral("Минск"));
+}
+
 TEST_F(PolevodCall, StaleErrorCodeIsNeitherSentNorReadBack)
 {
     QString msg = QStringLiteral("старая ошибка");

@@ -26,8 +26,8 @@ struct Owner
 class NdsWorker : public zd::EventWorker
 {
 public:
-    NdsWorker(std::shared_ptr<zd::AutoResetEvent> ev, Retry retry, QString url, Owner *owner)
-        : EventWorker(std::move(ev), retry), m_owner(owner)
+    NdsWorker(std::shared_ptr<zd::AutoResetEvent> ev, RetryPredicate retry, QString url, Owner *owner)
+        : EventWorker(std::move(ev), std::move(retry)), m_owner(owner)
     {
         m_client.url = std::move(url);
     }
@@ -54,6 +54,9 @@ private:
     IPolevod m_api{m_client};
 };
 
+const zd::EventWorker::RetryPredicate kRetryHttp = soap::isHttpError;
+const zd::EventWorker::RetryPredicate kRetryNothing;
+
 class WorkerPattern : public ::testing::Test
 {
 protected:
@@ -74,9 +77,9 @@ protected:
         zd::Worker::setSleepHook({});
     }
 
-    void startWorker(zd::EventWorker::Retry retry, Owner *o)
+    void startWorker(zd::EventWorker::RetryPredicate retry, Owner *o)
     {
-        handle = (new NdsWorker(event, retry, server.url(), o))->start();
+        handle = zd::startWorker<NdsWorker>(event, std::move(retry), server.url(), o);
     }
     std::vector<std::chrono::milliseconds> takeSleeps()
     {
@@ -94,7 +97,7 @@ protected:
 
 TEST_F(WorkerPattern, OneCycleReportsCountUpResultAndCountDown)
 {
-    startWorker(zd::EventWorker::Retry::HttpFiveTimes, &owner);
+    startWorker(kRetryHttp, &owner);
     event->set();
     ASSERT_TRUE(zdtest::waitUntil([&] { return owner.counts.size() == 2; }));
     EXPECT_EQ(owner.counts, (std::vector<int>{1, 0}));
@@ -105,7 +108,7 @@ TEST_F(WorkerPattern, OneCycleReportsCountUpResultAndCountDown)
 TEST_F(WorkerPattern, HttpFailuresAreRetriedFiveTimesThenReportedUntilASuccess)
 {
     server.script(QStringLiteral("GetNDS"), sim::Outcome::http(503, "down"), 6);
-    startWorker(zd::EventWorker::Retry::HttpFiveTimes, &owner);
+    startWorker(kRetryHttp, &owner);
     event->set();
     ASSERT_TRUE(zdtest::waitUntil([&] { return !owner.errors.empty(); }));
     EXPECT_EQ(server.requests(QStringLiteral("GetNDS")).size(), 6u);
@@ -132,7 +135,7 @@ TEST_F(WorkerPattern, OtherFailuresAndNonRetryingWorkersReportAtOnce)
 {
     server.script(QStringLiteral("GetNDS"), sim::Outcome::soapFault(QStringLiteral("Ошибка сервера")));
     server.script(QStringLiteral("GetNDS"), sim::Outcome::error(12, QStringLiteral("Нет прав")));
-    startWorker(zd::EventWorker::Retry::HttpFiveTimes, &owner);
+    startWorker(kRetryHttp, &owner);
     event->set();
     ASSERT_TRUE(zdtest::waitUntil([&] { return owner.errors.size() == 1; }));
     event->set();
@@ -145,7 +148,7 @@ TEST_F(WorkerPattern, OtherFailuresAndNonRetryingWorkersReportAtOnce)
     ASSERT_TRUE(zd::Worker::waitForAll(10s));
     event = std::make_shared<zd::AutoResetEvent>();
     server.script(QStringLiteral("GetNDS"), sim::Outcome::http(404, "no"));
-    startWorker(zd::EventWorker::Retry::Never, &other);
+    startWorker(kRetryNothing, &other);
     event->set();
     ASSERT_TRUE(zdtest::waitUntil([&] { return other.errors.size() == 1; }));
     EXPECT_TRUE(takeSleeps().empty());
@@ -154,7 +157,7 @@ TEST_F(WorkerPattern, OtherFailuresAndNonRetryingWorkersReportAtOnce)
 TEST_F(WorkerPattern, TwoSetsDuringACycleGiveExactlyOneMoreCycle)
 {
     server.script(QStringLiteral("GetNDS"), sim::Outcome::delay(300));
-    startWorker(zd::EventWorker::Retry::HttpFiveTimes, &owner);
+    startWorker(kRetryHttp, &owner);
     event->set();
     ASSERT_TRUE(zdtest::waitUntil([&] { return owner.counts.size() == 1; })); // the first request runs
     event->set();
@@ -171,7 +174,7 @@ TEST_F(WorkerPattern, NoCallbackAfterTerminationEvenWithTheOwnerGone)
 {
     server.script(QStringLiteral("GetNDS"), sim::Outcome::delay(300));
     auto *gone = new Owner;
-    startWorker(zd::EventWorker::Retry::HttpFiveTimes, gone);
+    startWorker(kRetryHttp, gone);
     event->set();
     ASSERT_TRUE(zdtest::waitUntil([&] { return gone->counts.size() == 1; }));
     handle.terminate();
@@ -179,6 +182,30 @@ TEST_F(WorkerPattern, NoCallbackAfterTerminationEvenWithTheOwnerGone)
     delete gone;
     EXPECT_TRUE(zd::Worker::waitForAll(10s));
     EXPECT_EQ(zd::Worker::liveCount(), 0);
+}
+
+// An owner that only terminates (or only lets its handle go) never leaves a worker waiting on
+// its event: terminating wakes it, and it ends by itself.
+TEST_F(WorkerPattern, TerminatingOrDroppingTheHandleEndsAWaitingWorker)
+{
+    startWorker(kRetryHttp, &owner);
+    ASSERT_EQ(zd::Worker::liveCount(), 1);
+    handle.terminate();
+    EXPECT_TRUE(zd::Worker::waitForAll(10s));
+
+    event = std::make_shared<zd::AutoResetEvent>();
+    {
+        const zd::WorkerHandle scoped = zd::startWorker<NdsWorker>(event, kRetryHttp, server.url(), &owner);
+        ASSERT_EQ(zd::Worker::liveCount(), 1);
+    }
+    EXPECT_TRUE(zd::Worker::waitForAll(10s));
+
+    // Replacing a handle terminates the worker it held.
+    startWorker(kRetryHttp, &owner);
+    handle = {};
+    EXPECT_TRUE(zd::Worker::waitForAll(10s));
+    EXPECT_TRUE(owner.counts.empty());
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST(MainThreadCall, ExceptionsKeepTheirKind)

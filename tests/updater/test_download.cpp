@@ -83,13 +83,13 @@ protected:
     // Starts a download; the caller keeps the handle and the end.
     std::pair<zd::WorkerHandle, std::shared_future<void>> start(const TDownloadParams &p)
     {
-        auto *w = new TThreadDownload(&window, 7, p, [this](bool ok) {
+        auto w = std::make_unique<TThreadDownload>(&window, 7, p, [this](bool ok) {
             EXPECT_FALSE(finished.has_value()) << "one result per download";
             finished = ok;
             finishedAfter.push_back(window.seen.size());
         });
         auto ended = w->Ended();
-        return {w->start(), ended};
+        return {zd::startWorker(std::move(w)), ended};
     }
     void run(const TDownloadParams &p)
     {
