@@ -20,7 +20,7 @@ struct TdmMessageBoardThread
     soap::SoapClient HTTPRIO;
 };
 
-// One fetch of the notices. Start it with (new TMessageBoardThread(...))->start(); it frees
+// One fetch of the notices. Start it with zd::startWorker<TMessageBoardThread>(...); it frees
 // itself when it ends.
 class TMessageBoardThread : public AccessWorker
 {

@@ -23,7 +23,7 @@ struct TdmPathLoaderThread
 };
 
 // One discovery request: tries the addresses of the list in order until one answers True.
-// Start it with (new TPathLoaderThread(...))->start(); it frees itself when it ends.
+// Start it with zd::startWorker<TPathLoaderThread>(...); it frees itself when it ends.
 class TPathLoaderThread : public AccessWorker
 {
 public:
