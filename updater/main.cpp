@@ -56,10 +56,14 @@ int main(int argc, char **argv)
     if (argc != TfmMain::ParamCount + 1)
         return 0;
 
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QStringList params;
     for (int i = 1; i < argc; ++i)
         params << QString::fromLocal8Bit(argv[i]);
+    // The module name becomes a file name: one that would reach outside its folder ends the
+    // program the same way, before anything is shown or downloaded.
+    if (!TfmMain::ModuleNameIsUsable(params[0]))
+        return 0;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     // Qt sees none of the values, so a value such as "-reverse" stays a value.
     int qtArgc = 1;

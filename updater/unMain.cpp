@@ -373,16 +373,29 @@ bool TfmMain::CheckLogAccess()
 {
     CloseLog();
     const QString path = LogPath();
+    // Every creation is exclusive, after whatever stood in its place has gone: the log is never
+    // opened through a link someone put there.
+    const auto createAfresh = [&path](QFile &file) {
+        QFile::remove(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    };
     {
         QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!createAfresh(probe))
             return false;
     }
     const bool deleted = QFile::remove(path);
     auto log = std::make_unique<QFile>(path);
-    if (log->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (createAfresh(*log))
         FLog = std::move(log);
     return deleted && FLog;
+}
+
+bool TfmMain::ModuleNameIsUsable(const QString &name)
+{
+    // It names files in the documents and the client's folders: a plain file name only.
+    return !name.trimmed().isEmpty() && name != QLatin1String(".") && !name.contains(u'/') &&
+           !name.contains(QLatin1String(".."));
 }
 
 void TfmMain::WriteLog(const QString &text)

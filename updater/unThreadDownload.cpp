@@ -1,5 +1,9 @@
 #include "updater/unThreadDownload.h"
 
+#include "platform/soap/SoapTransport.h"
+#include "platform/sys/Exception.h"
+#include "platform/sys/SystemProxy.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -42,6 +46,7 @@ struct Transfer
     std::chrono::milliseconds readTimeout{0};
     CURL *curl = nullptr;
     QFile *file = nullptr;
+    qint64 maxBytes = 0;
     qint64 received = 0;
     bool begun = false;
     Clock::time_point lastData = Clock::now();
@@ -57,7 +62,7 @@ size_t onWrite(char *data, size_t size, size_t count, void *userData)
 {
     auto &t = *static_cast<Transfer *>(userData);
     const size_t n = size * count;
-    if (t.stopped() || t.file->write(data, qint64(n)) != qint64(n))
+    if (t.stopped() || t.received + qint64(n) > t.maxBytes || t.file->write(data, qint64(n)) != qint64(n))
         return CURL_WRITEFUNC_ERROR;
     t.lastData = Clock::now();
     t.received += qint64(n);
@@ -132,21 +137,43 @@ void TThreadDownload::execute()
     } catch (const std::exception &) {
         ok = false; // out of memory and the like: a failed download
     }
-    // Both hand-overs are skipped on the main thread once the download has been aborted.
+    // The part of a failed download goes before the window hears of the failure.
     if (!ok)
-        synchronize([this] { ui::sendMessage(m_window, WM_DOWNLOAD_PROGRESS, dpFailed, 0); });
-    synchronize([this, ok] { m_onFinished(ok); });
+        RemoveTarget();
+    // Both hand-overs are skipped on the main thread once the download has been aborted.
+    try {
+        if (!ok)
+            synchronize([this] { ui::sendMessage(m_window, WM_DOWNLOAD_PROGRESS, dpFailed, 0); });
+        synchronize([this, ok] { m_onFinished(ok); });
+    } catch (const zd::WorkerAborted &) {
+        RemoveTarget(); // the window gave it up: no installer stays behind, complete or not
+    }
+}
+
+void TThreadDownload::RemoveTarget()
+{
+    if (m_created)
+        QFile::remove(m_params.targetFile);
+    m_created = false;
 }
 
 bool TThreadDownload::Download()
 {
     if (terminated())
         return false;
+    try {
+        soap::checkHttpScheme(m_params.url); // before anything is created or sent
+    } catch (const zd::Exception &) {
+        return false;
+    }
     if (!QDir().mkpath(QFileInfo(m_params.targetFile).absolutePath()))
         return false;
+    // Created afresh and exclusively, so never through a link that was put in its place.
+    QFile::remove(m_params.targetFile);
     QFile file(m_params.targetFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
+    m_created = true;
     CurlHandle curl;
     if (!curl.h)
         return false;
@@ -158,29 +185,34 @@ bool TThreadDownload::Download()
     t.readTimeout = std::chrono::milliseconds(m_params.readTimeoutMs);
     t.curl = curl.h;
     t.file = &file;
+    t.maxBytes = m_params.maxBytes;
 
     CURL *c = curl.h;
     const QByteArray url = m_params.url.toUtf8();
-    const QByteArray proxy = m_params.proxyServer.toUtf8();
+    const bool systemProxy = m_params.proxyServer.isEmpty();
+    const QByteArray proxy =
+        (systemProxy ? zd::systemProxyAddress(zd::DesktopEnvironment::current()) : m_params.proxyServer).toUtf8();
     const QByteArray user = m_params.proxyUser.toUtf8();
     const QByteArray pass = m_params.proxyPass.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, soap::kHttpSchemes);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, soap::kHttpSchemes);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 15L);
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_params.connectTimeoutMs));
-    if (proxy.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_PROXY, "");
-        curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-    } else {
-        curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
-        curl_easy_setopt(c, CURLOPT_NOPROXY, ""); // the environment's no_proxy does not bypass it either
-        if (m_params.proxyPort > 0 && m_params.proxyPort <= 65535)
-            curl_easy_setopt(c, CURLOPT_PROXYPORT, long(m_params.proxyPort));
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_params.maxBytes)); // an announced size
+    // "" is no proxy at all, whatever the environment says.
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
+    if (!proxy.isEmpty()) {
+        // A given proxy is used for every address; the system one as the environment says.
+        if (!systemProxy) {
+            curl_easy_setopt(c, CURLOPT_NOPROXY, "");
+            if (m_params.proxyPort > 0 && m_params.proxyPort <= 65535)
+                curl_easy_setopt(c, CURLOPT_PROXYPORT, long(m_params.proxyPort));
+        }
         if (!user.isEmpty()) {
             curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
             curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, user.constData());

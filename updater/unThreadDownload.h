@@ -32,21 +32,27 @@ public:
     const quint64 download;
 };
 
+// The most a download may bring: far above any installer, and a failure beyond it rather than a
+// full disk.
+constexpr qint64 kMaxInstallerBytes = 1LL << 30; // 1 GiB
+
 struct TDownloadParams
 {
-    QString targetFile;
-    QString url;
-    QString proxyServer; // empty: no proxy at all, whatever the environment says
+    QString targetFile; // created afresh: whatever is in its place goes first, a link included
+    QString url;        // http or https, also for every redirect
+    QString proxyServer; // empty: the system proxy (zd::systemProxyAddress)
     int proxyPort = 0;   // 0: the proxy's default port
     QString proxyUser;   // empty: no proxy authentication
     QString proxyPass;
     int connectTimeoutMs = 10000;
     int readTimeoutMs = 15000; // the longest wait for any data once connected
+    qint64 maxBytes = kMaxInstallerBytes;
 };
 
 // Downloads one file with an HTTP GET on a worker thread of its own and frees itself when done.
 // It posts progress to `window` as TDownloadMessage, sends the failure (WParam 2) and waits for
-// the window to handle it, and finally hands its result to `onFinished` on the main thread.
+// the window to handle it, and finally hands its result to `onFinished` on the main thread. A
+// failed or aborted download removes the file it created.
 // Terminating its handle aborts the transfer within about a second; from then on nothing of
 // it reaches the window (the check runs on the main thread). `window` must outlive the worker:
 // wait for Ended() before destroying it.
@@ -70,6 +76,7 @@ protected:
 
 private:
     bool Download();
+    void RemoveTarget();
 
     QObject *const m_window;
     const quint64 m_serial;
@@ -78,4 +85,5 @@ private:
     const std::shared_future<void> m_predecessor;
     std::promise<void> m_ended;
     std::shared_future<void> m_endedFuture;
+    bool m_created = false; // the target file is this download's own
 };

@@ -52,8 +52,9 @@ protected:
     }
 
     // Runs the program until it ends. With `stopAfterBoxes` > 0 it is stopped once that many
-    // boxes were shown: after a failure it waits for the trader.
-    Outcome run(const QStringList &args, int stopAfterBoxes = 0)
+    // boxes were shown: after a failure it waits for the trader. `extraEnv` is added to its
+    // environment, which otherwise names no proxy at all.
+    Outcome run(const QStringList &args, int stopAfterBoxes = 0, const QMap<QString, QString> &extraEnv = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home);
@@ -64,13 +65,13 @@ protected:
         env.insert(QStringLiteral("MORVANE_TEST_BOX_LOG"), boxLog);
         env.insert(QStringLiteral("MORVANE_TEST_PRESS_UPDATE"), QStringLiteral("1"));
         env.insert(QStringLiteral("MORVANE_TEST_TIMEOUTS_MS"), QStringLiteral("2000,1000"));
-        // A proxy in the environment that nobody answers: only the proxy parameters count.
         env.remove(QStringLiteral("NO_PROXY"));
         env.remove(QStringLiteral("no_proxy"));
-        const QString deadProxy = QStringLiteral("http://127.0.0.1:%1").arg(deadPort);
-        env.insert(QStringLiteral("http_proxy"), deadProxy);
-        env.insert(QStringLiteral("HTTP_PROXY"), deadProxy);
-        env.insert(QStringLiteral("ALL_PROXY"), deadProxy);
+        for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                                 "XDG_CURRENT_DESKTOP"})
+            env.remove(QString::fromLatin1(name));
+        for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
+            env.insert(it.key(), it.value());
 
         QProcess p;
         p.setProcessEnvironment(env);
@@ -148,25 +149,76 @@ TEST_F(BinaryTest, OnlyExactlyTenParametersStartTheProgram)
     EXPECT_FALSE(QFileInfo::exists(installDir + QStringLiteral("update.log")));
 }
 
+TEST_F(BinaryTest, AModuleNameThatLeavesItsFolderIsRefusedLikeABadCommandLine)
+{
+    server.route("/setup", {fileAnswer(fakeInstaller(argsFile, Module, startedFile))});
+    const QString victimDir = home + QStringLiteral("/victim");
+    QDir().mkpath(victimDir);
+    for (const QString &name : {QStringLiteral("../victim/Zernodesk"), QStringLiteral(".."), QStringLiteral("a/b"),
+                                QStringLiteral("/tmp/x"), QStringLiteral("Zerno..desk"), QStringLiteral(" ")}) {
+        SCOPED_TRACE(name.toStdString());
+        QStringList args = params(server.url("/setup"));
+        args[0] = name;
+        const Outcome o = run(args);
+        EXPECT_TRUE(o.endedByItself);
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_TRUE(o.boxes.isEmpty());
+    }
+    EXPECT_TRUE(server.requests().isEmpty()) << "nothing is downloaded";
+    EXPECT_FALSE(QFileInfo::exists(installDir + QStringLiteral("update.log")));
+    EXPECT_TRUE(QDir(victimDir).isEmpty());
+    EXPECT_TRUE(recordedArgs(argsFile).isEmpty());
+}
+
+TEST_F(BinaryTest, LinksInPlaceOfTheLogAndTheInstallerAreReplacedNeverWrittenThrough)
+{
+    server.route("/setup", {fileAnswer(fakeInstaller(argsFile, Module, startedFile))});
+    const QString victim = work + QStringLiteral("/victim");
+    writeFile(victim, "keep me");
+    QDir().mkpath(docs);
+    ASSERT_TRUE(QFile::link(victim, installDir + QStringLiteral("update.log")));
+    ASSERT_TRUE(QFile::link(victim, docs + u'/' + Module));
+    const Outcome o = run(params(server.url("/setup")));
+    EXPECT_TRUE(o.endedByItself);
+    EXPECT_EQ(o.boxes, QStringList{QStringLiteral("information\t") + Caption +
+                                   QStringLiteral("\tУстановка обновления завершена")});
+    expectInstalledAndRestarted();
+    EXPECT_EQ(readFile(victim), QByteArray("keep me"));
+
+    // After a failure the log stays, a file of its own.
+    QFile::remove(boxLog);
+    ASSERT_TRUE(QFile::link(victim, installDir + QStringLiteral("update.log")));
+    server.route("/missing", {statusAnswer(404)});
+    run(params(server.url("/missing")), 1);
+    EXPECT_FALSE(QFileInfo(installDir + QStringLiteral("update.log")).isSymLink());
+    EXPECT_EQ(logTexts(), (QStringList{QStringLiteral("Начато получение обновления"),
+                                       QStringLiteral("Ошибка при получении обновления")}));
+    EXPECT_EQ(readFile(victim), QByteArray("keep me"));
+}
+
 TEST_F(BinaryTest, UpdateRunsEndToEnd)
 {
     AuthProxy proxy("trader", "se cret");
     server.route("/setup", {fileAnswer(fakeInstaller(argsFile, Module, startedFile))});
     server.route("/latest", {redirectAnswer("/setup")});
+    enum Proxy { None, Given, System };
     struct Case {
         const char *name;
         QByteArray path;
         const char *language;
-        bool viaProxy;
+        Proxy proxy;
         const char *box;
     };
     const Case cases[] = {
-        {"direct, Russian", "/setup", "ru", false, "information\tОбновление ПМ Zernodesk\tУстановка обновления завершена"},
-        {"redirected, English", "/latest", "en", false,
+        {"direct, Russian", "/setup", "ru", None, "information\tОбновление ПМ Zernodesk\tУстановка обновления завершена"},
+        {"redirected, English", "/latest", "en", None,
          "information\tSoftware update Zernodesk\tUpdate installation completed"},
-        {"through the proxy", "/setup", "ru", true,
+        {"through the given proxy", "/setup", "ru", Given,
+         "information\tОбновление ПМ Zernodesk\tУстановка обновления завершена"},
+        {"through the system proxy", "/setup", "ru", System,
          "information\tОбновление ПМ Zernodesk\tУстановка обновления завершена"},
     };
+    const QString deadProxy = QStringLiteral("http://127.0.0.1:%1").arg(deadPort);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(argsFile);
@@ -175,25 +227,39 @@ TEST_F(BinaryTest, UpdateRunsEndToEnd)
         writeFile(installDir + QStringLiteral("Morvane"), "updater copy");
         QDir(docs).removeRecursively();
         QStringList args = params(server.url(c.path), QString::fromLatin1(c.language));
-        if (c.viaProxy) {
-            args[3] = QStringLiteral("127.0.0.1");
-            args[4] = QString::number(proxy.port());
+        QMap<QString, QString> env;
+        if (c.proxy != None) {
             args[5] = QStringLiteral("trader");
             args[6] = QStringLiteral("se cret");
         }
-        const Outcome o = run(args);
+        if (c.proxy == Given) {
+            args[3] = QStringLiteral("127.0.0.1");
+            args[4] = QString::number(proxy.port());
+            env[QStringLiteral("http_proxy")] = deadProxy; // the given one wins
+        } else if (c.proxy == System) {
+            // KDE's manual proxy, as the discovery dialog shows it.
+            QDir().mkpath(home + QStringLiteral("/.config"));
+            writeFile(home + QStringLiteral("/.config/kioslaverc"),
+                      QStringLiteral("[Proxy Settings]\nProxyType=1\nhttpProxy=http://127.0.0.1 %1\n")
+                          .arg(proxy.port())
+                          .toUtf8());
+            env[QStringLiteral("XDG_CURRENT_DESKTOP")] = QStringLiteral("KDE");
+        }
+        const Outcome o = run(args, 0, env);
         EXPECT_TRUE(o.endedByItself);
         EXPECT_EQ(o.exitCode, 0);
         EXPECT_EQ(o.boxes, QStringList{QString::fromUtf8(c.box)});
         expectInstalledAndRestarted();
     }
     EXPECT_EQ(server.count("/latest"), 1);
-    EXPECT_EQ(server.count("/setup"), 3);
+    EXPECT_EQ(server.count("/setup"), 4);
     const QList<AuthProxy::Seen> seen = proxy.seen();
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(seen[0].target, server.url("/setup").toUtf8());
-    EXPECT_EQ(seen[0].authorization, "Basic " + QByteArray("trader:se cret").toBase64());
-    EXPECT_EQ(seen[0].status, 200);
+    ASSERT_EQ(seen.size(), 2);
+    for (const AuthProxy::Seen &s : seen) {
+        EXPECT_EQ(s.target, server.url("/setup").toUtf8());
+        EXPECT_EQ(s.authorization, "Basic " + QByteArray("trader:se cret").toBase64());
+        EXPECT_EQ(s.status, 200);
+    }
 }
 
 TEST_F(BinaryTest, EveryFailureShowsAndLogsItsTexts)
@@ -212,6 +278,10 @@ TEST_F(BinaryTest, EveryFailureShowsAndLogsItsTexts)
     server.route("/setup", {fileAnswer(fakeInstaller(argsFile, Module, startedFile))});
     server.route("/fails", {fileAnswer(fakeInstaller(argsFile, Module, startedFile, 5))});
     server.route("/garbage", {fileAnswer(QByteArray("\x7f" "ELF garbage", 12))});
+    // A script that would run as the installer if it were taken from a local file.
+    const QString victim = work + QStringLiteral("/local installer");
+    writeFile(victim, fakeInstaller(argsFile, Module, startedFile));
+    server.route("/to-file", {redirectAnswer("file://" + QFile::encodeName(victim))});
     struct Case {
         const char *name;
         std::function<void(QStringList &)> setUp;
@@ -232,6 +302,9 @@ TEST_F(BinaryTest, EveryFailureShowsAndLogsItsTexts)
              a[6] = QStringLiteral("guess");
          },
          downloadFailed, downloadLog},
+        {"not http", [&](QStringList &a) { a[8] = QStringLiteral("file://") + victim; }, downloadFailed, downloadLog},
+        {"redirect to another scheme", [&](QStringList &a) { a[8] = server.url("/to-file"); }, downloadFailed,
+         downloadLog},
         {"installer reports failure", [&](QStringList &a) { a[8] = server.url("/fails"); }, notInstalled, installLog},
         {"installer cannot run", [&](QStringList &a) { a[8] = server.url("/garbage"); }, notInstalled, installLog},
     };
@@ -247,12 +320,30 @@ TEST_F(BinaryTest, EveryFailureShowsAndLogsItsTexts)
         EXPECT_EQ(logTexts(), c.log) << "update.log is kept";
         EXPECT_TRUE(QFileInfo::exists(installDir + QStringLiteral("Morvane")));
         EXPECT_FALSE(QFileInfo::exists(startedFile));
-        if (c.log == installLog) {
-            EXPECT_FALSE(QFileInfo::exists(docs + u'/' + Module)) << "the installer is deleted";
+        EXPECT_FALSE(QFileInfo::exists(docs + u'/' + Module)) << "no installer, whole or partial, stays";
+        if (c.log == downloadLog) {
+            EXPECT_TRUE(recordedArgs(argsFile).isEmpty()) << "nothing was run";
         }
     }
     EXPECT_EQ(proxy.seen().size(), 1);
     EXPECT_EQ(proxy.seen().value(0).status, 407);
+}
+
+TEST_F(BinaryTest, ADownloadOverTheSizeCapFailsAtOnce)
+{
+    // 3 GiB announced, a little sent, then silence that only the cap ends in time: the read
+    // time-out is far beyond the test's patience.
+    sim::HttpResponse huge = stallAnswer(QByteArray(4096, 'x'), 1024);
+    huge.framing = sim::HttpResponse::Framing::UntilClose;
+    huge.headers.emplaceBack("Content-Length", QByteArray::number(3LL << 30));
+    server.route("/huge", {huge});
+    const Outcome o = run(params(server.url("/huge")), 1,
+                          {{QStringLiteral("MORVANE_TEST_TIMEOUTS_MS"), QStringLiteral("2000,600000")}});
+    EXPECT_EQ(o.boxes, QStringList{QStringLiteral("error\t") + Caption +
+                                   QStringLiteral("\tПри получении обновления возникла ошибка")});
+    EXPECT_EQ(logTexts(), (QStringList{QStringLiteral("Начато получение обновления"),
+                                       QStringLiteral("Ошибка при получении обновления")}));
+    EXPECT_FALSE(QFileInfo::exists(docs + u'/' + Module));
 }
 
 TEST_F(BinaryTest, FolderThatCannotBeWrittenEndsTheProgram)

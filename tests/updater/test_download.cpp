@@ -1,3 +1,4 @@
+#include "tests/support/TestEnv.h"
 #include "tests/updater/UpdateFixture.h"
 #include "updater/unThreadDownload.h"
 
@@ -202,6 +203,15 @@ TEST_F(DownloadTest, EveryFailureIsSentOnceThenTheResult)
         {"stalls after the head", [&](TDownloadParams &p) { p.url = server.url("/stall-head"); }},
         {"no answer at all", [&](TDownloadParams &p) { p.url = server.url("/silent"); }},
         {"not http", [&](TDownloadParams &p) { p.url = QStringLiteral("file:///etc/hostname"); }},
+        {"redirect to another scheme", [&](TDownloadParams &p) { p.url = server.url("/to-file"); }},
+        {"announced size over the cap", [&](TDownloadParams &p) {
+             p.url = server.url("/setup");
+             p.maxBytes = 4;
+         }},
+        {"streamed size over the cap", [&](TDownloadParams &p) {
+             p.url = server.url("/chunked");
+             p.maxBytes = 40 * 1024 - 1;
+         }},
         {"wrong proxy password",
          [&](TDownloadParams &p) {
              p.proxyServer = QStringLiteral("127.0.0.1");
@@ -220,6 +230,10 @@ TEST_F(DownloadTest, EveryFailureIsSentOnceThenTheResult)
          }},
     };
     server.route("/setup", {fileAnswer("#!/bin/sh\n")});
+    server.route("/to-file", {redirectAnswer("file:///etc/hostname")});
+    sim::HttpResponse chunked = trickleAnswer(randomBytes(40 * 1024), 8 * 1024, 5);
+    chunked.framing = sim::HttpResponse::Framing::Chunked;
+    server.route("/chunked", {chunked});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         finished.reset();
@@ -234,6 +248,7 @@ TEST_F(DownloadTest, EveryFailureIsSentOnceThenTheResult)
         EXPECT_EQ(window.seen.back().wParam, dpFailed);
         EXPECT_FALSE(window.seen.back().posted) << "the failure is sent, not posted";
         EXPECT_EQ(finishedAfter.back(), window.seen.size());
+        EXPECT_FALSE(QFileInfo::exists(p.targetFile)) << "no part of a failed download stays";
     }
     const QList<AuthProxy::Seen> seen = proxy.seen();
     ASSERT_EQ(seen.size(), 2);
@@ -241,7 +256,7 @@ TEST_F(DownloadTest, EveryFailureIsSentOnceThenTheResult)
     EXPECT_EQ(seen[1].authorization, QByteArray()) << "no user: no credentials";
 }
 
-TEST_F(DownloadTest, GivenProxyIsUsedWithBasicAuthenticationAndNoProxyMeansNone)
+TEST_F(DownloadTest, GivenProxyIsUsedWithBasicAuthenticationAndNoneMeansTheSystemProxy)
 {
     const QByteArray body = randomBytes(10 * 1024);
     server.route("/setup", {fileAnswer(body)});
@@ -262,28 +277,47 @@ TEST_F(DownloadTest, GivenProxyIsUsedWithBasicAuthenticationAndNoProxyMeansNone)
     EXPECT_EQ(seen[0].target, server.url("/setup").toUtf8());
     EXPECT_EQ(seen[0].authorization, "Basic " + QByteArray("trader:p@ss word").toBase64());
 
-    // Without a proxy host the environment's proxy is not used either.
-    quint16 deadPort = 0;
-    {
-        DownloadServer gone;
-        deadPort = gone.port();
-    }
-    const QByteArray dead = "http://127.0.0.1:" + QByteArray::number(deadPort);
-    const QByteArray savedNoProxy = qgetenv("NO_PROXY"), savedLower = qgetenv("no_proxy");
-    qunsetenv("NO_PROXY");
-    qunsetenv("no_proxy");
-    qputenv("http_proxy", dead);
-    qputenv("HTTP_PROXY", dead);
-    qputenv("ALL_PROXY", dead);
+    // Without a proxy host the system proxy is used, the one the discovery dialog shows (here the
+    // environment's; the proxy user and password still apply), and without one the download goes
+    // direct whatever else the environment holds.
+    zdtest::ScopedEnv env;
+    env.clearProxies();
+    env.unset("NO_PROXY");
+    env.unset("no_proxy");
+    env.set("http_proxy", "127.0.0.1:" + QByteArray::number(proxy.port()));
+    finished.reset();
+    p = params("/setup");
+    p.proxyUser = QStringLiteral("trader");
+    p.proxyPass = QStringLiteral("p@ss word");
+    run(p);
+    EXPECT_EQ(finished, true);
+    ASSERT_EQ(proxy.seen().size(), 2);
+    EXPECT_EQ(proxy.seen()[1].target, server.url("/setup").toUtf8());
+    EXPECT_EQ(proxy.seen()[1].authorization, "Basic " + QByteArray("trader:p@ss word").toBase64());
+
+    env.unset("http_proxy");
+    env.set("ALL_PROXY", "127.0.0.1:" + QByteArray::number(proxy.port()));
     finished.reset();
     run(params("/setup"));
-    qunsetenv("http_proxy");
-    qunsetenv("HTTP_PROXY");
-    qunsetenv("ALL_PROXY");
-    qputenv("NO_PROXY", savedNoProxy);
-    qputenv("no_proxy", savedLower);
     EXPECT_EQ(finished, true);
-    EXPECT_EQ(server.count("/setup"), 2);
+    EXPECT_EQ(proxy.seen().size(), 2);
+    EXPECT_EQ(server.count("/setup"), 3);
+}
+
+TEST_F(DownloadTest, ALinkInPlaceOfTheInstallerIsReplacedNeverWrittenThrough)
+{
+    const QByteArray body = randomBytes(1024);
+    server.route("/setup", {fileAnswer(body)});
+    const TDownloadParams p = params("/setup");
+    QDir().mkpath(QFileInfo(p.targetFile).absolutePath());
+    const QString victim = dir + QStringLiteral("/victim");
+    writeFile(victim, "keep me");
+    ASSERT_TRUE(QFile::link(victim, p.targetFile));
+    run(p);
+    EXPECT_EQ(finished, true);
+    EXPECT_FALSE(QFileInfo(p.targetFile).isSymLink());
+    EXPECT_TRUE(readFile(p.targetFile) == body);
+    EXPECT_EQ(readFile(victim), QByteArray("keep me"));
 }
 
 TEST_F(DownloadTest, AbortEndsAStalledTransferAndNothingMoreArrives)
@@ -303,7 +337,7 @@ TEST_F(DownloadTest, AbortEndsAStalledTransferAndNothingMoreArrives)
     ASSERT_TRUE(zd::Worker::waitForAll(30s));
     EXPECT_FALSE(finished.has_value()) << "an aborted download hands over no result";
     EXPECT_EQ(window.count(dpFailed), 0);
-    EXPECT_TRUE(QFileInfo::exists(p.targetFile)) << "the part written stays";
+    EXPECT_FALSE(QFileInfo::exists(p.targetFile)) << "the part written is removed";
 }
 
 } // namespace

@@ -242,6 +242,7 @@ TEST_F(WindowTest, FailedDownloadIsLoggedAndShownAndMayBeTriedAgain)
         EXPECT_TRUE(w.prbDownload->isHidden());
         EXPECT_FALSE(closed());
         EXPECT_TRUE(recordedArgs(argsFile).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(docs + u'/' + Module)) << "no empty installer stays behind";
     }
 
     // Again, now that the server has the file: a fresh log and a normal installation.
@@ -303,6 +304,7 @@ TEST_F(WindowTest, DownloadThatCompletesWhileBeingAbortedInstallsNothing)
 
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(recordedArgs(argsFile).isEmpty()) << "no installation after an abort";
+    EXPECT_FALSE(QFileInfo::exists(target)) << "nor an installer left behind";
     EXPECT_EQ(w.statusText(), ru(txtInterrupted));
     EXPECT_TRUE(w.btUpdate->isEnabled());
     EXPECT_FALSE(closed());
