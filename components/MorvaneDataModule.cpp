@@ -1,5 +1,6 @@
 #include "components/MorvaneDataModule.h"
 
+#include "components/MorvaneCheckVers.h"
 #include "platform/soap/SoapErrors.h"
 
 IUpdateSrv &TDMUpdate::GetUpdateSrv(const QString &ServerPath, const QString &Proxy,
@@ -19,5 +20,8 @@ QString TDMUpdate::CallGetDownloadLinkNew(const QString &SoftwareID)
     const QString url = FUpdateSrv.GetDownloadLinkNew(SoftwareID, errMsg, errCode);
     if (errCode != 0)
         throw soap::ServerError(errMsg);
+    // A success without an address is a failed check: the updater would start with nothing to fetch.
+    if (url.trimmed().isEmpty())
+        throw zd::Exception(SNoDownloadAddress);
     return url;
 }

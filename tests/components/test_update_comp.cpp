@@ -1,6 +1,7 @@
 // The version check against the update simulator: its results, its boxes, the per-user copy of
 // the updater and the exact arguments a (fake) updater receives.
 #include "components/Morvane.h"
+#include "components/MorvaneCheckVers.h"
 #include "components/MorvaneSplashForm.h"
 #include "platform/sys/Exception.h"
 #include "platform/thread/Worker.h"
@@ -276,20 +277,35 @@ TEST_F(UpdateComp, UpdaterThatCannotStartIsAFailure)
 TEST_F(UpdateComp, MissingDownloadAddressReachesTheCaller)
 {
     update.announce(QStringLiteral("9.0"), kInstaller);
-    sim::Outcome none;
-    none.values[QStringLiteral("iErrCode")] = soap::Value::ofInt(1);
-    none.values[QStringLiteral("strErrMsg")] = soap::Value::ofString(QStringLiteral("Обновление не найдено"));
-    update.script(QStringLiteral("GetDownloadLinkNew"), none);
     ASSERT_TRUE(comp.PrepareFiles(comp.ProgramPath));
-    boxes.answers = {ui::Answer::Yes};
-    try {
-        comp.Execute();
-        ADD_FAILURE() << "no exception";
-    } catch (const std::exception &e) {
-        EXPECT_EQ(messageOf(e), QStringLiteral("Обновление не найдено"));
+    struct Case
+    {
+        const char *what;
+        int code;
+        QString message, address, expected;
+    };
+    const Case cases[] = {
+        {"refused", 1, QStringLiteral("Обновление не найдено"), kInstaller, QStringLiteral("Обновление не найдено")},
+        {"success without an address", 0, QString(), QString(), SNoDownloadAddress},
+        {"success with a blank address", 0, QString(), QStringLiteral("  "), SNoDownloadAddress},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Outcome none;
+        none.values[QStringLiteral("iErrCode")] = soap::Value::ofInt(c.code);
+        none.values[QStringLiteral("strErrMsg")] = soap::Value::ofString(c.message);
+        none.values[QStringLiteral("return")] = soap::Value::ofString(c.address);
+        update.script(QStringLiteral("GetDownloadLinkNew"), none);
+        boxes.answers = {ui::Answer::Yes};
+        try {
+            comp.Execute();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(messageOf(e), c.expected);
+        }
+        zdtest::pump(200);
+        EXPECT_FALSE(QFileInfo::exists(argsFile())) << "the updater is not started";
     }
-    zdtest::pump(200);
-    EXPECT_FALSE(QFileInfo::exists(argsFile()));
 }
 
 TEST_F(UpdateComp, PrepareFilesCopiesUnlessTheMarkerIsThere)
