@@ -6,13 +6,13 @@
 
 QStringList PathLoaderDefaultURLs()
 {
-    return {QStringLiteral("https://zerno.example.by/scripts/PathLoaderSrv.dll"),
+    return {QStringLiteral("https://zerno.example/scripts/PathLoaderSrv.dll"),
             QStringLiteral("https://192.0.2.17/scripts/PathLoaderSrv.dll")};
 }
 
 QString PathLoaderLocalURL()
 {
-    return QStringLiteral("http://10.20.0.17/scripts/PathLoaderSrv.dll");
+    return QStringLiteral("http://local.zerno.example/scripts/PathLoaderSrv.dll");
 }
 
 QString PathLoaderURLList(TPathLoaderURLType type, const QStringList &custom)

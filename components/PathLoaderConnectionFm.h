@@ -21,7 +21,7 @@ class Timer;
 }
 
 // The operator's support address behind the dialog's mail link (deployment value).
-inline const QString kPathLoaderSupportMail = QStringLiteral("support@zerno.example.by");
+inline const QString kPathLoaderSupportMail = QStringLiteral("support@zerno.example");
 
 // The connection dialog of server discovery: asks the discovery service through a worker,
 // shows the connection state, the failure with its advice, and the proxy settings.

@@ -209,8 +209,14 @@ TEST(PathLoaderSettings, DefaultsAndAddressLists)
 
     const QStringList defaults = PathLoaderDefaultURLs();
     ASSERT_EQ(defaults.size(), 2);
-    for (const QString &url : defaults + QStringList{PathLoaderLocalURL()})
+    // Deployment values: hosts on the reserved .example domain or the documentation network.
+    for (const QString &url : defaults + QStringList{PathLoaderLocalURL()}) {
         EXPECT_TRUE(url.endsWith(QLatin1String("/scripts/PathLoaderSrv.dll"))) << url.toStdString();
+        const QString host = QUrl(url).host();
+        EXPECT_TRUE(host.endsWith(QLatin1String(".example")) || host.startsWith(QLatin1String("192.0.2.")))
+            << url.toStdString();
+    }
+    EXPECT_TRUE(kPathLoaderSupportMail.endsWith(QLatin1String(".example")));
     const QString defaultText = defaults[0] + QStringLiteral("\r\n") + defaults[1] + QStringLiteral("\r\n");
     const QStringList custom{QStringLiteral("http://a/scripts/PathLoaderSrv.dll"), QStringLiteral(" ")};
     EXPECT_EQ(PathLoaderURLList(plDefault, custom), defaultText);
