@@ -1,40 +1,70 @@
 // The exchange's five services on the loopback address, for the demo and for trying the client
 // by hand. Prints where each service listens and runs until SIGINT or SIGTERM.
 //
-//   zernosim [--port N] [--write-ini FILE]
+//   zernosim [--port N] [--write-ini FILE] [--cryptoservice DIR [--cryptoservice-port N]]
+//            [--idcard [--idcard-port N]]
 //
-// --port N          the discovery service's port (ephemeral by default)
-// --write-ini FILE  writes a client main ini that points discovery at this simulator
+// --port N               the discovery service's port (ephemeral by default)
+// --write-ini FILE       writes a client main ini that points discovery at this simulator
+// --cryptoservice DIR    also runs the local signing service on 127.0.0.1:49018 with the
+//                        certificates of DIR; an empty DIR gets the demo trader's certificate,
+//                        whose key password is "demo"
+// --cryptoservice-port N its port instead of 49018
+// --idcard               also runs the ID-card signing service on 127.0.0.1:8084
+// --idcard-port N        its port instead of 8084
+#include "sim/CryptoServiceSim.h"
 #include "sim/DiscoverySim.h"
+#include "sim/IdCardSim.h"
 #include "sim/LoginSim.h"
 #include "sim/NoticeSim.h"
 #include "sim/TradingServerSim.h"
 #include "sim/UpdateSim.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     quint16 port = 0;
     QString iniPath;
+    QString cryptoFolder;
+    quint16 cryptoPort = sim::CryptoServiceSim::kDemoPort;
+    bool idCard = false;
+    quint16 idCardPort = sim::IdCardSim::kDemoPort;
     const QStringList args = app.arguments();
+    const auto portArgument = [&](qsizetype &k, quint16 &value) {
+        bool ok = false;
+        value = args[++k].toUShort(&ok);
+        if (!ok)
+            std::fprintf(stderr, "zernosim: bad port %s\n", qPrintable(args[k]));
+        return ok;
+    };
     for (qsizetype k = 1; k < args.size(); ++k) {
-        if (args[k] == QLatin1String("--port") && k + 1 < args.size()) {
-            bool ok = false;
-            port = args[++k].toUShort(&ok);
-            if (!ok) {
-                std::fprintf(stderr, "zernosim: bad port %s\n", qPrintable(args[k]));
+        const bool hasValue = k + 1 < args.size();
+        if (args[k] == QLatin1String("--port") && hasValue) {
+            if (!portArgument(k, port))
                 return 2;
-            }
-        } else if (args[k] == QLatin1String("--write-ini") && k + 1 < args.size()) {
+        } else if (args[k] == QLatin1String("--write-ini") && hasValue) {
             iniPath = args[++k];
+        } else if (args[k] == QLatin1String("--cryptoservice") && hasValue) {
+            cryptoFolder = args[++k];
+        } else if (args[k] == QLatin1String("--cryptoservice-port") && hasValue) {
+            if (!portArgument(k, cryptoPort))
+                return 2;
+        } else if (args[k] == QLatin1String("--idcard")) {
+            idCard = true;
+        } else if (args[k] == QLatin1String("--idcard-port") && hasValue) {
+            if (!portArgument(k, idCardPort))
+                return 2;
         } else {
-            std::fprintf(stderr, "usage: zernosim [--port N] [--write-ini FILE]\n");
+            std::fprintf(stderr, "usage: zernosim [--port N] [--write-ini FILE] [--cryptoservice DIR "
+                                 "[--cryptoservice-port N]] [--idcard [--idcard-port N]]\n");
             return 2;
         }
     }
@@ -63,6 +93,28 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    std::unique_ptr<sim::CryptoServiceSim> cryptoService;
+    if (!cryptoFolder.isEmpty()) {
+        const QDir folder(cryptoFolder);
+        if (folder.entryList({QStringLiteral("*.pem")}, QDir::Files).isEmpty() &&
+            !sim::CryptoServiceSim::addCertificate(cryptoFolder, QStringLiteral("demo"),
+                                                   sim::CryptoServiceSim::demoCertificate(),
+                                                   sim::CryptoServiceSim::kDemoPassword)) {
+            std::fprintf(stderr, "zernosim: cannot write a certificate into %s\n", qPrintable(cryptoFolder));
+            return 1;
+        }
+        cryptoService = std::make_unique<sim::CryptoServiceSim>(cryptoFolder);
+        if (!cryptoService->start(cryptoPort)) {
+            std::fprintf(stderr, "zernosim: cannot listen on port %u\n", unsigned(cryptoPort));
+            return 1;
+        }
+    }
+    sim::IdCardSim idCardService;
+    if (idCard && !idCardService.start(idCardPort)) {
+        std::fprintf(stderr, "zernosim: cannot listen on port %u\n", unsigned(idCardPort));
+        return 1;
+    }
+
     if (!iniPath.isEmpty()) {
         QFile ini(iniPath);
         if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
@@ -81,6 +133,11 @@ int main(int argc, char **argv)
     out << "update " << update.url() << Qt::endl;
     out << "login " << login.url() << Qt::endl;
     out << "notice " << notice.url() << Qt::endl;
+    if (cryptoService)
+        out << "cryptoservice " << sim::CryptoServiceSim::host() << ':' << cryptoService->port() << ' '
+            << QDir(cryptoFolder).absolutePath() << Qt::endl;
+    if (idCard)
+        out << "idcard " << idCardService.url() << Qt::endl;
 
     int signal = 0;
     sigwait(&stopSignals, &signal);

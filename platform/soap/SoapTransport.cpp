@@ -3,6 +3,8 @@
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/SystemProxy.h"
 
+#include <QList>
+
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -107,22 +109,47 @@ QString transportErrorText(int curlCode)
     }
 }
 
-HttpAnswer httpPost(const TransportSettings &settings, const QString &url, const QByteArray &soapAction,
-                    const QByteArray &body)
+namespace {
+
+// One POST as both kinds of service need it; they differ in headers, proxy and failure kinds.
+struct PostRequest
+{
+    const QString &url;
+    const QByteArray &body;
+    QList<QByteArray> headers; // "Name: value"
+    QByteArray proxy;          // empty: a direct connection, whatever the environment holds
+    QByteArray user;
+    QByteArray password;
+};
+
+struct PostResult
+{
+    CURLcode code = CURLE_OK;
+    bool tooLarge = false;
+    long connectStatus = 0; // a proxy's answer to the tunnel request
+    HttpAnswer answer;
+};
+
+PostResult perform(const PostRequest &request)
 {
     globalInit();
-    checkHttpScheme(url);
+    checkHttpScheme(request.url);
+    PostResult result;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl)
-        throw HttpError(0, QStringLiteral("The server returned an invalid or unrecognized response"));
+    if (!curl) {
+        result.code = CURLE_FAILED_INIT;
+        return result;
+    }
     CURL *c = curl.get();
 
-    const QByteArray urlBytes = url.toUtf8();
-    const QByteArray actionHeader = "SOAPAction: \"" + soapAction + '"';
+    const QByteArray urlBytes = request.url.toUtf8();
     struct curl_slist *headers = nullptr;
-    headers = curl_slist_append(headers, "Content-Type: text/xml; charset=utf-8");
-    headers = curl_slist_append(headers, actionHeader.constData());
-    headers = curl_slist_append(headers, "Expect:"); // answer in one round trip
+    QList<QByteArray> lines = request.headers;
+    lines.append("Expect:"); // answer in one round trip
+    for (const QByteArray &line : lines) {
+        if (curl_slist *longer = curl_slist_append(headers, line.constData()))
+            headers = longer;
+    }
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerGuard(headers, &curl_slist_free_all);
 
     Sink sink;
@@ -131,8 +158,8 @@ HttpAnswer httpPost(const TransportSettings &settings, const QString &url, const
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, kHttpSchemes);
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, kHttpSchemes);
     curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.constData());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
@@ -148,46 +175,73 @@ HttpAnswer httpPost(const TransportSettings &settings, const QString &url, const
     // libcurl behind our back, sending the same request twice.
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
 
+    curl_easy_setopt(c, CURLOPT_PROXY, request.proxy.constData());
+    if (!request.proxy.isEmpty() && (!request.user.isEmpty() || !request.password.isEmpty())) {
+        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, request.user.constData());
+        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, request.password.constData());
+        curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
+    }
+
+    result.code = curl_easy_perform(c);
+    result.tooLarge = sink.tooLarge;
+    if (result.code != CURLE_OK)
+        curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &result.connectStatus);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    result.answer.status = int(status);
+    result.answer.reason = head.reason;
+    result.answer.contentType = head.contentType;
+    result.answer.body = std::move(sink.body);
+    return result;
+}
+
+[[noreturn]] void throwTooLarge()
+{
+    throw zd::Exception(QStringLiteral("Ответ сервера слишком велик"));
+}
+
+} // namespace
+
+HttpAnswer httpPost(const TransportSettings &settings, const QString &url, const QByteArray &soapAction,
+                    const QByteArray &body)
+{
     // An empty proxy is the system proxy, the one the discovery dialog shows; none set means a
     // direct connection, whatever else the environment holds.
     const QByteArray proxy =
         (settings.proxy.isEmpty() ? zd::systemProxyAddress(zd::DesktopEnvironment::current()) : settings.proxy)
             .toUtf8();
-    const QByteArray user = settings.userName.toUtf8();
-    const QByteArray password = settings.password.toUtf8();
-    curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
-    if (!proxy.isEmpty() && (!user.isEmpty() || !password.isEmpty())) {
-        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, user.constData());
-        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, password.constData());
-        curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
-    }
-
-    const CURLcode rc = curl_easy_perform(c);
-    if (sink.tooLarge)
-        throw zd::Exception(QStringLiteral("Ответ сервера слишком велик"));
-    if (rc != CURLE_OK) {
+    PostResult result = perform({url,
+                                 body,
+                                 {"Content-Type: text/xml; charset=utf-8", "SOAPAction: \"" + soapAction + '"'},
+                                 proxy,
+                                 settings.userName.toUtf8(),
+                                 settings.password.toUtf8()});
+    if (result.tooLarge)
+        throwTooLarge();
+    if (result.code != CURLE_OK) {
         // A proxy that refused the tunnel to an https server answered with a status of its own.
-        long connectStatus = 0;
-        curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+        const long connectStatus = result.connectStatus;
         if (connectStatus >= 300)
             throw HttpError(int(connectStatus),
                             QStringLiteral("%1 (%2) - URL:%3")
-                                .arg(head.reason.isEmpty() ? QStringLiteral("HTTP %1").arg(connectStatus)
-                                                           : QString::fromLatin1(head.reason))
+                                .arg(result.answer.reason.isEmpty() ? QStringLiteral("HTTP %1").arg(connectStatus)
+                                                                    : QString::fromLatin1(result.answer.reason))
                                 .arg(connectStatus)
                                 .arg(url));
-        throw HttpError(0, transportErrorText(rc) + QStringLiteral(" - URL:") + url +
+        throw HttpError(0, transportErrorText(result.code) + QStringLiteral(" - URL:") + url +
                                QStringLiteral(" - SOAPAction:") + QString::fromUtf8(soapAction));
     }
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    return std::move(result.answer);
+}
 
-    HttpAnswer answer;
-    answer.status = int(status);
-    answer.reason = head.reason;
-    answer.contentType = head.contentType;
-    answer.body = std::move(sink.body);
-    return answer;
+HttpAnswer httpPostLocal(const QString &url, const QByteArray &contentType, const QByteArray &body)
+{
+    PostResult result = perform({url, body, {"Content-Type: " + contentType}, {}, {}, {}});
+    if (result.tooLarge)
+        throwTooLarge();
+    if (result.code != CURLE_OK)
+        throw zd::Exception(transportErrorText(result.code));
+    return std::move(result.answer);
 }
 
 } // namespace soap

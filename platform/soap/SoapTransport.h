@@ -38,6 +38,13 @@ void checkHttpScheme(const QString &url);
 HttpAnswer httpPost(const TransportSettings &settings, const QString &url, const QByteArray &soapAction,
                     const QByteArray &body);
 
+// Blocking HTTP POST to a service on the trader's own computer, on the calling thread: no proxy
+// (not even the environment's), no redirects, no time-out; invalid certificates are accepted and
+// only http and https are spoken (checkHttpScheme). A transport failure throws an ordinary
+// zd::Exception with the platform's English wording, never HttpError; an answer of any status is
+// returned as it is.
+HttpAnswer httpPostLocal(const QString &url, const QByteArray &contentType, const QByteArray &body);
+
 // English wording of a transport failure (libcurl code) and the error message built from it.
 QString transportErrorText(int curlCode);
 
