@@ -64,12 +64,31 @@ bool TCryptoOperation::GetCertificateList(TArrayCertificateInfo &ACetificateList
     });
 }
 
-bool TCryptoOperation::signContent(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
-                                   const QString &contentBase64, ByteArray &ASignature,
-                                   TCertificateInfo &ACertificateInfo, QString &AErrorMessage)
+TCryptoOperation::Encoder TCryptoOperation::fromStream(const ByteArray &content)
 {
+    return [&content](QString &text, QString &error) {
+        return TBase64Converter().EncodeMemoryStreamToBase64(content, text, error);
+    };
+}
+
+TCryptoOperation::Encoder TCryptoOperation::fromFile(const QByteArray &fileName)
+{
+    return [&fileName](QString &text, QString &error) {
+        return TBase64Converter().EncodeFileToBase64(fileName, text, error);
+    };
+}
+
+bool TCryptoOperation::sign(const Encoder &encode, const QString &AIDCertificate, const QByteArray &APassword,
+                            double ANow, ByteArray &ASignature, TCertificateInfo &ACertificateInfo,
+                            QString &AErrorMessage)
+{
+    ASignature.clear();
+    AErrorMessage.clear();
+    QString content;
+    if (!encode(content, AErrorMessage))
+        return false;
     return guarded(kSignPrefix, AErrorMessage, [&] {
-        m_requestCreator.CreateBufForSignString(AIDCertificate, APassword, ANow, contentBase64);
+        m_requestCreator.CreateBufForSignString(AIDCertificate, APassword, ANow, content);
         return exchange(cryptoservice::kSignPacket, AErrorMessage, [&](const ByteArray &xml, qint64 size) {
             return TResponseManager().GetSignatureAndCertificateInfoFromXmlBuff(xml, size, ASignature,
                                                                                 ACertificateInfo, AErrorMessage);
@@ -81,24 +100,14 @@ bool TCryptoOperation::SignStream(const QString &AIDCertificate, const QByteArra
                                   const ByteArray &AContent, ByteArray &ASignature, TCertificateInfo &ACertificateInfo,
                                   QString &AErrorMessage)
 {
-    ASignature.clear();
-    AErrorMessage.clear();
-    QString content;
-    if (!TBase64Converter().EncodeMemoryStreamToBase64(AContent, content, AErrorMessage))
-        return false;
-    return signContent(AIDCertificate, APassword, ANow, content, ASignature, ACertificateInfo, AErrorMessage);
+    return sign(fromStream(AContent), AIDCertificate, APassword, ANow, ASignature, ACertificateInfo, AErrorMessage);
 }
 
 bool TCryptoOperation::SignFile(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
                                 const QByteArray &AFileName, ByteArray &ASignature, TCertificateInfo &ACertificateInfo,
                                 QString &AErrorMessage)
 {
-    ASignature.clear();
-    AErrorMessage.clear();
-    QString content;
-    if (!TBase64Converter().EncodeFileToBase64(AFileName, content, AErrorMessage))
-        return false;
-    return signContent(AIDCertificate, APassword, ANow, content, ASignature, ACertificateInfo, AErrorMessage);
+    return sign(fromFile(AFileName), AIDCertificate, APassword, ANow, ASignature, ACertificateInfo, AErrorMessage);
 }
 
 bool TCryptoOperation::VerifySignature(const ByteArray &AContent, const ByteArray &ASignature,
@@ -107,7 +116,7 @@ bool TCryptoOperation::VerifySignature(const ByteArray &AContent, const ByteArra
 {
     AErrorMessage.clear();
     QString content;
-    if (!TBase64Converter().EncodeMemoryStreamToBase64(AContent, content, AErrorMessage))
+    if (!fromStream(AContent)(content, AErrorMessage))
         return false;
     return guarded(QStringLiteral("Ошибка при проверке подписи. "), AErrorMessage, [&] {
         m_requestCreator.CreateBufForVerifySignature(content, ASignature);
@@ -118,13 +127,17 @@ bool TCryptoOperation::VerifySignature(const ByteArray &AContent, const ByteArra
     });
 }
 
-bool TCryptoOperation::envelopContent(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
-                                      const QString &contentBase64, ByteArray &ASoap, QString &AErrorMessage,
-                                      const QString &decodePrefix)
+bool TCryptoOperation::envelop(const Encoder &encode, const QString &AIDCertificate, const QByteArray &APassword,
+                               double ANow, ByteArray &ASoap, QString &AErrorMessage, const QString &decodePrefix)
 {
+    ASoap.clear();
+    AErrorMessage.clear();
+    QString content;
+    if (!encode(content, AErrorMessage))
+        return false;
     ByteArray encoded;
     const bool exchanged = guarded(kEnvelopPrefix, AErrorMessage, [&] {
-        m_requestCreator.CreateBufForEnvelopSubscriberString(AIDCertificate, APassword, ANow, contentBase64);
+        m_requestCreator.CreateBufForEnvelopSubscriberString(AIDCertificate, APassword, ANow, content);
         return exchange(cryptoservice::kEnvelopSubscriberPacket, AErrorMessage,
                         [&](const ByteArray &xml, qint64 size) {
                             return TResponseManager().GetSoapFromXmlBuff(xml, size, &encoded, AErrorMessage);
@@ -139,33 +152,30 @@ bool TCryptoOperation::envelopContent(const QString &AIDCertificate, const QByte
 bool TCryptoOperation::EnvelopSubscriberStream(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
                                                const ByteArray &ASubscriber, ByteArray &ASoap, QString &AErrorMessage)
 {
-    ASoap.clear();
-    AErrorMessage.clear();
-    QString content;
-    if (!TBase64Converter().EncodeMemoryStreamToBase64(ASubscriber, content, AErrorMessage))
-        return false;
-    return envelopContent(AIDCertificate, APassword, ANow, content, ASoap, AErrorMessage,
-                          QStringLiteral("Ошибка EnvelopSubscriberStream. "));
+    return envelop(fromStream(ASubscriber), AIDCertificate, APassword, ANow, ASoap, AErrorMessage,
+                   QStringLiteral("Ошибка EnvelopSubscriberStream. "));
 }
 
 bool TCryptoOperation::EnvelopSubscriberFile(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
                                              const QByteArray &ASubscriberFileName, ByteArray &ASoap,
                                              QString &AErrorMessage)
 {
-    ASoap.clear();
-    AErrorMessage.clear();
-    QString content;
-    if (!TBase64Converter().EncodeFileToBase64(ASubscriberFileName, content, AErrorMessage))
-        return false;
-    return envelopContent(AIDCertificate, APassword, ANow, content, ASoap, AErrorMessage,
-                          QStringLiteral("Ошибка EnvelopSubscriberFile. "));
+    return envelop(fromFile(ASubscriberFileName), AIDCertificate, APassword, ANow, ASoap, AErrorMessage,
+                   QStringLiteral("Ошибка EnvelopSubscriberFile. "));
 }
 
-bool TCryptoOperation::createIapContent(const QString &contentBase64, ByteArray &AIap, QByteArray &ASignPublicKey,
-                                        QByteArray &ACrptPublicKey, QString &AErrorMessage)
+bool TCryptoOperation::createIap(const Encoder &encode, ByteArray &AIap, QByteArray &ASignPublicKey,
+                                 QByteArray &ACrptPublicKey, QString &AErrorMessage)
 {
+    AIap.clear();
+    ASignPublicKey.clear();
+    ACrptPublicKey.clear();
+    AErrorMessage.clear();
+    QString content;
+    if (!encode(content, AErrorMessage))
+        return false;
     return guarded(kIapPrefix, AErrorMessage, [&] {
-        m_requestCreator.CreateBufForCreateIapString(contentBase64);
+        m_requestCreator.CreateBufForCreateIapString(content);
         ByteArray encoded;
         const bool read = exchange(cryptoservice::kCreateIapPacket, AErrorMessage, [&](const ByteArray &xml, qint64 size) {
             return TResponseManager().GetIapFromXmlBuff(xml, size, &encoded, ASignPublicKey, ACrptPublicKey,
@@ -178,27 +188,13 @@ bool TCryptoOperation::createIapContent(const QString &contentBase64, ByteArray 
 bool TCryptoOperation::CreateIAPFromStream(const ByteArray &ASoap, ByteArray &AIap, QByteArray &ASignPublicKey,
                                            QByteArray &ACrptPublicKey, QString &AErrorMessage)
 {
-    AIap.clear();
-    ASignPublicKey.clear();
-    ACrptPublicKey.clear();
-    AErrorMessage.clear();
-    QString content;
-    if (!TBase64Converter().EncodeMemoryStreamToBase64(ASoap, content, AErrorMessage))
-        return false;
-    return createIapContent(content, AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
+    return createIap(fromStream(ASoap), AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
 }
 
 bool TCryptoOperation::CreateIAPFromFile(const QByteArray &ASoapFileName, ByteArray &AIap, QByteArray &ASignPublicKey,
                                          QByteArray &ACrptPublicKey, QString &AErrorMessage)
 {
-    AIap.clear();
-    ASignPublicKey.clear();
-    ACrptPublicKey.clear();
-    AErrorMessage.clear();
-    QString content;
-    if (!TBase64Converter().EncodeFileToBase64(ASoapFileName, content, AErrorMessage))
-        return false;
-    return createIapContent(content, AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
+    return createIap(fromFile(ASoapFileName), AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
 }
 
 bool CryptoServiceGetCertificateList(TArrayCertificateInfo &ACetificateList, QString &AErrorMessage,

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // The operations of the local signing service (the CryptoService). Each call builds one request,
 // exchanges it over one TCP connection on the calling thread (blocking up to the send and
@@ -61,17 +62,21 @@ public:
                            QByteArray &ACrptPublicKey, QString &AErrorMessage);
 
 private:
+    // Puts the Base64 text of the content to send into its first argument; false with the
+    // converter's message in its second.
+    using Encoder = std::function<bool(QString &, QString &)>;
+    static Encoder fromStream(const ByteArray &content);
+    static Encoder fromFile(const QByteArray &fileName);
+
     // Sends the creator's packet and hands the reply document to `read`; false with the
     // exchange's message when the exchange fails.
     template<class Read> bool exchange(std::uint8_t type, QString &AErrorMessage, Read &&read);
-    bool signContent(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
-                     const QString &contentBase64, ByteArray &ASignature, TCertificateInfo &ACertificateInfo,
-                     QString &AErrorMessage);
-    bool envelopContent(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
-                        const QString &contentBase64, ByteArray &ASoap, QString &AErrorMessage,
-                        const QString &decodePrefix);
-    bool createIapContent(const QString &contentBase64, ByteArray &AIap, QByteArray &ASignPublicKey,
-                          QByteArray &ACrptPublicKey, QString &AErrorMessage);
+    bool sign(const Encoder &encode, const QString &AIDCertificate, const QByteArray &APassword, double ANow,
+              ByteArray &ASignature, TCertificateInfo &ACertificateInfo, QString &AErrorMessage);
+    bool envelop(const Encoder &encode, const QString &AIDCertificate, const QByteArray &APassword, double ANow,
+                 ByteArray &ASoap, QString &AErrorMessage, const QString &decodePrefix);
+    bool createIap(const Encoder &encode, ByteArray &AIap, QByteArray &ASignPublicKey, QByteArray &ACrptPublicKey,
+                   QString &AErrorMessage);
 
     QByteArray m_hostCS;
     std::int32_t m_portCS = 0;

@@ -142,33 +142,40 @@ void fillCertificate(const QDomElement &certificate, TCertificateInfo &info)
         info.ValidTo = readDate(textOf(child(validity, QStringLiteral("NotAfter"))), kDateYmd);
     }
 
-    const QDomElement subject = child(certificate, QStringLiteral("Subject"));
-    if (!subject.isNull()) {
-        info.SubjectCommonName = ansiEntry(subject, QStringLiteral("2.5.4.3"));
-        info.SubjectOrganizationName = ansiEntry(subject, QStringLiteral("2.5.4.10"));
-        info.SubjectCountryName = ansiEntry(subject, QStringLiteral("2.5.4.6"));
-        info.SubjectRegion = ansiEntry(subject, QStringLiteral("2.5.4.8"));
-        info.SubjectDistrict = ansiEntry(subject, QStringLiteral("1.3.6.1.4.1.12156.2.2.5"));
-        info.SubjectCity = ansiEntry(subject, QStringLiteral("2.5.4.7"));
-        info.SubjectStreet = ansiEntry(subject, QStringLiteral("2.5.4.9"));
-        info.SubjectZip = ansiEntry(subject, QStringLiteral("2.5.4.17"));
-        info.SubjectTitle = ansiEntry(subject, QStringLiteral("2.5.4.12"));
-        info.SubjectOrganizationUnit = ansiEntry(subject, QStringLiteral("2.5.4.11"));
-        info.SubjectSurName = ansiEntry(subject, QStringLiteral("2.5.4.4"));
-        info.SubjectSubjectName = ansiEntry(subject, QStringLiteral("2.5.4.41"));
-        info.PassportInfo = ansiEntry(subject, QStringLiteral("1.3.6.1.4.1.12156.2.2.17"));
-    }
-
-    const QDomElement issuer = child(certificate, QStringLiteral("Issuer"));
-    if (!issuer.isNull()) {
-        info.IssuerCommonName = ansiEntry(issuer, QStringLiteral("2.5.4.3"));
-        info.IssuerOrganizationName = ansiEntry(issuer, QStringLiteral("2.5.4.10"));
-        info.IssuerCountryName = ansiEntry(issuer, QStringLiteral("2.5.4.6"));
-        info.IssuerRegion = ansiEntry(issuer, QStringLiteral("2.5.4.8"));
-        info.IssuerCity = ansiEntry(issuer, QStringLiteral("2.5.4.7"));
-        info.IssuerStreet = ansiEntry(issuer, QStringLiteral("2.5.4.9"));
-        info.IssuerMail = ansiEntry(issuer, QStringLiteral("1.2.840.113549.1.9.1"));
-    }
+    // Subject and issuer entries by OID.
+    using Field = QByteArray TCertificateInfo::*;
+    static const std::pair<const char *, Field> subjectFields[] = {
+        {"2.5.4.3", &TCertificateInfo::SubjectCommonName},
+        {"2.5.4.10", &TCertificateInfo::SubjectOrganizationName},
+        {"2.5.4.6", &TCertificateInfo::SubjectCountryName},
+        {"2.5.4.8", &TCertificateInfo::SubjectRegion},
+        {"1.3.6.1.4.1.12156.2.2.5", &TCertificateInfo::SubjectDistrict},
+        {"2.5.4.7", &TCertificateInfo::SubjectCity},
+        {"2.5.4.9", &TCertificateInfo::SubjectStreet},
+        {"2.5.4.17", &TCertificateInfo::SubjectZip},
+        {"2.5.4.12", &TCertificateInfo::SubjectTitle},
+        {"2.5.4.11", &TCertificateInfo::SubjectOrganizationUnit},
+        {"2.5.4.4", &TCertificateInfo::SubjectSurName},
+        {"2.5.4.41", &TCertificateInfo::SubjectSubjectName},
+        {"1.3.6.1.4.1.12156.2.2.17", &TCertificateInfo::PassportInfo},
+    };
+    static const std::pair<const char *, Field> issuerFields[] = {
+        {"2.5.4.3", &TCertificateInfo::IssuerCommonName},
+        {"2.5.4.10", &TCertificateInfo::IssuerOrganizationName},
+        {"2.5.4.6", &TCertificateInfo::IssuerCountryName},
+        {"2.5.4.8", &TCertificateInfo::IssuerRegion},
+        {"2.5.4.7", &TCertificateInfo::IssuerCity},
+        {"2.5.4.9", &TCertificateInfo::IssuerStreet},
+        {"1.2.840.113549.1.9.1", &TCertificateInfo::IssuerMail},
+    };
+    const auto fillNames = [&info](const QDomElement &names, const auto &fields) {
+        if (names.isNull())
+            return;
+        for (const auto &[oid, field] : fields)
+            info.*field = ansiEntry(names, QLatin1String(oid));
+    };
+    fillNames(child(certificate, QStringLiteral("Subject")), subjectFields);
+    fillNames(child(certificate, QStringLiteral("Issuer")), issuerFields);
 
     const QDomElement extensions = child(certificate, QStringLiteral("Extensions"));
     if (!extensions.isNull()) {

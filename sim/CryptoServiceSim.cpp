@@ -50,28 +50,15 @@ bool waitFor(int fd, short events, int wakeFd, int timeoutMs = -1, bool *timedOu
     }
 }
 
-bool readExact(int fd, int wakeFd, char *data, qint64 size)
+// Moves all `size` bytes in (`reading`) or out; false when the connection ends or the server
+// stops first.
+bool transferAll(int fd, int wakeFd, char *data, qint64 size, bool reading)
 {
     while (size > 0) {
-        if (!waitFor(fd, POLLIN, wakeFd))
+        if (!waitFor(fd, reading ? POLLIN : POLLOUT, wakeFd))
             return false;
-        const ssize_t n = ::recv(fd, data, size_t(std::min<qint64>(size, 1 << 20)), 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-bool writeAll(int fd, int wakeFd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        if (!waitFor(fd, POLLOUT, wakeFd))
-            return false;
-        const ssize_t n = ::send(fd, data, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = reading ? ::recv(fd, data, size_t(std::min<qint64>(size, 1 << 20)), 0)
+                                  : ::send(fd, data, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
@@ -262,13 +249,7 @@ void CryptoServiceSim::acceptLoop(int listenFd)
 std::optional<CryptoReply> CryptoServiceSim::takeScript()
 {
     std::lock_guard lock(m_mutex);
-    if (m_scripts.empty())
-        return std::nullopt;
-    auto &[reply, times] = m_scripts.front();
-    CryptoReply taken = reply;
-    if (times > 0 && --times == 0)
-        m_scripts.pop_front();
-    return taken;
+    return m_scripts.take();
 }
 
 void CryptoServiceSim::serve(Connection &connection)
@@ -283,7 +264,7 @@ void CryptoServiceSim::serve(Connection &connection)
 
     CryptoRequest request;
     char header[5];
-    if (!readExact(fd, wake, header, sizeof header))
+    if (!transferAll(fd, wake, header, sizeof header, true))
         return;
     request.type = std::uint8_t(header[0]);
     for (int k = 0; k < 4; ++k)
@@ -291,7 +272,7 @@ void CryptoServiceSim::serve(Connection &connection)
     if (request.declaredLength > kMaxRequestDocument)
         return;
     request.document.resize(qsizetype(request.declaredLength));
-    if (!readExact(fd, wake, request.document.data(), request.document.size()))
+    if (!transferAll(fd, wake, request.document.data(), request.document.size(), true))
         return;
     request.packet = QByteArray(header, sizeof header) + request.document;
     parseDocument(request);
@@ -331,7 +312,7 @@ void CryptoServiceSim::serve(Connection &connection)
             if (!timedOut)
                 return; // stopped
         }
-        if (!writeAll(fd, wake, packet.constData() + from, to - from))
+        if (!transferAll(fd, wake, packet.data() + from, to - from, false))
             return;
         from = to;
     }
@@ -399,8 +380,7 @@ QByteArray CryptoServiceSim::answer(const CryptoRequest &request) const
 void CryptoServiceSim::script(CryptoReply reply, int times)
 {
     std::lock_guard lock(m_mutex);
-    if (times != 0)
-        m_scripts.emplace_back(std::move(reply), times);
+    m_scripts.push(std::move(reply), times);
 }
 
 void CryptoServiceSim::clearScripts()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/ScriptQueue.h"
 #include "sim/SimCrypto.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -103,7 +103,7 @@ private:
 
     const QString m_folder;
     mutable std::mutex m_mutex; // scripts and log
-    std::deque<std::pair<CryptoReply, int>> m_scripts;
+    ScriptQueue<CryptoReply> m_scripts;
     std::vector<CryptoRequest> m_log;
 
     std::mutex m_control; // start/stop

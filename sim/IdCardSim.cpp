@@ -55,8 +55,7 @@ QString IdCardSim::url() const
 void IdCardSim::script(Outcome outcome, int times)
 {
     std::lock_guard lock(m_mutex);
-    if (times != 0)
-        m_scripts.emplace_back(std::move(outcome), times);
+    m_scripts.push(std::move(outcome), times);
 }
 
 void IdCardSim::clearScripts()
@@ -95,12 +94,7 @@ HttpResponse IdCardSim::handle(const HttpRequest &request)
     {
         std::lock_guard lock(m_mutex);
         m_log.push_back(request);
-        if (!m_scripts.empty()) {
-            auto &[scripted, times] = m_scripts.front();
-            outcome = scripted;
-            if (times > 0 && --times == 0)
-                m_scripts.pop_front();
-        }
+        outcome = m_scripts.take().value_or(Outcome{});
     }
     response.delayMs = outcome.delayMs;
     response.closeWithoutAnswer = outcome.close;

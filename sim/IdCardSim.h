@@ -1,9 +1,9 @@
 #pragma once
 
 #include "sim/HttpServer.h"
+#include "sim/ScriptQueue.h"
 #include "sim/SimCrypto.h"
 
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -60,7 +60,7 @@ private:
 
     std::unique_ptr<SimKey> m_card;
     mutable std::mutex m_mutex;
-    std::deque<std::pair<Outcome, int>> m_scripts;
+    ScriptQueue<Outcome> m_scripts;
     std::vector<HttpRequest> m_log;
     HttpServer m_http;
 };

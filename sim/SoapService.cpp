@@ -77,7 +77,7 @@ void SoapService::on(const QString &operation, Handler handler)
 void SoapService::script(const QString &operation, Outcome outcome, int times)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_scripts[operation].push_back({std::move(outcome), times});
+    m_scripts[operation].push(std::move(outcome), times);
 }
 
 void SoapService::clearScripts()
@@ -148,13 +148,8 @@ HttpResponse SoapService::handle(const HttpRequest &request)
     m_log.push_back(logged);
 
     std::optional<Outcome> outcome;
-    auto it = m_scripts.find(op->name);
-    if (it != m_scripts.end() && !it->second.empty()) {
-        Script &s = it->second.front();
-        outcome = s.outcome;
-        if (s.times > 0 && --s.times == 0)
-            it->second.pop_front();
-    }
+    if (auto it = m_scripts.find(op->name); it != m_scripts.end())
+        outcome = it->second.take();
 
     HttpResponse response;
     if (outcome) {

@@ -3,6 +3,7 @@
 #include "platform/soap/SoapTypes.h"
 #include "platform/soap/SoapWriter.h"
 #include "sim/HttpServer.h"
+#include "sim/ScriptQueue.h"
 
 #include <QString>
 #include <deque>
@@ -141,18 +142,12 @@ protected:
 private:
     HttpResponse handle(const HttpRequest &request);
 
-    struct Script
-    {
-        Outcome outcome;
-        int times;
-    };
-
     const soap::ServiceDesc &m_service;
     QString m_path;
     std::optional<soap::Part> m_headerType;
     mutable std::recursive_mutex m_mutex;
     std::map<QString, Handler> m_handlers;
-    std::map<QString, std::deque<Script>> m_scripts;
+    std::map<QString, ScriptQueue<Outcome>> m_scripts;
     std::vector<LoggedCall> m_log;
     HttpServer m_http;
 };
