@@ -1,68 +1,42 @@
-// Encoding and decoding a demand with 50 goods, as the demand card and its sending do.
-// Bytes processed are the UTF-8 size of the envelope.
+// Encoding and decoding SOAP answers: a demand card with 50 goods as usual, one with 5,000 as a
+// record-heavy answer, and a list answer of 10,000 rows in its Response text. Decoding is
+// measured against a bare QXmlStreamReader pass over the same bytes, the least any reader built
+// on it can do. Bytes processed are the envelope's size.
 
+#include "bench/BenchRatio.h"
+#include "bench/SampleAnswers.h"
 #include "client/core/PolevodIntf.h"
 #include "platform/soap/SoapReader.h"
 #include "platform/soap/SoapWriter.h"
 
+#include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
+
+#include <map>
 
 namespace {
 
-TDemandInfo sampleDemand()
+const QByteArray &demandBytes(int goods)
 {
-    TDemandInfo d;
-    d.p_ID_Demand = 120034;
-    d.p_ID_GOOD = 5501;
-    d.p_NUM_LOT = 17;
-    d.p_START_PRICE = 845.5;
-    d.p_PRICE = 850.25;
-    d.p_LOT_VALUE = 1200;
-    d.p_NAME_GOOD = QStringLiteral("Пшеница продовольственная 3 класса");
-    d.p_DELIVERY_CONDITION = QStringLiteral("FCA ст. Барановичи");
-    d.p_USL_OPL = QStringLiteral("Предоплата 50%, остаток в течение 10 банковских дней");
-    d.p_ADD_INFORMATION = QStringLiteral("Натура не менее 750 г/л\r\nКлейковина 23%");
-    d.p_CODE_VAL = QStringLiteral("933");
-    for (int k = 0; k < 50; ++k) {
-        TGoodInfo g;
-        g.p_ID_GOOD = 6000 + k;
-        g.p_PRICE = 800 + k * 0.25;
-        g.p_LOT_VALUE = 10.5 * k;
-        g.p_NAME_GOOD = QStringLiteral("Ячмень пивоваренный, партия %1").arg(k);
-        g.p_OKSMT_MADE = QStringLiteral("112");
-        g.p_SORT = QStringLiteral("1 сорт");
-        g.p_STANDART = QStringLiteral("СТБ 1234-2010");
-        g.p_CODE_TNVED = QStringLiteral("1003900000");
-        g.p_ED_IZM = QStringLiteral("т");
-        g.p_PLACE_DESTINATION = QStringLiteral("Минская обл., г. Слуцк, склад №%1").arg(k);
-        g.p_Code_Country = QStringLiteral("BY");
-        d.p_Arr_TGoodInfo.push_back(g);
-    }
-    TFirmCargo c;
-    c.p_ID_GOOD = 5501;
-    c.p_LOCATION = QStringLiteral("Гродно");
-    c.p_CARGO_VALUE = 1200;
-    d.p_Arr_TFirmCargo.push_back(c);
-    return d;
+    static std::map<int, QByteArray> answers;
+    QByteArray &xml = answers[goods];
+    if (xml.isEmpty())
+        xml = bench::demandAnswer(bench::sampleDemand(goods));
+    return xml;
 }
 
-soap::Message demandMessage(const TDemandInfo &d)
+const QByteArray &listBytes()
 {
-    soap::Message m;
-    m.ns = PolevodService().ns;
-    m.name = QStringLiteral("GetDemandInfoResponse");
-    m.parts.push_back({QStringLiteral("return"), soap::Type::Bool(), soap::Value::ofBool(true)});
-    m.parts.push_back({QStringLiteral("v_DemandInfo"), TDemandInfo::soapBinding().type(),
-                       TDemandInfo::soapBinding().toValue(d)});
-    return m;
+    static const QByteArray xml = bench::listAnswer(bench::sampleTextTable(10'000));
+    return xml;
 }
 
 void BM_EncodeDemand(benchmark::State &state)
 {
-    const TDemandInfo d = sampleDemand();
+    const TDemandInfo d = bench::sampleDemand(50);
     qint64 bytes = 0;
     for (auto _ : state) {
-        const QByteArray xml = soap::writeEnvelope(demandMessage(d));
+        const QByteArray xml = bench::demandAnswer(d);
         bytes += xml.size();
         benchmark::DoNotOptimize(xml.constData());
     }
@@ -72,7 +46,7 @@ BENCHMARK(BM_EncodeDemand);
 
 void BM_DecodeDemand(benchmark::State &state)
 {
-    const QByteArray xml = soap::writeEnvelope(demandMessage(sampleDemand()));
+    const QByteArray &xml = demandBytes(int(state.range(0)));
     const auto &b = TDemandInfo::soapBinding();
     for (auto _ : state) {
         const soap::Envelope env = soap::Envelope::parse(xml);
@@ -84,8 +58,56 @@ void BM_DecodeDemand(benchmark::State &state)
     }
     state.SetBytesProcessed(qint64(state.iterations()) * xml.size());
 }
-BENCHMARK(BM_DecodeDemand);
+BENCHMARK(BM_DecodeDemand)->Arg(50)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeList(benchmark::State &state)
+{
+    const QByteArray &xml = listBytes();
+    for (auto _ : state) {
+        const soap::Envelope env = soap::Envelope::parse(xml);
+        soap::Value v = soap::Value::ofString({});
+        env.readPart(QStringLiteral("Response"), soap::Type::String(), v);
+        benchmark::DoNotOptimize(v.s.constData());
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * xml.size());
+}
+BENCHMARK(BM_DecodeList)->Unit(benchmark::kMillisecond);
+
+// The baseline: every token read, nothing kept.
+void bareXmlPass(benchmark::State &state, const QByteArray &xml)
+{
+    for (auto _ : state) {
+        QXmlStreamReader r(xml);
+        qint64 tokens = 0;
+        while (!r.atEnd()) {
+            r.readNext();
+            ++tokens;
+        }
+        if (r.hasError())
+            state.SkipWithError("the answer is not well-formed");
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * xml.size());
+}
+
+void BM_BareXmlPassDemand(benchmark::State &state)
+{
+    bareXmlPass(state, demandBytes(int(state.range(0))));
+}
+BENCHMARK(BM_BareXmlPassDemand)->Arg(50)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_BareXmlPassList(benchmark::State &state)
+{
+    bareXmlPass(state, listBytes());
+}
+BENCHMARK(BM_BareXmlPassList)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return bench::runWithRatios(argc, argv,
+                                {{"BM_DecodeDemand/50", "BM_BareXmlPassDemand/50", 0.8},
+                                 {"BM_DecodeDemand/5000", "BM_BareXmlPassDemand/5000", 0.8},
+                                 {"BM_DecodeList", "BM_BareXmlPassList", 0.8}});
+}

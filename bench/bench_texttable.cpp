@@ -4,6 +4,8 @@
 // server sends it on the wire (not 2 bytes per QChar). Cyrillic letters are 2 UTF-8 bytes but one
 // QChar, so the figure is a little above the QChar count per second.
 
+#include "bench/BenchRatio.h"
+#include "bench/SampleAnswers.h"
 #include "platform/soap/TextTable.h"
 
 #include <QString>
@@ -11,90 +13,35 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr int kRows = 10'000;
-constexpr int kFields = 40;
-
-// A deterministic answer whose fields look like the trading server's: numbers with a blank group
-// separator and a decimal comma, Cyrillic names, dates, times, codes, flags and empty fields.
-QString makeAnswer()
-{
-    static const char *const kNames[] = {"Пшеница продовольственная 3 класса", "Ячмень фуражный", "Овёс",
-                                         "Кукуруза на зерно", "Рожь 2 класса", "Подсолнечник"};
-    static const char *const kPlaces[] = {"Элеватор \"Северный\", г. Ростов-на-Дону", "ХПП Краснодар",
-                                          "Склад №7", "КХП Воронеж"};
-    QString text;
-    text.reserve(kRows * kFields * 12);
-    std::uint32_t seed = 12345;
-    const auto next = [&seed]() {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
-    for (int r = 0; r < kRows; ++r) {
-        if (r)
-            text += u'\n';
-        for (int c = 0; c < kFields; ++c) {
-            if (c)
-                text += u'\t';
-            const std::uint32_t v = next();
-            switch (c % 10) {
-            case 0:
-                text += QString::number(r + 1);
-                break;
-            case 1:
-                text += QString::fromUtf8(kNames[v % 6]);
-                break;
-            case 2: { // "1 234,50"
-                const std::uint32_t whole = v % 100000;
-                text += whole >= 1000 ? QStringLiteral("%1 %2").arg(whole / 1000).arg(whole % 1000, 3, 10, QChar(u'0'))
-                                      : QString::number(whole);
-                text += u',';
-                text += QStringLiteral("%1").arg(v % 100, 2, 10, QChar(u'0'));
-                break;
-            }
-            case 3:
-                text += QStringLiteral("%1.%2.2026")
-                            .arg(v % 28 + 1, 2, 10, QChar(u'0'))
-                            .arg(v % 12 + 1, 2, 10, QChar(u'0'));
-                break;
-            case 4:
-                text += QStringLiteral("%1:%2:%3")
-                            .arg(v % 24)
-                            .arg(v % 60, 2, 10, QChar(u'0'))
-                            .arg((v / 60) % 60, 2, 10, QChar(u'0'));
-                break;
-            case 5:
-                text += QString::fromUtf8(kPlaces[v % 4]);
-                break;
-            case 6:
-                break; // empty field
-            case 7:
-                text += QString::number(int(v % 2000000) - 1000000);
-                break;
-            case 8:
-                text += (v & 1) ? QStringLiteral("Да") : QStringLiteral("Нет");
-                break;
-            default:
-                text += QStringLiteral("ZRN-%1").arg(v % 1000000, 6, 10, QChar(u'0'));
-                break;
-            }
-        }
-    }
-    return text;
-}
+constexpr int kFields = bench::kTextTableFields;
 
 const QString &answer()
 {
-    static const QString text = makeAnswer();
+    static const QString text = bench::sampleTextTable(kRows);
     return text;
+}
+
+const QByteArray &wireAnswer()
+{
+    static const QByteArray bytes = answer().toUtf8();
+    return bytes;
+}
+
+// What every reader does with a field: look at its size and first character.
+std::size_t touch(QStringView f)
+{
+    return std::size_t(f.size()) + (f.isEmpty() ? 0 : f.front().unicode());
 }
 
 void BM_TextTableConstructAndReadAll(benchmark::State &state)
 {
     const QString &text = answer();
-    const std::int64_t wireBytes = text.toUtf8().size();
+    const std::int64_t wireBytes = wireAnswer().size();
     for (auto _ : state) {
         const soap::TextTable table(text);
         std::size_t sum = 0;
@@ -102,10 +49,7 @@ void BM_TextTableConstructAndReadAll(benchmark::State &state)
         for (int r = 0; r < rows; ++r) {
             const int fields = table.fieldCount(r);
             for (int c = 0; c < fields; ++c) {
-                const QStringView f = table.field(r, c);
-                sum += std::size_t(f.size());
-                if (!f.isEmpty())
-                    sum += f.front().unicode();
+                sum += touch(table.field(r, c));
             }
         }
         benchmark::DoNotOptimize(sum);
@@ -119,7 +63,7 @@ BENCHMARK(BM_TextTableConstructAndReadAll)->Unit(benchmark::kMillisecond);
 void BM_TextTableConstructOnly(benchmark::State &state)
 {
     const QString &text = answer();
-    const std::int64_t wireBytes = text.toUtf8().size();
+    const std::int64_t wireBytes = wireAnswer().size();
     for (auto _ : state) {
         const soap::TextTable table(text);
         benchmark::DoNotOptimize(table.rowCount());
@@ -133,7 +77,7 @@ BENCHMARK(BM_TextTableConstructOnly)->Unit(benchmark::kMillisecond);
 void BM_NaiveQStringSplit(benchmark::State &state)
 {
     const QString &text = answer();
-    const std::int64_t wireBytes = text.toUtf8().size();
+    const std::int64_t wireBytes = wireAnswer().size();
     for (auto _ : state) {
         std::size_t sum = 0;
         for (const QString &row : text.split(u'\n'))
@@ -145,6 +89,56 @@ void BM_NaiveQStringSplit(benchmark::State &state)
 }
 BENCHMARK(BM_NaiveQStringSplit)->Unit(benchmark::kMillisecond);
 
+// As a reader gets its answer: the wire's UTF-8 bytes converted, split and every field read.
+void BM_TextTableFromWire(benchmark::State &state)
+{
+    const QByteArray &bytes = wireAnswer();
+    for (auto _ : state) {
+        const soap::TextTable table(QString::fromUtf8(bytes));
+        std::size_t sum = 0;
+        const int rows = table.rowCount();
+        for (int r = 0; r < rows; ++r) {
+            const int fields = table.fieldCount(r);
+            for (int c = 0; c < fields; ++c)
+                sum += touch(table.field(r, c));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_TextTableFromWire)->Unit(benchmark::kMillisecond);
+
+// The baseline: memchr over the UTF-8 bytes for rows and fields, each field looked at once.
+void BM_MemchrSplit(benchmark::State &state)
+{
+    const QByteArray &bytes = wireAnswer();
+    for (auto _ : state) {
+        std::size_t sum = 0;
+        const char *p = bytes.constData();
+        const char *const end = p + bytes.size();
+        while (p < end) {
+            const char *eol = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)));
+            if (!eol)
+                eol = end;
+            while (true) {
+                const char *tab = static_cast<const char *>(std::memchr(p, '\t', std::size_t(eol - p)));
+                const char *fieldEnd = tab ? tab : eol;
+                sum += std::size_t(fieldEnd - p) + (fieldEnd > p ? std::size_t(std::uint8_t(*p)) : 0);
+                if (!tab)
+                    break;
+                p = tab + 1;
+            }
+            p = eol + 1;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_MemchrSplit)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return bench::runWithRatios(argc, argv, {{"BM_TextTableFromWire", "BM_MemchrSplit", 0.5}});
+}

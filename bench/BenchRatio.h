@@ -1,0 +1,23 @@
+#pragma once
+
+// A benchmark main that also prints how fast each candidate runs against its baseline, both
+// measured in the same run, so a loaded machine shifts both figures alike.
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Ratio
+{
+    std::string candidate; // full benchmark names, e.g. "BM_DecodeDemand/5000"
+    std::string baseline;
+    double goal = 0; // printed beside the ratio; nothing is asserted
+};
+
+// Runs the benchmarks the command line selects, then prints baseline time / candidate time (CPU
+// time per iteration; the two do the same work, so this is the candidate's relative throughput)
+// for each pair whose two benchmarks both ran.
+int runWithRatios(int argc, char **argv, const std::vector<Ratio> &ratios);
+
+} // namespace bench

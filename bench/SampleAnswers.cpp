@@ -1,0 +1,137 @@
+#include "bench/SampleAnswers.h"
+
+#include "client/core/PolevodIntf.h"
+#include "platform/soap/SoapWriter.h"
+
+#include <cstdint>
+
+namespace bench {
+
+QString sampleTextTable(int rows)
+{
+    static const char *const kNames[] = {"Пшеница продовольственная 3 класса", "Ячмень фуражный", "Овёс",
+                                         "Кукуруза на зерно", "Рожь 2 класса", "Подсолнечник"};
+    static const char *const kPlaces[] = {"Элеватор \"Северный\", г. Ростов-на-Дону", "ХПП Краснодар",
+                                          "Склад №7", "КХП Воронеж"};
+    QString text;
+    text.reserve(qsizetype(rows) * kTextTableFields * 12);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int r = 0; r < rows; ++r) {
+        if (r)
+            text += u'\n';
+        for (int c = 0; c < kTextTableFields; ++c) {
+            if (c)
+                text += u'\t';
+            const std::uint32_t v = next();
+            switch (c % 10) {
+            case 0:
+                text += QString::number(r + 1);
+                break;
+            case 1:
+                text += QString::fromUtf8(kNames[v % 6]);
+                break;
+            case 2: { // "1 234,50"
+                const std::uint32_t whole = v % 100000;
+                text += whole >= 1000 ? QStringLiteral("%1 %2").arg(whole / 1000).arg(whole % 1000, 3, 10, QChar(u'0'))
+                                      : QString::number(whole);
+                text += u',';
+                text += QStringLiteral("%1").arg(v % 100, 2, 10, QChar(u'0'));
+                break;
+            }
+            case 3:
+                text += QStringLiteral("%1.%2.2026")
+                            .arg(v % 28 + 1, 2, 10, QChar(u'0'))
+                            .arg(v % 12 + 1, 2, 10, QChar(u'0'));
+                break;
+            case 4:
+                text += QStringLiteral("%1:%2:%3")
+                            .arg(v % 24)
+                            .arg(v % 60, 2, 10, QChar(u'0'))
+                            .arg((v / 60) % 60, 2, 10, QChar(u'0'));
+                break;
+            case 5:
+                text += QString::fromUtf8(kPlaces[v % 4]);
+                break;
+            case 6:
+                break; // empty field
+            case 7:
+                text += QString::number(int(v % 2000000) - 1000000);
+                break;
+            case 8:
+                text += (v & 1) ? QStringLiteral("Да") : QStringLiteral("Нет");
+                break;
+            default:
+                text += QStringLiteral("ZRN-%1").arg(v % 1000000, 6, 10, QChar(u'0'));
+                break;
+            }
+        }
+    }
+    return text;
+}
+
+TDemandInfo sampleDemand(int goods)
+{
+    TDemandInfo d;
+    d.p_ID_Demand = 120034;
+    d.p_ID_GOOD = 5501;
+    d.p_NUM_LOT = 17;
+    d.p_START_PRICE = 845.5;
+    d.p_PRICE = 850.25;
+    d.p_LOT_VALUE = 1200;
+    d.p_NAME_GOOD = QStringLiteral("Пшеница продовольственная 3 класса");
+    d.p_DELIVERY_CONDITION = QStringLiteral("FCA ст. Барановичи");
+    d.p_USL_OPL = QStringLiteral("Предоплата 50%, остаток в течение 10 банковских дней");
+    d.p_ADD_INFORMATION = QStringLiteral("Натура не менее 750 г/л\r\nКлейковина 23%");
+    d.p_CODE_VAL = QStringLiteral("933");
+    d.p_Arr_TGoodInfo.reserve(std::size_t(goods));
+    for (int k = 0; k < goods; ++k) {
+        TGoodInfo g;
+        g.p_ID_GOOD = 6000 + k;
+        g.p_PRICE = 800 + k * 0.25;
+        g.p_LOT_VALUE = 10.5 * k;
+        g.p_NAME_GOOD = QStringLiteral("Ячмень пивоваренный, партия %1").arg(k);
+        g.p_OKSMT_MADE = QStringLiteral("112");
+        g.p_SORT = QStringLiteral("1 сорт");
+        g.p_STANDART = QStringLiteral("СТБ 1234-2010");
+        g.p_CODE_TNVED = QStringLiteral("1003900000");
+        g.p_ED_IZM = QStringLiteral("т");
+        g.p_PLACE_DESTINATION = QStringLiteral("Минская обл., г. Слуцк, склад №%1").arg(k);
+        g.p_Code_Country = QStringLiteral("BY");
+        d.p_Arr_TGoodInfo.push_back(g);
+    }
+    TFirmCargo c;
+    c.p_ID_GOOD = 5501;
+    c.p_LOCATION = QStringLiteral("Гродно");
+    c.p_CARGO_VALUE = 1200;
+    d.p_Arr_TFirmCargo.push_back(c);
+    return d;
+}
+
+QByteArray demandAnswer(const TDemandInfo &demand)
+{
+    soap::Message m;
+    m.ns = PolevodService().ns;
+    m.name = QStringLiteral("GetDemandInfoResponse");
+    m.parts.push_back({QStringLiteral("return"), soap::Type::Bool(), soap::Value::ofBool(true)});
+    m.parts.push_back({QStringLiteral("v_DemandInfo"), TDemandInfo::soapBinding().type(),
+                       TDemandInfo::soapBinding().toValue(demand)});
+    return soap::writeEnvelope(m);
+}
+
+QByteArray listAnswer(const QString &table)
+{
+    soap::Message m;
+    m.ns = PolevodService().ns;
+    m.name = QStringLiteral("GetDemandsResponse");
+    m.parts.push_back({QStringLiteral("return"), soap::Type::Bool(), soap::Value::ofBool(true)});
+    m.parts.push_back({QStringLiteral("Response"), soap::Type::String(), soap::Value::ofString(table)});
+    m.parts.push_back({QStringLiteral("ErrMsg"), soap::Type::String(), soap::Value::ofString({})});
+    m.parts.push_back({QStringLiteral("ErrCode"), soap::Type::Int(), soap::Value::ofInt(0)});
+    return soap::writeEnvelope(m);
+}
+
+} // namespace bench
