@@ -46,7 +46,7 @@ QByteArray load(const QString &path)
 // One measurement in this process; prints the peak in KiB.
 int probe(const QString &what, const QString &path)
 {
-    const QByteArray xml = load(path);
+    QByteArray xml = load(path);
     if (what == u"bare") {
         QXmlStreamReader r(xml);
         while (!r.atEnd())
@@ -57,7 +57,8 @@ int probe(const QString &what, const QString &path)
         const auto &b = TDemandInfo::soapBinding();
         TDemandInfo out;
         {
-            const soap::Envelope env = soap::Envelope::parse(xml);
+            // As the SOAP client does: the answer's bytes go to the reader, which lets them go.
+            const soap::Envelope env = soap::Envelope::parse(std::move(xml));
             soap::Value v = soap::Value::defaultOf(b.type());
             if (!env.readPart(QStringLiteral("v_DemandInfo"), b.type(), v))
                 return 2;
@@ -68,7 +69,7 @@ int probe(const QString &what, const QString &path)
     } else if (what == u"list") {
         QString text;
         {
-            const soap::Envelope env = soap::Envelope::parse(xml);
+            const soap::Envelope env = soap::Envelope::parse(std::move(xml));
             soap::Value v = soap::Value::ofString({});
             if (!env.readPart(QStringLiteral("Response"), soap::Type::String(), v))
                 return 2;

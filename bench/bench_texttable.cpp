@@ -108,6 +108,18 @@ void BM_TextTableFromWire(benchmark::State &state)
 }
 BENCHMARK(BM_TextTableFromWire)->Unit(benchmark::kMillisecond);
 
+// The conversion alone, for reading the two above.
+void BM_Utf8Conversion(benchmark::State &state)
+{
+    const QByteArray &bytes = wireAnswer();
+    for (auto _ : state) {
+        const QString text = QString::fromUtf8(bytes);
+        benchmark::DoNotOptimize(text.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_Utf8Conversion)->Unit(benchmark::kMillisecond);
+
 // The baseline: memchr over the UTF-8 bytes for rows and fields, each field looked at once.
 void BM_MemchrSplit(benchmark::State &state)
 {

@@ -55,7 +55,9 @@ Value SoapClient::invoke(const ServiceDesc &service, const OpDesc &op, const std
     const bool success = answer.status >= 200 && answer.status < 300;
     std::optional<Envelope> env;
     try {
-        env = Envelope::parse(answer.body);
+        // A failure answer only has to carry its fault: bytes after the envelope do not hide it.
+        env = Envelope::parse(std::move(answer.body),
+                              success ? Envelope::Trailing::Refused : Envelope::Trailing::Ignored);
     } catch (const zd::Exception &e) {
         if (success)
             throw;

@@ -15,8 +15,14 @@ struct ParsedDoc;
 class Envelope
 {
 public:
-    // Throws zd::Exception when the bytes are not a well-formed SOAP envelope.
-    static Envelope parse(const QByteArray &xml);
+    // What may follow the envelope's end tag: nothing (but blanks, comments), or anything. A
+    // failure answer is read up to the end of its envelope, so that a fault followed by stray
+    // bytes is still reported as the fault.
+    enum class Trailing { Refused, Ignored };
+
+    // Throws zd::Exception when the bytes are not a well-formed SOAP envelope. The bytes are
+    // let go as soon as they are read: pass them with std::move when nothing else needs them.
+    static Envelope parse(QByteArray xml, Trailing trailing = Trailing::Refused);
 
     Envelope();
     ~Envelope();

@@ -178,6 +178,47 @@ TEST_F(Golden, FailureKindsFromTheWire)
     }
 }
 
+// A failure answer whose fault is followed by stray bytes (a proxy's page, binary junk) still
+// reports the fault; a success answer with stray bytes stays an ordinary failure, and a failure
+// answer that carries no fault stays an HTTP-level one.
+TEST_F(Golden, FaultFollowedByStrayBytes)
+{
+    TPeriodData pd;
+    const QByteArray junk[] = {"\r\n<html><body>502 Bad Gateway</body></html>",
+                               QByteArray("garbage \xff\xfe\x00\x01 <<<", 17), "</SOAP-ENV:Envelope>"};
+    for (const QByteArray &tail : junk) {
+        SCOPED_TRACE(tail.toStdString());
+        server.answer(500, zdtest::golden(QStringLiteral("fault.xml")) + tail);
+        try {
+            srv.GetPeriodState(pd, msg, code);
+            ADD_FAILURE() << "no fault";
+        } catch (const soap::SoapFault &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Сессия трейдера не найдена: выполните вход заново"));
+            EXPECT_EQ(e.faultCode(), QStringLiteral("SOAP-ENV:Server"));
+        }
+
+        server.answer(200, zdtest::golden(QStringLiteral("ans_error_code.xml")) + tail);
+        try {
+            srv.GetPeriodState(pd, msg, code);
+            ADD_FAILURE() << "no failure";
+        } catch (const soap::HttpError &) {
+            ADD_FAILURE() << "reported as an HTTP-level failure";
+        } catch (const soap::SoapFault &) {
+            ADD_FAILURE() << "reported as a SOAP fault";
+        } catch (const zd::Exception &e) {
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+
+        server.answer(500, zdtest::golden(QStringLiteral("ans_error_code.xml")) + tail);
+        try {
+            srv.GetPeriodState(pd, msg, code);
+            ADD_FAILURE() << "no HTTP failure";
+        } catch (const soap::HttpError &e) {
+            EXPECT_EQ(e.status(), 500);
+        }
+    }
+}
+
 // Our requests are read back from the hand-written ones and must mean the same on the wire.
 TEST_F(Golden, PeriodStateRequestMatchesTheHandWrittenOne)
 {

@@ -281,6 +281,24 @@ TEST(SoapReader, NotSoapOrNotWellFormed)
     }
 }
 
+// By default nothing but blanks and comments may follow the envelope; a failure answer is read
+// only up to the envelope's end.
+TEST(SoapReader, WhatFollowsTheEnvelope)
+{
+    const QByteArray fault =
+        envelope("<e:Fault><faultcode>e:Server</faultcode><faultstring>Отказ</faultstring></e:Fault>");
+    EXPECT_NO_THROW(Envelope::parse(fault + "\r\n<!-- served by a proxy -->\n"));
+    for (const QByteArray &tail : {QByteArray("<html/>"), QByteArray("\xff\xfe junk"), QByteArray("</e:Envelope>")}) {
+        SCOPED_TRACE(tail.toStdString());
+        EXPECT_THROW(Envelope::parse(fault + tail), zd::Exception);
+        const Envelope lenient = Envelope::parse(fault + tail, Envelope::Trailing::Ignored);
+        EXPECT_EQ(lenient.faultString(), QStringLiteral("Отказ"));
+    }
+    // What comes before the envelope's end is checked as ever.
+    EXPECT_THROW(Envelope::parse(fault.chopped(3), Envelope::Trailing::Ignored), zd::Exception);
+    EXPECT_THROW(Envelope::parse("<html>" + fault, Envelope::Trailing::Ignored), zd::Exception);
+}
+
 TEST(SoapReader, FaultAndHeaders)
 {
     const Envelope fault = Envelope::parse(envelope(
