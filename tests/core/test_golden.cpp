@@ -65,6 +65,22 @@ class Golden : public ::testing::Test
 protected:
     void SetUp() override { client.url = server.url(); }
 
+    // The next call fails with an ordinary failure, neither HTTP-level nor a SOAP fault.
+    void expectOrdinaryFailure()
+    {
+        TPeriodData pd;
+        try {
+            srv.GetPeriodState(pd, msg, code);
+            ADD_FAILURE() << "no failure";
+        } catch (const soap::HttpError &) {
+            ADD_FAILURE() << "reported as an HTTP-level failure";
+        } catch (const soap::SoapFault &) {
+            ADD_FAILURE() << "reported as a SOAP fault";
+        } catch (const zd::Exception &e) {
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+    }
+
     CannedServer server;
     soap::SoapClient client;
     IPolevod srv{client};
@@ -165,16 +181,7 @@ TEST_F(Golden, FailureKindsFromTheWire)
     for (const char *file : {"ans_not_soap.xml", "ans_malformed.xml"}) {
         SCOPED_TRACE(file);
         server.answer(200, zdtest::golden(QString::fromLatin1(file)));
-        try {
-            srv.GetPeriodState(pd, msg, code);
-            ADD_FAILURE() << "no failure";
-        } catch (const soap::HttpError &) {
-            ADD_FAILURE() << "reported as an HTTP-level failure";
-        } catch (const soap::SoapFault &) {
-            ADD_FAILURE() << "reported as a SOAP fault";
-        } catch (const zd::Exception &e) {
-            EXPECT_FALSE(e.message().isEmpty());
-        }
+        expectOrdinaryFailure();
     }
 }
 
@@ -198,16 +205,7 @@ TEST_F(Golden, FaultFollowedByStrayBytes)
         }
 
         server.answer(200, zdtest::golden(QStringLiteral("ans_error_code.xml")) + tail);
-        try {
-            srv.GetPeriodState(pd, msg, code);
-            ADD_FAILURE() << "no failure";
-        } catch (const soap::HttpError &) {
-            ADD_FAILURE() << "reported as an HTTP-level failure";
-        } catch (const soap::SoapFault &) {
-            ADD_FAILURE() << "reported as a SOAP fault";
-        } catch (const zd::Exception &e) {
-            EXPECT_FALSE(e.message().isEmpty());
-        }
+        expectOrdinaryFailure();
 
         server.answer(500, zdtest::golden(QStringLiteral("ans_error_code.xml")) + tail);
         try {
