@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/QtPrinters.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -10,12 +12,6 @@
 
 #include <functional>
 #include <ostream>
-
-// Readable QStrings in gtest's failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace zdtest {
 

@@ -1,0 +1,152 @@
+#include "tests/support/XlsReadBack.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <stdexcept>
+
+namespace zdtest {
+
+namespace {
+
+QJsonObject runReader(const QStringList &arguments, int timeoutMs)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral("/usr/bin/python3"));
+    p.setArguments(QStringList{QStringLiteral(ZD_SOURCE_DIR "/tests/support/xls_readback.py")} + arguments);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return {{"error", "the reader did not finish in time"}};
+    }
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(p.readAllStandardOutput(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return {{"error", "the reader printed no result: " + QString::fromUtf8(p.readAllStandardError())}};
+    return doc.object();
+}
+
+XlsFormat format(const QJsonObject &o)
+{
+    XlsFormat f;
+    f.fontName = o["fontName"].toString();
+    f.fontSize = o["fontSize"].toDouble();
+    f.bold = o["bold"].toBool();
+    f.italic = o["italic"].toBool();
+    f.fontColour = o["fontColour"].toString();
+    f.horizontal = o["horizontal"].toString();
+    f.vertical = o["vertical"].toString();
+    f.wrap = o["wrap"].toBool();
+    f.left = o["left"].toString();
+    f.right = o["right"].toString();
+    f.top = o["top"].toString();
+    f.bottom = o["bottom"].toString();
+    f.filled = o["filled"].toBool();
+    return f;
+}
+
+double inches(const QJsonValue &v)
+{
+    return v.isDouble() ? v.toDouble() : -1;
+}
+
+XlsBook book(const QJsonObject &o)
+{
+    XlsBook b;
+    if (o.contains("error")) {
+        b.error = o["error"].toString();
+        return b;
+    }
+    b.codepage = o["codepage"].toInt();
+    for (const QJsonValue &p : o["problems"].toArray())
+        b.problems << p.toString();
+    for (const QJsonValue &row : o["csv"].toArray()) {
+        QStringList fields;
+        for (const QJsonValue &f : row.toArray())
+            fields << f.toString();
+        b.csv << fields;
+    }
+    for (const QJsonValue &sv : o["sheets"].toArray()) {
+        const QJsonObject s = sv.toObject();
+        XlsSheet sheet;
+        sheet.name = s["name"].toString();
+        const QJsonObject cells = s["cells"].toObject();
+        for (auto it = cells.begin(); it != cells.end(); ++it) {
+            const QJsonObject c = it.value().toObject();
+            sheet.cells[it.key()] =
+                XlsCell{c["type"].toString(), c["text"].toString(), format(c["format"].toObject())};
+        }
+        for (const QJsonValue &m : s["merged"].toArray())
+            sheet.merged << m.toString();
+        const QJsonObject widths = s["columnWidths"].toObject();
+        for (auto it = widths.begin(); it != widths.end(); ++it)
+            sheet.columnWidths[it.key().toInt()] = it.value().toDouble();
+        const QJsonObject rows = s["rows"].toObject();
+        for (auto it = rows.begin(); it != rows.end(); ++it) {
+            const QJsonObject r = it.value().toObject();
+            sheet.rows[it.key().toInt()] = XlsRow{r["height"].toDouble(), r["custom"].toBool()};
+        }
+        const QJsonObject p = s["page"].toObject();
+        sheet.page.printerSettings = p["printerSettings"].toBool();
+        sheet.page.landscape = p["landscape"].toBool();
+        sheet.page.scale = p["scale"].toInt();
+        sheet.page.copies = p["copies"].toInt();
+        sheet.page.paperSize = p["paperSize"].toInt();
+        sheet.page.left = inches(p["left"]);
+        sheet.page.right = inches(p["right"]);
+        sheet.page.top = inches(p["top"]);
+        sheet.page.bottom = inches(p["bottom"]);
+        sheet.page.header = inches(p["header"]);
+        sheet.page.footer = inches(p["footer"]);
+        sheet.page.headerText = p["headerText"].toString();
+        sheet.page.footerText = p["footerText"].toString();
+        b.sheets.push_back(std::move(sheet));
+    }
+    return b;
+}
+
+} // namespace
+
+void PrintTo(const XlsFormat &f, std::ostream *os)
+{
+    *os << '{' << f.fontName.toStdString() << ' ' << f.fontSize << (f.bold ? " bold" : "")
+        << (f.italic ? " italic" : "") << " colour " << f.fontColour.toStdString() << ", "
+        << f.horizontal.toStdString() << '/' << f.vertical.toStdString() << (f.wrap ? ", wrap" : "")
+        << ", borders " << f.left.toStdString() << ' ' << f.right.toStdString() << ' ' << f.top.toStdString()
+        << ' ' << f.bottom.toStdString() << (f.filled ? ", filled" : "") << '}';
+}
+
+const XlsCell &XlsSheet::at(const QString &a1) const
+{
+    const auto it = cells.find(a1);
+    if (it == cells.end())
+        throw std::out_of_range("no cell " + a1.toStdString());
+    return it->second;
+}
+
+QString XlsSheet::text(const QString &a1) const
+{
+    const auto it = cells.find(a1);
+    return it == cells.end() ? QString() : it->second.text;
+}
+
+XlsBook readXlsWithXlrd(const QString &path)
+{
+    return book(runReader({QStringLiteral("xlrd"), path}, 120000));
+}
+
+XlsBook readXlsWithOffice(const QString &path, const QString &workDir)
+{
+    return book(runReader({QStringLiteral("office"), path, workDir}, 600000));
+}
+
+XlsStreamDigest xlsWorkbookStream(const QString &path)
+{
+    const QJsonObject o = runReader({QStringLiteral("stream"), path}, 120000);
+    return {o["size"].toInteger(-1), o["sha256"].toString(), o["error"].toString()};
+}
+
+} // namespace zdtest
