@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/QtPrinters.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
@@ -14,11 +16,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable QStrings in gtest's failure messages (the same printer as the GUI tests').
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace zdtest {
 
