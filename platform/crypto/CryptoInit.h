@@ -1,0 +1,14 @@
+#pragma once
+
+namespace zd::crypto {
+
+// Loads OpenSSL's "default" and "legacy" providers, once per process (legacy-encrypted key files
+// need the second). Every call of this layer makes sure of it; programs call it at start so that
+// a missing provider shows early. False when the default provider could not be loaded; a missing
+// legacy provider only disables the legacy algorithms.
+bool initialize();
+
+// Whether the legacy provider is available (after initialize()).
+bool legacyProviderLoaded();
+
+} // namespace zd::crypto

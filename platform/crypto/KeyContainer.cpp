@@ -1,0 +1,366 @@
+#include "platform/crypto/KeyContainer.h"
+
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/CryptoErrors.h"
+#include "platform/crypto/CryptoSupport.h"
+#include "platform/sys/CodePage.h"
+#include "platform/sys/SystemError.h"
+
+#include <QDir>
+
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
+#include <map>
+#include <mutex>
+
+namespace zd::crypto {
+
+using namespace detail;
+
+namespace {
+
+// What all open contexts of one container share.
+struct ContainerSession
+{
+    std::mutex mutex;
+    QByteArray pin;
+
+    ~ContainerSession() { pin.fill('\0'); }
+};
+
+std::shared_ptr<ContainerSession> sessionFor(const QString &containerFolder)
+{
+    static std::mutex mutex;
+    static std::map<QString, std::weak_ptr<ContainerSession>> sessions;
+    std::lock_guard lock(mutex);
+    for (auto it = sessions.begin(); it != sessions.end();)
+        it = it->second.expired() ? sessions.erase(it) : std::next(it);
+    auto &slot = sessions[containerFolder];
+    auto session = slot.lock();
+    if (!session) {
+        session = std::make_shared<ContainerSession>();
+        slot = session;
+    }
+    return session;
+}
+
+const QString kFullyQualifiedPrefix = QStringLiteral("\\\\.\\");
+
+const ProviderInfo *findByName(const std::vector<ProviderInfo> &providers, const QString &name)
+{
+    for (const ProviderInfo &provider : providers) {
+        if (provider.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &provider;
+    }
+    return nullptr;
+}
+
+QString keyFileName(std::uint32_t keySpec, const char *extension)
+{
+    return QLatin1String(keySpec == AT_SIGNATURE ? "signature" : "exchange") + QLatin1String(extension);
+}
+
+enum class KeyKind { Plain, Encrypted, Damaged };
+
+KeyKind keyKind(const QByteArray &der)
+{
+    using SigPtr = std::unique_ptr<X509_SIG, Deleter<X509_SIG_free>>;
+    using P8Ptr = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Deleter<PKCS8_PRIV_KEY_INFO_free>>;
+    if (parseDer<SigPtr>(d2i_X509_SIG, der))
+        return KeyKind::Encrypted;
+    if (parseDer<P8Ptr>(d2i_PKCS8_PRIV_KEY_INFO, der))
+        return KeyKind::Plain;
+    return KeyKind::Damaged;
+}
+
+} // namespace
+
+struct ProviderContext::Impl
+{
+    QString home;
+    ProviderInfo provider;
+    QString containerFolder; // canonical; empty for a verification context
+    QString containerName;   // as the folder is named
+    std::shared_ptr<ContainerSession> session;
+
+    QString providerFolder() const { return home + QStringLiteral("/keys/") + provider.name; }
+
+    // Reads a file of the container; maps its failures to the given codes.
+    bool readKeyFile(const QString &name, QByteArray &bytes, std::uint32_t missing, bool &isMissing) const
+    {
+        isMissing = false;
+        switch (readHomeFile(home, containerFolder + QLatin1Char('/') + name, bytes, 1 << 20)) {
+        case FileStatus::Ok:
+            return true;
+        case FileStatus::Missing:
+            isMissing = true;
+            return fail(missing);
+        case FileStatus::OutOfBounds:
+            return fail(NTE_PERM);
+        case FileStatus::Unreadable:
+            return fail(CRYPT_E_FILE_ERROR);
+        }
+        return false;
+    }
+};
+
+ProviderContext ProviderContext::acquire(const QString &container, const QString &providerName,
+                                         std::uint32_t providerType, std::uint32_t flags)
+{
+    ensureInitialized();
+    ProviderContext context;
+    if (flags & ~(CRYPT_VERIFYCONTEXT | CRYPT_MACHINE_KEYSET | CRYPT_SILENT)) {
+        fail(NTE_BAD_FLAGS);
+        return context;
+    }
+    const bool verifyOnly = (flags & CRYPT_VERIFYCONTEXT) == CRYPT_VERIFYCONTEXT;
+    if (verifyOnly && !container.isEmpty()) {
+        fail(NTE_BAD_FLAGS);
+        return context;
+    }
+
+    QString home;
+    std::vector<ProviderInfo> providers;
+    if (!resolveHome(home) || !readProviders(providers))
+        return context;
+
+    QString namedProvider;
+    QString shortName = container;
+    if (container.startsWith(kFullyQualifiedPrefix)) {
+        const QString rest = container.mid(kFullyQualifiedPrefix.size());
+        const qsizetype separator = rest.indexOf(QLatin1Char('\\'));
+        if (separator <= 0) {
+            fail(NTE_BAD_KEYSET);
+            return context;
+        }
+        namedProvider = rest.left(separator);
+        shortName = rest.mid(separator + 1);
+    }
+
+    const ProviderInfo *provider = nullptr;
+    if (!providerName.isEmpty()) {
+        provider = findByName(providers, providerName);
+        if (!provider) {
+            fail(NTE_KEYSET_NOT_DEF);
+            return context;
+        }
+        if (!namedProvider.isEmpty() && namedProvider.compare(provider->name, Qt::CaseInsensitive) != 0) {
+            fail(NTE_BAD_KEYSET);
+            return context;
+        }
+    } else if (!namedProvider.isEmpty()) {
+        provider = findByName(providers, namedProvider);
+        if (!provider) {
+            fail(NTE_BAD_KEYSET);
+            return context;
+        }
+    } else {
+        for (const ProviderInfo &candidate : providers) {
+            if (candidate.type == providerType) {
+                provider = &candidate;
+                break;
+            }
+        }
+        if (!provider) {
+            fail(NTE_PROV_TYPE_NOT_DEF);
+            return context;
+        }
+    }
+    if (provider->type != providerType) {
+        fail(NTE_PROV_TYPE_NO_MATCH);
+        return context;
+    }
+
+    auto impl = std::make_shared<Impl>();
+    impl->home = home;
+    impl->provider = *provider;
+    if (!verifyOnly) {
+        if (shortName.isEmpty()) {
+            fail(NTE_BAD_KEYSET);
+            return context;
+        }
+        bool outOfBounds = false;
+        const QString providerFolder = homeFolder(home, impl->providerFolder(), &outOfBounds);
+        if (outOfBounds) {
+            fail(NTE_PERM);
+            return context;
+        }
+        QString match;
+        if (!providerFolder.isEmpty()) {
+            const QStringList entries = QDir(providerFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+            for (const QString &entry : entries) {
+                if (entry.compare(shortName, Qt::CaseInsensitive) == 0) {
+                    match = entry;
+                    break;
+                }
+            }
+        }
+        if (match.isEmpty()) {
+            fail(NTE_BAD_KEYSET);
+            return context;
+        }
+        impl->containerFolder = homeFolder(home, providerFolder + QLatin1Char('/') + match, &outOfBounds);
+        if (impl->containerFolder.isEmpty()) {
+            fail(outOfBounds ? NTE_PERM : NTE_BAD_KEYSET);
+            return context;
+        }
+        impl->containerName = match;
+        impl->session = sessionFor(impl->containerFolder);
+    }
+    context.m_impl = std::move(impl);
+    return context;
+}
+
+QString ProviderContext::providerName() const
+{
+    return m_impl ? m_impl->provider.name : QString();
+}
+
+std::uint32_t ProviderContext::providerType() const
+{
+    return m_impl ? m_impl->provider.type : 0;
+}
+
+QString ProviderContext::containerName() const
+{
+    return m_impl ? m_impl->containerName : QString();
+}
+
+QString ProviderContext::fullyQualifiedName() const
+{
+    if (!m_impl || m_impl->containerName.isEmpty())
+        return {};
+    return kFullyQualifiedPrefix + m_impl->provider.name + QLatin1Char('\\') + m_impl->containerName;
+}
+
+bool ProviderContext::enumContainers(QStringList &names, bool fullyQualified) const
+{
+    names.clear();
+    if (!m_impl)
+        return fail(winerr::ERROR_INVALID_PARAMETER);
+    bool outOfBounds = false;
+    const QString folder = homeFolder(m_impl->home, m_impl->providerFolder(), &outOfBounds);
+    if (outOfBounds)
+        return fail(NTE_PERM);
+    if (folder.isEmpty())
+        return true;
+    const QDir dir(folder);
+    if (!dir.isReadable())
+        return fail(CRYPT_E_FILE_ERROR);
+    const QStringList entries =
+        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QString &entry : entries) {
+        if (homeFolder(m_impl->home, dir.filePath(entry)).isEmpty())
+            continue; // leads out of the home
+        names << (fullyQualified ? kFullyQualifiedPrefix + m_impl->provider.name + QLatin1Char('\\') + entry : entry);
+    }
+    return true;
+}
+
+bool ProviderContext::setSignaturePin(const QString &pin)
+{
+    if (!m_impl || !m_impl->session)
+        return fail(NTE_BAD_KEYSET);
+    QByteArray bytes = toWindows1251(pin);
+    std::lock_guard lock(m_impl->session->mutex);
+    m_impl->session->pin.fill('\0');
+    m_impl->session->pin = bytes;
+    bytes.fill('\0');
+    return true;
+}
+
+KeyHandle ProviderContext::userKey(std::uint32_t keySpec) const
+{
+    KeyHandle key;
+    if (!m_impl || m_impl->containerFolder.isEmpty()) {
+        fail(NTE_BAD_KEYSET);
+        return key;
+    }
+    if (keySpec != AT_SIGNATURE && keySpec != AT_KEYEXCHANGE) {
+        fail(NTE_NO_KEY);
+        return key;
+    }
+    QByteArray der;
+    bool missing = false;
+    if (!m_impl->readKeyFile(keyFileName(keySpec, ".key"), der, NTE_NO_KEY, missing))
+        return key;
+    const KeyKind kind = keyKind(der);
+    der.fill('\0');
+    if (kind == KeyKind::Damaged) {
+        fail(NTE_KEYSET_ENTRY_BAD);
+        return key;
+    }
+    key.m_context = m_impl;
+    key.m_keySpec = keySpec;
+    key.m_hasPin = kind == KeyKind::Encrypted;
+    return key;
+}
+
+bool KeyHandle::certificate(QByteArray &der) const
+{
+    der.clear();
+    if (!m_context)
+        return fail(winerr::ERROR_INVALID_PARAMETER);
+    bool missing = false;
+    if (m_context->readKeyFile(keyFileName(m_keySpec, ".cer"), der, CRYPT_E_NOT_FOUND, missing))
+        return true;
+    return missing; // no certificate: an empty one
+}
+
+struct ProviderContextAccess
+{
+    static const ProviderContext::Impl *impl(const ProviderContext &context) { return context.m_impl.get(); }
+};
+
+namespace detail {
+
+bool loadPrivateKey(const KeyProvInfo &info, EvpPkeyPtr &key)
+{
+    key.reset();
+    const ProviderContext context =
+        ProviderContext::acquire(info.containerName, info.providerName, info.providerType, CRYPT_SILENT);
+    if (context.isNull())
+        return false;
+    const ProviderContext::Impl &impl = *ProviderContextAccess::impl(context);
+    const std::uint32_t keySpec = info.keySpec ? info.keySpec : AT_SIGNATURE;
+    if (keySpec != AT_SIGNATURE && keySpec != AT_KEYEXCHANGE)
+        return fail(NTE_NO_KEY);
+    QByteArray der;
+    bool missing = false;
+    if (!impl.readKeyFile(keyFileName(keySpec, ".key"), der, NTE_NO_KEY, missing))
+        return false;
+
+    using SigPtr = std::unique_ptr<X509_SIG, Deleter<X509_SIG_free>>;
+    using P8Ptr = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Deleter<PKCS8_PRIV_KEY_INFO_free>>;
+    P8Ptr plain;
+    if (auto encrypted = parseDer<SigPtr>(d2i_X509_SIG, der)) {
+        QByteArray pin;
+        {
+            std::lock_guard lock(impl.session->mutex);
+            pin = impl.session->pin;
+        }
+        if (pin.isEmpty()) {
+            der.fill('\0');
+            return fail(SCARD_W_CARD_NOT_AUTHENTICATED);
+        }
+        plain.reset(PKCS8_decrypt(encrypted.get(), pin.constData(), int(pin.size())));
+        pin.fill('\0');
+        if (!plain) {
+            der.fill('\0');
+            return fail(SCARD_W_WRONG_CHV);
+        }
+    } else {
+        plain = parseDer<P8Ptr>(d2i_PKCS8_PRIV_KEY_INFO, der);
+    }
+    der.fill('\0');
+    if (plain)
+        key.reset(EVP_PKCS82PKEY(plain.get()));
+    if (!key)
+        return fail(NTE_KEYSET_ENTRY_BAD);
+    return true;
+}
+
+} // namespace detail
+
+} // namespace zd::crypto

@@ -1,0 +1,364 @@
+#include "platform/crypto/CertStore.h"
+#include "platform/crypto/CryptoErrors.h"
+#include "platform/crypto/CryptoHomeWriter.h"
+#include "platform/crypto/KeyContainer.h"
+#include "platform/crypto/Message.h"
+#include "platform/crypto/Objects.h"
+#include "platform/sys/CodePage.h"
+#include "platform/sys/SystemError.h"
+#include "tests/platform/CryptoFixture.h"
+
+#include <thread>
+
+using namespace zd::crypto;
+using zd::lastError;
+using zd::testpki::DemoPki;
+using zdtest::CryptoHomeTest;
+
+namespace {
+
+const QByteArray kContent = QByteArray("Временный ключ 7f3a\x00\x01\xff", 26);
+
+QString qualified(const QString &container)
+{
+    return QStringLiteral("\\\\.\\") + DemoPki::kProvider + QLatin1Char('\\') + container;
+}
+
+// The steps of signing with a key container: the context, its PIN, the container's certificate
+// with the key-provider property, the hash that belongs to the certificate's signature algorithm.
+struct Signer
+{
+    ProviderContext context;
+    SignMessagePara para;
+};
+
+Signer openSigner(const QString &container, std::uint32_t keySpec = AT_SIGNATURE, const QString &pin = {})
+{
+    Signer signer;
+    signer.context = ProviderContext::acquire(qualified(container), {}, DemoPki::kProviderType, CRYPT_SILENT);
+    EXPECT_FALSE(signer.context.isNull()) << container.toStdString();
+    EXPECT_TRUE(signer.context.setSignaturePin(pin));
+    QByteArray der;
+    EXPECT_TRUE(signer.context.userKey(keySpec).certificate(der));
+    signer.para.signingCertificate = Certificate::fromDer(der);
+    EXPECT_TRUE(signer.para.signingCertificate.setKeyProvInfo(
+        {qualified(container), DemoPki::kProvider, DemoPki::kProviderType, 0, keySpec}));
+    const auto signature = findOidInfo(signer.para.signingCertificate.signatureAlgorithmOid(), CRYPT_SIGN_ALG_OID_GROUP_ID);
+    const auto hash = signature ? findOidInfoByAlgId(signature->algId, CRYPT_HASH_ALG_OID_GROUP_ID) : std::nullopt;
+    signer.para.hashAlgorithmOid = hash ? hash->oid : QString();
+    signer.para.signingTime = QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), Qt::UTC);
+    return signer;
+}
+
+class Signing : public CryptoHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        CryptoHomeTest::SetUp();
+        install();
+    }
+
+    // `openssl cms -verify` of a detached signature without checking the signer's chain.
+    int opensslVerify(const QByteArray &signature, const QByteArray &content)
+    {
+        const QString sig = scratch(QStringLiteral("sig.der"));
+        const QString data = scratch(QStringLiteral("data.bin"));
+        EXPECT_TRUE(zdtest::writeBytes(sig, signature));
+        EXPECT_TRUE(zdtest::writeBytes(data, content));
+        const auto result = zdtest::openssl({QStringLiteral("cms"), QStringLiteral("-verify"), QStringLiteral("-binary"),
+                                             QStringLiteral("-noverify"), QStringLiteral("-inform"), QStringLiteral("DER"),
+                                             QStringLiteral("-in"), sig, QStringLiteral("-content"), data,
+                                             QStringLiteral("-out"), QStringLiteral("/dev/null")});
+        return result.exitCode;
+    }
+};
+
+std::vector<QString> attributeOids(const QByteArray &signature)
+{
+    std::vector<Attribute> attributes;
+    EXPECT_TRUE(getSignerAttributes(signature, 0, attributes));
+    std::vector<QString> oids;
+    for (const Attribute &attribute : attributes)
+        oids.push_back(attribute.oid);
+    std::sort(oids.begin(), oids.end());
+    return oids;
+}
+
+QByteArray signingTimeValue(const QByteArray &signature)
+{
+    std::vector<Attribute> attributes;
+    EXPECT_TRUE(getSignerAttributes(signature, 0, attributes));
+    for (const Attribute &attribute : attributes) {
+        if (attribute.oid == QLatin1String("1.2.840.113549.1.9.5") && attribute.values.size() == 1)
+            return attribute.values[0];
+    }
+    return {};
+}
+
+TEST_F(Signing, DetachedSignatureThatOpensslAccepts)
+{
+    Signer signer = openSigner(QStringLiteral("trader"));
+    ASSERT_EQ(signer.para.hashAlgorithmOid, QStringLiteral("2.16.840.1.101.3.4.2.1"));
+    QByteArray signature;
+    ASSERT_TRUE(signMessageDetached(signer.para, kContent, signature)) << std::hex << lastError();
+
+    EXPECT_EQ(opensslVerify(signature, kContent), 0);
+    EXPECT_NE(opensslVerify(signature, kContent + "x"), 0);
+
+    // Exactly contentType, messageDigest and signingTime are signed; one signer, one certificate.
+    const std::vector<QString> expected = {QStringLiteral("1.2.840.113549.1.9.3"), QStringLiteral("1.2.840.113549.1.9.4"),
+                                           QStringLiteral("1.2.840.113549.1.9.5")};
+    EXPECT_EQ(attributeOids(signature), expected);
+    EXPECT_EQ(getMessageSignerCount(signature), 1);
+    const QString sig = scratch(QStringLiteral("certs.der"));
+    ASSERT_TRUE(zdtest::writeBytes(sig, signature));
+    const auto certs = zdtest::openssl({QStringLiteral("pkcs7"), QStringLiteral("-inform"), QStringLiteral("DER"),
+                                        QStringLiteral("-in"), sig, QStringLiteral("-print_certs"), QStringLiteral("-noout")});
+    ASSERT_EQ(certs.exitCode, 0) << certs.output.toStdString();
+    EXPECT_EQ(certs.output.count("subject="), 1);
+
+    Certificate who;
+    EXPECT_TRUE(verifyDetachedMessageSignature(signature, 0, kContent, &who));
+    EXPECT_EQ(who.encoded(), pki().trader.certificate);
+}
+
+TEST(SigningTime, WrittenAsGivenWhateverTheTimeZone)
+{
+    // The suite runs a second time under a +03:00 zone (see the build file).
+    if (qgetenv("TZ") == "<+03>-3") {
+        ASSERT_EQ(QDateTime::currentDateTime().offsetFromUtc(), 3 * 3600);
+    }
+    struct Case
+    {
+        QDateTime time;
+        const char *der;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)), "170D3234303330353130323033305A"}, // local time: fields kept
+        {QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30, 999), Qt::UTC), "170D3234303330353130323033305A"},
+        {QDateTime(QDate(1950, 1, 1), QTime(0, 0)), "170D3530303130313030303030305A"},
+        {QDateTime(QDate(2049, 12, 31), QTime(23, 59, 59)), "170D3439313233313233353935395A"},
+        {QDateTime(QDate(1949, 12, 31), QTime(23, 59, 59)), "180F31393439313233313233353935395A"},
+        {QDateTime(QDate(2050, 1, 1), QTime(0, 0)), "180F32303530303130313030303030305A"},
+    };
+    for (const Case &c : cases) {
+        QByteArray der;
+        ASSERT_TRUE(encodeSigningTime(c.time, der));
+        EXPECT_EQ(der.toHex().toUpper(), QByteArray(c.der)) << c.time.toString(Qt::ISODate).toStdString();
+        QDateTime back;
+        ASSERT_TRUE(decodeSigningTime(der, back));
+        EXPECT_EQ(back.date(), c.time.date());
+        EXPECT_EQ(back.time().toString(), c.time.time().toString());
+    }
+    QByteArray der;
+    EXPECT_FALSE(encodeSigningTime(QDateTime(), der));
+    EXPECT_EQ(lastError(), zd::winerr::ERROR_INVALID_PARAMETER);
+    QDateTime time;
+    EXPECT_FALSE(decodeSigningTime(QByteArray::fromHex("0C0141"), time));
+    EXPECT_EQ(lastError(), CRYPT_E_BAD_ENCODE);
+}
+
+TEST_F(Signing, SigningTimeIsSignedAsGiven)
+{
+    Signer signer = openSigner(QStringLiteral("trader"));
+    signer.para.signingTime = QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)); // local time
+    QByteArray signature;
+    ASSERT_TRUE(signMessageDetached(signer.para, kContent, signature));
+    EXPECT_EQ(signingTimeValue(signature).toHex().toUpper(), QByteArray("170D3234303330353130323033305A"));
+    signer.para.signingTime = QDateTime(QDate(2051, 6, 7), QTime(8, 9, 10), Qt::UTC);
+    ASSERT_TRUE(signMessageDetached(signer.para, kContent, signature));
+    EXPECT_EQ(signingTimeValue(signature).toHex().toUpper(), QByteArray("180F32303531303630373038303931305A"));
+    EXPECT_EQ(opensslVerify(signature, kContent), 0);
+}
+
+TEST_F(Signing, RsaExchangeKeyAndAStoreCertificateInAnotherLetterCase)
+{
+    Signer exchange = openSigner(QStringLiteral("trader-exchange"), AT_KEYEXCHANGE);
+    QByteArray signature;
+    ASSERT_TRUE(signMessageDetached(exchange.para, kContent, signature)) << std::hex << lastError();
+    EXPECT_EQ(opensslVerify(signature, kContent), 0);
+
+    // The personal store's certificate reaches its container through its key-provider property.
+    const Certificate stored = CertStore::openSystemStore(QStringLiteral("MY")).certificates().at(0);
+    SignMessagePara para{stored, QStringLiteral("2.16.840.1.101.3.4.2.1"), QDateTime::currentDateTime()};
+    ASSERT_TRUE(signMessageDetached(para, kContent, signature)) << std::hex << lastError();
+    EXPECT_EQ(opensslVerify(signature, kContent), 0);
+}
+
+TEST_F(Signing, PinOpensTheKeyWhileAContextHoldsIt)
+{
+    QByteArray signature;
+    Signer signer = openSigner(QStringLiteral("trader-pin"));
+    EXPECT_FALSE(signMessageDetached(signer.para, kContent, signature));
+    EXPECT_EQ(lastError(), SCARD_W_CARD_NOT_AUTHENTICATED);
+
+    ASSERT_TRUE(signer.context.setSignaturePin(QStringLiteral("4321")));
+    EXPECT_FALSE(signMessageDetached(signer.para, kContent, signature));
+    EXPECT_EQ(lastError(), SCARD_W_WRONG_CHV);
+
+    ASSERT_TRUE(signer.context.setSignaturePin(DemoPki::kPin));
+    ASSERT_TRUE(signMessageDetached(signer.para, kContent, signature));
+    EXPECT_EQ(opensslVerify(signature, kContent), 0);
+
+    // An empty PIN is no PIN.
+    ASSERT_TRUE(signer.context.setSignaturePin(QString()));
+    EXPECT_FALSE(signMessageDetached(signer.para, kContent, signature));
+    EXPECT_EQ(lastError(), SCARD_W_CARD_NOT_AUTHENTICATED);
+
+    // Once every context of the container is closed, its PIN is gone.
+    ASSERT_TRUE(signer.context.setSignaturePin(DemoPki::kPin));
+    signer.context = ProviderContext();
+    EXPECT_FALSE(signMessageDetached(signer.para, kContent, signature));
+    EXPECT_EQ(lastError(), SCARD_W_CARD_NOT_AUTHENTICATED);
+
+    // A container without a PIN ignores one.
+    Signer plain = openSigner(QStringLiteral("trader"), AT_SIGNATURE, QStringLiteral("anything"));
+    EXPECT_TRUE(signMessageDetached(plain.para, kContent, signature));
+}
+
+TEST_F(Signing, CyrillicPinIsWindows1251Bytes)
+{
+    const QString pin = QStringLiteral("Пароль№1");
+    ASSERT_TRUE(createKeyContainer(DemoPki::kProvider, QStringLiteral("cyrillic")));
+    ASSERT_TRUE(importKey(DemoPki::kProvider, QStringLiteral("cyrillic"), AT_SIGNATURE, pki().trader.privateKey, pin));
+    ASSERT_TRUE(setKeyCertificate(DemoPki::kProvider, QStringLiteral("cyrillic"), AT_SIGNATURE, pki().trader.certificate));
+
+    // The openssl tool opens the key with the windows-1251 bytes, not with UTF-8.
+    const QString key = containerPath(QStringLiteral("cyrillic")) + QStringLiteral("/signature.key");
+    auto opens = [&](const QByteArray &pass) {
+        const QString passFile = scratch(QStringLiteral("pass"));
+        EXPECT_TRUE(zdtest::writeBytes(passFile, pass + '\n'));
+        return zdtest::openssl({QStringLiteral("pkcs8"), QStringLiteral("-inform"), QStringLiteral("DER"),
+                                QStringLiteral("-in"), key, QStringLiteral("-passin"),
+                                QStringLiteral("file:") + passFile, QStringLiteral("-out"), QStringLiteral("/dev/null")})
+                   .exitCode
+               == 0;
+    };
+    EXPECT_TRUE(opens(zd::toWindows1251(pin)));
+    EXPECT_FALSE(opens(pin.toUtf8()));
+
+    Signer signer = openSigner(QStringLiteral("cyrillic"), AT_SIGNATURE, pin);
+    QByteArray signature;
+    EXPECT_TRUE(signMessageDetached(signer.para, kContent, signature)) << std::hex << lastError();
+}
+
+TEST_F(Signing, Refusals)
+{
+    QByteArray signature;
+    Signer signer = openSigner(QStringLiteral("trader"));
+
+    SignMessagePara para = signer.para;
+    para.signingCertificate = Certificate::fromDer(pki().trader.certificate); // a context without the property
+    EXPECT_FALSE(signMessageDetached(para, kContent, signature));
+    EXPECT_EQ(lastError(), CRYPT_E_NO_KEY_PROPERTY);
+
+    para = signer.para;
+    para.hashAlgorithmOid = QStringLiteral("1.2.3.4");
+    EXPECT_FALSE(signMessageDetached(para, kContent, signature));
+    EXPECT_EQ(lastError(), NTE_BAD_ALGID);
+
+    para = signer.para;
+    para.signingTime = QDateTime();
+    EXPECT_FALSE(signMessageDetached(para, kContent, signature));
+    EXPECT_EQ(lastError(), zd::winerr::ERROR_INVALID_PARAMETER);
+
+    // A certificate whose property leads to another container's key.
+    para = signer.para;
+    para.signingCertificate = Certificate::fromDer(pki().traderPin.certificate);
+    para.signingCertificate.setKeyProvInfo({qualified(QStringLiteral("trader")), {}, DemoPki::kProviderType, 0, AT_SIGNATURE});
+    EXPECT_FALSE(signMessageDetached(para, kContent, signature));
+    EXPECT_EQ(lastError(), NTE_BAD_PUBLIC_KEY);
+
+    // A damaged key file.
+    ASSERT_TRUE(zdtest::writeBytes(containerPath(QStringLiteral("trader")) + QStringLiteral("/signature.key"), "x"));
+    EXPECT_FALSE(signMessageDetached(signer.para, kContent, signature));
+    EXPECT_EQ(lastError(), NTE_KEYSET_ENTRY_BAD);
+    EXPECT_TRUE(signature.isEmpty());
+}
+
+TEST_F(Signing, VerificationTellsWhatIsWrong)
+{
+    Signer signer = openSigner(QStringLiteral("trader"));
+    QByteArray signature;
+    ASSERT_TRUE(signMessageDetached(signer.para, kContent, signature));
+
+    Certificate who;
+    EXPECT_FALSE(verifyDetachedMessageSignature(signature, 0, kContent + "x", &who));
+    EXPECT_EQ(lastError(), CRYPT_E_HASH_VALUE);
+    EXPECT_EQ(who.encoded(), pki().trader.certificate); // known even when the signature fails
+
+    QByteArray tampered = signature;
+    tampered[tampered.size() - 5] = char(tampered[tampered.size() - 5] ^ 0x01); // inside the signature value
+    EXPECT_FALSE(verifyDetachedMessageSignature(tampered, 0, kContent, nullptr));
+    EXPECT_EQ(lastError(), NTE_BAD_SIGNATURE);
+
+    EXPECT_FALSE(verifyDetachedMessageSignature(signature, 1, kContent, nullptr));
+    EXPECT_EQ(lastError(), CRYPT_E_INVALID_INDEX);
+    std::vector<Attribute> attributes;
+    EXPECT_FALSE(getSignerAttributes(signature, -1, attributes));
+    EXPECT_EQ(lastError(), CRYPT_E_INVALID_INDEX);
+
+    for (const QByteArray &bad : {QByteArray(), QByteArray("garbage"), signature.left(signature.size() / 2),
+                                  pki().trader.certificate}) {
+        EXPECT_EQ(getMessageSignerCount(bad), -1);
+        EXPECT_EQ(lastError(), CRYPT_E_BAD_MSG);
+        EXPECT_FALSE(verifyDetachedMessageSignature(bad, 0, kContent, &who));
+        EXPECT_EQ(lastError(), CRYPT_E_BAD_MSG);
+        EXPECT_TRUE(who.isNull());
+    }
+}
+
+TEST_F(Signing, ReadsSignaturesMadeByTheOpensslTool)
+{
+    const QString data = scratch(QStringLiteral("data.bin"));
+    const QString cert = scratch(QStringLiteral("signer.der"));
+    const QString key = scratch(QStringLiteral("signer.key"));
+    const QString sig = scratch(QStringLiteral("sig.der"));
+    ASSERT_TRUE(zdtest::writeBytes(data, kContent));
+    ASSERT_TRUE(zdtest::writeBytes(cert, pki().trader.certificate));
+    ASSERT_TRUE(zdtest::writeBytes(key, pki().trader.privateKey));
+    const auto made = zdtest::openssl({QStringLiteral("cms"), QStringLiteral("-sign"), QStringLiteral("-binary"),
+                                       QStringLiteral("-in"), data, QStringLiteral("-signer"), cert,
+                                       QStringLiteral("-inkey"), key, QStringLiteral("-keyform"), QStringLiteral("DER"),
+                                       QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-out"), sig});
+    ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
+    QFile file(sig);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray signature = file.readAll();
+
+    EXPECT_EQ(getMessageSignerCount(signature), 1);
+    Certificate who;
+    EXPECT_TRUE(verifyDetachedMessageSignature(signature, 0, kContent, &who)) << std::hex << lastError();
+    EXPECT_EQ(who.encoded(), pki().trader.certificate);
+    // The tool adds S/MIME capabilities, which this layer never does.
+    const std::vector<QString> oids = attributeOids(signature);
+    EXPECT_NE(std::find(oids.begin(), oids.end(), QStringLiteral("1.2.840.113549.1.9.15")), oids.end());
+    QDateTime signedAt;
+    ASSERT_TRUE(decodeSigningTime(signingTimeValue(signature), signedAt));
+    EXPECT_LT(qAbs(signedAt.secsTo(QDateTime::currentDateTimeUtc())), 600);
+}
+
+TEST_F(Signing, ThreadsSignWithTheirOwnContexts)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> good{0};
+    for (int k = 0; k < 4; ++k) {
+        threads.emplace_back([&, k] {
+            const bool withPin = k % 2;
+            Signer signer = openSigner(withPin ? QStringLiteral("trader-pin") : QStringLiteral("trader"), AT_SIGNATURE,
+                                       withPin ? DemoPki::kPin : QString());
+            for (int n = 0; n < 5; ++n) {
+                QByteArray signature;
+                if (signMessageDetached(signer.para, kContent, signature)
+                    && verifyDetachedMessageSignature(signature, 0, kContent, nullptr))
+                    ++good;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(good.load(), 20);
+}
+
+} // namespace
