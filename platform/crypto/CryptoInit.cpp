@@ -11,10 +11,11 @@ namespace zd::crypto {
 
 namespace {
 
+// The handles stay referenced for the life of the process: the providers are never unloaded.
 struct Providers
 {
-    bool defaultLoaded = false;
-    bool legacyLoaded = false;
+    OSSL_PROVIDER *defaultProvider = nullptr;
+    OSSL_PROVIDER *legacyProvider = nullptr;
 };
 
 const Providers &providers()
@@ -23,8 +24,8 @@ const Providers &providers()
     static std::once_flag once;
     std::call_once(once, [] {
         // Loading any provider explicitly switches off the implicit default one: load both.
-        loaded.defaultLoaded = OSSL_PROVIDER_load(nullptr, "default") != nullptr;
-        loaded.legacyLoaded = OSSL_PROVIDER_load(nullptr, "legacy") != nullptr;
+        loaded.defaultProvider = OSSL_PROVIDER_load(nullptr, "default");
+        loaded.legacyProvider = OSSL_PROVIDER_load(nullptr, "legacy");
         ERR_clear_error();
     });
     return loaded;
@@ -34,12 +35,12 @@ const Providers &providers()
 
 bool initialize()
 {
-    return providers().defaultLoaded;
+    return providers().defaultProvider != nullptr;
 }
 
 bool legacyProviderLoaded()
 {
-    return providers().legacyLoaded;
+    return providers().legacyProvider != nullptr;
 }
 
 namespace detail {
