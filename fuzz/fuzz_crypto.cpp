@@ -5,6 +5,7 @@
 // context keeps the exact bytes it was made of, and the line form of a name has one attribute a
 // line, however the values are made.
 
+#include "fuzz/FuzzCheck.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/Crl.h"
 #include "platform/crypto/Message.h"
@@ -21,18 +22,6 @@
 using namespace zd::crypto;
 
 namespace {
-
-[[noreturn]] void fail(const char *what)
-{
-    std::fprintf(stderr, "fuzz_crypto: %s\n", what);
-    std::abort();
-}
-
-#define CHECK(cond)                                                                                          \
-    do {                                                                                                     \
-        if (!(cond))                                                                                         \
-            fail(#cond);                                                                                     \
-    } while (false)
 
 void readValues(QByteArrayView der)
 {

@@ -5,6 +5,7 @@
 // (and the integer conversion with a literal implementation of its grammar). A disagreement
 // aborts, so libFuzzer keeps the input as a crash artifact.
 
+#include "fuzz/FuzzCheck.h"
 #include "platform/soap/TextTable.h"
 #include "platform/sys/Exception.h"
 
@@ -19,18 +20,6 @@
 #include <vector>
 
 namespace {
-
-[[noreturn]] void fail(const char *what)
-{
-    std::fprintf(stderr, "fuzz_texttable: %s\n", what);
-    std::abort();
-}
-
-#define CHECK(cond)                                                                                          \
-    do {                                                                                                     \
-        if (!(cond))                                                                                         \
-            fail(#cond);                                                                                     \
-    } while (false)
 
 // The original platform's string-list text setter: CR LF, lone CR and lone LF end a line, a break
 // at the very end adds no empty line.
@@ -85,7 +74,7 @@ bool referenceParseInt(QStringView text, std::int32_t &out)
     bool ok = false;
     const qint64 magnitude = digits.toLongLong(&ok, hex ? 16 : 10);
     if (!ok)
-        fail("reference digits did not convert");
+        fuzzFail("reference digits did not convert");
     const qint64 value = negative ? -magnitude : magnitude;
     if (value < INT32_MIN || value > INT32_MAX)
         return false;

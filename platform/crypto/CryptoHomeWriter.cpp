@@ -157,9 +157,7 @@ bool importKey(const QString &providerName, const QString &containerName, std::u
     ensureInitialized();
     if (keySpec != AT_SIGNATURE && keySpec != AT_KEYEXCHANGE)
         return fail(NTE_BAD_KEY);
-    using P8Ptr = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Deleter<PKCS8_PRIV_KEY_INFO_free>>;
-    using SigPtr = std::unique_ptr<X509_SIG, Deleter<X509_SIG_free>>;
-    const P8Ptr plain = parseDer<P8Ptr>(d2i_PKCS8_PRIV_KEY_INFO, pkcs8Der);
+    const Pkcs8Ptr plain = parseDer<Pkcs8Ptr>(d2i_PKCS8_PRIV_KEY_INFO, pkcs8Der);
     const EvpPkeyPtr key(plain ? EVP_PKCS82PKEY(plain.get()) : nullptr);
     if (!key)
         return fail(NTE_BAD_KEY);
@@ -171,7 +169,7 @@ bool importKey(const QString &providerName, const QString &containerName, std::u
         stored = QByteArray(pkcs8Der.data(), pkcs8Der.size());
     } else {
         QByteArray pinBytes = toWindows1251(pin);
-        const SigPtr encrypted(PKCS8_encrypt(-1, EVP_aes_256_cbc(), pinBytes.constData(), int(pinBytes.size()), nullptr,
+        const X509SigPtr encrypted(PKCS8_encrypt(-1, EVP_aes_256_cbc(), pinBytes.constData(), int(pinBytes.size()), nullptr,
                                              0, PKCS5_DEFAULT_ITER, plain.get()));
         pinBytes.fill('\0');
         if (!encrypted)

@@ -1,9 +1,10 @@
 #pragma once
 
-// Internal to the cryptographic layer: OpenSSL ownership, error reporting, text and time
-// conversions, and the file rules of the crypto home. Not for callers of the layer.
+// Internal to the cryptographic layer: error reporting, text and time conversions, and the file
+// rules of the crypto home. Not for callers of the layer.
 
 #include "platform/crypto/Certificate.h"
+#include "platform/crypto/OpenSslPtr.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,55 +21,11 @@
 
 namespace zd::crypto::detail {
 
-template <auto Free>
-struct Deleter
-{
-    template <typename T>
-    void operator()(T *p) const { Free(p); }
-};
-
-using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
-using X509CrlPtr = std::unique_ptr<X509_CRL, Deleter<X509_CRL_free>>;
-using X509NamePtr = std::unique_ptr<X509_NAME, Deleter<X509_NAME_free>>;
-using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free_all>>;
-using CmsPtr = std::unique_ptr<CMS_ContentInfo, Deleter<CMS_ContentInfo_free>>;
-using Asn1TypePtr = std::unique_ptr<ASN1_TYPE, Deleter<ASN1_TYPE_free>>;
-using Asn1TimePtr = std::unique_ptr<ASN1_TIME, Deleter<ASN1_TIME_free>>;
-using Asn1ObjectPtr = std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT_free>>;
-using EvpMdPtr = std::unique_ptr<EVP_MD, Deleter<EVP_MD_free>>;
-
 // Makes sure OpenSSL's providers are loaded (once per process).
 void ensureInitialized();
 
 // Sets the thread's last error, drops whatever OpenSSL queued, and returns false.
 bool fail(std::uint32_t code);
-
-// DER parsing that must consume exactly the given bytes.
-template <typename Ptr, typename D>
-Ptr parseDer(D d2i, QByteArrayView der)
-{
-    if (der.isEmpty() || der.size() > (1 << 30))
-        return Ptr();
-    const auto *p = reinterpret_cast<const unsigned char *>(der.data());
-    const unsigned char *end = p + der.size();
-    Ptr object(d2i(nullptr, &p, long(der.size())));
-    if (object && p != end)
-        object.reset(); // trailing bytes: not one object
-    return object;
-}
-
-template <typename T, typename I>
-QByteArray toDer(const T *object, I i2d)
-{
-    unsigned char *out = nullptr;
-    const int length = i2d(object, &out);
-    if (length <= 0)
-        return {};
-    QByteArray der(reinterpret_cast<const char *>(out), length);
-    OPENSSL_free(out);
-    return der;
-}
 
 // The contents octets of a DER element (what follows its tag and length); empty when the bytes
 // are not one well-formed element.

@@ -65,11 +65,9 @@ enum class KeyKind { Plain, Encrypted, Damaged };
 
 KeyKind keyKind(const QByteArray &der)
 {
-    using SigPtr = std::unique_ptr<X509_SIG, Deleter<X509_SIG_free>>;
-    using P8Ptr = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Deleter<PKCS8_PRIV_KEY_INFO_free>>;
-    if (parseDer<SigPtr>(d2i_X509_SIG, der))
+    if (parseDer<X509SigPtr>(d2i_X509_SIG, der))
         return KeyKind::Encrypted;
-    if (parseDer<P8Ptr>(d2i_PKCS8_PRIV_KEY_INFO, der))
+    if (parseDer<Pkcs8Ptr>(d2i_PKCS8_PRIV_KEY_INFO, der))
         return KeyKind::Plain;
     return KeyKind::Damaged;
 }
@@ -331,10 +329,8 @@ bool loadPrivateKey(const KeyProvInfo &info, EvpPkeyPtr &key)
     if (!impl.readKeyFile(keyFileName(keySpec, ".key"), der, NTE_NO_KEY, missing))
         return false;
 
-    using SigPtr = std::unique_ptr<X509_SIG, Deleter<X509_SIG_free>>;
-    using P8Ptr = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Deleter<PKCS8_PRIV_KEY_INFO_free>>;
-    P8Ptr plain;
-    if (auto encrypted = parseDer<SigPtr>(d2i_X509_SIG, der)) {
+    Pkcs8Ptr plain;
+    if (auto encrypted = parseDer<X509SigPtr>(d2i_X509_SIG, der)) {
         QByteArray pin;
         {
             std::lock_guard lock(impl.session->mutex);
@@ -351,7 +347,7 @@ bool loadPrivateKey(const KeyProvInfo &info, EvpPkeyPtr &key)
             return fail(SCARD_W_WRONG_CHV);
         }
     } else {
-        plain = parseDer<P8Ptr>(d2i_PKCS8_PRIV_KEY_INFO, der);
+        plain = parseDer<Pkcs8Ptr>(d2i_PKCS8_PRIV_KEY_INFO, der);
     }
     der.fill('\0');
     if (plain)

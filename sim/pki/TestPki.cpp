@@ -3,6 +3,7 @@
 #include "platform/crypto/CryptoHomeWriter.h"
 #include "platform/crypto/CryptoInit.h"
 #include "platform/crypto/KeyContainer.h"
+#include "platform/crypto/OpenSslPtr.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/SystemError.h"
 
@@ -21,27 +22,15 @@ namespace zd::testpki {
 
 namespace {
 
-template <auto Free>
-struct Deleter
-{
-    template <typename T>
-    void operator()(T *p) const { Free(p); }
-};
-using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
-using X509CrlPtr = std::unique_ptr<X509_CRL, Deleter<X509_CRL_free>>;
-using X509NamePtr = std::unique_ptr<X509_NAME, Deleter<X509_NAME_free>>;
+using namespace crypto::detail;
 using X509ExtPtr = std::unique_ptr<X509_EXTENSION, Deleter<X509_EXTENSION_free>>;
 using X509RevokedPtr = std::unique_ptr<X509_REVOKED, Deleter<X509_REVOKED_free>>;
-using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using Asn1IntegerPtr = std::unique_ptr<ASN1_INTEGER, Deleter<ASN1_INTEGER_free>>;
 using Asn1StringPtr = std::unique_ptr<ASN1_STRING, Deleter<ASN1_STRING_free>>;
-using Asn1ObjectPtr = std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT_free>>;
-using Asn1TimePtr = std::unique_ptr<ASN1_TIME, Deleter<ASN1_TIME_free>>;
 using Asn1EnumPtr = std::unique_ptr<ASN1_ENUMERATED, Deleter<ASN1_ENUMERATED_free>>;
 using OctetPtr = std::unique_ptr<ASN1_OCTET_STRING, Deleter<ASN1_OCTET_STRING_free>>;
 using BasicPtr = std::unique_ptr<BASIC_CONSTRAINTS, Deleter<BASIC_CONSTRAINTS_free>>;
 using AkidPtr = std::unique_ptr<AUTHORITY_KEYID, Deleter<AUTHORITY_KEYID_free>>;
-using P8Ptr = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Deleter<PKCS8_PRIV_KEY_INFO_free>>;
 
 [[noreturn]] void failed(const char *what)
 {
@@ -69,12 +58,9 @@ T *checked(T *pointer, const char *what)
 template <typename T, typename I>
 QByteArray der(const T *object, I i2d)
 {
-    unsigned char *out = nullptr;
-    const int length = i2d(object, &out);
-    if (length <= 0)
+    QByteArray bytes = toDer(object, i2d);
+    if (bytes.isEmpty())
         failed("encoding");
-    QByteArray bytes(reinterpret_cast<const char *>(out), length);
-    OPENSSL_free(out);
     return bytes;
 }
 
@@ -138,15 +124,15 @@ EvpPkeyPtr newKey(KeyType type)
 
 EvpPkeyPtr keyOf(const Issued &issued)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(issued.privateKey.constData());
-    const P8Ptr info(checked(d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, long(issued.privateKey.size())), "key"));
-    return EvpPkeyPtr(checked(EVP_PKCS82PKEY(info.get()), "key"));
+    const Pkcs8Ptr info = parseDer<Pkcs8Ptr>(d2i_PKCS8_PRIV_KEY_INFO, issued.privateKey);
+    return EvpPkeyPtr(checked(info ? EVP_PKCS82PKEY(info.get()) : nullptr, "key"));
 }
 
 X509Ptr certificateOf(const Issued &issued)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(issued.certificate.constData());
-    return X509Ptr(checked(d2i_X509(nullptr, &p, long(issued.certificate.size())), "certificate"));
+    X509Ptr certificate = parseDer<X509Ptr>(d2i_X509, issued.certificate);
+    checked(certificate.get(), "certificate");
+    return certificate;
 }
 
 void addExtension(X509 *x509, const QString &oid, const QByteArray &value, bool critical = false)
@@ -242,7 +228,7 @@ Issued build(const CertSpec &spec, X509 *issuerCertificate, EVP_PKEY *issuerKey)
 
     check(X509_sign(x509.get(), issuerKey ? issuerKey : key.get(), EVP_sha256()), "signature");
 
-    const P8Ptr info(checked(EVP_PKEY2PKCS8(key.get()), "private key"));
+    const Pkcs8Ptr info(checked(EVP_PKEY2PKCS8(key.get()), "private key"));
     return {der(x509.get(), i2d_X509), der(info.get(), i2d_PKCS8_PRIV_KEY_INFO)};
 }
 
