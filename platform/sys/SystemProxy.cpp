@@ -232,7 +232,7 @@ QString proxyHostAndPort(QString value)
     const qsizetype at = value.lastIndexOf(u'@');
     if (at >= 0)
         value = value.mid(at + 1);
-    const QStringList parts = value.split(u' ', Qt::SkipEmptyParts);
+    const QStringList parts = value.simplified().split(u' ', Qt::SkipEmptyParts);
     if (parts.size() == 2 && !parts[0].contains(u':'))
         return parts[0] + u':' + parts[1];
     return parts.isEmpty() ? QString() : parts[0];
