@@ -47,19 +47,12 @@ bool parseKeyProvInfo(const QByteArray &bytes, KeyProvInfo &info)
     return hasContainer;
 }
 
+// The subject in its simple form ("BY, Минск, ..."), searched without regard to case.
 bool subjectContains(const Certificate &certificate, const QString &text)
 {
-    const X509_NAME *name = X509_get_subject_name(certificate.x509());
-    const int count = X509_NAME_entry_count(name);
-    for (int k = 0; k < count; ++k) {
-        const ASN1_STRING *data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, k));
-        QString value;
-        if (stringText(ASN1_STRING_type(data), QByteArrayView(ASN1_STRING_get0_data(data), ASN1_STRING_length(data)),
-                       value)
-            && value.contains(text, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    QString subject;
+    return nameToString(certificate.subjectName(), CERT_SIMPLE_NAME_STR, subject)
+           && subject.contains(text, Qt::CaseInsensitive);
 }
 
 } // namespace

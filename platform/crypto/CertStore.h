@@ -22,8 +22,9 @@ public:
     bool isNull() const { return !m_open; }
     const std::vector<Certificate> &certificates() const { return m_certificates; }
 
-    // The first certificate one of whose subject's values contains `text`, without regard to
-    // case; a null one with CRYPT_E_NOT_FOUND when none does.
+    // The first certificate whose subject in the simple form (nameToString with
+    // CERT_SIMPLE_NAME_STR) contains `text`, without regard to case; a null one with
+    // CRYPT_E_NOT_FOUND when none does.
     Certificate findBySubjectText(const QString &text) const;
 
 private:

@@ -68,7 +68,8 @@ namespace zd::crypto::detail {
 // The private key that a key-provider property points at, opened with the PIN its container's
 // open contexts hold. False with the error of acquiring the container, NTE_NO_KEY,
 // NTE_KEYSET_ENTRY_BAD (damaged key file), SCARD_W_CARD_NOT_AUTHENTICATED (the key has a PIN and
-// none was given) or SCARD_W_WRONG_CHV (the PIN does not open it).
+// none was given), SCARD_W_WRONG_CHV (the PIN does not open it) or NTE_BAD_ALGID (the key file's
+// cipher is one no loaded provider has).
 bool loadPrivateKey(const KeyProvInfo &info, EvpPkeyPtr &key);
 
 } // namespace zd::crypto::detail

@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <openssl/err.h>
+#include <openssl/evperr.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 
@@ -62,6 +64,22 @@ QString keyFileName(std::uint32_t keySpec, const char *extension)
 }
 
 enum class KeyKind { Plain, Encrypted, Damaged };
+
+// Whether OpenSSL's queued errors say an algorithm is missing (empties the queue).
+bool unsupportedAlgorithm()
+{
+    bool unsupported = false;
+    while (const unsigned long error = ERR_get_error()) {
+        const int reason = ERR_GET_REASON(error);
+        const bool evp = ERR_GET_LIB(error) == ERR_LIB_EVP;
+        unsupported = unsupported || reason == ERR_R_UNSUPPORTED
+                      || (evp
+                          && (reason == EVP_R_UNKNOWN_PBE_ALGORITHM || reason == EVP_R_UNSUPPORTED_CIPHER
+                              || reason == EVP_R_UNSUPPORTED_KEY_DERIVATION_FUNCTION || reason == EVP_R_UNSUPPORTED_PRF
+                              || reason == EVP_R_UNKNOWN_CIPHER));
+    }
+    return unsupported;
+}
 
 KeyKind keyKind(const QByteArray &der)
 {
@@ -344,7 +362,8 @@ bool loadPrivateKey(const KeyProvInfo &info, EvpPkeyPtr &key)
         pin.fill('\0');
         if (!plain) {
             der.fill('\0');
-            return fail(SCARD_W_WRONG_CHV);
+            // A cipher nobody here knows is not a wrong PIN.
+            return fail(unsupportedAlgorithm() ? NTE_BAD_ALGID : SCARD_W_WRONG_CHV);
         }
     } else {
         plain = parseDer<Pkcs8Ptr>(d2i_PKCS8_PRIV_KEY_INFO, der);

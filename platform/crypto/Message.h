@@ -26,8 +26,10 @@ struct SignMessagePara
 // A DER-encoded CMS (PKCS #7) signed-data message without the content: one signer identified by
 // issuer and serial number, the signer's certificate, and exactly the signed attributes
 // contentType, messageDigest and signingTime. False with CRYPT_E_NO_KEY_PROPERTY (the certificate
-// has no key-provider property), the errors of opening the key (see ProviderContext,
-// loadPrivateKey), NTE_BAD_ALGID (unknown hash or one the key cannot sign with),
+// has no key-provider property), the errors of opening the container (see ProviderContext),
+// NTE_NO_KEY, NTE_KEYSET_ENTRY_BAD (damaged key file), SCARD_W_CARD_NOT_AUTHENTICATED (the key
+// has a PIN and none is set), SCARD_W_WRONG_CHV (the PIN does not open it), NTE_BAD_ALGID
+// (unknown hash, one the key cannot sign with, or a key file under an unknown cipher),
 // NTE_BAD_PUBLIC_KEY (the key is not the certificate's) or ERROR_INVALID_PARAMETER.
 bool signMessageDetached(const SignMessagePara &para, QByteArrayView content, QByteArray &signature);
 

@@ -271,6 +271,7 @@ TEST_F(Stores, FindBySubjectTextAndSkipDamagedFiles)
     const CertStore my = CertStore::openSystemStore(QStringLiteral("MY"));
     ASSERT_EQ(my.certificates().size(), 1u);
     EXPECT_EQ(my.findBySubjectText(QStringLiteral("сидоров")).encoded(), pki().traderStore.certificate);
+    EXPECT_EQ(my.findBySubjectText(QStringLiteral("минск, ооо")).encoded(), pki().traderStore.certificate);
     EXPECT_TRUE(my.findBySubjectText(QStringLiteral("Петров")).isNull());
     EXPECT_EQ(lastError(), CRYPT_E_NOT_FOUND);
 }

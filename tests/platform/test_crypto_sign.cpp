@@ -1,6 +1,7 @@
 #include "platform/crypto/CertStore.h"
 #include "platform/crypto/CryptoErrors.h"
 #include "platform/crypto/CryptoHomeWriter.h"
+#include "platform/crypto/CryptoInit.h"
 #include "platform/crypto/KeyContainer.h"
 #include "platform/crypto/Message.h"
 #include "platform/crypto/Objects.h"
@@ -241,6 +242,33 @@ TEST_F(Signing, CyrillicPinIsWindows1251Bytes)
     Signer signer = openSigner(QStringLiteral("cyrillic"), AT_SIGNATURE, pin);
     QByteArray signature;
     EXPECT_TRUE(signMessageDetached(signer.para, kContent, signature)) << std::hex << lastError();
+}
+
+TEST_F(Signing, KeyFileUnderALegacyCipherOpens)
+{
+    // Key files from older tools are encrypted with algorithms only OpenSSL's legacy provider has.
+    ASSERT_TRUE(legacyProviderLoaded());
+    const QString plain = scratch(QStringLiteral("plain.key"));
+    const QString legacy = containerPath(QStringLiteral("trader-pin")) + QStringLiteral("/signature.key");
+    ASSERT_TRUE(zdtest::writeBytes(plain, pki().traderPin.privateKey));
+    const auto made = zdtest::openssl({QStringLiteral("pkcs8"), QStringLiteral("-topk8"), QStringLiteral("-v1"),
+                                       QStringLiteral("PBE-SHA1-RC2-40"), QStringLiteral("-inform"), QStringLiteral("DER"),
+                                       QStringLiteral("-in"), plain, QStringLiteral("-outform"), QStringLiteral("DER"),
+                                       QStringLiteral("-passout"), QStringLiteral("pass:") + DemoPki::kPin,
+                                       QStringLiteral("-out"), legacy, QStringLiteral("-provider"),
+                                       QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default")});
+    ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
+
+    Signer signer = openSigner(QStringLiteral("trader-pin"), AT_SIGNATURE, DemoPki::kPin);
+    QByteArray signature;
+    ASSERT_TRUE(signMessageDetached(signer.para, kContent, signature)) << std::hex << lastError();
+    EXPECT_EQ(opensslVerify(signature, kContent), 0);
+
+    // A cipher that no provider has is reported as such, not as a wrong PIN.
+    ASSERT_TRUE(zdtest::writeBytes(legacy, QByteArray::fromHex("301B3007060"
+                                                               "32A0304050004100102030405060708090A0B0C0D0E0F10")));
+    EXPECT_FALSE(signMessageDetached(signer.para, kContent, signature));
+    EXPECT_EQ(lastError(), NTE_BAD_ALGID);
 }
 
 TEST_F(Signing, Refusals)
