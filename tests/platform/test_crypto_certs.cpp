@@ -401,7 +401,15 @@ TEST_F(Chains, MissingRootsAndListsAreReported)
     QDir(home() + QStringLiteral("/crl")).removeRecursively();
     ASSERT_TRUE(getCertificateChain(trader, now, CERT_CHAIN_REVOCATION_CHECK_CHAIN, chain));
     EXPECT_EQ(chain.errorStatus, kRevocationUnknown);
+    ASSERT_EQ(chain.elements.size(), 3u);
+    for (const ChainElement &element : chain.elements)
+        EXPECT_EQ(element.errorStatus, kRevocationUnknown);
+    ASSERT_TRUE(getCertificateChain(trader, now, CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT, chain));
+    EXPECT_EQ(chain.elements[1].errorStatus, kRevocationUnknown);
+    EXPECT_EQ(chain.elements[2].errorStatus, 0u);
+    ASSERT_TRUE(getCertificateChain(trader, now, CERT_CHAIN_REVOCATION_CHECK_END_CERT, chain));
     EXPECT_EQ(chain.elements[0].errorStatus, kRevocationUnknown);
+    EXPECT_EQ(chain.elements[1].errorStatus, 0u);
     ASSERT_TRUE(getCertificateChain(trader, now, 0, chain));
     EXPECT_EQ(chain.errorStatus, 0u);
 
