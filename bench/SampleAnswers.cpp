@@ -1,6 +1,6 @@
 #include "bench/SampleAnswers.h"
 
-#include "client/core/PolevodIntf.h"
+#include "client/polevod/PolevodIntf.h"
 #include "platform/soap/SoapWriter.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // Server answers the benchmarks and the memory probe share: deterministic, shaped like the
 // trading server's.
 
-#include "client/core/PolevodClasses.h"
+#include "client/polevod/PolevodClasses.h"
 
 #include <QByteArray>
 #include <QString>

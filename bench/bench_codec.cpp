@@ -5,7 +5,7 @@
 
 #include "bench/BenchRatio.h"
 #include "bench/SampleAnswers.h"
-#include "client/core/PolevodIntf.h"
+#include "client/polevod/PolevodIntf.h"
 #include "platform/soap/SoapReader.h"
 #include "platform/soap/SoapWriter.h"
 

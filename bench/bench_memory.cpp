@@ -12,7 +12,7 @@
 // programs it starts, so the parent has to stay small.
 
 #include "bench/SampleAnswers.h"
-#include "client/core/PolevodIntf.h"
+#include "client/polevod/PolevodIntf.h"
 #include "platform/soap/SoapReader.h"
 #include "platform/sys/Exception.h"
 

@@ -1,6 +1,6 @@
 #include "components/AccessWorker.h"
 
-#include "client/core/PolevodIntf.h"
+#include "platform/soap/HttpStatusText.h"
 #include "platform/soap/SoapErrors.h"
 
 QString AccessErrorText(int ErrorCode, const QString &text)

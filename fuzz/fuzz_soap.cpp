@@ -1,7 +1,7 @@
 // libFuzzer target for the SOAP reader: the input bytes are an answer body. Any input must end
 // in a decoded value or zd::Exception, never a crash, a hang or unbounded memory.
 
-#include "client/core/PolevodIntf.h"
+#include "client/polevod/PolevodIntf.h"
 #include "platform/soap/SoapReader.h"
 #include "platform/sys/Exception.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/core/PolevodIntf.h"
+#include "client/polevod/PolevodIntf.h"
 #include "sim/SoapService.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/core/PolevodIntf.h"
 #include "client/core/ZDFrameStub.h"
+#include "client/polevod/PolevodIntf.h"
 
 class TAppSettings;
 
@@ -9,14 +9,11 @@ class TAppSettings;
 class TDealsFrame : public TFrameStub
 {
 public:
-    explicit TDealsFrame(QWidget *parent = nullptr) : TFrameStub(QStringLiteral("DealsFrame"), parent) {}
+    explicit TDealsFrame(QWidget *parent = nullptr);
 
-    void InitialisationFrame(TAppSettings &, TTraderHeader &, TCallBackSendSOAPHeader, soap::SoapClient &,
-                             TCallBackErrorProcedure ACallBackErrorDealsProcedure)
-    {
-        ++InitialisationCount;
-        FCallBackErrorDealsProcedure = std::move(ACallBackErrorDealsProcedure);
-    }
+    void InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &ASOAPHeader,
+                             TCallBackSendSOAPHeader ACallBackSendSOAPHeader, soap::SoapClient &AHTTPRIO,
+                             TCallBackErrorProcedure ACallBackErrorDealsProcedure);
 
     TCallBackErrorProcedure FCallBackErrorDealsProcedure;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/core/PolevodIntf.h"
 #include "client/core/ZDFrameStub.h"
+#include "client/polevod/PolevodIntf.h"
 
 class TAppSettings;
 
@@ -9,7 +9,7 @@ class TAppSettings;
 class TDepositFrame : public TFrameStub
 {
 public:
-    explicit TDepositFrame(QWidget *parent = nullptr) : TFrameStub(QStringLiteral("DepositFrame"), parent) {}
+    explicit TDepositFrame(QWidget *parent = nullptr);
 
-    void InitialisationFrame(TTraderHeader &, TAppSettings &) { ++InitialisationCount; }
+    void InitialisationFrame(TTraderHeader &ASoapHeader, TAppSettings &AAppSettings);
 };

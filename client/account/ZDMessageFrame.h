@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/core/PolevodIntf.h"
 #include "client/core/ZDFrameStub.h"
+#include "client/polevod/PolevodIntf.h"
 
 class TAppSettings;
 
@@ -9,12 +9,9 @@ class TAppSettings;
 class TMessageFrame : public TFrameStub
 {
 public:
-    explicit TMessageFrame(QWidget *parent = nullptr) : TFrameStub(QStringLiteral("MessageFrame"), parent) {}
+    explicit TMessageFrame(QWidget *parent = nullptr);
 
-    void InitialisationFrame(TTraderHeader &, TAppSettings &, const QString &ASoftwareID)
-    {
-        ++InitialisationCount;
-        SoftwareID = ASoftwareID;
-    }
+    void InitialisationFrame(TTraderHeader &ASoapHeader, TAppSettings &AAppSettings,
+                             const QString &ASoftwareID);
     QString SoftwareID;
 };

@@ -2,8 +2,8 @@
 
 #include "client/core/ZDMisc.h"
 #include "platform/sys/AppPaths.h"
+#include "platform/sys/Exception.h"
 #include "platform/sys/IniFile.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +15,8 @@ const QString kPathLoader = QStringLiteral("PathLoader");
 
 } // namespace
 
-TAppSettings::TAppSettings(const QString &exeName)
+TAppSettings::TAppSettings(const QString &exeName, TSettingsErrorProcedure AShowError)
+    : FShowError(std::move(AShowError))
 {
     const QFileInfo exe(exeName);
     FWorkFolder = exe.absolutePath() + QLatin1Char('/');
@@ -39,7 +40,20 @@ TAppSettings::TAppSettings(const QString &exeName)
     FFormatSettings.shortTimeFormat = QStringLiteral("h:mm");
 
     // What was read before a failure stays.
-    ui::guarded([this] { ReadIniFiles(); });
+    Guarded([this] { ReadIniFiles(); });
+}
+
+void TAppSettings::Guarded(const std::function<void()> &f) const
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        if (FShowError)
+            FShowError(e);
+    } catch (...) {
+        if (FShowError)
+            FShowError(zd::Exception(QStringLiteral("Неизвестная ошибка")));
+    }
 }
 
 void TAppSettings::ReadIniFiles()
@@ -76,7 +90,7 @@ void TAppSettings::SaveUserSettings()
 {
     if (FUserIniFileName.isEmpty())
         return;
-    ui::guarded([this] {
+    Guarded([this] {
         zd::IniFile ini(FUserIniFileName);
         ini.writeString(kProxy, QStringLiteral("ProxyServer"), FProxyServer);
         ini.writeString(kProxy, QStringLiteral("ProxyUser"), FProxyUser);

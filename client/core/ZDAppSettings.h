@@ -4,6 +4,11 @@
 #include "platform/sys/Formats.h"
 
 #include <QString>
+#include <functional>
+
+// Where the settings show a failure of reading or writing their files: the application's default
+// error box in the client.
+using TSettingsErrorProcedure = std::function<void(const std::exception &)>;
 
 // What the client knows about itself and its environment: paths, version, the discovery and
 // proxy settings of its two ini files, the trading server's address, the workplace location, the
@@ -15,8 +20,9 @@
 class TAppSettings
 {
 public:
-    // `exeName`: the program file's path (zd::programPath() in the client).
-    explicit TAppSettings(const QString &exeName);
+    // `exeName`: the program file's path (zd::programPath() in the client). A failure while the
+    // ini files are read goes to `AShowError`; what was read before it stays.
+    TAppSettings(const QString &exeName, TSettingsErrorProcedure AShowError);
     virtual ~TAppSettings() = default;
     TAppSettings(const TAppSettings &) = delete;
     TAppSettings &operator=(const TAppSettings &) = delete;
@@ -25,7 +31,7 @@ public:
     // zd::Exception when the file exists but cannot be read.
     virtual void LoadUserSettings();
     // Writes the proxy trio into the per-user file's [Proxy] section; a failure goes to the
-    // application's default error box and no further.
+    // error procedure and no further.
     virtual void SaveUserSettings();
 
     // The proxy trio as the one transport value that every SOAP client, dialog and the updater
@@ -62,4 +68,8 @@ public:
 
 private:
     void ReadIniFiles();
+    // Runs `f`; a failure goes to FShowError.
+    void Guarded(const std::function<void()> &f) const;
+
+    TSettingsErrorProcedure FShowError;
 };

@@ -6,6 +6,7 @@
 #include "client/core/ZDGetIncotermsThread.h"
 #include "client/core/ZDMisc.h"
 #include "client/core/ZDSessionsForm.h"
+#include "platform/soap/HttpStatusText.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/soap/TextTable.h"
 #include "platform/sys/Formats.h"
@@ -55,7 +56,8 @@ QString programBaseName(const QString &exeName)
 TGlobalDataModule::TGlobalDataModule(const QString &exeName, TAccessComponents components)
     : Components(std::move(components)), m_exeName(exeName)
 {
-    FAppSettings = std::make_unique<TAppSettings>(exeName);
+    FAppSettings =
+        std::make_unique<TAppSettings>(exeName, [](const std::exception &e) { ui::showDefaultError(e); });
 
     M::DefineTraderClients(cdsTraderClients);
     M::DefineClientBranches(cdsClientBranches);

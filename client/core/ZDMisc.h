@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/core/PolevodClasses.h"
+#include "client/polevod/PolevodClasses.h"
 
 #include <QString>
 #include <QStringList>

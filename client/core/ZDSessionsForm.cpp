@@ -1,7 +1,7 @@
 #include "client/core/ZDSessionsForm.h"
 
-#include "client/core/PolevodIntf.h"
 #include "client/core/ZDAppSettings.h"
+#include "client/polevod/PolevodIntf.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/soap/TextTable.h"
 #include "platform/sys/Formats.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/core/PolevodIntf.h"
 #include "client/core/ZDAppSettings.h"
+#include "client/polevod/PolevodIntf.h"
 #include "platform/thread/EventWorker.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/core/PolevodIntf.h"
 #include "client/core/ZDFrameStub.h"
+#include "client/polevod/PolevodIntf.h"
 
 class TAppSettings;
 

@@ -307,7 +307,7 @@ protected:
     }
 
     zd::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(8, 0), Qt::UTC)};
-    TAppSettings settings{QCoreApplication::applicationFilePath()};
+    TAppSettings settings{QCoreApplication::applicationFilePath(), {}};
     TTraderHeader header;
     TPeriodData period;
     TSessionData session;

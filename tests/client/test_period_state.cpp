@@ -79,7 +79,7 @@ protected:
     }
 
     sim::TradingServerSim server;
-    TAppSettings settings{QCoreApplication::applicationFilePath()};
+    TAppSettings settings{QCoreApplication::applicationFilePath(), {}};
     TTraderHeader header;
     TPeriodData period;
     TSessionData session;

@@ -1,6 +1,6 @@
-#include "client/core/PolevodIntf.h"
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDSessionsForm.h"
+#include "client/polevod/PolevodIntf.h"
 #include "platform/data/DataSet.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Formats.h"
@@ -29,7 +29,7 @@ protected:
     {
         zd::setRegionalFormats(zd::Formats::fromLocale(QLocale(QLocale::Russian, QLocale::Russia)));
     }
-    TAppSettings settings{QCoreApplication::applicationFilePath()};
+    TAppSettings settings{QCoreApplication::applicationFilePath(), {}};
     TSessionData session;
     ui::RecordingMessageBoxes boxes;
 };

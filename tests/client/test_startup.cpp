@@ -287,7 +287,7 @@ namespace {
 TEST(ReferenceReaders, ConvertAndSkipAsTheirColumnsSay)
 {
     zd::setRegionalFormats(zd::Formats::fromLocale(QLocale(QLocale::Russian, QLocale::Russia)));
-    TAppSettings settings{QCoreApplication::applicationFilePath()};
+    TAppSettings settings{QCoreApplication::applicationFilePath(), {}};
     TGetIncotermsDataModuleThread m;
     m.GetOwnClients(QStringLiteral("100\tООО «Поле»"));
     EXPECT_EQ(m.cdsTraderClientsThread.fieldByName(QStringLiteral("NameClient")).asString(),
@@ -343,7 +343,7 @@ TEST(ReferenceWorker, EveryRequestStartsFromAnEmptyAnswer)
     ASSERT_TRUE(server.start());
     server.setTable(QStringLiteral("GetBuyerClients"), QStringLiteral("100\tООО «Поле»"));
     server.on(QStringLiteral("GetBranchesList"), [](sim::Call &) {}); // answers what it was sent
-    TAppSettings settings(QCoreApplication::applicationFilePath());
+    TAppSettings settings(QCoreApplication::applicationFilePath(), {});
     settings.FServerURL = server.url();
     const TTraderHeader header{17, 4, 1, 8812, 3, 1, QStringLiteral("ключ")};
     const TSessionData session;

@@ -1,10 +1,10 @@
 // The discovery, update, login and notice contracts on the wire and against their simulators.
-#include "client/core/PolevodIntf.h"
 #include "components/LoginIntf.h"
 #include "components/MessageBoardIntf.h"
 #include "components/PathLoaderIntf.h"
 #include "components/UpdateSrvIntf.h"
 #include "components/md5.h"
+#include "platform/soap/HttpStatusText.h"
 #include "platform/soap/SoapErrors.h"
 #include "sim/DiscoverySim.h"
 #include "sim/HttpServer.h"
@@ -14,9 +14,8 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/XmlCanon.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <mutex>
 
 namespace {

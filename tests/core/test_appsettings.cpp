@@ -23,6 +23,8 @@ protected:
     void TearDown() override { qputenv("XDG_DATA_HOME", m_oldDataHome); }
 
     QString exe() const { return dir.filePath(QStringLiteral("bin/Zernodesk")); }
+    // As the client gives it: the application's default error box.
+    static void showError(const std::exception &e) { ui::showDefaultError(e); }
     QString mainIni() const { return exe() + QStringLiteral(".ini"); }
     QString userIni() const { return dir.filePath(QStringLiteral("data/ZERNO/Zernodesk/Zernodesk.ini")); }
 
@@ -53,7 +55,7 @@ const QByteArray kUserProxy = "[Proxy]\nProxyServer=user-proxy:3128\nProxyUser=u
 TEST_F(AppSettingsTest, WithoutMainIniNothingIsRead)
 {
     put(userIni(), kUserProxy);
-    const TAppSettings s(exe());
+    const TAppSettings s(exe(), showError);
 
     EXPECT_FALSE(s.FPathAllowSetProxy);
     EXPECT_EQ(s.FPathMenuID, QString());
@@ -79,20 +81,20 @@ TEST_F(AppSettingsTest, PerUserFolderExistsAfterEveryStart)
 {
     const QString folder = QFileInfo(userIni()).absolutePath();
     {
-        const TAppSettings s(exe());
+        const TAppSettings s(exe(), showError);
     }
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(QFile::exists(userIni()));
     QDir(folder).removeRecursively();
     {
-        const TAppSettings s(exe());
+        const TAppSettings s(exe(), showError);
     }
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST_F(AppSettingsTest, FixedFormatsForServerAnswers)
 {
-    const TAppSettings s(exe());
+    const TAppSettings s(exe(), showError);
     const zd::Formats &f = s.FFormatSettings;
     EXPECT_EQ(zd::StrToFloat(QStringLiteral("1234,5"), f), 1234.5);
     EXPECT_EQ(zd::StrToDate(QStringLiteral("05.03.2024"), f),
@@ -113,7 +115,7 @@ TEST_F(AppSettingsTest, MainIniWithProxyFromTheUserFile)
                    "[Global]\n"
                    "Location=Склад 4\n");
     put(userIni(), kUserProxy);
-    const TAppSettings s(exe());
+    const TAppSettings s(exe(), showError);
 
     EXPECT_TRUE(s.FPathAllowSetProxy); // missing key: true
     EXPECT_EQ(s.FPathMenuID, QStringLiteral("7"));
@@ -131,7 +133,7 @@ TEST_F(AppSettingsTest, ProxyFromTheMainIniWhenNotAllowedToSetIt)
     put(mainIni(), "[PathLoader]\nAllowSetProxy=0\nPathLoaderURLType=1\nPathLoaderURL=http://ignored\n"
                    "[Proxy]\nProxyServer=main-proxy:8080\nProxyUser=mu\nProxyPassword=mp\n");
     put(userIni(), kUserProxy);
-    const TAppSettings s(exe());
+    const TAppSettings s(exe(), showError);
 
     EXPECT_FALSE(s.FPathAllowSetProxy);
     EXPECT_EQ(s.FPathURLType, 1);
@@ -144,7 +146,7 @@ TEST_F(AppSettingsTest, ProxyFromTheMainIniWhenNotAllowedToSetIt)
 TEST_F(AppSettingsTest, SaveUserSettingsWritesTheProxyTrio)
 {
     put(mainIni(), "[PathLoader]\nMenuID=1\n");
-    TAppSettings s(exe());
+    TAppSettings s(exe(), showError);
     s.FProxyServer = QStringLiteral("10.0.0.1:3128");
     s.FProxyUser = QStringLiteral("иван");
     s.FProxyPassword = QStringLiteral("p;w=d");
@@ -157,7 +159,7 @@ TEST_F(AppSettingsTest, SaveUserSettingsWritesTheProxyTrio)
     ASSERT_EQ(::stat(QFile::encodeName(userIni()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    const TAppSettings again(exe());
+    const TAppSettings again(exe(), showError);
     EXPECT_EQ(again.FProxyServer, QStringLiteral("10.0.0.1:3128"));
     EXPECT_EQ(again.FProxyUser, QStringLiteral("иван"));
     EXPECT_EQ(again.FProxyPassword, QStringLiteral("p;w=d"));
@@ -177,7 +179,7 @@ TEST_F(AppSettingsTest, SavingReplacesALinkedOrWiderPerUserFileWithAPrivateOne)
     const QString victim = dir.filePath(QStringLiteral("victim.txt"));
     put(victim, "someone else's file\n");
     ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0644), 0);
-    TAppSettings s(exe());
+    TAppSettings s(exe(), showError);
     s.FProxyServer = QStringLiteral("10.0.0.1:3128");
     s.FProxyPassword = QStringLiteral("secret");
     for (const bool linked : {true, false}) {
@@ -197,7 +199,7 @@ TEST_F(AppSettingsTest, SavingReplacesALinkedOrWiderPerUserFileWithAPrivateOne)
         ASSERT_EQ(::lstat(QFile::encodeName(userIni()).constData(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0600u);
-        EXPECT_EQ(TAppSettings(exe()).FProxyPassword, QStringLiteral("secret"));
+        EXPECT_EQ(TAppSettings(exe(), showError).FProxyPassword, QStringLiteral("secret"));
     }
     EXPECT_EQ(content(victim), QByteArray("someone else's file\n"));
 }
@@ -205,7 +207,7 @@ TEST_F(AppSettingsTest, SavingReplacesALinkedOrWiderPerUserFileWithAPrivateOne)
 TEST_F(AppSettingsTest, FailuresGoToTheDefaultErrorBox)
 {
     // Saving where a folder is in the way: one box, no exception.
-    TAppSettings s(exe());
+    TAppSettings s(exe(), showError);
     QDir().mkpath(userIni());
     s.FProxyServer = QStringLiteral("p:1");
     s.SaveUserSettings();
@@ -215,7 +217,7 @@ TEST_F(AppSettingsTest, FailuresGoToTheDefaultErrorBox)
 
     // Reading stops at the failure and keeps what came before it.
     put(mainIni(), "[PathLoader]\nMenuID=9\n[Global]\nLocation=L\n");
-    const TAppSettings broken(exe());
+    const TAppSettings broken(exe(), showError);
     EXPECT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(broken.FPathMenuID, QStringLiteral("9"));
     EXPECT_TRUE(broken.FPathAllowSetProxy);

@@ -66,6 +66,30 @@ private:
     std::vector<Row> m_rows;
 };
 
+TEST(PolevodRecords, ResetKeepsDatesAndClearsTheRest)
+{
+    TPaymentCondition pc;
+    pc.p_ID_GOOD = 12;
+    pc.p_DEFERRED_DAY = 3;
+    pc.p_PREPAYMENT_DATE = 46000.0;
+    pc.p_DEFERRED_DATE = 46010.5;
+    pc.p_ID_APPLICATION = 1;
+    pc.p_P_C_TEXT = QStringLiteral("предоплата 100%");
+    ResetPaymentCondition(pc);
+    for (std::int32_t v : {pc.p_ID_GOOD, pc.p_DELIVERIES, pc.p_PREPAYMENT, pc.p_PREPAYMENT_TERM,
+                           pc.p_PREPAYMENT_MOMENT, pc.p_PREPAYMENT_DAY, pc.p_DEFERRED_1, pc.p_DEFERRED_TERM_1,
+                           pc.p_DEFERRED_2, pc.p_DEFERRED_TERM_2, pc.p_DEFERRED_MOMENT, pc.p_DEFERRED_DAY})
+        EXPECT_EQ(v, -1);
+    EXPECT_EQ(pc.p_PREPAYMENT_DATE, 46000.0);
+    EXPECT_EQ(pc.p_DEFERRED_DATE, 46010.5);
+    EXPECT_EQ(pc.p_ID_APPLICATION, 6);
+    EXPECT_TRUE(pc.p_P_C_TEXT.isEmpty());
+
+    TDeliveryPeriod dp{4, 2, 46000.0, 46030.0, QStringLiteral("30 дней")};
+    ResetDeliveryPeriod(dp);
+    EXPECT_EQ(dp, (TDeliveryPeriod{-1, -1, -1.0, -1.0, QString()}));
+}
+
 } // namespace
 
 TEST_F(MoneyTest, RoundCurrencyRoundsTheDecimalValueHalfAwayFromZero)

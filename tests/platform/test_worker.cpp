@@ -1,14 +1,14 @@
 // The worker pattern against the trading server simulator: cycles, running counts, the HTTP
 // retry rule, termination and owners that go away while a request is in flight.
-#include "client/core/PolevodIntf.h"
+#include "client/polevod/PolevodIntf.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/thread/EventWorker.h"
 #include "platform/thread/MainThread.h"
 #include "sim/TradingServerSim.h"
 #include "tests/support/TestEnv.h"
 
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <mutex>
 
 namespace {

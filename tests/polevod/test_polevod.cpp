@@ -1,10 +1,11 @@
-#include "client/core/PolevodIntf.h"
-#include "client/core/ZDMisc.h"
+#include "client/polevod/PolevodIntf.h"
+#include "platform/soap/HttpStatusText.h"
 #include "platform/soap/SoapErrors.h"
 #include "sim/SoapService.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -26,6 +27,174 @@ protected:
     soap::SoapClient client;
     IPolevod srv{client};
 };
+
+// Gives every parameter of a typed call a value of its own (records field by field), so that a
+// parameter sent in another position, or under another operation, shows.
+class Filler
+{
+public:
+    void fill(std::int32_t &v) { v = 1000 + m_next++; }
+    void fill(double &v) { v = m_next++ + 0.25; }
+    void fill(QString &v) { v = QStringLiteral("п%1").arg(m_next++); }
+    template<class T>
+    requires requires { T::soapBinding(); }
+    void fill(T &record)
+    {
+        soap::Value v = T::soapBinding().toValue(record);
+        fillValue(v);
+        T::soapBinding().fromValue(v, record);
+    }
+
+private:
+    void fillValue(soap::Value &v)
+    {
+        switch (v.kind) {
+        case soap::Kind::Int:
+            v.i = 1000 + m_next++;
+            break;
+        case soap::Kind::Double:
+            v.d = m_next++ + 0.25;
+            break;
+        case soap::Kind::Bool:
+            v.b = true;
+            break;
+        case soap::Kind::String:
+            v.s = QStringLiteral("п%1").arg(m_next++);
+            break;
+        case soap::Kind::Record:
+            for (soap::Value &f : v.items)
+                fillValue(f);
+            break;
+        case soap::Kind::Array:
+            break; // stays empty
+        }
+    }
+
+    int m_next = 1;
+};
+
+// Calls `op` once with distinct values and checks what reached the simulator: the operation
+// named `name`, its SOAPAction, and each value in the parameter of the same position in the
+// shared operation table (ErrCode and ErrMsg always go out as 0 and empty).
+template<class... P>
+void checkTypedCall(IPolevod &srv, sim::SoapService &server, const QString &name, bool (IPolevod::*op)(P...))
+{
+    SCOPED_TRACE(name.toStdString());
+    const soap::OpDesc *desc = PolevodService().find(name);
+    ASSERT_NE(desc, nullptr);
+    ASSERT_EQ(desc->params.size(), sizeof...(P));
+
+    std::tuple<std::remove_cvref_t<P>...> args;
+    Filler filler;
+    std::apply([&](auto &...a) { (filler.fill(a), ...); }, args);
+    std::vector<soap::Value> sent;
+    std::apply([&](auto &...a) { (sent.push_back(soap::Arg(a).toValue()), ...); }, args);
+    for (size_t k = 0; k < sent.size(); ++k) {
+        if (desc->params[k].name == QLatin1String("ErrCode") ||
+            desc->params[k].name == QLatin1String("ErrMsg"))
+            sent[k] = soap::Value::defaultOf(desc->params[k].type);
+    }
+
+    server.clearLog();
+    std::apply([&](auto &...a) { (srv.*op)(a...); }, args);
+    const auto calls = server.requests();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].operation.toStdString(), name.toStdString());
+    EXPECT_EQ(calls[0].soapAction.toStdString(), "\"urn:PolevodIntf-IPolevod#" + name.toStdString() + '"');
+    ASSERT_EQ(calls[0].params.size(), sent.size());
+    for (size_t k = 0; k < sent.size(); ++k)
+        EXPECT_TRUE(calls[0].params[k] == sent[k])
+            << "parameter " << k << " " << desc->params[k].name.toStdString();
+}
+
+// Every typed call of IPolevod addresses the shared operation table by its own name: inserting
+// an operation into the table can never shift another call.
+TEST_F(PolevodCall, EveryTypedCallSendsItsOwnOperationWithItsParametersInOrder)
+{
+    using Check = std::function<void()>;
+#define ZD_TYPED_CALL(op)                                                                                    \
+    {                                                                                                        \
+        QStringLiteral(#op), [this] { checkTypedCall(srv, server, QStringLiteral(#op), &IPolevod::op); }     \
+    }
+    const std::vector<std::pair<QString, Check>> calls = {
+        ZD_TYPED_CALL(ResetConnsection),
+        ZD_TYPED_CALL(Get_Sessions),
+        ZD_TYPED_CALL(Check_Current_Log),
+        ZD_TYPED_CALL(User_LogOff),
+        ZD_TYPED_CALL(GetSalerBuyerState),
+        ZD_TYPED_CALL(DelAlterDemand),
+        ZD_TYPED_CALL(GetPeriodState),
+        ZD_TYPED_CALL(GetSessionState),
+        ZD_TYPED_CALL(GetIncotermDelivery),
+        ZD_TYPED_CALL(GetBuyerClients),
+        ZD_TYPED_CALL(GetDemandInfo),
+        ZD_TYPED_CALL(GetCombDemandInfo),
+        ZD_TYPED_CALL(GetBuyerFund),
+        ZD_TYPED_CALL(EditEngDemand),
+        ZD_TYPED_CALL(EditEngCombinedDemand),
+        ZD_TYPED_CALL(AddOppositeDemand),
+        ZD_TYPED_CALL(AddOppositeCombDemand),
+        ZD_TYPED_CALL(AddAlterDemand),
+        ZD_TYPED_CALL(AddAlterCombDemand),
+        ZD_TYPED_CALL(GetBuyerDemands),
+        ZD_TYPED_CALL(WithdrawDemand),
+        ZD_TYPED_CALL(GetDealInfo),
+        ZD_TYPED_CALL(GetDealsCount),
+        ZD_TYPED_CALL(GetFirmsParamsByDeal),
+        ZD_TYPED_CALL(GetTradersParamsByDeal),
+        ZD_TYPED_CALL(GetDealParamsByID),
+        ZD_TYPED_CALL(GetCountNewMsg),
+        ZD_TYPED_CALL(GetAllTraders),
+        ZD_TYPED_CALL(GetActiveTraders),
+        ZD_TYPED_CALL(SendMessage),
+        ZD_TYPED_CALL(ReceiveMessage),
+        ZD_TYPED_CALL(GetMessageTempl),
+        ZD_TYPED_CALL(GetFunds),
+        ZD_TYPED_CALL(GetVal),
+        ZD_TYPED_CALL(GetStepPrice),
+        ZD_TYPED_CALL(GetNDS),
+        ZD_TYPED_CALL(GetBranchesList),
+        ZD_TYPED_CALL(GetLocationList),
+        ZD_TYPED_CALL(GetDealsEdIzmList),
+        ZD_TYPED_CALL(GetPaymentMoments),
+        ZD_TYPED_CALL(GetVolumes),
+        ZD_TYPED_CALL(GetPaymentConditions),
+        ZD_TYPED_CALL(GetPaymentConditionText),
+        ZD_TYPED_CALL(GetFirmDepositInfo),
+        ZD_TYPED_CALL(SetControlDeposit),
+        ZD_TYPED_CALL(SetExcludedDepositFirm),
+        ZD_TYPED_CALL(GetTerm),
+        ZD_TYPED_CALL(GetDelivMethod),
+        ZD_TYPED_CALL(GetDeliveryPeriodText),
+        ZD_TYPED_CALL(GetAnalogFieldsList),
+        ZD_TYPED_CALL(GetAnalogFieldsListOriginal),
+        ZD_TYPED_CALL(GetIncotermDeliveryLink),
+        ZD_TYPED_CALL(GetOwnFilterDemandsNew),
+        ZD_TYPED_CALL(GetOwnBuyFilterDemandsNew),
+        ZD_TYPED_CALL(GetCurrencyListFiltr),
+        ZD_TYPED_CALL(SetObservedDemand),
+        ZD_TYPED_CALL(GetFilterDemandsNew),
+        ZD_TYPED_CALL(GetDealsListNew),
+        ZD_TYPED_CALL(RejectAlterDemand),
+        ZD_TYPED_CALL(GetGoodsAnalogList),
+        ZD_TYPED_CALL(GetDemandInfoAnalog),
+        ZD_TYPED_CALL(GetCombDemandInfoAnalog),
+        ZD_TYPED_CALL(AcceptAlterDemand),
+        ZD_TYPED_CALL(GetIncDelivCondLink),
+        ZD_TYPED_CALL(GetFirmsCargo),
+        ZD_TYPED_CALL(GetCountry),
+    };
+#undef ZD_TYPED_CALL
+    // Every operation of the table has its typed call here, and nothing else.
+    QStringList tableOps, typed;
+    for (const soap::OpDesc &op : PolevodService().ops)
+        tableOps << op.name;
+    for (const auto &[name, check] : calls)
+        typed << name;
+    EXPECT_EQ(typed, tableOps);
+    for (const auto &[name, check] : calls)
+        check();
+}
 
 TEST_F(PolevodCall, HeaderRidesOnTheNextCallOnly)
 {
@@ -171,7 +340,8 @@ TEST_F(PolevodCall, FailureKinds)
         EXPECT_EQ(e.message(), QStringLiteral("Ошибка доступа к базе"));
     }
 
-    server.script(QStringLiteral("GetNDS"), sim::Outcome::http(503, "<html><body>Service Unavailable</body></html>"));
+    server.script(QStringLiteral("GetNDS"),
+                  sim::Outcome::http(503, "<html><body>Service Unavailable</body></html>"));
     try {
         srv.GetNDS(resp, msg, code);
         ADD_FAILURE() << "no HTTP failure";
@@ -222,7 +392,8 @@ TEST(PolevodTransport, NoServerIsAnHttpFailureWithStatusZero)
         ADD_FAILURE() << "no failure";
     } catch (const soap::HttpError &e) {
         EXPECT_EQ(e.status(), 0);
-        EXPECT_EQ(HttpStatusText(e.status(), e.message()), QStringLiteral("Невозможно установить соединение с сервером"));
+        EXPECT_EQ(HttpStatusText(e.status(), e.message()),
+                  QStringLiteral("Невозможно установить соединение с сервером"));
     }
 }
 
@@ -274,13 +445,15 @@ TEST(PolevodTexts, HttpStatusTexts)
         {401, "x", "Не авторизован", "Не авторизован", "Не авторизован"},
         {403, "x", "Запрещено", "Запрещено", "Запрещено"},
         {404, "x", "Ресурс не найден", "Ресурс не найден", "Ресурс не найден"},
-        {407, "x", "Необходима авторизация прокси", "Необходима авторизация прокси", "Необходима авторизация прокси"},
+        {407, "x", "Необходима авторизация прокси", "Необходима авторизация прокси",
+         "Необходима авторизация прокси"},
         {408, "x", "Время ожидания истекло", "Время ожидания истекло", "Время ожидания истекло"},
         {500, "x", "Внутренняя ошибка сервера", "Внутренняя ошибка сервера", "Внутренняя ошибка сервера"},
         {502, "x", "Плохой шлюз", "Плохой шлюз", "Некорректный шлюз"},
         {503, "x", "Сервис недоступен", "Сервис недоступен", "Сервис недоступен"},
-        {0, "A CONNECTION with the server could not be established - URL:http://h", "Невозможно установить соединение с сервером",
-         "Невозможно установить соединение с сервером", "Невозможно установить соединение с сервером"},
+        {0, "A CONNECTION with the server could not be established - URL:http://h",
+         "Невозможно установить соединение с сервером", "Невозможно установить соединение с сервером",
+         "Невозможно установить соединение с сервером"},
         {0, "The connection with the server was reset", "The connection with the server was reset",
          "Соединение с сервером было сброшено", "The connection with the server was reset"},
         {418, "I'm a teapot", "I'm a teapot", "I'm a teapot", "I'm a teapot"},
@@ -288,7 +461,8 @@ TEST(PolevodTexts, HttpStatusTexts)
     for (const Case &c : cases) {
         const QString m = QString::fromUtf8(c.message);
         EXPECT_EQ(HttpStatusText(c.status, m), QString::fromUtf8(c.common)) << c.status << c.message;
-        EXPECT_EQ(HttpStatusTextDiscovery(c.status, m), QString::fromUtf8(c.discovery)) << c.status << c.message;
+        EXPECT_EQ(HttpStatusTextDiscovery(c.status, m), QString::fromUtf8(c.discovery))
+            << c.status << c.message;
         EXPECT_EQ(HttpStatusTextUpdate(c.status, m), QString::fromUtf8(c.update)) << c.status << c.message;
     }
 }
@@ -297,30 +471,6 @@ TEST(PolevodTexts, CheckErrorRaisesOnlyOnNonZeroCode)
 {
     EXPECT_NO_THROW(CheckError(0, QStringLiteral("сообщение без ошибки")));
     EXPECT_THROW(CheckError(-1, QString()), soap::ServerError);
-}
-
-TEST(PolevodRecords, ResetKeepsDatesAndClearsTheRest)
-{
-    TPaymentCondition pc;
-    pc.p_ID_GOOD = 12;
-    pc.p_DEFERRED_DAY = 3;
-    pc.p_PREPAYMENT_DATE = 46000.0;
-    pc.p_DEFERRED_DATE = 46010.5;
-    pc.p_ID_APPLICATION = 1;
-    pc.p_P_C_TEXT = QStringLiteral("предоплата 100%");
-    ResetPaymentCondition(pc);
-    for (std::int32_t v : {pc.p_ID_GOOD, pc.p_DELIVERIES, pc.p_PREPAYMENT, pc.p_PREPAYMENT_TERM,
-                           pc.p_PREPAYMENT_MOMENT, pc.p_PREPAYMENT_DAY, pc.p_DEFERRED_1, pc.p_DEFERRED_TERM_1,
-                           pc.p_DEFERRED_2, pc.p_DEFERRED_TERM_2, pc.p_DEFERRED_MOMENT, pc.p_DEFERRED_DAY})
-        EXPECT_EQ(v, -1);
-    EXPECT_EQ(pc.p_PREPAYMENT_DATE, 46000.0);
-    EXPECT_EQ(pc.p_DEFERRED_DATE, 46010.5);
-    EXPECT_EQ(pc.p_ID_APPLICATION, 6);
-    EXPECT_TRUE(pc.p_P_C_TEXT.isEmpty());
-
-    TDeliveryPeriod dp{4, 2, 46000.0, 46030.0, QStringLiteral("30 дней")};
-    ResetDeliveryPeriod(dp);
-    EXPECT_EQ(dp, (TDeliveryPeriod{-1, -1, -1.0, -1.0, QString()}));
 }
 
 } // namespace

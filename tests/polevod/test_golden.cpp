@@ -1,7 +1,8 @@
 // The trading server's wire form checked against hand-written messages: answers in the shapes
 // real servers send (inline, multi-reference, aliases, other prefixes) are read, and our requests
 // mean the same on the wire as the hand-written ones.
-#include "client/core/PolevodIntf.h"
+#include "client/polevod/PolevodIntf.h"
+#include "platform/soap/HttpStatusText.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/soap/SoapReader.h"
 #include "sim/HttpServer.h"
@@ -119,7 +120,8 @@ TEST_F(Golden, AnswerHeaderReplacesTheTraderHeader)
     TTraderHeader h;
     h.ID_Naprav = 2;
     ASSERT_TRUE(ReceiveTraderHeader(client, h));
-    EXPECT_EQ(h, (TTraderHeader{1017, 3021, 1, 8812, 4, 3, QStringLiteral("5f1c0e7a-93b2-4d68-a1e4-0c2b7d9e3f81")}));
+    EXPECT_EQ(h, (TTraderHeader{1017, 3021, 1, 8812, 4, 3,
+                                QStringLiteral("5f1c0e7a-93b2-4d68-a1e4-0c2b7d9e3f81")}));
 }
 
 TEST_F(Golden, DemandCardWithAliasesArraysAndEscapes)
@@ -237,7 +239,8 @@ TEST_F(Golden, PeriodStateRequestMatchesTheHandWrittenOne)
     msg = QStringLiteral("не должно уйти");
     code = 12;
     srv.GetPeriodState(pd, msg, code);
-    EXPECT_EQ(zdtest::canonicalSoap(server.lastBody()).toStdString(), zdtest::canonicalSoap(expected).toStdString());
+    EXPECT_EQ(zdtest::canonicalSoap(server.lastBody()).toStdString(),
+              zdtest::canonicalSoap(expected).toStdString());
     EXPECT_EQ(server.lastAction(), QByteArray("\"urn:PolevodIntf-IPolevod#GetPeriodState\""));
     EXPECT_EQ(server.lastContentType(), QByteArray("text/xml; charset=utf-8"));
 }

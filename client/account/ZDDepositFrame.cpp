@@ -1,0 +1,8 @@
+#include "client/account/ZDDepositFrame.h"
+
+TDepositFrame::TDepositFrame(QWidget *parent) : TFrameStub(QStringLiteral("DepositFrame"), parent) {}
+
+void TDepositFrame::InitialisationFrame(TTraderHeader &, TAppSettings &)
+{
+    ++InitialisationCount;
+}
