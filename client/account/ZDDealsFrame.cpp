@@ -2,10 +2,7 @@
 
 TDealsFrame::TDealsFrame(QWidget *parent) : TFrameStub(QStringLiteral("DealsFrame"), parent) {}
 
-void TDealsFrame::InitialisationFrame(TAppSettings &, TTraderHeader &, TCallBackSendSOAPHeader,
-                                      soap::SoapClient &,
-                                      TCallBackErrorProcedure ACallBackErrorDealsProcedure)
+void TDealsFrame::InitialisationFrame(const TScreenContext &AContext)
 {
-    ++InitialisationCount;
-    FCallBackErrorDealsProcedure = std::move(ACallBackErrorDealsProcedure);
+    Initialise(AContext);
 }

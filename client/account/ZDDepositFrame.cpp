@@ -2,7 +2,7 @@
 
 TDepositFrame::TDepositFrame(QWidget *parent) : TFrameStub(QStringLiteral("DepositFrame"), parent) {}
 
-void TDepositFrame::InitialisationFrame(TTraderHeader &, TAppSettings &)
+void TDepositFrame::InitialisationFrame(const TScreenContext &AContext)
 {
-    ++InitialisationCount;
+    Initialise(AContext);
 }

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "client/core/ZDFrameStub.h"
-#include "client/polevod/PolevodIntf.h"
-
-class TAppSettings;
 
 // The deposits screen (created at run time in its tab).
 class TDepositFrame : public TFrameStub
@@ -11,5 +8,5 @@ class TDepositFrame : public TFrameStub
 public:
     explicit TDepositFrame(QWidget *parent = nullptr);
 
-    void InitialisationFrame(TTraderHeader &ASoapHeader, TAppSettings &AAppSettings);
+    void InitialisationFrame(const TScreenContext &AContext);
 };

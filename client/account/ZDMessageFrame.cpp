@@ -2,8 +2,7 @@
 
 TMessageFrame::TMessageFrame(QWidget *parent) : TFrameStub(QStringLiteral("MessageFrame"), parent) {}
 
-void TMessageFrame::InitialisationFrame(TTraderHeader &, TAppSettings &, const QString &ASoftwareID)
+void TMessageFrame::InitialisationFrame(const TScreenContext &AContext)
 {
-    ++InitialisationCount;
-    SoftwareID = ASoftwareID;
+    Initialise(AContext);
 }

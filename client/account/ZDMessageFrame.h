@@ -1,9 +1,6 @@
 #pragma once
 
 #include "client/core/ZDFrameStub.h"
-#include "client/polevod/PolevodIntf.h"
-
-class TAppSettings;
 
 // The messages screen.
 class TMessageFrame : public TFrameStub
@@ -11,7 +8,5 @@ class TMessageFrame : public TFrameStub
 public:
     explicit TMessageFrame(QWidget *parent = nullptr);
 
-    void InitialisationFrame(TTraderHeader &ASoapHeader, TAppSettings &AAppSettings,
-                             const QString &ASoftwareID);
-    QString SoftwareID;
+    void InitialisationFrame(const TScreenContext &AContext);
 };

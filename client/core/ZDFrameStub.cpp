@@ -26,6 +26,12 @@ bool TFrameStub::event(QEvent *e)
     return QWidget::event(e);
 }
 
+void TFrameStub::Initialise(const TScreenContext &AContext)
+{
+    ++InitialisationCount;
+    FContext = AContext;
+}
+
 QComboBox *TFrameStub::hiddenCombo(const char *name, int items)
 {
     auto *c = new QComboBox(this);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "client/core/ZDScreenContext.h"
+
 #include <QWidget>
-#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -22,16 +23,15 @@ public:
 
     std::vector<Message> Received;
     int InitialisationCount = 0;
+    TScreenContext FContext;
 
     // How many messages `msg` arrived.
     int count(int msg) const;
 
 protected:
     bool event(QEvent *e) override;
+    // What every screen's InitialisationFrame does here: keep the context.
+    void Initialise(const TScreenContext &AContext);
     // A combo box of `items` blank entries, hidden, for the filters the main window sets.
     QComboBox *hiddenCombo(const char *name, int items);
 };
-
-using TCallBackSendSOAPHeader = std::function<void()>;
-using TCallBackErrorProcedure = std::function<void(const std::exception &)>;
-using TCallBackGetExchangeTimeProcedure = std::function<void(QString &AExchangeTime)>;

@@ -7,6 +7,8 @@
 #include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
 #include "client/core/ZDErrorForm.h"
+#include "client/core/ZDMainFormPlan.h"
+#include "client/core/ZDScreenContext.h"
 #include "client/core/ZDTopFrame.h"
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 #include "client/demands/ZDDemandsFrame.h"
@@ -34,9 +36,6 @@
 TMainForm *MainForm = nullptr;
 
 namespace {
-
-constexpr int kMessagesPage = 4;
-constexpr int kDepositPage = 3;
 
 QString messageOf(const std::exception &e)
 {
@@ -184,20 +183,23 @@ void TMainForm::FormCreate()
 
     TopFrame->InitialisationFrame(s, m_dm.FSOAPHeader, m_dm.FPeriodData, m_dm.FSessionData,
                                   [this](const std::exception &e) { TopFrameError(e); });
-    const auto sendHeader = [this] { m_dm.SendSOAPHeader(); };
-    const auto connectionError = [this](const std::exception &e) { ShowConnectionError(e); };
-    DemandsFrame->InitialisationFrame(s, m_dm.FSOAPHeader, m_dm.FPeriodData, sendHeader, m_dm.HTTPRIOMAIN,
-                                      connectionError, [this](QString &t) { GetExchangeTime(t); });
-    DemandsThirdPeriodFrame->InitialisationFrame(s, m_dm.FSOAPHeader, m_dm.FPeriodData, sendHeader,
-                                                 m_dm.HTTPRIOMAIN, connectionError);
-    DealsFrame->InitialisationFrame(s, m_dm.FSOAPHeader, sendHeader, m_dm.HTTPRIOMAIN, connectionError);
+    TScreenContext context;
+    context.AppSettings = &s;
+    context.SOAPHeader = &m_dm.FSOAPHeader;
+    context.PeriodData = &m_dm.FPeriodData;
+    context.HTTPRIO = &m_dm.HTTPRIOMAIN;
+    context.SendSOAPHeader = [this] { m_dm.SendSOAPHeader(); };
+    // The demands, corrections and deals screens report HTTP-level failures here.
+    context.Error = [this](const std::exception &e) { ShowConnectionError(e); };
+    context.GetExchangeTime = [this](QString &t) { GetExchangeTime(t); };
+    context.SoftwareID =
+        m_dm.Components.PathLoaderAgri ? m_dm.Components.PathLoaderAgri->SoftwareID : ApplicationID;
+    DemandsFrame->InitialisationFrame(context);
+    DemandsThirdPeriodFrame->InitialisationFrame(context);
+    DealsFrame->InitialisationFrame(context);
     // The deposits and messages screens keep their own failures to themselves.
-    ui::guarded([&] { FDepositFrame->InitialisationFrame(m_dm.FSOAPHeader, s); });
-    ui::guarded([&] {
-        MessageFrame->InitialisationFrame(m_dm.FSOAPHeader, s,
-                                          m_dm.Components.PathLoaderAgri ? m_dm.Components.PathLoaderAgri->SoftwareID
-                                                                         : ApplicationID);
-    });
+    ui::guarded([&] { FDepositFrame->InitialisationFrame(context); });
+    ui::guarded([&] { MessageFrame->InitialisationFrame(context); });
     FInterval = s.FDataRefreshTime;
     ui::sendMessage(TopFrame, WM_GET_PERIOD_STATE);
     for (int i = 0; i < pcMain->count(); ++i)
@@ -206,7 +208,7 @@ void TMainForm::FormCreate()
 
 void TMainForm::GetExchangeTime(QString &AExchangeTime)
 {
-    AExchangeTime = TopFrame->lblExchangeTime->text();
+    AExchangeTime = TopFrame->ExchangeTimeText();
 }
 
 void TMainForm::setActivePage(int index)
@@ -308,6 +310,21 @@ bool TMainForm::event(QEvent *e)
     return QMainWindow::event(e);
 }
 
+QWidget *TMainForm::Screen(TTradingScreen screen) const
+{
+    switch (screen) {
+    case TTradingScreen::Demands:
+        return DemandsFrame;
+    case TTradingScreen::Corrections:
+        return DemandsThirdPeriodFrame;
+    case TTradingScreen::Deals:
+        return DealsFrame;
+    case TTradingScreen::None:
+        break;
+    }
+    return nullptr;
+}
+
 void TMainForm::WMRefreshData()
 {
     // After the end of the session nothing more is refreshed.
@@ -315,118 +332,63 @@ void TMainForm::WMRefreshData()
         return;
     GlobalTimer->ensureRunning();
 
-    const TSessionData &s = m_dm.FSessionData;
     const TPeriodData &p = m_dm.FPeriodData;
-    switch (s.s_ID_Stage_Session) {
-    case 15:
-        FInterval = 60000;
-        FCanRefreshFrames = true;
-        break;
-    case 24:
-        FInterval = 15000;
-        FCanRefreshFrames = true;
-        break;
-    case 25:
-        FInterval = 60000;
-        FCanRefreshFrames = false;
-        break;
-    case 20:
+    const int type = p.per_ID_Type_Period;
+    const TPeriodDataPlan plan =
+        PlanPeriodData(TSessionStage(m_dm.FSessionData.s_ID_Stage_Session), TPeriodType(type),
+                       TPeriodType(FIDTypePeriod), pcMain->currentIndex(), FCanRefreshFrames);
+
+    // The stage.
+    if (plan.Interval)
+        FInterval = *plan.Interval;
+    FCanRefreshFrames = plan.CanRefreshFrames;
+    if (plan.EndSession) {
         m_sessionEnded = true;
         GlobalTimer->stop();
-        FCanRefreshFrames = false;
         ErrorStop = true;
         m_dm.LogOff();
         ui::showMessage(QStringLiteral("Торговая сессия завершена. Приложение будет закрыто."),
                         QStringLiteral("Завершение работы"), ui::Icon::Information, ui::Buttons::Ok,
                         ui::Answer::None, this);
         close();
-        break;
-    default: break;
     }
 
-    const int type = p.per_ID_Type_Period;
-    const auto refresh = [this](QWidget *frame) {
-        if (FCanRefreshFrames)
-            ui::sendMessage(frame, WM_REFRESH_DATA);
-    };
-    const auto demandsPending = [this] {
-        if (PendingDemandFilterIndex != 0) {
-            DemandsFrame->cbDemandFilter->setCurrentIndex(PendingDemandFilterIndex);
-            PendingDemandFilterIndex = 0;
-        }
-    };
-    const auto tabs = [this](bool t0, bool t1, bool t2) {
-        setTabShown(0, t0);
-        setTabShown(1, t1);
-        setTabShown(2, t2);
-    };
-    const int active = pcMain->currentIndex();
-    switch (type) {
-    case 1:
-        refresh(DemandsFrame);
-        demandsPending();
-        tabs(true, false, false);
-        pcMain->setTabText(0, QStringLiteral("Заявки"));
-        break;
-    case 2:
-    case 4:
-    case 5:
-        if (active == 0)
-            refresh(DemandsFrame);
-        else if (active == 2)
-            refresh(DealsFrame);
-        if (type == 5) {
-            tabs(true, false, false);
-            pcMain->setTabText(0, QStringLiteral("Адресные заявки"));
-        } else {
-            demandsPending();
-            tabs(true, false, true);
-            pcMain->setTabText(0, QStringLiteral("Заявки"));
-        }
-        break;
-    case 3:
-        if (active == 1)
-            refresh(DemandsThirdPeriodFrame);
-        else if (active == 2)
-            refresh(DealsFrame);
-        if (PendingDemandFilterThirdIndex != 0) {
-            DemandsThirdPeriodFrame->cbDemandFilterThird->setCurrentIndex(PendingDemandFilterThirdIndex);
-            PendingDemandFilterThirdIndex = 0;
-        }
-        tabs(false, true, true);
-        pcMain->setTabText(0, QStringLiteral("Заявки"));
-        break;
-    default: break;
+    // The period type.
+    if (QWidget *screen = Screen(plan.Refresh))
+        ui::sendMessage(screen, WM_REFRESH_DATA);
+    if (plan.PendingFilter == TTradingScreen::Demands && PendingDemandFilterIndex != 0) {
+        DemandsFrame->cbDemandFilter->setCurrentIndex(PendingDemandFilterIndex);
+        PendingDemandFilterIndex = 0;
+    } else if (plan.PendingFilter == TTradingScreen::Corrections && PendingDemandFilterThirdIndex != 0) {
+        DemandsThirdPeriodFrame->cbDemandFilterThird->setCurrentIndex(PendingDemandFilterThirdIndex);
+        PendingDemandFilterThirdIndex = 0;
     }
+    if (plan.TradingTabs) {
+        for (int page : {pgDemands, pgCorrections, pgDeals})
+            setTabShown(page, (*plan.TradingTabs)[page]);
+    }
+    if (!plan.DemandsCaption.isEmpty())
+        pcMain->setTabText(pgDemands, plan.DemandsCaption);
 
-    setTabShown(kDepositPage, true);
-    setTabShown(kMessagesPage, true);
+    setTabShown(pgDeposit, true);
+    setTabShown(pgMessages, true);
     ui::sendMessage(MessageFrame, WM_REFRESH_DATA);
 
-    if (type != FIDTypePeriod) {
-        switch (type) {
-        case 1:
-        case 2:
-        case 4:
-            setActivePage(0);
-            ui::sendMessage(DemandsFrame, WM_REFRESH_DATA);
-            DemandsFrame->LCBValutaFiltr->setEditText(QStringLiteral("000"));
-            OutputCurrencyCode = QStringLiteral("000");
-            break;
-        case 3:
-            setActivePage(1);
-            ui::sendMessage(DemandsThirdPeriodFrame, WM_REFRESH_DATA);
-            DemandsThirdPeriodFrame->LCBValutaFiltrThird->setEditText(QStringLiteral("000"));
-            OutputCurrencyCode = QStringLiteral("000");
-            break;
-        case 5:
-            setActivePage(0);
-            ui::sendMessage(DemandsFrame, WM_REFRESH_DATA);
-            break;
-        default: break;
-        }
+    // A change of period type.
+    if (plan.ActivatePage)
+        setActivePage(*plan.ActivatePage);
+    if (QWidget *screen = Screen(plan.RefreshOnChange))
+        ui::sendMessage(screen, WM_REFRESH_DATA);
+    if (plan.ResetCurrency != TTradingScreen::None) {
+        QComboBox *box = plan.ResetCurrency == TTradingScreen::Demands
+                             ? DemandsFrame->LCBValutaFiltr
+                             : DemandsThirdPeriodFrame->LCBValutaFiltrThird;
+        box->setEditText(QStringLiteral("000"));
+        OutputCurrencyCode = QStringLiteral("000");
     }
-    if (pcMain->currentIndex() == kDepositPage && FDepositFrame)
+
+    // Hiding the active tab may have moved to the deposits page: what counts is the page now.
+    if (pcMain->currentIndex() == pgDeposit && FDepositFrame)
         ui::sendMessage(FDepositFrame, WM_REFRESH_DATA, p.per_NCD_Sign);
     FIDTypePeriod = type;
 }
@@ -435,19 +397,22 @@ void TMainForm::WMErrorStop()
 {
     GlobalTimer->stop();
     ErrorStop = true;
-    switch (m_dm.FPeriodData.per_ID_Type_Period) {
-    case 1: ui::sendMessage(DemandsFrame, WM_CLEAR_DATA); break;
-    case 2:
-    case 4:
-    case 5:
+    switch (TPeriodType(m_dm.FPeriodData.per_ID_Type_Period)) {
+    case TPeriodType::PreTrading:
+        ui::sendMessage(DemandsFrame, WM_CLEAR_DATA);
+        break;
+    case TPeriodType::ClosedTrading:
+    case TPeriodType::TradingAndResults:
+    case TPeriodType::Addressed:
         ui::sendMessage(DemandsFrame, WM_CLEAR_DATA);
         ui::sendMessage(DealsFrame, WM_CLEAR_DATA);
         break;
-    case 3:
+    case TPeriodType::Correction:
         ui::sendMessage(DemandsThirdPeriodFrame, WM_CLEAR_DATA);
         ui::sendMessage(DealsFrame, WM_CLEAR_DATA);
         break;
-    default: break;
+    case TPeriodType::None:
+        break;
     }
 }
 
@@ -464,18 +429,18 @@ void TMainForm::WMShowStatus(qintptr wParam)
 
 void TMainForm::WMNewMessages(qintptr wParam)
 {
-    if (wParam == 0 || pcMain->currentIndex() == kMessagesPage)
+    if (wParam == 0 || pcMain->currentIndex() == pgMessages)
         return;
     NewMessageCount += int(wParam);
-    pcMain->setTabText(kMessagesPage, QStringLiteral("Сообщения (") + QString::number(NewMessageCount) + u')');
-    pcMainBar->setTabBackground(kMessagesPage, data::colorFromTColor(255));
+    pcMain->setTabText(pgMessages, QStringLiteral("Сообщения (") + QString::number(NewMessageCount) + u')');
+    pcMainBar->setTabBackground(pgMessages, data::colorFromTColor(255));
 }
 
 void TMainForm::pcMainChange()
 {
-    if (pcMain->currentIndex() == kMessagesPage) {
-        pcMain->setTabText(kMessagesPage, QStringLiteral("Сообщения"));
-        pcMainBar->setTabBackground(kMessagesPage, data::colorFromTColor(12632256));
+    if (pcMain->currentIndex() == pgMessages) {
+        pcMain->setTabText(pgMessages, QStringLiteral("Сообщения"));
+        pcMainBar->setTabBackground(pgMessages, data::colorFromTColor(12632256));
         NewMessageCount = 0;
     }
     ui::postMessage(this, WM_REFRESH_DATA);

@@ -12,6 +12,7 @@ class TDepositFrame;
 class TGlobalDataModule;
 class TMessageFrame;
 class TTopFrame;
+enum class TTradingScreen;
 namespace ui {
 class Timer;
 }
@@ -86,6 +87,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *Screen(TTradingScreen screen) const;
     void WMRefreshData();
     void WMErrorStop();
     void WMShowStatus(qintptr wParam);

@@ -98,7 +98,7 @@ TTopFrame::TTopFrame(QWidget *parent) : QWidget(parent)
 
     gbTime = box(this, "gbTime", QRect(850, 4, 140, 42));
     lblNameExchangeTime = label(gbTime, "lblNameExchangeTime", QStringLiteral("Биржевое время"), QRect(8, 2, 124, 16));
-    lblExchangeTime = label(gbTime, "lblExchangeTime", QStringLiteral("00:00:00"), QRect(8, 18, 124, 20));
+    lblExchangeTime = label(gbTime, "lblExchangeTime", FExchangeTimeText, QRect(8, 18, 124, 20));
     lblExchangeTime->setFont(bold);
     lblExchangeTime->setAlignment(Qt::AlignCenter);
 
@@ -233,7 +233,8 @@ void TTopFrame::TimeTimeTimer()
     const double now = p.per_Cur_Time != 0
                            ? GetExchangeNow() + FOwnAppSettings->FDeltaTime
                            : zd::dayCountFromDateTime(zd::Clock::instance().currentLocal());
-    lblExchangeTime->setText(clockText(now, zd::regionalFormats()));
+    FExchangeTimeText = clockText(now, zd::regionalFormats());
+    lblExchangeTime->setText(FExchangeTimeText);
 
     switch (p.per_ID_State) {
     case 3:

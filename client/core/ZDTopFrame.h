@@ -33,6 +33,9 @@ public:
     void PeriodStateError(const std::exception &ErrorExc);
 
     void TimeTimeTimer();
+    // The exchange clock's text as of its last tick ("00:00:00" before the first); the clock
+    // label shows it.
+    const QString &ExchangeTimeText() const { return FExchangeTimeText; }
 
     QLabel *imgLogo;
     QLabel *Logo;
@@ -62,6 +65,7 @@ public:
     zd::WorkerHandle FGetPeriodStateThread;
     int FPeriodIsRunning = 0;
     double FTimeRemaind = 0;
+    QString FExchangeTimeText = QStringLiteral("00:00:00");
 
     // The wake-ups after the countdown ran out (every 2 s while it stays run out).
     ui::Timer *RunOutTimer;

@@ -10,10 +10,7 @@ TDemandsThirdPeriodFrame::TDemandsThirdPeriodFrame(QWidget *parent)
     LCBValutaFiltrThird->setEditable(true);
 }
 
-void TDemandsThirdPeriodFrame::InitialisationFrame(TAppSettings &, TTraderHeader &, TPeriodData &,
-                                                   TCallBackSendSOAPHeader, soap::SoapClient &,
-                                                   TCallBackErrorProcedure ACallBackErrorDemandsThirdProcedure)
+void TDemandsThirdPeriodFrame::InitialisationFrame(const TScreenContext &AContext)
 {
-    ++InitialisationCount;
-    FCallBackErrorDemandsThirdProcedure = std::move(ACallBackErrorDemandsThirdProcedure);
+    Initialise(AContext);
 }

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "client/core/ZDFrameStub.h"
-#include "client/polevod/PolevodIntf.h"
-
-class TAppSettings;
 
 // The corrections screen of period type 3.
 class TDemandsThirdPeriodFrame : public TFrameStub
@@ -11,9 +8,7 @@ class TDemandsThirdPeriodFrame : public TFrameStub
 public:
     explicit TDemandsThirdPeriodFrame(QWidget *parent = nullptr);
 
-    void InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &ASOAPHeader, TPeriodData &APeriodData,
-                             TCallBackSendSOAPHeader ACallBackSendSOAPHeader, soap::SoapClient &AHTTPRIO,
-                             TCallBackErrorProcedure ACallBackErrorDemandsThirdProcedure);
+    void InitialisationFrame(const TScreenContext &AContext);
 
     // Admit and reject an analogue counter demand (bound to the main window's buttons).
     void Dopusk() { ++DopuskCount; }
@@ -23,5 +18,4 @@ public:
 
     QComboBox *cbDemandFilterThird;
     QComboBox *LCBValutaFiltrThird;
-    TCallBackErrorProcedure FCallBackErrorDemandsThirdProcedure;
 };

@@ -16,11 +16,7 @@ TDemandsFrame::TDemandsFrame(QWidget *parent) : TFrameStub(QStringLiteral("Deman
     layout->addWidget(GridDemands);
 }
 
-void TDemandsFrame::InitialisationFrame(TAppSettings &, TTraderHeader &, TPeriodData &, TCallBackSendSOAPHeader,
-                                        soap::SoapClient &, TCallBackErrorProcedure ACallBackErrorDemandsProcedure,
-                                        TCallBackGetExchangeTimeProcedure ACallBackGetExchangeTimeProcedure)
+void TDemandsFrame::InitialisationFrame(const TScreenContext &AContext)
 {
-    ++InitialisationCount;
-    FCallBackErrorDemandsProcedure = std::move(ACallBackErrorDemandsProcedure);
-    FCallBackGetExchangeTimeProcedure = std::move(ACallBackGetExchangeTimeProcedure);
+    Initialise(AContext);
 }

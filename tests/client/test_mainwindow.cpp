@@ -114,6 +114,35 @@ TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
     EXPECT_EQ(clock, form->TopFrame->lblExchangeTime->text());
 }
 
+// Every screen gets the one context: the shared objects, the main client with the header sender,
+// and the main window's callbacks.
+TEST_F(MainWindow, EveryScreenGetsTheOneContext)
+{
+    for (TFrameStub *f :
+         std::initializer_list<TFrameStub *>{form->DemandsFrame, form->DemandsThirdPeriodFrame,
+                                             form->DealsFrame, form->FDepositFrame, form->MessageFrame}) {
+        SCOPED_TRACE(f->objectName().toStdString());
+        const TScreenContext &c = f->FContext;
+        EXPECT_EQ(c.AppSettings, dm->FAppSettings.get());
+        EXPECT_EQ(c.SOAPHeader, &dm->FSOAPHeader);
+        EXPECT_EQ(c.PeriodData, &dm->FPeriodData);
+        EXPECT_EQ(c.HTTPRIO, &dm->HTTPRIOMAIN);
+        EXPECT_EQ(c.SoftwareID, ApplicationID);
+        QString clock;
+        c.GetExchangeTime(clock);
+        EXPECT_EQ(clock, form->TopFrame->lblExchangeTime->text());
+    }
+    // A screen's main-thread request goes out on the main client with the global header.
+    QString vat;
+    form->DemandsFrame->FContext.Caller().Request(&IPolevod::GetNDS, vat);
+    const auto calls = server.requests(QStringLiteral("GetNDS"));
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_TRUE(calls[0].header.has_value());
+    TTraderHeader seen;
+    TTraderHeader::soapBinding().fromValue(*calls[0].header, seen);
+    EXPECT_EQ(seen, dm->FSOAPHeader);
+}
+
 TEST_F(MainWindow, SlowRequestsStretchTheIntervalUntilTheConnectionErrorDialog)
 {
     zd::FakeRandom random;
