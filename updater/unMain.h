@@ -32,11 +32,11 @@ public:
 
     // `params`: exactly the ten command-line values, in order.
     explicit TfmMain(const QStringList &params, QWidget *parent = nullptr);
+    ~TfmMain() override;
 
     // Whether a module name (parameter 1) can name the installer and the client: not empty, and
     // neither "/" nor ".." in it. The program refuses any other like a bad command line.
     static bool ModuleNameIsUsable(const QString &name);
-    ~TfmMain() override;
 
     QLabel *lblCurVersion = nullptr;
     QLabel *lblCurVersionValue = nullptr;
