@@ -1,6 +1,8 @@
 // The trader's workplace: the start-up chain, then the main window until it closes.
 #include "client/core/ZDDataModule.h"
 #include "client/core/ZDMainForm.h"
+#include "client/demands/DestBuy.h"
+#include "client/demands/GoodsAnalog.h"
 #include "components/ClientLogin.h"
 #include "components/MessageBoard.h"
 #include "components/Morvane.h"
@@ -40,7 +42,12 @@ int main(int argc, char **argv)
             mainForm->FormCreate();
             mainForm->show();
         }
+        // The analogues and destination forms live for the whole run.
+        std::unique_ptr<TForm1> form1 = TForm1::CreateForm(dataModule->cdsGoodAnalog, dataModule->cdsCountry, mainForm.get());
+        std::unique_ptr<TForm2> form2 = TForm2::CreateForm(mainForm.get());
         rc = app.exec();
+        form2.reset();
+        form1.reset();
         // The screens end their workers; the workers end by themselves once their requests return.
         mainForm.reset();
         dataModule.reset();

@@ -32,14 +32,29 @@ const std::map<QString, QString> &demoTables()
         {QStringLiteral("GetNDS"), QStringLiteral("1\t0\tБез НДС\n2\t10\t10%\n3\t20\t20%")},
         {QStringLiteral("GetStepPrice"), QStringLiteral("0,5\n1\n5\n10")},
         {QStringLiteral("GetLocationList"), QStringLiteral("1\tМинск\n2\tБрест\n3\tГомель\n4\tГродно")},
-        {QStringLiteral("GetVolumes"), QStringLiteral("1\tВесь объём\n2\tРавными партиями")},
+        {QStringLiteral("GetVolumes"), QStringLiteral("1\tВесь объём\n2\tКаждая партия")},
+        // Code, name, 1 when the moment takes a term in bank days (0: a date).
         {QStringLiteral("GetPaymentMoments"),
-         QStringLiteral("1\tс даты заключения договора\t1\n2\tс даты поставки\t2")},
+         QStringLiteral("1\tс даты заключения договора\t1\n2\tс даты поставки\t1\n3\tне позднее\t0")},
+        // Id, name, volume, share kind (1 all prepaid, 2 part, 3 none), prepayment moment, deferred moment.
         {QStringLiteral("GetPaymentConditions"),
-         QStringLiteral("1\tPP\tПредоплата\t1\t0\t0\n2\tDP\tОтсрочка платежа\t0\t1\t0\n3\tPD\tЧастичная предоплата\t1\t1\t0")},
+         QStringLiteral("1\tПредоплата\t1\t1\t1\t\n"
+                        "2\tПредоплата к дате\t1\t1\t3\t\n"
+                        "3\tЧастичная предоплата\t1\t2\t1\t2\n"
+                        "4\tЧастичная предоплата\t1\t2\t1\t3\n"
+                        "5\tЧастичная предоплата к дате\t1\t2\t3\t2\n"
+                        "6\tОтсрочка платежа\t1\t3\t\t2\n"
+                        "7\tОтсрочка платежа к дате\t1\t3\t\t3\n"
+                        "8\tПредоплата\t2\t1\t1\t\n"
+                        "9\tЧастичная предоплата\t2\t2\t1\t2\n"
+                        "10\tОтсрочка платежа\t2\t3\t\t2")},
+        // Code, name, 1 when the start of delivery is a date to be entered.
         {QStringLiteral("GetDelivMethod"),
-         QStringLiteral("1\tс даты заключения договора\t1\n2\tс даты оплаты\t2\n3\tв период\t3")},
-        {QStringLiteral("GetTerm"), QStringLiteral("10 дней\t1\t10\t0\n30 дней\t2\t30\t0\n60 дней\t3\t60\t0")},
+         QStringLiteral("1\tс даты заключения договора\t0\n2\tс даты оплаты\t0\n3\tс даты\t1")},
+        // Method, term code, name, 1 when the end of delivery is a date to be entered.
+        {QStringLiteral("GetTerm"),
+         QStringLiteral("1\t1\tв течение 10 дней\t0\n1\t2\tв течение 30 дней\t0\n2\t3\tв течение 30 дней\t0\n"
+                        "3\t4\tпо дату\t1\n3\t5\tв течение 60 дней\t0")},
         {QStringLiteral("GetCurrencyListFiltr"),
          QStringLiteral("000\t\t2\t0\n933\tbyn\t2\t1\n643\trub\t2\t0\n840\tusd\t2\t0\n978\teur\t2\t0")},
         {QStringLiteral("GetCountry"), QStringLiteral("112\tБеларусь\n643\tРоссия\n398\tКазахстан")},
@@ -217,6 +232,7 @@ void TradingServerSim::install()
     on(QStringLiteral("GetSessionState"), [this, header](Call &c) {
         c.out(QStringLiteral("SessionData")) = TSessionData::soapBinding().toValue(sessionData(header(c).Session_ID));
     });
+    m_termsTexts.install(*this);
     for (const auto &[op, table] : demoTables()) {
         const QString name = op;
         on(name, [this, name](Call &c) { c.setString(QStringLiteral("Response"), m_tables[name]); });

@@ -2,6 +2,7 @@
 
 #include "client/polevod/PolevodIntf.h"
 #include "sim/SoapService.h"
+#include "sim/TermsTexts.h"
 
 #include <QStringList>
 #include <functional>
@@ -68,6 +69,9 @@ public:
     // The period that the cycle is in at `now` (for tests).
     TPeriodData periodAt(double now) const;
 
+    // The wording of payment terms and delivery periods (call it under locked()).
+    const TermsTexts &termsTexts() const { return m_termsTexts; }
+
 private:
     void install();
     TSessionData sessionData(std::int32_t id) const;
@@ -79,6 +83,7 @@ private:
     std::vector<SimSession> m_sessions;
     std::int32_t m_naprav = 1;
     std::map<QString, QString> m_tables;
+    TermsTexts m_termsTexts{[this](const QString &operation) { return m_tables[operation]; }};
 };
 
 } // namespace sim

@@ -138,6 +138,28 @@ void DataSetModel::connectDataSet()
     connect(ds, &DataSet::aboutToBeDestroyed, this, &DataSetModel::detachDataSet);
 }
 
+void DataSetModel::setDataSet(DataSet *dataSet)
+{
+    if (dataSet == m_dataSet)
+        return;
+    // Every field is bound first, so a dataset that does not fit leaves the model as it was.
+    QList<int> fields;
+    for (const BoundColumn &c : std::as_const(m_columns))
+        fields << (dataSet && !c.def.field.isEmpty() ? dataSet->fieldIndex(c.def.field) : -1);
+    beginResetModel();
+    if (m_dataSet)
+        disconnect(m_dataSet.data(), nullptr, this, nullptr);
+    m_dataSet = dataSet;
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_columns[i].field = fields[i];
+    m_rowCount = dataSet ? dataSet->recordCount() : 0;
+    if (dataSet)
+        connectDataSet();
+    endResetModel();
+    Q_EMIT footerChanged();
+    syncSelection();
+}
+
 void DataSetModel::detachDataSet()
 {
     beginResetModel();

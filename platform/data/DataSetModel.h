@@ -99,6 +99,9 @@ public:
     ~DataSetModel() override;
 
     DataSet *dataSet() const { return m_dataSet; }
+    // Shows another dataset with the same columns (a form whose callers choose what its grid
+    // shows). Throws zd::Exception, changing nothing, when the dataset lacks a column's field.
+    void setDataSet(DataSet *dataSet);
     const Column &column(int column) const { return m_columns.at(column).def; }
     int columnOf(const QString &field) const; // first column on the field, -1 when none
 

@@ -88,6 +88,9 @@ public:
 
     data::DataSetModel *dataModel() const { return m_model; }
     data::DataSet *dataSet() const { return m_model->dataSet(); }
+    // Shows another dataset with the same fields (see DataSetModel::setDataSet); the columns keep
+    // their looks, editors and handlers.
+    void setDataSet(data::DataSet *dataSet) { m_model->setDataSet(dataSet); }
     int columnCount() const { return int(m_columns.size()); }
     DataGridColumn *column(int index) const { return m_columns.at(index); }
     DataGridColumn *column(const QString &name) const; // nullptr when absent

@@ -111,6 +111,12 @@ Answer showMessage(const QString &text, const QString &caption, Icon icon, Butto
     return messageBoxes().show(r);
 }
 
+void showPlainMessage(const QString &text, QWidget *parent)
+{
+    const QString caption = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    showMessage(text, caption, Icon::None, Buttons::Ok, Answer::None, parent);
+}
+
 void showDefaultError(const QString &message)
 {
     const QString caption = QFileInfo(QCoreApplication::applicationFilePath()).fileName();

@@ -44,6 +44,10 @@ void setMessageBoxService(MessageBoxService *service);
 Answer showMessage(const QString &text, const QString &caption, Icon icon = Icon::None,
                    Buttons buttons = Buttons::Ok, Answer defaultAnswer = Answer::None, QWidget *parent = nullptr);
 
+// The application's plain message: the text, captioned with the program's name (the file name
+// without extension), no icon, one OK button.
+void showPlainMessage(const QString &text, QWidget *parent = nullptr);
+
 // The application's default error box: the message, captioned with the program's file name.
 void showDefaultError(const QString &message);
 void showDefaultError(const std::exception &e);

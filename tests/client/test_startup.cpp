@@ -143,8 +143,9 @@ TEST_F(StartupChain, RunsItsStepsInOrderAndLoadsTheDictionaries)
     EXPECT_EQ(dm->cdsFunds.recordCount(), 2);
     EXPECT_EQ(dm->cdsValuta.recordCount(), 5);
     EXPECT_EQ(VolumesList.mid(0, 2), (QStringList{QStringLiteral("1"), QStringLiteral("Весь объём")}));
-    EXPECT_EQ(DeliveryTermsList.mid(0, 4), (QStringList{QStringLiteral("1"), QStringLiteral("10 дней"),
-                                                        QStringLiteral("10"), QStringLiteral("0")}));
+    // Term code, method code, name, end-date flag: fields 1, 0, 2, 3 of the server's rows.
+    EXPECT_EQ(DeliveryTermsList.mid(4, 4), (QStringList{QStringLiteral("2"), QStringLiteral("1"),
+                                                        QStringLiteral("в течение 30 дней"), QStringLiteral("0")}));
     const auto funds = server.requests(QStringLiteral("GetFunds"));
     ASSERT_EQ(funds.size(), 1u);
     EXPECT_EQ(funds[0].param(QStringLiteral("p_ID_session")).i, 8815);

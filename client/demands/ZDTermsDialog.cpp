@@ -1,0 +1,149 @@
+#include "client/demands/ZDTermsDialog.h"
+
+#include "client/core/ZDAppSettings.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/PanelButton.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+TTermsDataModule::TTermsDataModule(QObject *AOwner, const TTraderHeader &AOwnSoapHeader,
+                                   const TAppSettings &AOwnAppSettings, TCallBackErrorProcedire ACallBackErrorProcedire)
+    : QObject(AOwner), FOwnSoapHeader(AOwnSoapHeader), FOwnAppSettings(AOwnAppSettings),
+      FCallBackErrorProcedire(std::move(ACallBackErrorProcedire))
+{
+    HTTPRIODEPOSIT.url = AOwnAppSettings.FServerURL;
+    HTTPRIODEPOSIT.transport = AOwnAppSettings.Transport();
+}
+
+void TTermsDataModule::SendOwnSOAPHeader()
+{
+    SendTraderHeader(HTTPRIODEPOSIT, FOwnSoapHeader);
+}
+
+void FillCodeBox(QComboBox *box, const QList<TCodeItem> &items, int chosen)
+{
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (const TCodeItem &item : items)
+        box->addItem(item.Text, item.Code);
+    box->setCurrentIndex(chosen < box->count() ? chosen : -1);
+}
+
+std::int32_t ChosenCode(const QComboBox *box)
+{
+    const int i = box->currentIndex();
+    return i < 0 ? -1 : box->itemData(i).toInt();
+}
+
+void ChooseCode(QComboBox *box, std::int32_t code)
+{
+    const QSignalBlocker quiet(box);
+    int at = -1;
+    for (int i = 0; i < box->count() && at < 0; ++i) {
+        if (box->itemData(i).toInt() == code)
+            at = i;
+    }
+    box->setCurrentIndex(at);
+}
+
+TTermsDialog::TTermsDialog(QWidget *AOwner, const QString &ACaption, QSize AClientSize) : QDialog(AOwner)
+{
+    setWindowTitle(ACaption);
+    // No border icons, on top of the other windows; centred on the owner's window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(AClientSize);
+
+    FUpperPanel = new QWidget(this);
+    FUpperPanel->setObjectName(QStringLiteral("pUpper"));
+    auto *bottom = new QFrame(this);
+    bottom->setObjectName(QStringLiteral("pBottom"));
+    bottom->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    btnSave = new ui::PanelButton(QStringLiteral("Сохранить"), bottom);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnClose = new ui::PanelButton(QStringLiteral("Выход"), bottom);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    for (ui::PanelButton *b : {btnSave, btnClose})
+        b->setFixedSize(96, 26);
+    auto *buttons = new QHBoxLayout(bottom);
+    buttons->setContentsMargins(6, 4, 6, 4);
+    buttons->addStretch(1);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnClose);
+
+    auto *all = new QVBoxLayout(this);
+    all->setContentsMargins(0, 0, 0, 0);
+    all->setSpacing(0);
+    all->addWidget(FUpperPanel, 1);
+    all->addWidget(bottom);
+
+    connect(btnSave, &ui::PanelButton::clicked, this, [this] { ui::guarded([this] { Save(); }); });
+    connect(btnClose, &ui::PanelButton::clicked, this, [this] { done(ResultClosed); });
+}
+
+void TTermsDialog::SetText(const QString &text)
+{
+    FText = text;
+    if (FMemo)
+        FMemo->setPlainText(text);
+}
+
+void TTermsDialog::RefreshText()
+{
+    if (!FValuesSetted)
+        return;
+    if (!CanRequestText()) {
+        SetText(QString());
+        StoreValues();
+        return;
+    }
+    StoreValues();
+    try {
+        SetText(RequestText());
+    } catch (...) {
+        SetText(QString());
+        throw;
+    }
+}
+
+void TTermsDialog::Save()
+{
+    const QString message = CheckValues();
+    if (!message.isEmpty()) {
+        ShowInfo(message);
+        return;
+    }
+    StoreValues();
+    done(ResultSaved);
+}
+
+void TTermsDialog::ShowServerError(const std::exception &ErrorExc)
+{
+    const auto *z = dynamic_cast<const zd::Exception *>(&ErrorExc);
+    ShowInfo(z ? z->message() : QString::fromUtf8(ErrorExc.what()));
+}
+
+void TTermsDialog::ShowInfo(const QString &text)
+{
+    ui::MessageRequest r;
+    r.text = text;
+    r.caption = QStringLiteral("Zernodesk");
+    r.icon = ui::Icon::Information;
+    r.buttons = ui::Buttons::Ok;
+    r.systemModal = true;
+    ui::messageBoxes().show(r);
+}
+
+void TTermsDialog::keyPressEvent(QKeyEvent *event)
+{
+    // The panels are no buttons: neither Esc nor Enter closes the dialog.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
