@@ -2,14 +2,17 @@
 
 #include "platform/ui/AppState.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 
 TForm2 *Form2 = nullptr;
 
 void TCloseUpComboBox::hidePopup()
 {
+    const bool open = view() && view()->isVisible();
     QComboBox::hidePopup();
-    Q_EMIT closeUp();
+    if (open)
+        Q_EMIT closeUp();
 }
 
 TForm2::TForm2(QWidget *parent) : QDialog(parent)
@@ -33,6 +36,8 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent)
 
 TForm2::~TForm2()
 {
+    // A list closing while the form goes closes nothing.
+    disconnect(cbDestBuy, nullptr, this, nullptr);
     if (Form2 == this)
         Form2 = nullptr;
 }

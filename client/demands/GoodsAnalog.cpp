@@ -61,6 +61,7 @@ TForm1::TForm1(data::DataSet &AGoodAnalog, data::DataSet &ACountry, QWidget *par
     GridGoodAnalog->setEmptyText(QStringLiteral("<Нет данных>"));
     GridGoodAnalog->setColumnAutoWidth(true);
     GridGoodAnalog->setRowAutoHeight(true);
+    GridGoodAnalog->setHeaderAutoHeight(true);
     GridGoodAnalog->setCellHints(true);
     GridGoodAnalogDBTableView1Country = GridGoodAnalog->column(QStringLiteral("GridGoodAnalogDBTableView1Country"));
     GridGoodAnalogDBTableView1Country->setEditor(cxEditRepository1Label1);

@@ -29,7 +29,7 @@ TCargoThirdPeriod::TCargoThirdPeriod(data::DataSet &ACargo, const TSessionData &
 {
     setObjectName(QStringLiteral("CargoThirdPeriod"));
     setWindowTitle(QStringLiteral("Грузополучатели"));
-    resize(1000, 320);
+    resize(1100, 320);
 
     erRepository = new ui::EditRepository(QStringLiteral("cxEditRepository1"), this);
     erForButtonDelete = erRepository->add(ui::EditorItem::Kind::Button, QStringLiteral("erForButtonDelete"));
@@ -66,6 +66,8 @@ TCargoThirdPeriod::TCargoThirdPeriod(data::DataSet &ACargo, const TSessionData &
     GridGoodCargo->setEmptyText(QStringLiteral("<Нет данных>"));
     GridGoodCargo->setColumnAutoWidth(true);
     GridGoodCargo->setCellHints(true);
+    GridGoodCargo->setRowAutoHeight(true);
+    GridGoodCargo->setHeaderAutoHeight(true);
     const auto find = [this](const char *name) {
         return GridGoodCargo->column(QStringLiteral("GridGoodCargoDBTableView1") + QLatin1String(name));
     };

@@ -12,6 +12,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 double Today()
@@ -51,7 +53,7 @@ void TFDeliveryPeriod::BuildControls()
     const auto list = [upper](const char *name) {
         auto *box = new QComboBox(upper);
         box->setObjectName(QLatin1String(name));
-        box->setFixedWidth(220);
+        box->setMinimumWidth(150);
         return box;
     };
     const auto picker = [upper](const char *name) {
@@ -90,10 +92,13 @@ void TFDeliveryPeriod::BuildControls()
     grid->addWidget(cbDeliveryTerm, 1, 1);
     grid->addWidget(lblDeliveryDateTo, 1, 2, Qt::AlignRight);
     grid->addWidget(dtpDeliveryDateTo, 1, 3);
-    grid->setColumnStretch(2, 1);
-    grid->setColumnMinimumWidth(3, 112); // the pickers keep their place while hidden
+    // The date labels and pickers keep their place while hidden, so the lists never jump.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(
+        2, std::max(lblDeliveryDateFrom->sizeHint().width(), lblDeliveryDateTo->sizeHint().width()));
+    grid->setColumnMinimumWidth(3, dtpDeliveryDateTo->width());
     auto *column = new QVBoxLayout(upper);
-    column->setContentsMargins(8, 8, 8, 6);
+    column->setContentsMargins(6, 8, 6, 6);
     column->setSpacing(6);
     column->addLayout(grid);
     column->addWidget(mDeliveryPeriod, 1);

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolTip>
 #include <QtDebug>
@@ -70,6 +71,7 @@ void DataGridColumn::setVisible(bool visible)
     m_visible = visible;
     grid()->setColumnHidden(m_index, !visible);
     grid()->fitColumns();
+    grid()->fitHeaderHeight();
 }
 
 void DataGridColumn::setEditable(bool editable)
@@ -183,6 +185,7 @@ DataGridView::DataGridView(data::DataSet *dataSet, QList<Column> columns, QWidge
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         m_footer->update();
+        fitHeaderHeight();
         const DataGridColumn *c = section < m_columns.size() ? m_columns[section] : nullptr;
         if (c && size < c->m_minWidth && !m_fitting && !isColumnHidden(section))
             horizontalHeader()->resizeSection(section, c->m_minWidth);
@@ -241,6 +244,44 @@ void DataGridView::setRowAutoHeight(bool on)
     else
         for (int r = 0; r < m_model->rowCount(); ++r)
             setRowHeight(r, kRowHeight);
+}
+
+void DataGridView::setHeaderAutoHeight(bool on)
+{
+    m_headerAutoHeight = on;
+    QHeaderView *header = horizontalHeader();
+    header->setDefaultAlignment(on ? Qt::AlignLeft | Qt::AlignVCenter | Qt::Alignment(Qt::TextWordWrap)
+                                   : Qt::AlignLeft | Qt::AlignVCenter);
+    header->setTextElideMode(on ? Qt::ElideNone : Qt::ElideRight);
+    if (on) {
+        connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DataGridView::fitHeaderHeight,
+                Qt::UniqueConnection);
+        fitHeaderHeight();
+    } else {
+        header->setMinimumHeight(0);
+        header->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}
+
+void DataGridView::fitHeaderHeight()
+{
+    if (!m_headerAutoHeight)
+        return;
+    QHeaderView *header = horizontalHeader();
+    const QFontMetrics fm(header->font());
+    // The style's margins around a caption, as a one-line caption needs them.
+    const int margins = std::max(0, header->sizeHint().height() - fm.height());
+    int text = fm.height();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int width = std::max(8, header->sectionSize(c) - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) - 2);
+        const QString caption = m_model->headerData(c, Qt::Horizontal).toString();
+        text = std::max(text, fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, caption).height());
+    }
+    const int height = text + margins;
+    if (header->height() != height || header->minimumHeight() != height)
+        header->setFixedHeight(height);
 }
 
 void DataGridView::scheduleRowHeights()

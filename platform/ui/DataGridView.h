@@ -105,6 +105,8 @@ public:
     void setCellHints(bool on) { m_cellHints = on; }
     // Rows grow to their wrapped text (for small grids: it measures every row).
     void setRowAutoHeight(bool on);
+    // Column captions wrap at blanks and the header grows to the tallest one.
+    void setHeaderAutoHeight(bool on);
 
     bool hasFooter() const;
     QString footerText(int column) const { return m_model->footerText(column); }
@@ -140,6 +142,7 @@ private:
     void applyWidth(DataGridColumn *column);
     bool onButton(const QPoint &pos) const;
     void scheduleRowHeights();
+    void fitHeaderHeight();
 
     data::DataSetModel *m_model = nullptr;
     QList<DataGridColumn *> m_columns;
@@ -151,6 +154,7 @@ private:
     bool m_cellHints = false;
     bool m_rowAutoHeight = false;
     bool m_rowHeightsPending = false;
+    bool m_headerAutoHeight = false;
     int m_wheelRemainder = 0;
     QPersistentModelIndex m_pressed;
     std::function<void(int, int)> m_onFocusedRowChanged;
