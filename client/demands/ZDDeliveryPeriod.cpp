@@ -1,7 +1,5 @@
 #include "client/demands/ZDDeliveryPeriod.h"
 
-#include "platform/sys/Clock.h"
-#include "platform/sys/DayCount.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MessageBox.h"
 
@@ -13,15 +11,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-double Today()
-{
-    return zd::dayCountFromDate(zd::Clock::instance().currentLocal().date());
-}
-
-} // namespace
 
 TFDeliveryPeriod::TFDeliveryPeriod(QWidget *AOwner, const TTraderHeader &ASoapHeader, const TAppSettings &AAppSettings,
                                    const TSessionData &ASessionData, const QStringList &AMethods,
@@ -103,13 +92,10 @@ void TFDeliveryPeriod::BuildControls()
     column->addLayout(grid);
     column->addWidget(mDeliveryPeriod, 1);
 
-    const auto react = [this](void (TFDeliveryPeriod::*handler)()) {
-        return [this, handler] { ui::guarded([&] { (this->*handler)(); }); };
-    };
-    connect(cbDeliveryMethod, &QComboBox::currentIndexChanged, this, react(&TFDeliveryPeriod::cbDeliveryMethodChange));
-    connect(cbDeliveryTerm, &QComboBox::currentIndexChanged, this, react(&TFDeliveryPeriod::cbDeliveryTermChange));
+    connect(cbDeliveryMethod, &QComboBox::currentIndexChanged, this, Reaction(&TFDeliveryPeriod::cbDeliveryMethodChange));
+    connect(cbDeliveryTerm, &QComboBox::currentIndexChanged, this, Reaction(&TFDeliveryPeriod::cbDeliveryTermChange));
     for (ui::DatePicker *date : {dtpDeliveryDateFrom, dtpDeliveryDateTo})
-        connect(date, &QDateEdit::dateChanged, this, react(&TFDeliveryPeriod::DateChange));
+        connect(date, &QDateEdit::dateChanged, this, Reaction(&TFDeliveryPeriod::DateChange));
 }
 
 void TFDeliveryPeriod::FillDeliveryMethods()

@@ -10,12 +10,6 @@ namespace {
 constexpr qsizetype kMethodRow = 3;
 constexpr qsizetype kTermRow = 4;
 
-bool SameCode(const QString &text, std::int32_t code)
-{
-    int value = 0;
-    return zd::TryStrToInt(text, value) && value == code;
-}
-
 // "0" false, any other number true, "true"/"false" in any case; anything else raises.
 bool StrToBool(const QString &text)
 {
@@ -50,7 +44,7 @@ QList<TCodeItem> TDeliveryLists::Terms(std::int32_t AMethod) const
     QList<TCodeItem> out;
     for (qsizetype r = 0; r < FlstTerms.size() / kTermRow; ++r) {
         const QString *row = FlstTerms.constData() + r * kTermRow;
-        if (SameCode(row[1], AMethod))
+        if (IsCode(row[1], AMethod))
             out.append({row[2], zd::StrToInt(row[0])});
     }
     return out;
@@ -59,7 +53,7 @@ QList<TCodeItem> TDeliveryLists::Terms(std::int32_t AMethod) const
 bool TDeliveryLists::IsDateFromShown(std::int32_t AMethod) const
 {
     for (qsizetype r = 0; r < FlstMethods.size() / kMethodRow; ++r) {
-        if (SameCode(FlstMethods[r * kMethodRow], AMethod))
+        if (IsCode(FlstMethods[r * kMethodRow], AMethod))
             return StrToBool(FlstMethods[r * kMethodRow + 2]);
     }
     return false;
@@ -68,7 +62,7 @@ bool TDeliveryLists::IsDateFromShown(std::int32_t AMethod) const
 bool TDeliveryLists::IsDateToShown(std::int32_t ATerm) const
 {
     for (qsizetype r = 0; r < FlstTerms.size() / kTermRow; ++r) {
-        if (SameCode(FlstTerms[r * kTermRow], ATerm))
+        if (IsCode(FlstTerms[r * kTermRow], ATerm))
             return StrToBool(FlstTerms[r * kTermRow + 3]);
     }
     return false;
@@ -76,16 +70,13 @@ bool TDeliveryLists::IsDateToShown(std::int32_t ATerm) const
 
 QString CheckDeliveryValues(const TDeliveryInput &AInput, double ASessionDate)
 {
-    const auto field = [](const QString &caption) {
-        return QStringLiteral("Необходимо заполнить поле \"%1\"").arg(caption);
-    };
     const double sessionDay = std::floor(ASessionDate);
     const double from = std::floor(AInput.DateFrom);
     const double to = std::floor(AInput.DateTo);
     if (AInput.MethodText.isEmpty())
-        return field(AInput.MethodCaption);
+        return FieldRequiredText(AInput.MethodCaption);
     if (AInput.TermText.isEmpty())
-        return field(AInput.TermCaption);
+        return FieldRequiredText(AInput.TermCaption);
     if (AInput.DateFromShown && from < sessionDay)
         return QStringLiteral("Дата начала поставки должна быть больше даты проведения сессии");
     if (AInput.DateToShown && to < sessionDay)

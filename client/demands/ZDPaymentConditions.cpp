@@ -1,7 +1,5 @@
 #include "client/demands/ZDPaymentConditions.h"
 
-#include "platform/sys/Clock.h"
-#include "platform/sys/DayCount.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/NumericEdit.h"
@@ -17,11 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-double Today()
-{
-    return zd::dayCountFromDate(zd::Clock::instance().currentLocal().date());
-}
 
 QLabel *Label(const QString &text, QWidget *parent)
 {
@@ -131,18 +124,15 @@ void TFPaymentConditions::BuildControls()
     column->addWidget(mPayCondition, 1);
 
     // The trader's input; values set by code run none of these.
-    const auto react = [this](void (TFPaymentConditions::*handler)()) {
-        return [this, handler] { ui::guarded([&] { (this->*handler)(); }); };
-    };
-    connect(cbDeliveryValue, &QComboBox::currentIndexChanged, this, react(&TFPaymentConditions::cbDeliveryValueChange));
-    connect(nePrepayment, &QLineEdit::textEdited, this, react(&TFPaymentConditions::nePrepaymentChange));
+    connect(cbDeliveryValue, &QComboBox::currentIndexChanged, this, Reaction(&TFPaymentConditions::cbDeliveryValueChange));
+    connect(nePrepayment, &QLineEdit::textEdited, this, Reaction(&TFPaymentConditions::nePrepaymentChange));
     connect(cbPrepaymentMoment, &QComboBox::currentIndexChanged, this,
-            react(&TFPaymentConditions::cbPrepaymentMomentChange));
-    connect(cbDelayMoment, &QComboBox::currentIndexChanged, this, react(&TFPaymentConditions::cbDelayMomentChange));
+            Reaction(&TFPaymentConditions::cbPrepaymentMomentChange));
+    connect(cbDelayMoment, &QComboBox::currentIndexChanged, this, Reaction(&TFPaymentConditions::cbDelayMomentChange));
     for (ui::NumericEdit *term : {nePrepaymentPeriod, neDelayPeriod})
-        connect(term, &QLineEdit::textEdited, this, react(&TFPaymentConditions::TermChange));
+        connect(term, &QLineEdit::textEdited, this, Reaction(&TFPaymentConditions::TermChange));
     for (ui::DatePicker *date : {dtpPrepaymentDate, dtpDelayDate})
-        connect(date, &QDateEdit::dateChanged, this, react(&TFPaymentConditions::TermChange));
+        connect(date, &QDateEdit::dateChanged, this, Reaction(&TFPaymentConditions::TermChange));
     connect(btnSave, &ui::PanelButton::mouseEntered, this, [this] { btnSaveMouseEnter(); });
 }
 

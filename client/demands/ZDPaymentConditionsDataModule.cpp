@@ -10,14 +10,6 @@ constexpr qsizetype kVolumeRow = 2;
 constexpr qsizetype kMomentRow = 3;
 constexpr qsizetype kConditionRow = 5;
 
-// A code of the combinations list compared with a chosen one: a string that is no number
-// matches nothing.
-bool SameCode(const QString &text, std::int32_t code)
-{
-    int value = 0;
-    return zd::TryStrToInt(text, value) && value == code;
-}
-
 } // namespace
 
 QString TPaymentConditionsDataModule::GetPayConditionString(TPaymentCondition &APaymentCondition)
@@ -47,7 +39,7 @@ QList<TCodeItem> TPaymentLists::PrepaymentMoments(std::int32_t AVolume, int ASha
         return out;
     for (qsizetype r = 0; r < FlstConditions.size() / kConditionRow; ++r) {
         const QString *row = FlstConditions.constData() + r * kConditionRow;
-        if (SameCode(row[1], AVolume) && SameCode(row[2], AShareKind) && !row[3].isEmpty())
+        if (IsCode(row[1], AVolume) && IsCode(row[2], AShareKind) && !row[3].isEmpty())
             out.append({GetMomentName(row[3]), zd::StrToInt(row[3])});
     }
     return out;
@@ -61,7 +53,7 @@ QList<TCodeItem> TPaymentLists::DelayMoments(std::int32_t AVolume, int AShareKin
         return out;
     for (qsizetype r = 0; r < FlstConditions.size() / kConditionRow; ++r) {
         const QString *row = FlstConditions.constData() + r * kConditionRow;
-        if (SameCode(row[1], AVolume) && SameCode(row[2], AShareKind)
+        if (IsCode(row[1], AVolume) && IsCode(row[2], AShareKind)
             && zd::StrToIntDef(row[3], -1) == APrepaymentMoment && !row[4].isEmpty())
             out.append({GetMomentName(row[4]), zd::StrToInt(row[4])});
     }
@@ -80,7 +72,7 @@ QString TPaymentLists::GetMomentName(const QString &ACode) const
 bool TPaymentLists::IsMomentInDays(std::int32_t ACode) const
 {
     for (qsizetype r = 0; r < FlstMoments.size() / kMomentRow; ++r) {
-        if (SameCode(FlstMoments[r * kMomentRow], ACode))
+        if (IsCode(FlstMoments[r * kMomentRow], ACode))
             return zd::StrToIntDef(FlstMoments[r * kMomentRow + 2], 0) == 1;
     }
     return true;
@@ -92,21 +84,18 @@ namespace {
 // names in the messages.
 QString CheckPart(const TPaymentPart &p, double sessionDay, const QString &term, const QString &moment)
 {
-    const auto field = [](const QString &name) {
-        return QStringLiteral("Необходимо заполнить поле \"%1\"").arg(name);
-    };
     if (p.DateEnabled && p.DateShown) {
         if (p.Date <= 0)
-            return field(term);
+            return FieldRequiredText(term);
         if (std::floor(p.Date) < sessionDay)
             return QStringLiteral("Дата оплаты должна быть не менее даты проведения сессии");
         if (p.Moment < 0)
-            return field(moment);
+            return FieldRequiredText(moment);
     } else if (p.TermEnabled) {
         if (p.TermBlank || p.Term <= 0)
-            return field(term);
+            return FieldRequiredText(term);
         if (p.Moment < 0)
-            return field(moment);
+            return FieldRequiredText(moment);
     }
     return QString();
 }
@@ -135,9 +124,9 @@ QString CheckPaymentValues(const TPaymentInput &AInput, double ASessionDate)
 {
     const double sessionDay = std::floor(ASessionDate);
     if (AInput.Prepayment.Share < 0)
-        return QStringLiteral("Необходимо заполнить поле \"Размер предоплаты\"");
+        return FieldRequiredText(QStringLiteral("Размер предоплаты"));
     if (AInput.Delay.Share < 0)
-        return QStringLiteral("Необходимо заполнить поле \"Размер отсрочки\"");
+        return FieldRequiredText(QStringLiteral("Размер отсрочки"));
     if (AInput.Prepayment.Share + AInput.Delay.Share != 100)
         return QStringLiteral("Сумма процентов предоплаты и осрочки должна равняться 100");
     QString message = CheckPart(AInput.Prepayment, sessionDay, QStringLiteral("Срок предоплаты"),
@@ -147,7 +136,7 @@ QString CheckPaymentValues(const TPaymentInput &AInput, double ASessionDate)
     if (!message.isEmpty())
         return message;
     if (AInput.Volume < 0)
-        return QStringLiteral("Необходимо заполнить поле \"Объём поставки\"");
+        return FieldRequiredText(QStringLiteral("Объём поставки"));
     if (AInput.Text.isEmpty())
         return QStringLiteral("Текст условия оплаты не сформирован.");
     return QString();

@@ -1,6 +1,9 @@
 #include "client/demands/ZDTermsDialog.h"
 
 #include "client/core/ZDAppSettings.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/DayCount.h"
+#include "platform/sys/Formats.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PanelButton.h"
 
@@ -23,6 +26,17 @@ TTermsDataModule::TTermsDataModule(QObject *AOwner, const TTraderHeader &AOwnSoa
 void TTermsDataModule::SendOwnSOAPHeader()
 {
     SendTraderHeader(HTTPRIODEPOSIT, FOwnSoapHeader);
+}
+
+bool IsCode(const QString &text, std::int32_t code)
+{
+    int value = 0;
+    return zd::TryStrToInt(text, value) && value == code;
+}
+
+QString FieldRequiredText(const QString &name)
+{
+    return QStringLiteral("Необходимо заполнить поле \"%1\"").arg(name);
 }
 
 void FillCodeBox(QComboBox *box, const QList<TCodeItem> &items, int chosen)
@@ -125,6 +139,11 @@ void TTermsDialog::ShowServerError(const std::exception &ErrorExc)
 {
     const auto *z = dynamic_cast<const zd::Exception *>(&ErrorExc);
     ShowInfo(z ? z->message() : QString::fromUtf8(ErrorExc.what()));
+}
+
+double TTermsDialog::Today()
+{
+    return zd::dayCountFromDate(zd::Clock::instance().currentLocal().date());
 }
 
 void TTermsDialog::ShowInfo(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "client/polevod/PolevodIntf.h"
 #include "platform/soap/SoapErrors.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QDialog>
 #include <QList>
@@ -66,6 +67,12 @@ struct TCodeItem
     bool operator==(const TCodeItem &) const = default;
 };
 
+// Whether a code of a reference list is `code`: a string that is no number matches nothing.
+bool IsCode(const QString &text, std::int32_t code);
+
+// "Необходимо заполнить поле "<name>"": the message of a field left empty.
+QString FieldRequiredText(const QString &name);
+
 // Fills a list box with `items` (code as the item's data) and chooses `chosen` (-1: none),
 // without running its change handler.
 void FillCodeBox(QComboBox *box, const QList<TCodeItem> &items, int chosen);
@@ -112,6 +119,14 @@ protected:
     void Save();
     // A SOAP fault of the wording request.
     void ShowServerError(const std::exception &ErrorExc);
+    // The handler of the trader's input on a control: a failure goes to the application's
+    // default error box and ends that handling.
+    template<class D> std::function<void()> Reaction(void (D::*handler)())
+    {
+        return [this, handler] { ui::guarded([&] { (static_cast<D *>(this)->*handler)(); }); };
+    }
+    // The date the pickers start from: the computer's today.
+    static double Today();
     // The dialogs' boxes: system-modal, information icon, caption "Zernodesk".
     static void ShowInfo(const QString &text);
     void keyPressEvent(QKeyEvent *event) override;

@@ -11,6 +11,7 @@
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/demands/DemandFormsFixture.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAbstractItemView>
@@ -22,10 +23,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/ui/PanelButton.h"
 #include "sim/TradingServerSim.h"
 #include "tests/demands/DemandFormsFixture.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
@@ -26,10 +27,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

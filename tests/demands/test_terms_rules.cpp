@@ -8,14 +8,11 @@
 #include "platform/soap/SoapErrors.h"
 #include "sim/TradingServerSim.h"
 #include "tests/demands/DemandFormsFixture.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 inline void PrintTo(const TCodeItem &i, std::ostream *os)
 {
     *os << i.Code << ":" << i.Text.toStdString();
