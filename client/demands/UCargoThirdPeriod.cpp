@@ -23,6 +23,8 @@ QString Volume(const QVariant &value)
 
 } // namespace
 
+TCargoThirdPeriod *CargoThirdPeriod = nullptr;
+
 TCargoThirdPeriod::TCargoThirdPeriod(data::DataSet &ACargo, const TSessionData &ASessionData, QWidget *parent)
     : QDialog(parent), cxStyle15{kSilver, kBlack, true},
       cxStyleCargoDelete{data::tcolorFromRgb(176, 176, 176), kRed, true}, m_cargo(ACargo), m_session(ASessionData)
@@ -110,7 +112,11 @@ TCargoThirdPeriod::TCargoThirdPeriod(data::DataSet &ACargo, const TSessionData &
     all->addWidget(RzPanel2);
 }
 
-TCargoThirdPeriod::~TCargoThirdPeriod() = default;
+TCargoThirdPeriod::~TCargoThirdPeriod()
+{
+    if (CargoThirdPeriod == this)
+        CargoThirdPeriod = nullptr;
+}
 
 std::optional<data::CellStyle> TCargoThirdPeriod::CellStyle(int row, int column) const
 {

@@ -74,3 +74,6 @@ private:
     const TSessionData &m_session;
     std::unique_ptr<data::DataSet> m_snapshot; // the consignees as they were when shown
 };
+
+// The consignees form while a screen shows it.
+extern TCargoThirdPeriod *CargoThirdPeriod;

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+TFDeliveryPeriod *FDeliveryPeriod = nullptr;
+
 TFDeliveryPeriod::TFDeliveryPeriod(QWidget *AOwner, const TTraderHeader &ASoapHeader, const TAppSettings &AAppSettings,
                                    const TSessionData &ASessionData, const QStringList &AMethods,
                                    const QStringList &ATerms, const TDeliveryPeriod &ADelivPeriod)
@@ -29,6 +31,12 @@ TFDeliveryPeriod::TFDeliveryPeriod(QWidget *AOwner, const TTraderHeader &ASoapHe
         // The dialog opens with what was set; the trader's next change works as usual.
     }
     FValuesSetted = true;
+}
+
+TFDeliveryPeriod::~TFDeliveryPeriod()
+{
+    if (FDeliveryPeriod == this)
+        FDeliveryPeriod = nullptr;
 }
 
 void TFDeliveryPeriod::BuildControls()

@@ -27,6 +27,7 @@ public:
     TFDeliveryPeriod(QWidget *AOwner, const TTraderHeader &ASoapHeader, const TAppSettings &AAppSettings,
                      const TSessionData &ASessionData, const QStringList &AMethods, const QStringList &ATerms,
                      const TDeliveryPeriod &ADelivPeriod);
+    ~TFDeliveryPeriod() override;
 
     QLabel *lblDeliveryMethod;
     QComboBox *cbDeliveryMethod;
@@ -70,3 +71,6 @@ private:
 
     TDeliveryLists FLists;
 };
+
+// The delivery-period dialog of the corrections screen while it is shown.
+extern TFDeliveryPeriod *FDeliveryPeriod;
