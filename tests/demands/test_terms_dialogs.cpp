@@ -123,7 +123,7 @@ protected:
     zd::FakeClock clock{QDateTime(QDate(2024, 3, 12), QTime(10, 0), Qt::UTC)};
     ui::RecordingMessageBoxes boxes;
     sim::TradingServerSim server;
-    TAppSettings settings{QCoreApplication::applicationFilePath()};
+    TAppSettings settings{QCoreApplication::applicationFilePath(), {}};
     TTraderHeader header{17, 4, 1, 8812, 3, 1, QStringLiteral("ключ")};
     TSessionData session;
     const QStringList volumes = zdtest::PaymentVolumes();

@@ -327,7 +327,7 @@ protected:
     }
 
     sim::TradingServerSim server;
-    TAppSettings settings{QCoreApplication::applicationFilePath()};
+    TAppSettings settings{QCoreApplication::applicationFilePath(), {}};
     TTraderHeader header{17, 4, 1, 8812, 3, 1, QStringLiteral("ключ")};
     std::vector<QString> faults;
     TCallBackErrorProcedire onFault = [this](const std::exception &e) { faults.push_back(QString::fromUtf8(e.what())); };
