@@ -24,6 +24,9 @@ TFDeliveryPeriod::TFDeliveryPeriod(QWidget *AOwner, const TTraderHeader &ASoapHe
     FDeliveryPeriodDataModule = new TDeliveryPeriodDataModule(
         this, ASoapHeader, AAppSettings, [this](const std::exception &e) { ShowServerError(e); });
     BuildControls();
+    FitListWidth(cbDeliveryMethod, FLists.MethodNames());
+    FitListWidth(cbDeliveryTerm, FLists.TermNames());
+    FitSize();
     try {
         FillDeliveryMethods();
         SetValues();

@@ -39,6 +39,16 @@ QList<TCodeItem> TDeliveryLists::Methods() const
     return out;
 }
 
+QStringList TDeliveryLists::MethodNames() const
+{
+    return RowFields(FlstMethods, kMethodRow, 1);
+}
+
+QStringList TDeliveryLists::TermNames() const
+{
+    return RowFields(FlstTerms, kTermRow, 2);
+}
+
 QList<TCodeItem> TDeliveryLists::Terms(std::int32_t AMethod) const
 {
     QList<TCodeItem> out;

@@ -27,6 +27,9 @@ public:
     QList<TCodeItem> Methods() const;
     // The terms of one method, in list order.
     QList<TCodeItem> Terms(std::int32_t AMethod) const;
+    // Every method name and every term name, for the widths of the boxes.
+    QStringList MethodNames() const;
+    QStringList TermNames() const;
     // The flags of the first row with the code; false when no row has it.
     bool IsDateFromShown(std::int32_t AMethod) const;
     bool IsDateToShown(std::int32_t ATerm) const;

@@ -48,6 +48,10 @@ TFPaymentConditions::TFPaymentConditions(QWidget *AOwner, const TTraderHeader &A
     FPaymentConditionsDataModule = new TPaymentConditionsDataModule(
         this, ASoapHeader, AAppSettings, [this](const std::exception &e) { ShowServerError(e); });
     BuildControls();
+    FitListWidth(cbDeliveryValue, FLists.VolumeNames());
+    for (QComboBox *moment : {cbPrepaymentMoment, cbDelayMoment})
+        FitListWidth(moment, FLists.MomentNames());
+    FitSize();
     FillVolumes();
     SetValues();
 }

@@ -32,6 +32,16 @@ QList<TCodeItem> TPaymentLists::Volumes() const
     return out;
 }
 
+QStringList TPaymentLists::VolumeNames() const
+{
+    return RowFields(FlstVolumes, kVolumeRow, 1);
+}
+
+QStringList TPaymentLists::MomentNames() const
+{
+    return RowFields(FlstMoments, kMomentRow, 1);
+}
+
 QList<TCodeItem> TPaymentLists::PrepaymentMoments(std::int32_t AVolume, int AShareKind) const
 {
     QList<TCodeItem> out;

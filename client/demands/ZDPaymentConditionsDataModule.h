@@ -38,6 +38,10 @@ public:
     // (-1: none chosen, which matches rows without one).
     QList<TCodeItem> DelayMoments(std::int32_t AVolume, int AShareKind, std::int32_t APrepaymentMoment) const;
 
+    // Every volume name and every moment name, for the widths of the boxes.
+    QStringList VolumeNames() const;
+    QStringList MomentNames() const;
+
     // The name of the first moment whose code string is exactly `ACode`; empty when none.
     QString GetMomentName(const QString &ACode) const;
     // Whether the moment takes a term in bank days (flag 1) rather than a date; true when no

@@ -8,11 +8,16 @@
 #include "platform/ui/PanelButton.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TTermsDataModule::TTermsDataModule(QObject *AOwner, const TTraderHeader &AOwnSoapHeader,
                                    const TAppSettings &AOwnAppSettings, TCallBackErrorProcedire ACallBackErrorProcedire)
@@ -32,6 +37,14 @@ bool IsCode(const QString &text, std::int32_t code)
 {
     int value = 0;
     return zd::TryStrToInt(text, value) && value == code;
+}
+
+QStringList RowFields(const QStringList &list, qsizetype rowSize, qsizetype field)
+{
+    QStringList out;
+    for (qsizetype r = 0; r < list.size() / rowSize; ++r)
+        out << list[r * rowSize + field];
+    return out;
 }
 
 QString FieldRequiredText(const QString &name)
@@ -70,6 +83,7 @@ TTermsDialog::TTermsDialog(QWidget *AOwner, const QString &ACaption, QSize AClie
     setWindowTitle(ACaption);
     // No border icons, on top of the other windows; centred on the owner's window.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    FDesignSize = AClientSize;
     setFixedSize(AClientSize);
 
     FUpperPanel = new QWidget(this);
@@ -139,6 +153,28 @@ void TTermsDialog::ShowServerError(const std::exception &ErrorExc)
 {
     const auto *z = dynamic_cast<const zd::Exception *>(&ErrorExc);
     ShowInfo(z ? z->message() : QString::fromUtf8(ErrorExc.what()));
+}
+
+void TTermsDialog::FitListWidth(QComboBox *box, const QStringList &texts)
+{
+    const QFontMetrics metrics = box->fontMetrics();
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    // The box's own margin beside its text, as it measures its contents itself.
+    const QSize text(widest + metrics.horizontalAdvance(QLatin1Char('x')), metrics.height());
+    const int need = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
+    box->setMinimumWidth(std::max(box->minimumWidth(), need));
+}
+
+void TTermsDialog::FitSize()
+{
+    layout()->activate();
+    setFixedSize(FDesignSize.expandedTo(layout()->minimumSize()));
 }
 
 double TTermsDialog::Today()

@@ -70,6 +70,9 @@ struct TCodeItem
 // Whether a code of a reference list is `code`: a string that is no number matches nothing.
 bool IsCode(const QString &text, std::int32_t code);
 
+// Field `field` of every row of a reference list whose rows are `rowSize` consecutive strings.
+QStringList RowFields(const QStringList &list, qsizetype rowSize, qsizetype field);
+
 // "Необходимо заполнить поле "<name>"": the message of a field left empty.
 QString FieldRequiredText(const QString &name);
 
@@ -125,6 +128,12 @@ protected:
     {
         return [this, handler] { ui::guarded([&] { (static_cast<D *>(this)->*handler)(); }); };
     }
+    // Widens a list box so that the longest of `texts` (every name it may come to show) is shown
+    // whole.
+    static void FitListWidth(QComboBox *box, const QStringList &texts);
+    // The designed size, grown where the controls need more room to show their texts whole (the
+    // reference names and the system's font decide that), so that nothing is cut off.
+    void FitSize();
     // The date the pickers start from: the computer's today.
     static double Today();
     // The dialogs' boxes: system-modal, information icon, caption "Zernodesk".
@@ -132,6 +141,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
     QPlainTextEdit *FMemo = nullptr; // set by the dialog
+    QSize FDesignSize;
     QWidget *FUpperPanel;
     bool FValuesSetted = true;
     QString FText;

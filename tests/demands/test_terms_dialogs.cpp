@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -54,6 +56,25 @@ void Type(QLineEdit *edit, const QString &text)
 void Click(QWidget *w)
 {
     QTest::mouseClick(w, Qt::LeftButton);
+}
+
+// A fixed size: the designed one, or more where the system's font needs more room.
+void ExpectDesignSize(const QWidget *d, QSize design)
+{
+    EXPECT_EQ(d->minimumSize(), d->maximumSize());
+    EXPECT_EQ(d->size(), d->size().expandedTo(design));
+}
+
+// Whether the box has room for `text` beside its arrow, inside its dialog.
+bool ShowsWhole(const QComboBox *box, const QString &text)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.frame = box->hasFrame();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    const QWidget *dialog = box->window();
+    return field.width() >= box->fontMetrics().horizontalAdvance(text)
+           && box->mapTo(dialog, QPoint(box->width(), 0)).x() <= dialog->width();
 }
 
 class TermsDialogs : public ::testing::Test
@@ -154,7 +175,7 @@ TEST_F(TermsDialogs, PaymentOpensWithTheCopySentOnceAndSavesIt)
     const TPaymentCondition callers = PartPrepaid();
     auto d = Payment(callers);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Условия оплаты"));
-    EXPECT_EQ(d->size(), QSize(396, 320));
+    ExpectDesignSize(d.get(), QSize(396, 320));
 
     const std::vector<TPaymentCondition> sent = PaymentRequests();
     ASSERT_EQ(sent.size(), 1u) << "one request at the end of setting the values";
@@ -417,13 +438,45 @@ TEST_F(TermsDialogs, PaymentExitLeavesTheCallersTermsAndSaveTakesTheFocus)
     EXPECT_EQ(callers, PartPrepaid());
 }
 
+TEST_F(TermsDialogs, LongReferenceNamesShowWhole)
+{
+    const QString longVolume = QStringLiteral("Каждая партия, поставляемая по отдельной заявке покупателя");
+    const QString longMoment = QStringLiteral("с даты подписания спецификации к договору купли-продажи");
+    const QString longMethod = QStringLiteral("с даты регистрации биржевой сделки на товарной бирже");
+    const QString longTerm = QStringLiteral("в течение 30 календарных дней равными партиями");
+    QStringList volumes = zdtest::PaymentVolumes();
+    volumes[3] = longVolume;
+    QStringList moments = zdtest::PaymentMoments();
+    moments[4] = longMoment;
+    TPaymentCondition pc = PartPrepaid();
+    TFPaymentConditions payment(nullptr, header, settings, session, volumes, moments, conditions, pc);
+    payment.show();
+    ExpectDesignSize(&payment, QSize(396, 320));
+    EXPECT_TRUE(ShowsWhole(payment.cbDeliveryValue, longVolume));
+    EXPECT_TRUE(ShowsWhole(payment.cbPrepaymentMoment, longMoment));
+    EXPECT_TRUE(ShowsWhole(payment.cbDelayMoment, longMoment));
+
+    QStringList methods = zdtest::DeliveryMethods();
+    methods[7] = longMethod;
+    QStringList terms = zdtest::DeliveryTerms();
+    terms[18] = longTerm;
+    TDeliveryPeriod dp{4, 3, Day(2024, 3, 20), Day(2024, 5, 31), QString()};
+    TFDeliveryPeriod delivery(nullptr, header, settings, session, methods, terms, dp);
+    delivery.show();
+    ExpectDesignSize(&delivery, QSize(615, 177));
+    EXPECT_TRUE(ShowsWhole(delivery.cbDeliveryMethod, longMethod));
+    EXPECT_TRUE(ShowsWhole(delivery.cbDeliveryTerm, longTerm));
+    const QWidget *picker = delivery.dtpDeliveryDateTo;
+    EXPECT_LE(picker->mapTo(&delivery, QPoint(picker->width(), 0)).x(), delivery.width());
+}
+
 TEST_F(TermsDialogs, DeliveryResetPeriodOpensEmptyWithoutRequest)
 {
     TDeliveryPeriod dp;
     ResetDeliveryPeriod(dp);
     auto d = Delivery(dp);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Срок поставки"));
-    EXPECT_EQ(d->size(), QSize(615, 177));
+    ExpectDesignSize(d.get(), QSize(615, 177));
     EXPECT_EQ(d->cbDeliveryMethod->count(), 4);
     EXPECT_EQ(d->cbDeliveryMethod->currentIndex(), -1);
     EXPECT_EQ(d->cbDeliveryTerm->count(), 0);
