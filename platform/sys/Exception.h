@@ -19,4 +19,12 @@ private:
     QByteArray m_utf8;
 };
 
+// The text a trader sees for any failure: an Exception's message, else what() read as local text.
+inline QString messageOf(const std::exception &e)
+{
+    if (const auto *z = dynamic_cast<const Exception *>(&e))
+        return z->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
 } // namespace zd

@@ -1,6 +1,7 @@
 #include "platform/sys/Process.h"
 
 #include <QProcess>
+#include <atomic>
 
 namespace zd {
 
@@ -30,9 +31,36 @@ ProcessResult runAndWait(const QString &program, const QStringList &arguments)
     return result;
 }
 
+namespace {
+
+std::atomic<ProcessLauncher *> g_launcher{nullptr};
+
+} // namespace
+
+void ProcessLauncher::setInstance(ProcessLauncher *launcher)
+{
+    g_launcher = launcher;
+}
+
+bool RecordingProcesses::startDetached(const QString &program, const QStringList &arguments,
+                                       const QString &workingDirectory, QString *errorText)
+{
+    started.push_back({program, arguments, workingDirectory});
+    if (!result && errorText)
+        *errorText = QStringLiteral("not started");
+    return result;
+}
+
+bool openDocument(const QString &path, QString *errorText)
+{
+    return startDetached(QStringLiteral("xdg-open"), {path}, {}, errorText);
+}
+
 bool startDetached(const QString &program, const QStringList &arguments, const QString &workingDirectory,
                    QString *errorText)
 {
+    if (ProcessLauncher *launcher = g_launcher.load())
+        return launcher->startDetached(program, arguments, workingDirectory, errorText);
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace zd {
 
@@ -32,5 +33,45 @@ ProcessResult runAndWait(const QString &program, const QStringList &arguments);
 // not be started.
 bool startDetached(const QString &program, const QStringList &arguments, const QString &workingDirectory = {},
                    QString *errorText = nullptr);
+
+// Opens `path` with the program the desktop associates with its type (xdg-open), without waiting.
+// False, with `errorText`, when the opener could not be started.
+bool openDocument(const QString &path, QString *errorText = nullptr);
+
+// Where startDetached() starts programs: the system unless a test installs a fake.
+class ProcessLauncher
+{
+public:
+    virtual ~ProcessLauncher() = default;
+    virtual bool startDetached(const QString &program, const QStringList &arguments,
+                               const QString &workingDirectory, QString *errorText) = 0;
+
+    // Installs `launcher` (not owned); nullptr restores the system's.
+    static void setInstance(ProcessLauncher *launcher);
+};
+
+// A recording fake for tests: keeps every start and starts nothing. It installs itself for its
+// lifetime. Main thread only.
+class RecordingProcesses : public ProcessLauncher
+{
+public:
+    struct Start
+    {
+        QString program;
+        QStringList arguments;
+        QString workingDirectory;
+    };
+
+    RecordingProcesses() { setInstance(this); }
+    ~RecordingProcesses() override { setInstance(nullptr); }
+    RecordingProcesses(const RecordingProcesses &) = delete;
+    RecordingProcesses &operator=(const RecordingProcesses &) = delete;
+
+    bool startDetached(const QString &program, const QStringList &arguments, const QString &workingDirectory,
+                       QString *errorText) override;
+
+    std::vector<Start> started;
+    bool result = true; // what every start answers
+};
 
 } // namespace zd

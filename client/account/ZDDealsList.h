@@ -1,0 +1,30 @@
+#pragma once
+
+#include "client/account/ZDDealParties.h"
+#include "client/polevod/PolevodClasses.h"
+#include "platform/xls/Workbook.h"
+
+#include <QDate>
+#include <QString>
+
+// The per-deal report: one .xls workbook with the exchange's information on a concluded deal.
+
+// Fills `AFormat` with the report's cell format `AKind` (1 to 8): Times New Roman, automatic
+// colour, wrapped, no fill, and the size, weight, alignment and borders of the kind. Any other
+// kind leaves `AFormat` as it is.
+void SetReportCellFormat(int AKind, zd::xls::Style &AFormat);
+
+// The workbook of one deal, written on `ADate`.
+zd::xls::Workbook DealReportWorkbook(const TDealParties &AParties, const TDealInfo &ADeal, std::int32_t ASession,
+                                     const QDate &ADate);
+
+// The folder of the reports of `ADate` and of the trading session: under `ADocuments`,
+// "yyyy.dd.mm_<session>_Сельхозпродукция".
+QString DealReportFolder(const QString &ADocuments, const QDate &ADate, std::int32_t ASession);
+
+// Writes the report of one deal into today's folder under the user's documents folder as
+// "<deal number>.xls", replacing an existing file; a failed save is shown in a box and the caller
+// goes on. With AExcel the file, when it exists, is opened with the program the desktop
+// associates with it.
+void BuildDealReport(const QString &AFirms, const QString &ATraders, const TDealInfo &ADeal, bool AExcel,
+                     std::int32_t ASession);
