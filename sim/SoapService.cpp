@@ -74,6 +74,13 @@ void SoapService::on(const QString &operation, Handler handler)
     m_handlers[operation] = std::move(handler);
 }
 
+SoapService::Handler SoapService::handler(const QString &operation) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto it = m_handlers.find(operation);
+    return it != m_handlers.end() ? it->second : Handler();
+}
+
 void SoapService::script(const QString &operation, Outcome outcome, int times)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -121,6 +121,9 @@ public:
     quint16 port() const { return m_http.port(); }
 
     void on(const QString &operation, Handler handler);
+    // The handler of an operation (empty when none): a world that answers part of an operation
+    // hands the rest on to the one installed before it.
+    Handler handler(const QString &operation) const;
 
     // Outcomes queue per operation; `times` < 0 keeps the outcome until clearScripts().
     void script(const QString &operation, Outcome outcome, int times = 1);

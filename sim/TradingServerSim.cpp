@@ -237,6 +237,8 @@ void TradingServerSim::install()
         const QString name = op;
         on(name, [this, name](Call &c) { c.setString(QStringLiteral("Response"), m_tables[name]); });
     }
+    // After the other worlds: the deals world hands on the goods of goods that are not a deal's.
+    m_dealsWorld.install(*this);
 }
 
 } // namespace sim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/polevod/PolevodIntf.h"
+#include "sim/DealsWorld.h"
 #include "sim/SoapService.h"
 #include "sim/TermsTexts.h"
 
@@ -71,6 +72,8 @@ public:
 
     // The wording of payment terms and delivery periods (call it under locked()).
     const TermsTexts &termsTexts() const { return m_termsTexts; }
+    // The demo world of concluded deals (read and change it under locked()).
+    DealsWorld &deals() { return m_dealsWorld; }
 
 private:
     void install();
@@ -84,6 +87,7 @@ private:
     std::int32_t m_naprav = 1;
     std::map<QString, QString> m_tables;
     TermsTexts m_termsTexts{[this](const QString &operation) { return m_tables[operation]; }};
+    DealsWorld m_dealsWorld;
 };
 
 } // namespace sim

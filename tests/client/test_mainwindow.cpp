@@ -1,5 +1,6 @@
 // The main window and its top frame against the trading server simulator: polling pacing with a
 // scripted random source, stage rules, tabs per period type, the screens' messages, closing.
+#include "client/account/ZDDealsDataModule.h"
 #include "client/account/ZDDealsFrame.h"
 #include "client/account/ZDDepositFrame.h"
 #include "client/account/ZDMessageFrame.h"
@@ -37,6 +38,23 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Counts the window messages `msg` that reach `target`.
+class MessageCounter : public QObject
+{
+public:
+    MessageCounter(QObject *target, int msg) : m_msg(msg) { target->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (const auto *m = ui::asWindowMessage(e); m && m->message == m_msg)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    int m_msg;
+};
 
 class MainWindow : public ::testing::Test
 {
@@ -101,9 +119,11 @@ TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
     EXPECT_FALSE(form->GlobalTimer->enabled());
     EXPECT_EQ(tabs(), std::vector<bool>(5, false));
     for (TFrameStub *f : std::initializer_list<TFrameStub *>{form->DemandsFrame, form->DemandsThirdPeriodFrame,
-                                                             form->DealsFrame, form->FDepositFrame,
-                                                             form->MessageFrame})
+                                                             form->FDepositFrame, form->MessageFrame})
         EXPECT_EQ(f->InitialisationCount, 1) << f->objectName().toStdString();
+    // The deals screen asks for its list as soon as its filters are filled.
+    ASSERT_NE(form->DealsFrame->FDealsDataModule, nullptr);
+    EXPECT_TRUE(zdtest::waitUntil([&] { return !form->DealsFrame->FDealsDataModule->cdsDeals.isEmpty(); }));
     EXPECT_EQ(form->TopFrame->lblNameNaprav->text(), QStringLiteral("П о к у п а т е л ь"));
     EXPECT_TRUE(form->TopFrame->lblSessionName->text().startsWith(QStringLiteral("С е с с и я: №8812 ")));
     // The first request of the period-state worker reaches the main window as period data.
@@ -280,14 +300,32 @@ TEST_F(MainWindow, StatusLineAndUnreadMessages)
     EXPECT_EQ(form->pcMain->tabText(4), QStringLiteral("Сообщения"));
 }
 
+TEST_F(MainWindow, DealsScreenRefreshesWhileItsTabIsActive)
+{
+    MessageCounter refreshes(form->DealsFrame, WM_REFRESH_DATA);
+    periodData(15, 3);
+    EXPECT_EQ(refreshes.count, 0); // the corrections tab became the active one
+    form->setActivePage(2);
+    periodData(15, 3);
+    EXPECT_EQ(refreshes.count, 1);
+    periodData(25, 3); // stage 25: no refresh
+    EXPECT_EQ(refreshes.count, 1);
+    form->setActivePage(1);
+    periodData(15, 3);
+    EXPECT_EQ(refreshes.count, 1);
+}
+
 TEST_F(MainWindow, ErrorStopClearsTheScreensOfThePeriod)
 {
+    TDealsDataModule &deals = *form->DealsFrame->FDealsDataModule;
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !deals.cdsDeals.isEmpty(); }));
     periodData(15, 3);
     ui::sendMessage(form.get(), WM_ERROR_STOP);
     EXPECT_TRUE(form->ErrorStop);
     EXPECT_FALSE(form->GlobalTimer->enabled());
     EXPECT_EQ(form->DemandsThirdPeriodFrame->count(WM_CLEAR_DATA), 1);
-    EXPECT_EQ(form->DealsFrame->count(WM_CLEAR_DATA), 1);
+    EXPECT_TRUE(deals.cdsDeals.isEmpty());
+    EXPECT_EQ(form->DealsFrame->pCountDeal->text(), QStringLiteral("0"));
     EXPECT_EQ(form->DemandsFrame->count(WM_CLEAR_DATA), 0);
     // Closing in the error-stop state asks nothing and does not log off.
     form->close();
