@@ -55,12 +55,11 @@ TDealRowLook DealRowLook(const QVariant &AIdTraderBuy, const QVariant &AIdTrader
     return own ? TDealRowLook::Own : TDealRowLook::Normal;
 }
 
-TDealsDataModule::TDealsDataModule(const TAppSettings &AAppSettings, const TTraderHeader &ASOAPHeader,
-                                   soap::SoapClient &AOWNHTTPRIO, TCallBackSendSOAPHeader ACallBackSendSOAPHeader,
+TDealsDataModule::TDealsDataModule(const TScreenContext &AContext,
                                    TCallBackRefreshInterfaceProcedure ACallBackRefreshInterfaceProcedure,
                                    TCallBackRefreshDealInfoProcedure ACallBackRefreshDealInfoProcedure,
                                    TCallBackErrorDealsFrameProcedure ACallBackErrorDealsFrameProcedure)
-    : FOwnSOAPHeader(ASOAPHeader), FOWNHTTPRIO(AOWNHTTPRIO), FCallBackSendSOAPHeader(std::move(ACallBackSendSOAPHeader)),
+    : FContext(AContext), FOwnSOAPHeader(*AContext.SOAPHeader),
       FCallBackRefreshInterfaceProcedure(std::move(ACallBackRefreshInterfaceProcedure)),
       FCallBackRefreshDealInfoProcedure(std::move(ACallBackRefreshDealInfoProcedure)),
       FCallBackErrorDealsFrameProcedure(std::move(ACallBackErrorDealsFrameProcedure))
@@ -71,7 +70,7 @@ TDealsDataModule::TDealsDataModule(const TAppSettings &AAppSettings, const TTrad
     TGetDealInfoDataModuleThread::DefineCombinedDeals(cdsCombinedDeals);
 
     FGetDealsThread = zd::startWorker<TGetDealsThread>(
-        FEventGetDeals, AAppSettings, ASOAPHeader,
+        FEventGetDeals, *AContext.AppSettings, *AContext.SOAPHeader,
         [this] { return TDealsParameters{FDealsType, FDealsCurrency, FDealsUnit}; },
         [this](data::DataSet &deals, data::DataSet &units, std::int32_t count, double sumLotValue, double sumDeal) {
             ReceiveDeals(deals, units, count, sumLotValue, sumDeal);
@@ -79,7 +78,7 @@ TDealsDataModule::TDealsDataModule(const TAppSettings &AAppSettings, const TTrad
         [this](int running) { FDealsIsRunning = running; },
         [this](const std::exception &e) { DealsThreadError(e); });
     FGetDealInfoThread = zd::startWorker<TGetDealInfoThread>(
-        FEventGetDealInfo, AAppSettings, ASOAPHeader, [this] { return FIdDeal; },
+        FEventGetDealInfo, *AContext.AppSettings, *AContext.SOAPHeader, [this] { return FIdDeal; },
         [this](data::DataSet &card, data::DataSet &goods) { ReceiveDealInfo(card, goods); },
         [this](int running) { FDealInfoIsRunning = running; },
         [this](const std::exception &e) { DealInfoThreadError(e); });
@@ -191,7 +190,7 @@ void TDealsDataModule::PrepareDealAccountList(std::int32_t ABeginRow, std::int32
         }
     }
 
-    TPolevodCaller caller(FOWNHTTPRIO, FCallBackSendSOAPHeader);
+    TPolevodCaller caller = FContext.Caller();
     // A call that returned true succeeded whatever its code; one that returned false fails the run
     // with its message, unless its code is 0.
     const auto succeeded = [](const TPolevodAnswer &a) {

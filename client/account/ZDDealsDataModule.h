@@ -2,15 +2,13 @@
 
 #include "client/account/ZDGetDealInfoThread.h"
 #include "client/account/ZDGetDealsThread.h"
+#include "client/core/ZDScreenContext.h"
 #include "client/polevod/PolevodIntf.h"
 #include "platform/data/DataSet.h"
 #include "platform/thread/Worker.h"
 
 #include <functional>
 
-class TAppSettings;
-
-using TCallBackSendSOAPHeader = std::function<void()>;
 using TCallBackRefreshInterfaceProcedure = std::function<void()>;
 using TCallBackRefreshDealInfoProcedure = std::function<void()>;
 using TCallBackErrorDealsFrameProcedure = std::function<void(const std::exception &ErrorExc)>;
@@ -64,8 +62,9 @@ TDealRowLook DealRowLook(const QVariant &AIdTraderBuy, const QVariant &AIdTrader
 class TDealsDataModule
 {
 public:
-    TDealsDataModule(const TAppSettings &AAppSettings, const TTraderHeader &ASOAPHeader,
-                     soap::SoapClient &AOWNHTTPRIO, TCallBackSendSOAPHeader ACallBackSendSOAPHeader,
+    // The context gives the settings, the shared trader header, the main SOAP client and the
+    // global data module's header sender (the report's calls go through them).
+    TDealsDataModule(const TScreenContext &AContext,
                      TCallBackRefreshInterfaceProcedure ACallBackRefreshInterfaceProcedure,
                      TCallBackRefreshDealInfoProcedure ACallBackRefreshDealInfoProcedure,
                      TCallBackErrorDealsFrameProcedure ACallBackErrorDealsFrameProcedure);
@@ -117,9 +116,8 @@ private:
     void DealsThreadError(const std::exception &ErrorExc);
     void DealInfoThreadError(const std::exception &ErrorExc);
 
+    const TScreenContext FContext;
     const TTraderHeader &FOwnSOAPHeader;
-    soap::SoapClient &FOWNHTTPRIO;
-    TCallBackSendSOAPHeader FCallBackSendSOAPHeader;
     TCallBackRefreshInterfaceProcedure FCallBackRefreshInterfaceProcedure;
     TCallBackRefreshDealInfoProcedure FCallBackRefreshDealInfoProcedure;
     TCallBackErrorDealsFrameProcedure FCallBackErrorDealsFrameProcedure;

@@ -275,15 +275,14 @@ void TDealsFrame::FillCurrencyList()
     cbCurrencyDeals->setCurrentIndex(cbCurrencyDeals->count() > 0 ? 0 : -1);
 }
 
-void TDealsFrame::InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &ASOAPHeader,
-                                      TCallBackSendSOAPHeader ACallBackSendSOAPHeader, soap::SoapClient &AHTTPRIO,
-                                      TCallBackErrorDealsProcedure ACallBackErrorDealsProcedure)
+void TDealsFrame::InitialisationFrame(const TScreenContext &AContext)
 {
-    FOwnSOAPHeader = &ASOAPHeader;
-    FCallBackErrorDealsProcedure = std::move(ACallBackErrorDealsProcedure);
+    FContext = AContext;
+    FOwnSOAPHeader = AContext.SOAPHeader;
+    FCallBackErrorDealsProcedure = AContext.Error;
     FDealsDataModule = std::make_unique<TDealsDataModule>(
-        AAppSettings, ASOAPHeader, AHTTPRIO, std::move(ACallBackSendSOAPHeader), [this] { RefreshInterface(); },
-        [this] { RefreshDealInfo(); }, [this](const std::exception &e) { DealsModuleError(e); });
+        AContext, [this] { RefreshInterface(); }, [this] { RefreshDealInfo(); },
+        [this](const std::exception &e) { DealsModuleError(e); });
     BuildGrids();
     FillDealFilters();
     FCardOpen = false;

@@ -13,7 +13,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
-class TAppSettings;
 namespace ui {
 class DataGridView;
 class RecordGridView;
@@ -30,9 +29,9 @@ public:
     explicit TDealsFrame(QWidget *parent = nullptr);
     ~TDealsFrame() override;
 
-    void InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &ASOAPHeader,
-                             TCallBackSendSOAPHeader ACallBackSendSOAPHeader, soap::SoapClient &AHTTPRIO,
-                             TCallBackErrorDealsProcedure ACallBackErrorDealsProcedure);
+    // Takes the settings, the header, the main SOAP client, the header sender and the error
+    // callback of the context.
+    void InitialisationFrame(const TScreenContext &AContext);
 
     // Event handlers (each runs inside ui::guarded when a control calls it).
     void cbCurrencyDealsPropertiesChange();
@@ -83,6 +82,7 @@ public:
     ui::RecordGridView *GridDealsInfo = nullptr;
     ui::DataGridView *GridCombinedDeals = nullptr;
 
+    TScreenContext FContext;
     std::unique_ptr<TDealsDataModule> FDealsDataModule;
 
 protected:

@@ -37,8 +37,13 @@ protected:
 
     void create()
     {
+        TScreenContext context;
+        context.AppSettings = &settings;
+        context.SOAPHeader = &header;
+        context.HTTPRIO = &mainClient;
+        context.SendSOAPHeader = [this] { SendTraderHeader(mainClient, header); };
         dm = std::make_unique<TDealsDataModule>(
-            settings, header, mainClient, [this] { SendTraderHeader(mainClient, header); }, [this] { ++refreshes; },
+            context, [this] { ++refreshes; },
             [this] { ++cards; },
             [this](const std::exception &e) {
                 errors << zd::messageOf(e);

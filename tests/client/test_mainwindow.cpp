@@ -138,11 +138,13 @@ TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
 // and the main window's callbacks.
 TEST_F(MainWindow, EveryScreenGetsTheOneContext)
 {
-    for (TFrameStub *f :
-         std::initializer_list<TFrameStub *>{form->DemandsFrame, form->DemandsThirdPeriodFrame,
-                                             form->DealsFrame, form->FDepositFrame, form->MessageFrame}) {
-        SCOPED_TRACE(f->objectName().toStdString());
-        const TScreenContext &c = f->FContext;
+    std::vector<std::pair<QWidget *, const TScreenContext *>> screens{{form->DealsFrame, &form->DealsFrame->FContext}};
+    for (TFrameStub *f : std::initializer_list<TFrameStub *>{form->DemandsFrame, form->DemandsThirdPeriodFrame,
+                                                             form->FDepositFrame, form->MessageFrame})
+        screens.emplace_back(f, &f->FContext);
+    for (const auto &[screen, context] : screens) {
+        SCOPED_TRACE(screen->objectName().toStdString());
+        const TScreenContext &c = *context;
         EXPECT_EQ(c.AppSettings, dm->FAppSettings.get());
         EXPECT_EQ(c.SOAPHeader, &dm->FSOAPHeader);
         EXPECT_EQ(c.PeriodData, &dm->FPeriodData);
