@@ -159,7 +159,10 @@ void TCargoThirdPeriod::cxBtnCargoSaveClick()
     const int field = m_cargo.fieldIndex(QStringLiteral("CARGO_VALUE"));
     for (int pos = 0; pos < m_cargo.recordCount(); ++pos)
         total += m_cargo.valueAt(pos, field).toDouble();
-    CargoTotalValue = total;
+    // A sum of binary fractions drifts off the decimal total (0.1 + 0.2); the lot's volume is
+    // the total as 15 significant digits show it, never a neighbour above the volumes entered.
+    const zd::Formats formats = zd::regionalFormats();
+    CargoTotalValue = zd::StrToFloat(zd::FloatToStr(total, formats), formats);
     accept();
 }
 

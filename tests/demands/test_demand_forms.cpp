@@ -449,6 +449,15 @@ TEST_F(DemandForms, ConsigneesDropReturnAndSaveTheTotal)
     }
     QTest::mouseClick(again.cxBtnCargoSave, Qt::LeftButton);
     EXPECT_EQ(CargoTotalValue, 0.0);
+
+    // Volumes with decimals add up to the total they show, not to a binary neighbour of it.
+    dm->cdsCargo.empty();
+    zdtest::AddConsignee(dm->cdsCargo, 1, QStringLiteral("ОАО «Первый»"), 0.1);
+    zdtest::AddConsignee(dm->cdsCargo, 2, QStringLiteral("ОАО «Второй»"), 0.2);
+    TCargoThirdPeriod tenths(dm->cdsCargo, session);
+    tenths.show();
+    QTest::mouseClick(tenths.cxBtnCargoSave, Qt::LeftButton);
+    EXPECT_EQ(CargoTotalValue, 0.3);
 }
 
 TEST_F(DemandForms, ConsigneesCancelPutsBackWhatStoodWhenShown)
