@@ -47,11 +47,10 @@ void SetReportCellFormat(int AKind, Style &AFormat)
 namespace {
 
 // An amount with its currency's display mask and the regional formats, then its currency. The
-// mask writes blanks for the digits an amount does not have: they go, as on every screen.
+// report keeps the blanks the mask writes before the first digit, as the exchange's reports do.
 QString moneyText(double amount, const QString &currency)
 {
-    return zd::FormatFloat(GetCurrencyDisplayFormat(currency), amount, zd::regionalFormats()).trimmed() +
-           u' ' + currency;
+    return zd::FormatFloat(GetCurrencyDisplayFormat(currency), amount, zd::regionalFormats()) + u' ' + currency;
 }
 
 class ReportSheet

@@ -1,0 +1,393 @@
+// The deals screen against the trading server simulator, headless: list, totals and units, the
+// filters and their request types, the card, own-row looks, error routing and the report button.
+
+#include "client/account/ZDDealsFrame.h"
+#include "client/core/ZDAppSettings.h"
+#include "client/core/ZDConst.h"
+#include "client/core/ZDDataModule.h"
+#include "client/core/ZDMisc.h"
+#include "platform/data/DataSetModel.h"
+#include "platform/soap/SoapErrors.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/Process.h"
+#include "platform/thread/Worker.h"
+#include "platform/ui/DataGridView.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/RecordGridView.h"
+#include "platform/ui/WindowMessages.h"
+#include "sim/TradingServerSim.h"
+#include "tests/account/DealsTestSupport.h"
+#include "tests/client/FakeComponents.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnv.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Counts the window messages `msg` that reach `target`.
+class MessageCounter : public QObject
+{
+public:
+    MessageCounter(QObject *target, int msg) : m_msg(msg) { target->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (const auto *m = ui::asWindowMessage(e); m && m->message == m_msg)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    int m_msg;
+};
+
+class DealsScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        TAccessComponents c;
+        c.PathLoaderAgri = std::make_unique<FakePathLoader>();
+        gdm = std::make_unique<TGlobalDataModule>(QCoreApplication::applicationFilePath(), std::move(c));
+        gdm->FAppSettings->FServerURL = server.url();
+        gdm->HTTPRIOMAIN.url = server.url();
+        gdm->FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
+        gdm->FSessionData.s_NameSession = QStringLiteral("Зерно");
+        GlobalDataModule = gdm.get();
+        SessionType = 0;
+        IsGroupAnalogues = 0;
+    }
+    void TearDown() override
+    {
+        owner.reset();
+        gdm.reset();
+        EXPECT_TRUE(zd::Worker::waitForAll(10s));
+        QCoreApplication::removePostedEvents(nullptr);
+    }
+
+    // The screen in a window of the main window's usual size, initialised as the main window does.
+    void create()
+    {
+        owner = std::make_unique<QWidget>();
+        owner->resize(1280, 760);
+        frame = new TDealsFrame(owner.get());
+        frame->setGeometry(0, 0, 1280, 760);
+        TScreenContext context;
+        context.AppSettings = gdm->FAppSettings.get();
+        context.SOAPHeader = &gdm->FSOAPHeader;
+        context.PeriodData = &gdm->FPeriodData;
+        context.HTTPRIO = &gdm->HTTPRIOMAIN;
+        context.SendSOAPHeader = [this] { gdm->SendSOAPHeader(); };
+        context.Error = [this](const std::exception &e) { connectionErrors << zd::messageOf(e); };
+        frame->InitialisationFrame(context);
+        owner->show();
+        settle();
+    }
+    // Waits until the screen asks for nothing more: the first list chooses a unit, and choosing
+    // it asks again.
+    void settle()
+    {
+        size_t seen = 0;
+        ASSERT_TRUE(zdtest::waitUntil([&] {
+            const size_t now = listRequests();
+            const bool quiet = now > 0 && now == seen && frame->FDealsDataModule->FDealsIsRunning == 0;
+            seen = now;
+            zdtest::pump(50);
+            return quiet;
+        }));
+    }
+    data::DataSet &deals() const { return frame->FDealsDataModule->cdsDeals; }
+    // Waits for the next list request to be answered and shown.
+    void waitForList(size_t before)
+    {
+        ASSERT_TRUE(zdtest::waitUntil([&] { return listRequests() > before; }));
+        settle();
+    }
+    sim::LoggedCall lastCount() const { return server.requests(QStringLiteral("GetDealsCount")).back(); }
+    size_t listRequests() const { return server.requests(QStringLiteral("GetDealsListNew")).size(); }
+    // Chooses the item of `combo` with `text` as the trader would.
+    static void choose(QComboBox *combo, const QString &text)
+    {
+        const int i = combo->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        combo->setCurrentIndex(i);
+    }
+
+    dealstest::PinnedFormats formats;
+    sim::TradingServerSim server;
+    ui::RecordingMessageBoxes boxes;
+    std::unique_ptr<TGlobalDataModule> gdm;
+    std::unique_ptr<QWidget> owner;
+    TDealsFrame *frame = nullptr;
+    QStringList connectionErrors;
+};
+
+TEST_F(DealsScreen, ListCountTotalsAndUnitsFollowTheCurrencyAndTheUnit)
+{
+    create();
+    EXPECT_EQ(frame->pCountDeal->text(), QStringLiteral("7"));
+    EXPECT_EQ(deals().recordCount(), 7);
+    EXPECT_EQ(frame->GridDeals->model()->rowCount(), 7);
+    // The first currency item: the sum in BYN.
+    EXPECT_EQ(frame->cbCurrencyDeals->currentText(), QStringLiteral("Валюта сделки"));
+    EXPECT_TRUE(frame->ceSumDeal->text().endsWith(QStringLiteral(" BYN"))) << frame->ceSumDeal->text().toStdString();
+    EXPECT_EQ(frame->ceSumDeal->text(),
+              DealsSumText(frame->FDealsDataModule->FSumDeal, true, QString()));
+    // Both units listed, the first one chosen and used for the volume.
+    QStringList units;
+    for (int i = 0; i < frame->lcbUnitDeals->count(); ++i)
+        units << frame->lcbUnitDeals->itemText(i);
+    EXPECT_EQ(units, (QStringList{"т", "кг"}));
+    EXPECT_EQ(frame->lcbUnitDeals->currentText(), QStringLiteral("т"));
+    EXPECT_EQ(frame->ceSumLotValue->text(), QStringLiteral("840,00"));
+    EXPECT_EQ(lastCount().param(QStringLiteral("p_Code_Ed_Izm")).s, QStringLiteral("168"));
+
+    // Another currency: asked with its code as listed, the sum named after it.
+    size_t before = listRequests();
+    choose(frame->cbCurrencyDeals, QStringLiteral("ATS"));
+    waitForList(before);
+    EXPECT_EQ(lastCount().param(QStringLiteral("p_Code_Val_Out")).s, QStringLiteral("040"));
+    EXPECT_TRUE(frame->ceSumDeal->text().endsWith(QStringLiteral(" ATS"))) << frame->ceSumDeal->text().toStdString();
+
+    // Another unit: the volume in kilograms.
+    before = listRequests();
+    choose(frame->lcbUnitDeals, QStringLiteral("кг"));
+    waitForList(before);
+    EXPECT_EQ(lastCount().param(QStringLiteral("p_Code_Ed_Izm")).s, QStringLiteral("166"));
+    EXPECT_EQ(frame->ceSumLotValue->text(), dealstest::grouped(QStringLiteral("2 500,00")));
+
+    // The deals bought for state funds.
+    before = listRequests();
+    choose(frame->cbDealFilter, QStringLiteral("За государственные средства"));
+    waitForList(before);
+    EXPECT_EQ(server.requests(QStringLiteral("GetDealsListNew")).back().param(QStringLiteral("p_Own_Sign")).i, 2);
+    EXPECT_EQ(frame->pCountDeal->text(), QStringLiteral("2"));
+
+    // Clearing empties the list and shows zeros.
+    ui::sendMessage(frame, WM_CLEAR_DATA);
+    EXPECT_EQ(frame->GridDeals->model()->rowCount(), 0);
+    EXPECT_EQ(frame->pCountDeal->text(), QStringLiteral("0"));
+    EXPECT_EQ(frame->ceSumDeal->text(), QStringLiteral("0,00 ATS"));
+    EXPECT_EQ(frame->ceSumLotValue->text(), QStringLiteral("0,00"));
+}
+
+TEST_F(DealsScreen, FiltersGiveTheRequestType)
+{
+    // A session of type 4 with grouped analogues: the analogue filter shows and counts ten times.
+    SessionType = 4;
+    IsGroupAnalogues = 1;
+    create();
+    EXPECT_FALSE(frame->cbDealFilterAnalog->isHidden());
+    EXPECT_FALSE(frame->lblDealFilterAnalog->isHidden());
+    // The groups after the filter group sit 5 pixels apart.
+    EXPECT_EQ(frame->gbCurrencyDeals->x(), frame->gbDealsFilter->geometry().right() + 1 + 5);
+    EXPECT_EQ(frame->gbUnitDeals->x(), frame->gbCurrencyDeals->geometry().right() + 1 + 5);
+    EXPECT_EQ(frame->gbDealsFilter->width(), frame->cbDealFilterAnalog->x() + frame->cbDealFilterAnalog->width() + 5);
+
+    choose(frame->cbDealFilterAnalog, QStringLiteral("Изменен товар"));
+    choose(frame->cbDealFilter, QStringLiteral("Свои"));
+    ASSERT_TRUE(zdtest::waitUntil([&] {
+        return server.requests(QStringLiteral("GetDealsListNew")).back().param(QStringLiteral("p_Own_Sign")).i == 21 &&
+               frame->FDealsDataModule->FDealsIsRunning == 0 && frame->pCountDeal->text() == QLatin1String("1");
+    }));
+    owner.reset();
+
+    // An address-deal session of a buyer whose name holds "моло": his own deals only.
+    SessionType = 0;
+    gdm->FSessionData.s_IsAddressDeals = 1;
+    gdm->FSessionData.s_NameSession = QStringLiteral("Адресная продажа молока");
+    create();
+    EXPECT_TRUE(frame->cbDealFilterAnalog->isHidden());
+    QStringList items;
+    for (int i = 0; i < frame->cbDealFilter->count(); ++i)
+        items << frame->cbDealFilter->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Свои", "Свои за государственные средства"}));
+    EXPECT_EQ(frame->cbDealFilter->currentText(), QStringLiteral("Свои"));
+    EXPECT_EQ(server.requests(QStringLiteral("GetDealsListNew")).back().param(QStringLiteral("p_Own_Sign")).i, 1);
+    const size_t before = listRequests();
+    choose(frame->cbDealFilter, QStringLiteral("Свои за государственные средства"));
+    waitForList(before);
+    EXPECT_EQ(server.requests(QStringLiteral("GetDealsListNew")).back().param(QStringLiteral("p_Own_Sign")).i, 4);
+}
+
+TEST_F(DealsScreen, RefreshWaitsWhileTheUnitListIsOpen)
+{
+    create();
+    frame->lcbUnitDeals->showPopup();
+    ASSERT_TRUE(frame->lcbUnitDeals->view()->isVisible());
+    const size_t before = listRequests();
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    choose(frame->cbCurrencyDeals, QStringLiteral("RUB"));
+    zdtest::pump(100);
+    EXPECT_EQ(listRequests(), before);
+    // Closing it with another unit asks at once.
+    choose(frame->lcbUnitDeals, QStringLiteral("кг"));
+    frame->lcbUnitDeals->hidePopup();
+    waitForList(before);
+    EXPECT_EQ(lastCount().param(QStringLiteral("p_Code_Ed_Izm")).s, QStringLiteral("166"));
+    EXPECT_EQ(lastCount().param(QStringLiteral("p_Code_Val_Out")).s, QStringLiteral("643"));
+    // Closed, a refresh asks again.
+    const size_t now = listRequests();
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    waitForList(now);
+}
+
+TEST_F(DealsScreen, CardOpensClosesAndFollowsTheFocusOnlyWhileOpen)
+{
+    create();
+    EXPECT_FALSE(frame->CardOpen());
+    EXPECT_TRUE(frame->pMain3ClientInfo->isHidden());
+    // A focus change with the card closed asks for no card.
+    frame->GridDeals->moveFocus(1);
+    zdtest::pump(50);
+    EXPECT_TRUE(server.requests(QStringLiteral("GetDealInfo")).empty());
+
+    QTest::mouseClick(frame->btnDealInfo, Qt::LeftButton);
+    ASSERT_TRUE(frame->CardOpen());
+    EXPECT_FALSE(frame->pMain3ClientInfo->isHidden());
+    ASSERT_TRUE(zdtest::waitUntil([&] { return frame->lblRegNumber->text() != QStringLiteral("[рег.номер]"); }));
+    EXPECT_EQ(frame->lblRegNumber->text(), deals().fieldByName(QStringLiteral("RegNumber")).asString());
+    EXPECT_EQ(frame->FDealsDataModule->cdsDealInfo.fieldByName(QStringLiteral("NumDeal")).asInteger(), 5002);
+    // The card takes 65 % of the list's panel.
+    const QList<int> sizes = frame->SplitterMain3ClientInfo->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_NEAR(sizes[1], frame->pMain3Client->width() * 65 / 100, 10);
+
+    // The focus moves: the card follows.
+    frame->GridDeals->moveFocus(2);
+    ASSERT_TRUE(zdtest::waitUntil([&] {
+        return frame->FDealsDataModule->cdsDealInfo.fieldByName(QStringLiteral("NumDeal")).asInteger() == 5004;
+    }));
+    EXPECT_EQ(frame->FDealsDataModule->cdsCombinedDeals.recordCount(), 2);
+    EXPECT_EQ(frame->GridCombinedDeals->model()->rowCount(), 2);
+
+    // ">" closes it; a double click on the list opens it again.
+    QTest::mouseClick(frame->btnCloseInfo, Qt::LeftButton);
+    EXPECT_FALSE(frame->CardOpen());
+    EXPECT_TRUE(frame->pMain3ClientInfo->isHidden());
+    const size_t asked = server.requests(QStringLiteral("GetDealInfo")).size();
+    frame->GridDealsDBTableView1CellDblClick();
+    EXPECT_TRUE(frame->CardOpen());
+    ASSERT_TRUE(zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDealInfo")).size() == asked + 1; }));
+}
+
+TEST_F(DealsScreen, OwnDealsStandOutAndSessionTypeSevenShowsNoSort)
+{
+    SessionType = 7;
+    create();
+    const data::DataSetModel *model = frame->GridDeals->dataModel();
+    const int name = frame->GridDeals->column(QStringLiteral("GridDealsDBTableView1NameGood"))->index();
+    for (int row = 0; row < deals().recordCount(); ++row) {
+        const std::int32_t buyer = deals().valueAt(row, deals().fieldIndex(QStringLiteral("IdTraderBuy"))).toInt();
+        const bool focused = row == frame->GridDeals->currentRow();
+        const QModelIndex cell = model->index(row, name);
+        SCOPED_TRACE(row);
+        const QColor background = cell.data(Qt::BackgroundRole).value<QColor>();
+        const QColor text = cell.data(Qt::ForegroundRole).value<QColor>();
+        if (focused) {
+            EXPECT_EQ(background, QColor(10, 36, 106)); // 6956042
+            EXPECT_EQ(text, buyer == 101 ? QColor(255, 255, 128) : QColor(255, 255, 255));
+        } else if (buyer == 101) {
+            EXPECT_EQ(background, QColor(238, 238, 238));
+            EXPECT_EQ(text, QColor(46, 119, 28)); // 1865518
+        } else {
+            EXPECT_FALSE(cell.data(Qt::BackgroundRole).isValid());
+        }
+        EXPECT_EQ(cell.data(Qt::FontRole).value<QFont>().bold(), focused || buyer == 101);
+    }
+    EXPECT_FALSE(frame->GridDeals->column(QStringLiteral("GridDealsDBTableView1Sort"))->isVisible());
+    EXPECT_FALSE(frame->GridCombinedDeals->column(QStringLiteral("GridCombinedDealsDBTableView1Sort"))->isVisible());
+    EXPECT_FALSE(frame->GridDealsInfo->row(QStringLiteral("GridDealsInfoSort"))->isVisible());
+    EXPECT_FALSE(frame->GridDeals->column(QStringLiteral("GridDealsDBTableView1IdDeal"))->isVisible());
+    EXPECT_EQ(frame->GridDeals->column(QStringLiteral("GridDealsDBTableView1PriceReal"))->caption(),
+              QStringLiteral("Цена (без НДС)"));
+}
+
+TEST_F(DealsScreen, FailuresGoWhereTheirKindSays)
+{
+    create();
+    const auto card = [&] {
+        const int before = int(boxes.shown.size() + connectionErrors.size());
+        frame->FDealsDataModule->UpdateDealInfo();
+        ASSERT_TRUE(zdtest::waitUntil([&] { return int(boxes.shown.size() + connectionErrors.size()) > before; }));
+    };
+    MessageCounter stops(owner.get(), WM_ERROR_STOP);
+
+    // HTTP-level: the main window's connection-error handler, no box.
+    server.script(QStringLiteral("GetDealInfo"), sim::Outcome::http(503, "busy"));
+    card();
+    EXPECT_EQ(connectionErrors.size(), 1);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // A SOAP fault stops the owner and is shown.
+    server.script(QStringLiteral("GetDealInfo"), sim::Outcome::soapFault(QStringLiteral("Access violation")));
+    card();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return stops.count == 1; }));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Access violation"));
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Error);
+
+    // A server error is shown alone.
+    server.script(QStringLiteral("GetDealInfo"), sim::Outcome::error(5, QStringLiteral("Сделка не найдена")));
+    card();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, QStringLiteral("Сделка не найдена"));
+    zdtest::pump(20);
+    EXPECT_EQ(stops.count, 1);
+    EXPECT_EQ(connectionErrors.size(), 1);
+}
+
+TEST_F(DealsScreen, ReportButtonAsksTwiceAndWritesTheChosenDeals)
+{
+    zd::FakeClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 0), Qt::UTC));
+    zd::RecordingProcesses processes;
+    const QString folder = GetMyDocumentsFolder() + QStringLiteral("/2024.05.03_8812_Сельхозпродукция");
+    QDir(folder).removeRecursively();
+    create();
+
+    // All deals, opened afterwards: the buyer's four.
+    boxes.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Сформировать информацию по всем совершенным биржевым сделкам?"));
+    EXPECT_EQ(boxes.shown[1].text, QStringLiteral("Загружать Microsoft Excel?"));
+    for (const ui::MessageRequest &r : boxes.shown) {
+        EXPECT_EQ(r.caption, QStringLiteral("Сделки"));
+        EXPECT_EQ(r.icon, ui::Icon::Information);
+        EXPECT_EQ(r.buttons, ui::Buttons::YesNo);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{"5001.xls", "5002.xls", "5004.xls", "5007.xls"}));
+    EXPECT_EQ(processes.started.size(), 4u);
+
+    // The current deal only, not opened.
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(deals().locate(QStringLiteral("IdDeal"), {1007}));
+    boxes.answers = {ui::Answer::No, ui::Answer::No};
+    QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);
+    EXPECT_EQ(boxes.shown.size(), 4u);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"5007.xls"});
+    EXPECT_EQ(processes.started.size(), 4u);
+
+    // With no deals listed the button asks nothing.
+    ui::sendMessage(frame, WM_CLEAR_DATA);
+    QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);
+    EXPECT_EQ(boxes.shown.size(), 4u);
+}
+
+} // namespace
