@@ -90,13 +90,23 @@ DataGridView::Column column(const char *name, const char *field, const QString &
     return c;
 }
 
-// Captions of narrow columns wrap onto a second line instead of ending in an ellipsis.
+// Captions of narrow columns wrap onto further lines instead of ending in an ellipsis, and no
+// column gets narrower than the longest word of its caption.
 void wrapCaptions(DataGridView *grid)
 {
     QHeaderView *h = grid->horizontalHeader();
     h->setDefaultAlignment(Qt::Alignment::fromInt(int(Qt::AlignCenter) | int(Qt::TextWordWrap)));
     h->setTextElideMode(Qt::ElideNone);
-    h->setMinimumHeight(2 * h->fontMetrics().lineSpacing() + 8);
+    const QFontMetrics fm = h->fontMetrics();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        ui::DataGridColumn *column = grid->column(c);
+        int word = 0;
+        for (const QString &w : column->caption().split(u' ', Qt::SkipEmptyParts))
+            word = std::max(word, fm.horizontalAdvance(w));
+        if (word > 0)
+            column->setMinWidth(std::max(column->minWidth(), word + 12));
+    }
+    h->setMinimumHeight(3 * fm.lineSpacing() + 8);
 }
 
 } // namespace
@@ -236,7 +246,10 @@ void TDealsFrame::LayoutTopStrip()
     // Filters: the filter, and under it the analogue filter when it shows. Wide enough for the
     // longest filter text.
     const QFontMetrics fm = cbDealFilter->fontMetrics();
-    const int textWidth = fm.horizontalAdvance(QStringLiteral("Свои за государственные средства")) + 40;
+    int textWidth = fm.horizontalAdvance(QStringLiteral("За государственные средства"));
+    for (int i = 0; i < cbDealFilter->count(); ++i)
+        textWidth = std::max(textWidth, fm.horizontalAdvance(cbDealFilter->itemText(i)));
+    textWidth += 40;
     const int captions = std::max(lblDealFilter->width(), lblDealFilterAnalog->width());
     place(lblDealFilter, 8, kRowTop, lblDealFilter->width());
     place(cbDealFilter, 8 + captions + 6, kRowTop, textWidth);
@@ -256,7 +269,7 @@ void TDealsFrame::LayoutTopStrip()
         g->resize(8 + captionWidth + 6 + valueWidth + 8, height);
     };
     const QFontMetrics am = ceSumDeal->fontMetrics();
-    const int amountWidth = am.horizontalAdvance(QStringLiteral("999 999 999 999,99 BYN")) + 12;
+    const int amountWidth = am.horizontalAdvance(QStringLiteral("99 999 999 999,99 BYN")) + 12;
     pairGroup(gbCurrencyDeals, lblCurrencyDeals, cbCurrencyDeals, lblSumDeals, ceSumDeal, amountWidth);
     pairGroup(gbUnitDeals, lblUnitDeals, lcbUnitDeals, lblSumValue, ceSumLotValue,
               am.horizontalAdvance(QStringLiteral("999 999 999,99")) + 12);
@@ -316,7 +329,13 @@ void TDealsFrame::BuildGrids()
         column("GridDealsDBTableView1SumDeal", "SumDeal", QStringLiteral("Стоимость (с учётом НДС)"), 100),
         column("GridDealsDBTableView1BaseGood", "BaseGood", QString(), 0, false),
     };
-    list[8].minWidth = 120;
+    // Codes, quantities and amounts are never cut: when the list is narrow only the name gives way.
+    for (DataGridView::Column &c : list)
+        c.minWidth = c.name.endsWith(QLatin1String("NameGood")) ? 200 : c.width;
+    // A ten-digit goods code in the bold of the trader's own deals.
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    list[4].minWidth = std::max(list[4].minWidth, QFontMetrics(boldFont).horizontalAdvance(QStringLiteral("0000000000")) + 10);
     list[8].def.alignment = Qt::AlignRight | Qt::AlignVCenter;
     list[13].def.format = money;
     GridDeals = named(new DataGridView(&dm.cdsDeals, list, pMain3Client), "GridDeals");
@@ -433,6 +452,8 @@ void TDealsFrame::FillDealFilters()
     cbDealFilterPropertiesChange();
     fill(cbDealFilterAnalog, DealAnalogFilterItems());
     cbDealFilterPropertiesChange();
+    // The filter group is as wide as the filter's longest item.
+    LayoutTopStrip();
 }
 
 bool TDealsFrame::UnitListOpen() const

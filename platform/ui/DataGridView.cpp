@@ -324,15 +324,46 @@ void DataGridView::fitColumns()
     if (shown.isEmpty() || total <= 0 || available <= 0)
         return;
     m_fitting = true;
-    int used = 0;
-    for (int i = 0; i < shown.size(); ++i) {
-        DataGridColumn *c = shown[i];
-        const int design = c->m_width > 0 ? c->m_width : horizontalHeader()->defaultSectionSize();
-        int width = i + 1 < shown.size() ? int(qint64(design) * available / total) : available - used;
-        width = std::max(width, std::max(c->m_minWidth, 1));
-        horizontalHeader()->resizeSection(c->m_index, width);
-        used += width;
+    // A column held at its minimum leaves the rest of the width to the others, shared in
+    // proportion to their widths; the last free column takes what rounding leaves.
+    const auto design = [this](const DataGridColumn *c) {
+        return c->m_width > 0 ? c->m_width : horizontalHeader()->defaultSectionSize();
+    };
+    const auto minimum = [](const DataGridColumn *c) { return std::max(c->m_minWidth, 1); };
+    std::vector<bool> held(std::size_t(shown.size()), false);
+    std::vector<int> widths(std::size_t(shown.size()), 0);
+    for (bool again = true; again;) {
+        again = false;
+        int free = available;
+        int freeDesign = 0;
+        for (int i = 0; i < shown.size(); ++i) {
+            if (held[std::size_t(i)])
+                free -= minimum(shown[i]);
+            else
+                freeDesign += design(shown[i]);
+        }
+        int last = -1;
+        for (int i = 0; i < shown.size(); ++i)
+            last = held[std::size_t(i)] ? last : i;
+        int used = 0;
+        for (int i = 0; i < shown.size(); ++i) {
+            DataGridColumn *c = shown[i];
+            if (held[std::size_t(i)]) {
+                widths[std::size_t(i)] = minimum(c);
+                continue;
+            }
+            const int width = i == last ? std::max(free, 0) - used
+                                        : int(qint64(design(c)) * std::max(free, 0) / std::max(freeDesign, 1));
+            used += i == last ? 0 : width;
+            widths[std::size_t(i)] = width;
+            if (width < minimum(c)) {
+                held[std::size_t(i)] = true;
+                again = true;
+            }
+        }
     }
+    for (int i = 0; i < shown.size(); ++i)
+        horizontalHeader()->resizeSection(shown[i]->m_index, std::max(widths[std::size_t(i)], minimum(shown[i])));
     m_fitting = false;
 }
 

@@ -525,6 +525,7 @@ TEST(DataGridView, EmptyTextHintsAndColumnsFittedToTheWidth)
     EXPECT_EQ(shownWidth(), f.grid->viewport()->width());
     f.col("Column1")->setMinWidth(300);
     EXPECT_GE(f.grid->columnWidth(f.col("Column1")->index()), 300);
+    EXPECT_EQ(shownWidth(), f.grid->viewport()->width()) << "the others give way to a minimum";
     f.form.resize(600, 260);
     zdtest::pump(20);
     EXPECT_GE(f.grid->columnWidth(f.col("Column1")->index()), 300) << "never below the minimum";
