@@ -61,8 +61,10 @@ int runWithRatios(int argc, char **argv, const std::vector<Ratio> &ratios)
             std::printf("\nThroughput against the baseline of the same run (goal in brackets):\n");
             header = true;
         }
-        std::printf("  %-40s %5.2fx of %-28s (>= %.2fx)\n", r.candidate.c_str(), b->second / c->second,
-                    r.baseline.c_str(), r.goal);
+        std::printf("  %-40s %5.2fx of %-28s", r.candidate.c_str(), b->second / c->second, r.baseline.c_str());
+        if (r.goal > 0)
+            std::printf(" (>= %.2fx)", r.goal);
+        std::printf("\n");
     }
     std::fflush(stdout);
     return 0;

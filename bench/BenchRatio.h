@@ -12,7 +12,7 @@ struct Ratio
 {
     std::string candidate; // full benchmark names, e.g. "BM_DecodeDemand/5000"
     std::string baseline;
-    double goal = 0; // printed beside the ratio; nothing is asserted
+    double goal = 0; // printed beside the ratio when set; nothing is asserted
 };
 
 // Runs the benchmarks the command line selects, then prints baseline time / candidate time (CPU

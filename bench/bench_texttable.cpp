@@ -152,5 +152,10 @@ BENCHMARK(BM_MemchrSplit)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return bench::runWithRatios(argc, argv, {{"BM_TextTableFromWire", "BM_MemchrSplit", 0.5}});
+    // The conversion is Qt's, as in the product (the XML reader decodes the answer), so its own
+    // ratio bounds the first one; the second is the reader's own share.
+    return bench::runWithRatios(argc, argv,
+                                {{"BM_TextTableFromWire", "BM_MemchrSplit", 0.5},
+                                 {"BM_Utf8Conversion", "BM_MemchrSplit", 0},
+                                 {"BM_TextTableConstructAndReadAll", "BM_MemchrSplit", 0}});
 }

@@ -3,8 +3,13 @@
 #include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
 
+#include <algorithm>
+#include <bit>
 #include <climits>
-#include <limits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace soap {
 
@@ -19,53 +24,171 @@ namespace soap {
 //     very end adds no empty line").
 // Step 4 splits a piece at its TABs and drops the last part when it is empty. For a piece ended
 // by LF that dropped part is the implicit TAB's, so all of the piece's own parts survive.
+//
+// So a row's fields end at the row's separators in order, and the index is just the list of
+// separator positions. The scan looks at 32 characters at a time and hands the builder the
+// separators among them as bit masks.
+class TextTableBuilder
+{
+public:
+    TextTableBuilder(TextTable &t, std::uint32_t length) : m_t(t)
+    {
+        // Sized for fields of eight characters on average; the index grows when they are shorter.
+        m_t.m_ends.resize(std::size_t(length) / 8 + 64);
+        m_t.m_ends[0] = std::uint32_t(-1);
+    }
+
+    // The separators among the 32 characters from `base` on, one bit per character (bit 0
+    // first); `breaks` marks the LF and CR among them.
+    [[gnu::always_inline]] inline void block(const char16_t *text, std::uint32_t base, std::uint32_t all,
+                                             std::uint32_t breaks)
+    {
+        std::uint32_t count = m_count; // kept out of memory the stores below might alias
+        if (m_t.m_ends.size() - count < 32)
+            m_t.m_ends.resize(m_t.m_ends.size() * 2);
+        std::uint32_t *const out = m_t.m_ends.data() + count;
+        // Writes a fixed number of positions first: most blocks hold few separators, and a loop
+        // of a varying length would be mispredicted. Positions past the count are overwritten
+        // later or cut off at the end.
+        const auto n = std::uint32_t(std::popcount(all));
+        std::uint32_t m = all;
+        for (int k = 0; k < 4; ++k, m &= m - 1)
+            out[k] = base + std::uint32_t(std::countr_zero(m));
+        if (n > 4) {
+            for (std::uint32_t k = 4; k < n; ++k, m &= m - 1)
+                out[k] = base + std::uint32_t(std::countr_zero(m));
+        }
+        for (; breaks; breaks &= breaks - 1) { // rows end here: rare
+            const int bit = std::countr_zero(breaks);
+            const std::uint32_t index = count + std::uint32_t(std::popcount(all & ((std::uint32_t(1) << bit) - 1)));
+            closeRow(index, text[base + std::uint32_t(bit)] == u'\n');
+        }
+        m_count = count + n;
+    }
+
+    void finish(std::uint32_t end)
+    {
+        std::uint32_t *const ends = m_t.m_ends.data();
+        if (end > ends[m_rowFirstEnd - 1] + 1) { // the final piece, not followed by any break
+            // It keeps its last part when that is not empty; when the piece ends with a TAB that
+            // empty part was dropped: the one mended field.
+            if (end > ends[m_count - 1] + 1) {
+                if (m_t.m_ends.size() == m_count)
+                    m_t.m_ends.resize(m_count + 1);
+                m_t.m_ends[m_count++] = end;
+            } else {
+                m_t.m_finalLostEmptyLast = true;
+            }
+            m_t.m_rows.push_back(TextTable::Row{m_rowFirstEnd, m_count - m_rowFirstEnd});
+        }
+        m_t.m_ends.resize(m_count);
+        if (m_t.m_ends.capacity() / 2 > m_count) // long fields: the estimate was far too high
+            m_t.m_ends.shrink_to_fit();
+    }
+
+private:
+    // The break at m_ends[index] ends a row.
+    void closeRow(std::uint32_t index, bool lf)
+    {
+        const std::uint32_t *const ends = m_t.m_ends.data();
+        std::uint32_t count = index + 1 - m_rowFirstEnd;
+        // A piece ended by LF keeps its empty last part (the implicit TAB's); one ended by CR
+        // drops it.
+        if (!lf && ends[index] == ends[index - 1] + 1)
+            --count;
+        m_t.m_rows.push_back(TextTable::Row{m_rowFirstEnd, count});
+        m_rowFirstEnd = index + 1;
+    }
+
+    TextTable &m_t;
+    std::uint32_t m_count = 1; // positions recorded, the one before the text included
+    std::uint32_t m_rowFirstEnd = 1;
+};
+
+namespace {
+
+// Positions must fit 32 bits and counts an int.
+constexpr qsizetype kMaxLength = qsizetype(INT_MAX) - 1;
+
+// The masks of 32 characters at a time, one character after another: the last block, and the
+// whole text where no vector unit is at hand.
+void scanRest(const char16_t *text, std::uint32_t i, std::uint32_t n, TextTableBuilder &b)
+{
+    while (i < n) {
+        const std::uint32_t len = std::min<std::uint32_t>(32, n - i);
+        std::uint32_t all = 0, breaks = 0;
+        for (std::uint32_t k = 0; k < len; ++k) {
+            const char16_t c = text[i + k];
+            if (c == u'\t')
+                all |= std::uint32_t(1) << k;
+            else if (c == u'\n' || c == u'\r')
+                breaks |= std::uint32_t(1) << k;
+        }
+        all |= breaks;
+        if (all)
+            b.block(text, i, all, breaks);
+        i += len;
+    }
+}
+
+#if defined(__x86_64__)
+
+// Packing works per 128-bit lane; the permutation puts the characters back in order.
+__attribute__((target("avx2"))) inline std::uint32_t bitsAvx2(__m256i lo, __m256i hi)
+{
+    return std::uint32_t(_mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(lo, hi), 0xD8)));
+}
+
+__attribute__((target("avx2"))) std::uint32_t scanAvx2(const char16_t *text, std::uint32_t n, TextTableBuilder &b)
+{
+    const __m256i tab = _mm256_set1_epi16('\t'), lf = _mm256_set1_epi16('\n'), cr = _mm256_set1_epi16('\r');
+    std::uint32_t i = 0;
+    for (; n - i >= 32; i += 32) {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + i));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + i + 16));
+        const __m256i breakLo = _mm256_or_si256(_mm256_cmpeq_epi16(lo, lf), _mm256_cmpeq_epi16(lo, cr));
+        const __m256i breakHi = _mm256_or_si256(_mm256_cmpeq_epi16(hi, lf), _mm256_cmpeq_epi16(hi, cr));
+        const __m256i anyLo = _mm256_or_si256(breakLo, _mm256_cmpeq_epi16(lo, tab));
+        const __m256i anyHi = _mm256_or_si256(breakHi, _mm256_cmpeq_epi16(hi, tab));
+        const std::uint32_t all = bitsAvx2(anyLo, anyHi);
+        if (all)
+            b.block(text, i, all, bitsAvx2(breakLo, breakHi));
+    }
+    return i;
+}
+
+// The blocks a vector unit can take; the rest is left to scanRest.
+std::uint32_t scanVector(const char16_t *text, std::uint32_t n, TextTableBuilder &b)
+{
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return avx2 ? scanAvx2(text, n, b) : 0;
+}
+
+#else
+
+std::uint32_t scanVector(const char16_t *, std::uint32_t, TextTableBuilder &)
+{
+    return 0;
+}
+
+#endif
+
+} // namespace
+
 TextTable::TextTable(QString text) : m_text(std::move(text))
 {
     const qsizetype n = m_text.size();
     if (n == 0)
         return;
-    // Spans are 32-bit and rowCount()/fieldCount() are int: refuse what they cannot address.
-    if (n > qsizetype(INT_MAX) - 1)
+    // Positions are 32-bit and rowCount()/fieldCount() are int: refuse what they cannot address.
+    if (n > kMaxLength)
         throw zd::Exception(QStringLiteral("Ответ сервера слишком велик (%1 символов)").arg(n));
 
     const char16_t *const data = QStringView(m_text).utf16();
-    std::uint32_t rowStart = 0;   // first character of the current piece
-    std::uint32_t fieldStart = 0; // first character of the current field
-    std::uint32_t rowFirstField = 0;
-
-    const auto closeRow = [&](bool lostEmptyLast) {
-        const auto count = static_cast<std::uint32_t>(m_fields.size()) - rowFirstField;
-        m_rows.push_back(Row{rowFirstField, count, lostEmptyLast});
-        rowFirstField = static_cast<std::uint32_t>(m_fields.size());
-    };
-
-    const auto end = static_cast<std::uint32_t>(n);
-    for (std::uint32_t i = 0; i < end; ++i) {
-        const char16_t c = data[i];
-        if (c > u'\r') // the common case: an ordinary character
-            continue;
-        if (c == u'\t') {
-            m_fields.push_back(Span{fieldStart, i - fieldStart});
-            fieldStart = i + 1;
-        } else if (c == u'\n') {
-            // The implicit TAB closes the last part, which survives even when empty.
-            m_fields.push_back(Span{fieldStart, i - fieldStart});
-            closeRow(false);
-            rowStart = fieldStart = i + 1;
-        } else if (c == u'\r') {
-            // The last part survives only when it is not empty.
-            if (i > fieldStart)
-                m_fields.push_back(Span{fieldStart, i - fieldStart});
-            closeRow(false);
-            rowStart = fieldStart = i + 1;
-        }
-    }
-    if (end > rowStart) { // the final piece, not followed by any line break
-        if (end > fieldStart)
-            m_fields.push_back(Span{fieldStart, end - fieldStart});
-        // When the piece ends with a TAB its empty last part was dropped: the one mended field.
-        closeRow(fieldStart == end);
-    }
+    const auto length = std::uint32_t(n);
+    TextTableBuilder b(*this, length);
+    scanRest(data, scanVector(data, length, b), length, b);
+    b.finish(length);
 }
 
 int TextTable::rowCount() const
@@ -87,19 +210,13 @@ int TextTable::fieldCount(int row) const
     return static_cast<int>(m_rows[std::size_t(row)].count);
 }
 
-QStringView TextTable::field(int row, int col) const
+QStringView TextTable::fieldBeyond(int row, int col) const
 {
     if (row < 0 || std::size_t(row) >= m_rows.size())
         throw noRow(row, m_rows.size());
-    const Row &r = m_rows[std::size_t(row)];
-    if (col >= 0) {
-        if (std::uint32_t(col) < r.count) {
-            const Span &s = m_fields[r.firstField + std::uint32_t(col)];
-            return QStringView(m_text).sliced(s.pos, s.len);
-        }
-        if (r.lostEmptyLast && std::uint32_t(col) == r.count)
-            return QStringView(u"", 0);
-    }
+    if (m_finalLostEmptyLast && std::size_t(row) + 1 == m_rows.size() && col >= 0 &&
+        std::uint32_t(col) == m_rows[std::size_t(row)].count)
+        return QStringView(u"", 0);
     throw zd::Exception(QStringLiteral("Неверный формат ответа сервера: в строке %1 нет поля %2")
                             .arg(qint64(row) + 1)
                             .arg(qint64(col) + 1));

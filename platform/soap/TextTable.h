@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace soap {
@@ -28,8 +30,19 @@ public:
     int rowCount() const;
     int fieldCount(int row) const;
 
-    // Field text; throws zd::Exception when the row has no such field.
-    QStringView field(int row, int col) const;
+    // Field text, a view into text(); throws zd::Exception when the row has no such field.
+    QStringView field(int row, int col) const
+    {
+        if (unsigned(row) < m_rows.size()) {
+            const Row &r = m_rows[unsigned(row)];
+            if (unsigned(col) < r.count) {
+                const std::uint32_t *const end = m_ends.data() + r.firstEnd + unsigned(col);
+                const std::uint32_t begin = end[-1] + 1;
+                return QStringView(m_text.constData() + begin, qsizetype(end[0] - begin));
+            }
+        }
+        return fieldBeyond(row, col);
+    }
     QString fieldString(int row, int col) const { return field(row, col).toString(); }
 
     // Strict integer: optional blanks, sign, decimal digits (or $/0x hex); anything else,
@@ -44,21 +57,52 @@ public:
     const QString &text() const { return m_text; }
 
 private:
+    friend class TextTableBuilder;
+
     struct Row
     {
-        std::uint32_t firstField = 0; // index into m_fields
+        std::uint32_t firstEnd = 0; // index into m_ends of the end of field 0
         std::uint32_t count = 0;
-        bool lostEmptyLast = false;
     };
-    struct Span
+
+    // The index is written ahead of its count and cut to size at the end: growing it must not
+    // zero what is about to be overwritten.
+    template <class T>
+    struct Uninitialised : std::allocator<T>
     {
-        std::uint32_t pos = 0;
-        std::uint32_t len = 0;
+        template <class U>
+        struct rebind
+        {
+            using other = Uninitialised<U>;
+        };
+        Uninitialised() = default;
+        template <class U>
+        Uninitialised(const Uninitialised<U> &) noexcept
+        {
+        }
+        template <class U>
+        void construct(U *p) noexcept
+        {
+            ::new (static_cast<void *>(p)) U;
+        }
+        template <class U, class... Args>
+        void construct(U *p, Args &&...args)
+        {
+            ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+        }
     };
+
+    // The fields beyond a row's end: the mended one or a failure.
+    QStringView fieldBeyond(int row, int col) const;
 
     QString m_text;
     std::vector<Row> m_rows;
-    std::vector<Span> m_fields;
+    // Position -1 (a break before the text), every TAB, LF and CR position of the text in order,
+    // then the text's end when the final row is not followed by a break: field c of a row ends
+    // at m_ends[row.firstEnd + c] and begins after the end before it.
+    std::vector<std::uint32_t, Uninitialised<std::uint32_t>> m_ends;
+    // The final row lost an empty last field (see the mend above).
+    bool m_finalLostEmptyLast = false;
 };
 
 } // namespace soap

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <cstdint>
 #include <string>
@@ -255,6 +256,55 @@ TEST(TextTableReference, LongerMixedAnswers)
     for (const char *a : {"1\tПшеница\t1 234,50\t\n2\tЯчмень\t\t\n3\tОвёс\t0\t",
                           "\n\n\t\t\r\n\r\r\n\t\tx\ty\r", "\t\n\t\n\t\n\t", "строка\rещё\r\nи\tещё\t\r\t"})
         expectMatchesReference(q(a));
+}
+
+// The reader takes the text 32 characters at a time: separators and breaks at every place of
+// a block and across blocks, blocks full of separators, rows longer than a block and answers of
+// every length around the block size, put together at random (a fixed seed) and checked against
+// the literal rule.
+TEST(TextTableReference, AnswersAcrossBlocks)
+{
+    static const char *const kPieces[] = {"a", "7", " ", "\t", "\t", "\t", "\n", "\r", "\r\n", "Пш", "ё", "№", "😀", "\t\t\t\t\t\t"};
+    std::uint32_t seed = 20240611;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int i = 0; i < 1200; ++i) {
+        const std::uint32_t pieces = next(i % 10 == 0 ? 400 : 60);
+        QString answer;
+        for (std::uint32_t k = 0; k < pieces; ++k)
+            answer += q(kPieces[next(std::size(kPieces))]);
+        expectMatchesReference(answer);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    // One separator or break at each place of the first blocks.
+    for (const char16_t sep : {u'\t', u'\n', u'\r'}) {
+        for (int at = 0; at < 70; ++at) {
+            QString answer(70, u'x');
+            answer[at] = sep;
+            expectMatchesReference(answer);
+        }
+    }
+}
+
+// Far more fields than the reader expects of a text that size, and far fewer.
+TEST(TextTableReference, OnlySeparatorsAndOneLongField)
+{
+    const TextTable tabs(QString(100'000, u'\t'));
+    ASSERT_EQ(tabs.rowCount(), 1);
+    EXPECT_EQ(tabs.fieldCount(0), 100'000);
+    EXPECT_TRUE(tabs.field(0, 99'999).isEmpty());
+    EXPECT_TRUE(tabs.field(0, 100'000).isEmpty()); // the mend
+    const TextTable rows(QString(100'000, u'\n'));
+    ASSERT_EQ(rows.rowCount(), 100'000);
+    EXPECT_EQ(rows.fieldCount(99'999), 1);
+    const QString longField = QString(100'000, u'я') + u'\t' + u'x';
+    const TextTable wide(longField);
+    ASSERT_EQ(wide.rowCount(), 1);
+    EXPECT_EQ(wide.field(0, 0), QString(100'000, u'я'));
+    EXPECT_EQ(wide.field(0, 1), QStringView(u"x"));
 }
 
 TEST(TextTableMend, FinalRowLostEmptyFieldReadsEmpty)
