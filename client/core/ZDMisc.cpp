@@ -154,7 +154,9 @@ double GetColumnTotal(const QString &columnName, IRowSource &dataset, const QStr
             total += RoundCurrency(code, value);
         }
     }
-    return total;
+    // Every term is a whole number of the currency's units, so the total is too: rounding it
+    // drops the binary noise of the additions (0.1 + 0.2 is 0.3, not 0.30000000000000004).
+    return RoundCurrency(code, total);
 }
 
 double GetExchangeNow()

@@ -59,7 +59,8 @@ public:
 // "StartPrice", "CurPrice" and "CurPriceAlter" are prices per unit, totalled with the lot's
 // quantity (LotValueAlter for CurPriceAlter, else LotValue) and VAT; "PriceOffer" with the
 // quantity only; any other column as it is. Blanks in the column's text are ignored and text
-// that is not a number counts 0. Leaves the dataset after its last record.
+// that is not a number counts 0. The total is rounded to the currency like its terms. Leaves the
+// dataset after its last record.
 double GetColumnTotal(const QString &columnName, IRowSource &dataset, const QString &vatText,
                       const QString &code);
 

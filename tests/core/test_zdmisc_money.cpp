@@ -199,6 +199,10 @@ TEST_F(MoneyTest, ColumnTotals)
     EXPECT_DOUBLE_EQ(GetColumnTotal("SumAct", rows, "20", "BYN"), 1234.56);
     EXPECT_THROW(GetColumnTotal("NoSuchColumn", rows, "20", "BYN"), zd::Exception);
 
+    // A total of amounts is itself an amount: 0.1 + 0.2 is exactly 0.3, as a cost sent to the server.
+    Rows cents({{{"CostWithAct", "0,10"}}, {{"CostWithAct", "0,20"}}, {{"CostWithAct", "0,40"}}});
+    EXPECT_EQ(GetColumnTotal("CostWithAct", cents, "20", "BYN"), 0.7);
+
     Rows empty({});
     EXPECT_EQ(GetColumnTotal("CurPrice", empty, "20", "BYN"), 0.0);
     EXPECT_TRUE(empty.eof());
