@@ -42,6 +42,7 @@ constexpr qsizetype MaxBodyPrealloc = 16 * 1024 * 1024;
 constexpr size_t MaxConnections = 512;
 constexpr auto LingerTime = std::chrono::seconds(2);
 constexpr auto AcceptPause = std::chrono::milliseconds(100);
+constexpr auto HoldPollInterval = std::chrono::milliseconds(5);
 
 QByteArray standardReason(int status)
 {
@@ -223,6 +224,9 @@ struct Pending {
     bool close = false;
     bool stall = false; // once everything is written, send nothing more and keep the connection
     Clock::time_point due;
+    std::shared_ptr<HttpHold> hold; // not delivered before its release
+
+    bool held() const { return hold && !hold->released(); }
 };
 
 struct Connection {
@@ -287,8 +291,13 @@ public:
                 if (c->outputPending())
                     events |= POLLOUT;
                 fds.push_back({c->fd, events, 0});
-                if (c->pending && (!wakeAt || c->pending->due < *wakeAt))
-                    wakeAt = c->pending->due;
+                if (c->pending) {
+                    // A held answer is looked at again shortly: its release comes from elsewhere.
+                    const auto due = c->pending->held() ? std::max(c->pending->due, now + HoldPollInterval)
+                                                        : c->pending->due;
+                    if (!wakeAt || due < *wakeAt)
+                        wakeAt = due;
+                }
                 if (c->lingering && (!wakeAt || c->lingerUntil < *wakeAt))
                     wakeAt = c->lingerUntil;
             }
@@ -427,7 +436,7 @@ private:
     {
         for (;;) {
             if (c.pending) {
-                if (Clock::now() < c.pending->due)
+                if (Clock::now() < c.pending->due || c.pending->held())
                     break;
                 Pending due = std::move(*c.pending);
                 c.pending.reset();
@@ -774,8 +783,9 @@ private:
             if (!p.more.isEmpty())
                 p.bytes += p.more.takeFirst();
         }
-        if (response.delayMs > 0) {
-            p.due = Clock::now() + std::chrono::milliseconds(response.delayMs);
+        p.hold = response.hold;
+        if (response.delayMs > 0 || p.held()) {
+            p.due = Clock::now() + std::chrono::milliseconds(std::max(response.delayMs, 0));
             c.pending = std::move(p);
         } else {
             deliver(c, std::move(p));

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -20,6 +21,17 @@ struct HttpRequest {
     QByteArray body;                      // de-chunked when sent with Transfer-Encoding: chunked
 };
 
+// Keeps an answer back until it is released (or the server stops), so that a test can hold a
+// request in flight for as long as it needs. Release from any thread.
+class HttpHold {
+public:
+    void release() { m_released.store(true); }
+    bool released() const { return m_released.load(); }
+
+private:
+    std::atomic<bool> m_released{false};
+};
+
 struct HttpResponse {
     int status = 200;
     QByteArray reason; // empty: a standard phrase for the status
@@ -27,6 +39,7 @@ struct HttpResponse {
     QByteArray body;
     int delayMs = 0;                 // answer after this delay; other connections keep being served meanwhile
     bool closeWithoutAnswer = false; // drop the connection without writing a byte
+    std::shared_ptr<HttpHold> hold;  // when set, the answer waits for its release (after delayMs)
 
     // Further header fields, e.g. {"Location", "/elsewhere"}; CR, LF and NUL become blanks.
     QList<QPair<QByteArray, QByteArray>> headers;

@@ -87,6 +87,13 @@ void SoapService::script(const QString &operation, Outcome outcome, int times)
     m_scripts[operation].push(std::move(outcome), times);
 }
 
+std::shared_ptr<HttpHold> SoapService::hold(const QString &operation, int times)
+{
+    auto h = std::make_shared<HttpHold>();
+    script(operation, Outcome::held(h), times);
+    return h;
+}
+
 void SoapService::clearScripts()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -161,6 +168,7 @@ HttpResponse SoapService::handle(const HttpRequest &request)
     HttpResponse response;
     if (outcome) {
         response.delayMs = outcome->delayMs;
+        response.hold = outcome->hold;
         if (outcome->close) {
             response.closeWithoutAnswer = true;
             return response;
@@ -174,6 +182,7 @@ HttpResponse SoapService::handle(const HttpRequest &request)
         if (outcome->fault) {
             HttpResponse f = faultResponse(*outcome->fault);
             f.delayMs = outcome->delayMs;
+            f.hold = outcome->hold;
             return f;
         }
     }
@@ -206,6 +215,7 @@ HttpResponse SoapService::handle(const HttpRequest &request)
     } catch (const std::exception &e) {
         HttpResponse f = faultResponse(QString::fromUtf8(e.what()));
         f.delayMs = response.delayMs;
+        f.hold = response.hold;
         return f;
     }
     return response;

@@ -38,6 +38,7 @@ struct Outcome
     QByteArray httpBody;
     bool close = false;                     // drop the connection without answering
     int delayMs = 0;
+    std::shared_ptr<HttpHold> hold;         // the answer waits until this is released
 
     static Outcome error(std::int32_t code, QString msg)
     {
@@ -69,6 +70,12 @@ struct Outcome
     {
         Outcome o;
         o.delayMs = ms;
+        return o;
+    }
+    static Outcome held(std::shared_ptr<HttpHold> hold)
+    {
+        Outcome o;
+        o.hold = std::move(hold);
         return o;
     }
 };
@@ -127,6 +134,9 @@ public:
 
     // Outcomes queue per operation; `times` < 0 keeps the outcome until clearScripts().
     void script(const QString &operation, Outcome outcome, int times = 1);
+    // The next `times` calls of `operation` are answered as usual but held back until the
+    // returned hold is released: a request stays in flight for as long as a test needs.
+    std::shared_ptr<HttpHold> hold(const QString &operation, int times = 1);
     void clearScripts();
 
     std::vector<LoggedCall> requests(const QString &operation = {}) const;

@@ -27,7 +27,7 @@ const std::map<QString, QString> &demoTables()
         {QStringLiteral("GetBranchesList"),
          QStringLiteral("100234\t1\tФилиал в г. Бресте\n100234\t2\tФилиал в г. Пинске\n100567\t3\tГоловное предприятие")},
         {QStringLiteral("GetIncotermDelivery"),
-         QStringLiteral("FCA\tФранко-перевозчик\nCPT\tПеревозка оплачена до\nEXW\tФранко-завод")},
+         QStringLiteral("FCA\t1\nCPT\t2\nEXW\t3")},
         {QStringLiteral("GetFunds"), QStringLiteral("1\tСобственные средства\n2\tКредитные средства")},
         {QStringLiteral("GetNDS"), QStringLiteral("1\t0\tБез НДС\n2\t10\t10%\n3\t20\t20%")},
         {QStringLiteral("GetStepPrice"), QStringLiteral("0,5\n1\n5\n10")},
@@ -233,6 +233,7 @@ void TradingServerSim::install()
         c.out(QStringLiteral("SessionData")) = TSessionData::soapBinding().toValue(sessionData(header(c).Session_ID));
     });
     m_termsTexts.install(*this);
+    m_demandsWorld.install(*this);
     for (const auto &[op, table] : demoTables()) {
         const QString name = op;
         on(name, [this, name](Call &c) { c.setString(QStringLiteral("Response"), m_tables[name]); });

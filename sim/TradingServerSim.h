@@ -2,6 +2,7 @@
 
 #include "client/polevod/PolevodIntf.h"
 #include "sim/DealsWorld.h"
+#include "sim/DemandsWorld.h"
 #include "sim/SoapService.h"
 #include "sim/TermsTexts.h"
 
@@ -74,6 +75,8 @@ public:
     const TermsTexts &termsTexts() const { return m_termsTexts; }
     // The demo world of concluded deals (read and change it under locked()).
     DealsWorld &deals() { return m_dealsWorld; }
+    // The demo world of demand trading (read and change it under locked()).
+    DemandsWorld &demands() { return m_demandsWorld; }
 
 private:
     void install();
@@ -88,6 +91,7 @@ private:
     std::map<QString, QString> m_tables;
     TermsTexts m_termsTexts{[this](const QString &operation) { return m_tables[operation]; }};
     DealsWorld m_dealsWorld;
+    DemandsWorld m_demandsWorld{[this] { return m_now(); }};
 };
 
 } // namespace sim
