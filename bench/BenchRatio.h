@@ -13,6 +13,9 @@ struct Ratio
     std::string candidate; // full benchmark names, e.g. "BM_DecodeDemand/5000"
     std::string baseline;
     double goal = 0; // printed beside the ratio when set; nothing is asserted
+    // When set, the candidate's time per iteration is printed too, against this budget in
+    // milliseconds (the main thread's 16 ms for a list refresh, say); nothing is asserted.
+    double budgetMs = 0;
 };
 
 // Runs the benchmarks the command line selects, then prints baseline time / candidate time (CPU

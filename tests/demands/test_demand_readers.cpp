@@ -17,18 +17,6 @@ namespace {
 
 constexpr double kFiveMinutes = 5.0 / 1440.0;
 
-// A list row of 40 fields: lot `numLot` of good `idGood`, posted at 10:00 with the server at 10:02.
-TableRow ListRow(int idGood, int numLot)
-{
-    TableRow r(40);
-    r.set(0, idGood).set(1, idGood + 1000).set(2, 1).set(3, QStringLiteral("15.03.2024 10:00:00"));
-    r.set(4, QStringLiteral("15.03.2024 10:01:30")).set(5, numLot).set(6, QStringLiteral("Пшеница"));
-    r.set(10, QStringLiteral("1 класс")).set(12, 0).set(14, QStringLiteral("120,5")).set(16, QStringLiteral("BYN"));
-    r.set(19, 0).set(20, 0).set(21, 0).set(22, QStringLiteral("15.03.2024 10:02:00"));
-    r.set(24, QStringLiteral("450,25")).set(27, 1).set(33, QString()).set(36, 0);
-    return r;
-}
-
 class ListReader : public ::testing::Test
 {
 protected:
@@ -194,17 +182,6 @@ TDemandInfo SampleDemand()
     d.p_NAME_COUNTRY = QStringLiteral("Беларусь");
     d.p_Is_Original = 1;
     return d;
-}
-
-// A goods row of 32 fields.
-TableRow GoodsRow(int idGood, const QString &price, const QString &value)
-{
-    TableRow r(32);
-    r.set(0, idGood).set(1, 0).set(2, QStringLiteral("1001")).set(3, QStringLiteral("100")).set(5, price);
-    r.set(6, QStringLiteral("0,5")).set(7, QStringLiteral("2 класс")).set(8, QStringLiteral("описание"));
-    r.set(9, QStringLiteral("озимая")).set(10, QStringLiteral("М1")).set(18, value).set(19, QStringLiteral("Пшеница"));
-    r.set(25, QStringLiteral("мешки")).set(30, QStringLiteral("112")).set(31, QStringLiteral("Беларусь"));
-    return r;
 }
 
 class CardReader : public ::testing::Test

@@ -1,0 +1,754 @@
+#include "client/demands/ZDDemandsDataModule.h"
+
+#include "client/core/ZDAppSettings.h"
+#include "client/core/ZDConst.h"
+#include "client/core/ZDMisc.h"
+#include "platform/soap/TextTable.h"
+#include "platform/sys/Formats.h"
+#include "platform/ui/MessageBox.h"
+
+#include <unordered_map>
+
+TDemandsDataModule::TDemandsDataModule(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
+                                       TDemandsCallbacks ACallbacks)
+    : TDemandsDataModuleBase(AContext, AGlobal, std::move(ACallbacks), TDemandScreen::Demands)
+{
+    demand_shapes::DefineDatePost(cdsDatePost);
+    demand_shapes::DefineLotDestination(cdsLotDestination);
+    FLotRows.fieldByName(QStringLiteral("CurPrice")).setOnChange([this](data::Field &) { cdsCombinedDemandsCurPriceChange(); });
+    FLotRows.fieldByName(QStringLiteral("LotValue")).setOnChange([this](data::Field &) { cdsCombinedDemandsLotValueChange(); });
+    FLotRows.fieldByName(QStringLiteral("PriceOffer")).setOnChange([this](data::Field &) {
+        cdsCombinedDemandsPriceOfferChange();
+    });
+    FCard.fieldByName(QStringLiteral("LotValue")).setOnChange([this](data::Field &) { cdsDemandInfoLotValueChange(); });
+    StartWorkers();
+}
+
+TDemandsDataModule::~TDemandsDataModule()
+{
+    // Before any member goes: no worker's delivery may reach a half-destroyed module.
+    DataModuleDestroy();
+}
+
+// ---- Worker deliveries ----
+
+void TDemandsDataModule::GetDemandsProcedure(data::DataSet &ADemandsData, data::DataSet &ADatePostData,
+                                             std::int32_t ADemandsCount)
+{
+    TakeListPage(ADemandsData, &ADatePostData, &cdsDatePost, ADemandsCount, [this] {
+        // A sent demand waits for its fresh card in the open view.
+        if (FIdNewDemand > 0)
+            UpdateDemandInfo(FIdNewDemand, FBtnID);
+        FIdNewDemand = 0;
+    });
+}
+
+void TDemandsDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
+                                                data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
+                                                const TDeliveryPeriod &ADeliveryPeriod)
+{
+    TakeCard(ADemandInfoData, ACombinedDemandData, ACurrencyData, APaymentCondition, ADeliveryPeriod);
+    if (FBtnID == 5)
+        SetAlterPrices();
+    if (FCallBacks.SetPriceStep)
+        FCallBacks.SetPriceStep(Float(FCard, "PriceStep"), Text(FCard, "ActValue"), Text(FCard, "Valuta"), true);
+    if (FIdNewGood != 0 && FCallBacks.LockInterface)
+        FCallBacks.LockInterface(false);
+    FIdNewGood = 0;
+}
+
+void TDemandsDataModule::GetAlterDemandsProcedure(data::DataSet &AAlterDemandsData)
+{
+    TakeQueue(AAlterDemandsData);
+    UpdateAlterDemandInfo(Int(FQueue, "IdDemand"));
+}
+
+void TDemandsDataModule::GetAlterDemandInfoProcedure(data::DataSet &AAlterCombinedDemandData, const TPaymentCondition &,
+                                                     const TDeliveryPeriod &)
+{
+    TakeAlterRows(AAlterCombinedDemandData);
+    UpdateDemandInfoForAlter();
+}
+
+// ---- Card and queue ----
+
+void TDemandsDataModule::LookUpDeliveryConditions()
+{
+    GetIncDelivCondLink(Int(FList, "Idgood"), Int(FList, "IdUslPost"));
+}
+
+void TDemandsDataModule::UpdateDemandInfo(std::int32_t AIdDemand, std::int32_t ABtnID)
+{
+    if ((FIdDemand > 0 || AIdDemand > 0) && (AIdDemand != FIdDemand || FIdNewDemand > 0 || ABtnID != FBtnID)) {
+        FIdDemand = AIdDemand;
+        FBtnID = ABtnID;
+        if ((AIdDemand >= 1 && ABtnID != 5) || (ABtnID == 5 && !FQueue.isEmpty())) {
+            FEventGetDemandInfo->set();
+        } else {
+            EmptyDataSet(FCard);
+            EmptyDataSet(FLotRows);
+        }
+    }
+    if (FBtnID == 3)
+        LookUpDeliveryConditions();
+}
+
+void TDemandsDataModule::UpdateDemandInfoForBtn(std::int32_t AIdDemand, std::int32_t ABtnID)
+{
+    if ((FIdDemand > 0 || AIdDemand > 0) &&
+        (AIdDemand != FIdDemand || FIdNewDemand > 0 || ABtnID != FBtnID || ABtnID == 5)) {
+        FIdDemand = AIdDemand;
+        FBtnID = ABtnID;
+        if (AIdDemand >= 1) {
+            FEventGetDemandInfo->set();
+        } else {
+            EmptyDataSet(FCard);
+            EmptyDataSet(FLotRows);
+        }
+    }
+    LookUpDeliveryConditions();
+}
+
+void TDemandsDataModule::UpdateAlterDemands()
+{
+    FIdGood = Int(FList, "IdGood");
+    if (FIdGood > 0 && Int(FList, "AlterDemand") > 0) {
+        FEventGetAlterDemands->set();
+        return;
+    }
+    EmptyDataSet(FQueue);
+    EmptyDataSet(FCard);
+    EmptyDataSet(FLotRows);
+    EmptyDataSet(FAlterRows);
+    if (FCallBacks.GetAlterDemandInfo)
+        FCallBacks.GetAlterDemandInfo();
+}
+
+void TDemandsDataModule::UpdateAlterDemandInfo(std::int32_t AIdAlterDemand)
+{
+    FIdAlterDemand = AIdAlterDemand;
+    if (FIdAlterDemand > 0) {
+        FEventGetAlterDemandInfo->set();
+        return;
+    }
+    EmptyDataSet(FCard);
+    EmptyDataSet(FLotRows);
+    EmptyDataSet(FAlterRows);
+    if (FCallBacks.GetAlterDemandInfo)
+        FCallBacks.GetAlterDemandInfo();
+}
+
+void TDemandsDataModule::UpdateDemandInfoForAlter()
+{
+    if (!FQueue.isEmpty()) {
+        UpdateDemandInfoForBtn(Int(FList, "IdDemand"), 5);
+        return;
+    }
+    EmptyDataSet(FCard);
+    EmptyDataSet(FLotRows);
+}
+
+void TDemandsDataModule::ClearAllDataSets()
+{
+    EmptyDataSet(FList);
+    EmptyDataSet(FCard);
+    EmptyDataSet(FQueue);
+    EmptyDataSet(FLotRows);
+    EmptyDataSet(cdsDatePost);
+    FDemandsCount = 0;
+    FGetDemandsCount = 0;
+    // The page number never goes below 1: the next refresh asks for the first page.
+    FFrameNum = 1;
+    if (FCallBacks.RefreshIntarface)
+        FCallBacks.RefreshIntarface();
+}
+
+void TDemandsDataModule::UpdateTimeInDemands()
+{
+    if (cdsDatePost.isEmpty() || !FOwnPeriodData)
+        return;
+    const double now = GetExchangeNow() + FOwnAppSettings.FDeltaTime;
+    const double lifetime = FOwnPeriodData->per_Sound_Time_Begin;
+    const zd::Formats regional = zd::regionalFormats();
+    const QVariant current = FList.isEmpty() ? QVariant() : FList.fieldByName(QStringLiteral("NumLot")).value();
+
+    // Where each lot stands on the page (the first row of a lot, as a search would find it).
+    const int numLot = FList.fieldIndex(QStringLiteral("NumLot"));
+    std::unordered_map<std::int32_t, int> positions;
+    for (int pos = FList.recordCount() - 1; pos >= 0; --pos)
+        positions[FList.valueAt(pos, numLot).toInt()] = pos;
+
+    const data::ControlsDisabled quiet(FList);
+    const int datePostLot = cdsDatePost.fieldIndex(QStringLiteral("NumLot"));
+    for (int k = 0; k < cdsDatePost.recordCount(); ++k) {
+        const auto it = positions.find(cdsDatePost.valueAt(k, datePostLot).toInt());
+        if (it == positions.end())
+            continue;
+        FList.setRecNo(it->second + 1);
+        const double remaining = std::max(0.0, lifetime - (now - FList.fieldByName(QStringLiteral("DatePost")).asDateTime()));
+        FList.edit();
+        Set(FList, "Time", QString::number(Int(FList, "BuyCount")) + QLatin1Char('/') + zd::TimeToStr(remaining, regional));
+        FList.post();
+    }
+    if (current.isValid())
+        FList.locate(QStringLiteral("NumLot"), {current});
+}
+
+// ---- Requests ----
+
+void TDemandsDataModule::ShowWarning(const QString &text)
+{
+    ui::MessageRequest box;
+    box.text = text;
+    box.caption = QStringLiteral("Предупреждение");
+    box.icon = ui::Icon::Warning;
+    box.systemModal = true;
+    ui::messageBoxes().show(box);
+}
+
+void TDemandsDataModule::UpdateEditDemand(const QString &AActValue)
+{
+    if (FCallBacks.LockInterface)
+        FCallBacks.LockInterface(true);
+    try {
+        TDemandInfo d;
+        d.p_ID_Demand = Int(FCard, "IdDemand");
+        d.p_ID_GOOD = Int(FCard, "IdGood");
+        d.p_ID_Naprav = SendDirection(TSendKind::Correction);
+        d.p_BASE_GOOD = Int(FCard, "BaseGood");
+        d.p_NUM_LOT = Int(FCard, "NumLot");
+        d.p_PRICE = Float(FCard, "Cost");
+        d.p_PRICE_STEP = Float(FCard, "PriceStep");
+        d.p_LOT_VALUE = GetLotValue();
+        d.p_CODE_TNVED = Text(FCard, "CodeTNVED");
+        d.p_SORT = Text(FCard, "Sort");
+        d.p_Location = Text(FCard, "Location");
+        d.p_DELIVERY_CONDITION = OneLine(Text(FCard, "DeliveryCondition"));
+        d.p_DELIVERY_PERIOD = OneLine(Text(FCard, "DeliveryPeriod"));
+        d.p_USL_OPL = OneLine(Text(FCard, "UslOpl"));
+        d.p_ADD_INFORMATION = Text(FCard, "AddInformation");
+        d.p_NAME_GOOD = Text(FCard, "NameGoodRef");
+        d.p_NAME_SH = Text(FCard, "EdIzm");
+        d.p_NAME_ENG = Text(FCard, "Valuta");
+        d.p_CODE_VAL = CardCurrencyID();
+        d.p_RegNumClient = Text(FCard, "IdClient");
+        d.p_CUR_INCOTERM_DELIVERY = Text(FCard, "IdUslPost");
+        d.p_ID_Fund = Int(FCard, "Fund");
+        d.p_ACT_Value = AActValue;
+        d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("CurPrice"));
+        d.p_Arr_TFirmCargo = Consignees(false);
+        RefuseWhileCardIsFetched();
+        if (d.p_BASE_GOOD < 1)
+            FCaller.Request(&IPolevod::EditEngDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood, FIdNewDemand);
+        else
+            FCaller.Request(&IPolevod::EditEngCombinedDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood,
+                            FIdNewDemand);
+    } catch (const std::exception &e) {
+        if (FCallBacks.ErrorDemandsFrame)
+            FCallBacks.ErrorDemandsFrame(e);
+    }
+    if (FIdNewGood == 0)
+        FIdNewGood = Int(FCard, "IdGood");
+    UpdateDemands(FFrameNum);
+}
+
+void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
+{
+    bool declined = false;
+    if (FCallBacks.LockInterface)
+        FCallBacks.LockInterface(true);
+    try {
+        QString errorText;
+        TDemandInfo d;
+        d.p_ID_Demand = Int(FCard, "IdDemand");
+        d.p_ID_GOOD = Int(FCard, "IdGood");
+        d.p_ID_Naprav = SendDirection(TSendKind::DemandOrCounter);
+        d.p_BASE_GOOD = Int(FCard, "BaseGood");
+        d.p_NUM_LOT = Int(FCard, "NumLot");
+        d.p_PRICE = Float(FCard, "PriceOffer");
+        d.p_PRICE_STEP = Float(FCard, "PriceStep");
+        d.p_LOT_VALUE = Float(FCard, "LotValue");
+        d.p_CODE_TNVED = Text(FCard, "CodeTNVED");
+        d.p_SORT = Text(FCard, "Sort");
+        d.p_Location = Text(FCard, "Location");
+        // The terms go as the trader wrote them; a missing one is named, and the demand is sent.
+        if (FCard.fieldByName(QStringLiteral("DeliveryCondition")).isNull())
+            errorText = QStringLiteral("Неверное значение условия поставки");
+        else
+            d.p_DELIVERY_CONDITION = Text(FCard, "DeliveryCondition");
+        if (FCard.fieldByName(QStringLiteral("DeliveryPeriod")).isNull())
+            errorText = QStringLiteral("Неверное значение срока поставки");
+        else
+            d.p_DELIVERY_PERIOD = Text(FCard, "DeliveryPeriod");
+        if (FCard.fieldByName(QStringLiteral("UslOpl")).isNull())
+            errorText = QStringLiteral("Неверное значение условия оплаты");
+        else
+            d.p_USL_OPL = Text(FCard, "UslOpl");
+        d.p_ADD_INFORMATION = Text(FCard, "AddInformation");
+        d.p_NAME_GOOD = Text(FCard, "NameGoodRef");
+        d.p_NAME_SH = Text(FCard, "EdIzm");
+        d.p_NAME_ENG = Text(FCard, "Valuta");
+        d.p_RegNumClient = Text(FCard, "IdClient");
+        d.p_ID_CLIENT = Int(FCard, "IdClient");
+        d.p_ID_FIRM_BRANCH_BUYER = Int(FCard, "BranchID");
+        d.p_CODE_COUNTRY = Text(FCard, "CodeCountry");
+        d.p_NAME_COUNTRY = Text(FCard, "NameCountry");
+        if (FCard.fieldByName(QStringLiteral("IdUslPost")).isNull())
+            errorText = QStringLiteral("Неверное значение условия поставки (стд.)");
+        else
+            d.p_CUR_INCOTERM_DELIVERY = Text(FCard, "IdUslPost");
+        d.p_ID_Fund = Int(FCard, "Fund");
+        if (AActValue.isEmpty())
+            errorText = QStringLiteral("Неверное значение ставки НДС");
+        else
+            d.p_ACT_Trader_Value = AActValue;
+        d.p_Leading = 0;
+        d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("PriceOffer"));
+        if (Int(FList, "DestinationVis") == 1) {
+            for (int pos = 0; pos < FLotRows.recordCount(); ++pos) {
+                const data::Record row = FLotRows.recordAt(pos);
+                d.p_Arr_TGoodInfo[std::size_t(pos)].p_ID_DESTINATION = row.asInteger(QStringLiteral("CodeDestinationBuy"));
+                d.p_Arr_TGoodInfo[std::size_t(pos)].p_PLACE_DESTINATION = row.asString(QStringLiteral("DestinationBuy"));
+            }
+        }
+        if (!errorText.isEmpty()) {
+            ui::MessageRequest box;
+            box.text = errorText;
+            box.caption = QStringLiteral("Ошибка");
+            box.icon = ui::Icon::Error;
+            box.systemModal = true;
+            ui::messageBoxes().show(box);
+        }
+
+        // The period state first: a closed period stops the demand with the server's code.
+        TPeriodData period;
+        FCaller.Request(&IPolevod::GetPeriodState, period);
+
+        TPolevodAnswer answer;
+        for (;;) {
+            answer = d.p_BASE_GOOD < 1 ? FCaller.Call(&IPolevod::AddOppositeDemand, d, FIdNewGood, FIdNewDemand)
+                                       : FCaller.Call(&IPolevod::AddOppositeCombDemand, d, FIdNewGood, FIdNewDemand);
+            if (answer.ErrCode != 241)
+                break;
+            // The server asks; only the trader's Yes sends the demand again.
+            ui::MessageRequest question;
+            question.text = answer.ErrMsg;
+            question.caption = QStringLiteral("Заявки");
+            question.icon = ui::Icon::Information;
+            question.buttons = ui::Buttons::YesNo;
+            question.defaultAnswer = ui::Answer::No;
+            question.systemModal = true;
+            if (ui::messageBoxes().show(question) != ui::Answer::Yes) {
+                answer.ErrCode = 0;
+                answer.ErrMsg.clear();
+                declined = true;
+                break;
+            }
+            d.p_Leading = 1;
+        }
+        if (answer.ErrCode == 375)
+            ShowWarning(answer.ErrMsg);
+        else
+            answer.Check();
+    } catch (const std::exception &e) {
+        if (FCallBacks.ErrorDemandsFrame)
+            FCallBacks.ErrorDemandsFrame(e);
+    }
+    FIdNewDemand = Int(FList, "IdDemand");
+    if (FIdNewGood == 0)
+        FIdNewGood = Int(FCard, "IdGood");
+    if (declined && FCallBacks.CancelStatus)
+        FCallBacks.CancelStatus();
+    UpdateDemands(FFrameNum);
+}
+
+void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
+{
+    if (FCallBacks.LockInterface)
+        FCallBacks.LockInterface(true);
+    try {
+        TDemandInfo d;
+        d.p_ID_Demand = Int(FCard, "IdDemand");
+        d.p_ID_GOOD = Int(FCard, "IdGood");
+        d.p_ID_Naprav = SendDirection(TSendKind::DemandOrCounter);
+        d.p_BASE_GOOD = Int(FCard, "BaseGood");
+        d.p_NUM_LOT = Int(FCard, "NumLot");
+        d.p_PRICE = Float(FCard, "PriceOffer");
+        d.p_PRICE_STEP = Float(FCard, "PriceStep");
+        d.p_LOT_VALUE = Float(FCard, "LotValue");
+        d.p_CODE_TNVED = Text(FCard, "CodeTNVED");
+        d.p_SORT = Text(FCard, "Sort");
+        d.p_Location = Text(FCard, "Location");
+        d.p_DELIVERY_CONDITION = OneLine(Text(FCard, "DeliveryCondition"));
+        d.p_DELIVERY_PERIOD = OneLine(Text(FCard, "DeliveryPeriod"));
+        d.p_USL_OPL = OneLine(Text(FCard, "UslOpl"));
+        d.p_ADD_INFORMATION = Text(FCard, "AddInformation");
+        d.p_NAME_GOOD = Text(FCard, "NameGoodRef");
+        d.p_NAME_SH = Text(FCard, "EdIzm");
+        d.p_ED_IZM = Text(FCard, "CodeEdIzm");
+        d.p_NAME_ENG = Text(FCard, "Valuta");
+        d.p_CODE_VAL = CardCurrencyID();
+        d.p_RegNumClient = Text(FCard, "IdClient");
+        d.p_ID_FIRM_BRANCH_BUYER = Int(FCard, "BranchID");
+        d.p_CUR_INCOTERM_DELIVERY = Text(FCard, "IdUslPost");
+        d.p_ACT_Trader_Value = AActValue;
+        d.p_WOOD = Text(FCard, "Wood");
+        d.p_MARKA = Text(FCard, "marka");
+        d.p_SIZE_GOOD = Text(FCard, "SizeGood");
+        d.p_STANDART = Text(FCard, "Standart");
+        d.p_CODE_COUNTRY = Text(FCard, "CodeCountry");
+        d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("PriceOffer"));
+        d.p_Arr_TFirmCargo = Consignees(false);
+        RefuseWhileCardIsFetched();
+        const TPolevodAnswer answer =
+            d.p_BASE_GOOD < 1
+                ? FCaller.Call(&IPolevod::AddAlterDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood, FIdNewDemand)
+                : FCaller.Call(&IPolevod::AddAlterCombDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood,
+                               FIdNewDemand);
+        if (answer.ErrCode == 385)
+            ShowWarning(answer.ErrMsg);
+        else
+            answer.Check();
+    } catch (const std::exception &e) {
+        if (FCallBacks.ErrorDemandsFrame)
+            FCallBacks.ErrorDemandsFrame(e);
+    }
+    FIdNewDemand = Int(FList, "IdDemand");
+    if (FIdNewGood == 0)
+        FIdNewGood = Int(FCard, "IdGood");
+    UpdateDemands(FFrameNum);
+}
+
+bool TDemandsDataModule::DelAlterDemand()
+{
+    const bool result = FCaller.Request(&IPolevod::DelAlterDemand, Int(FQueue, "IdDemand"));
+    UpdateDemands(FFrameNum);
+    UpdateAlterDemands();
+    return result;
+}
+
+bool TDemandsDataModule::GoodsAnalog(std::int32_t pr_button)
+{
+    QString response;
+    const std::int32_t session = FOwnSOAPHeader.Session_ID;
+    const std::int32_t trader = FOwnSOAPHeader.ID_Trader;
+    const bool fields = pr_button == 3;
+    const bool result =
+        fields ? FCaller.Request(&IPolevod::GetAnalogFieldsList, session, Int(FList, "IdDemand"), Int(FList, "Idgood"),
+                                 trader, response)
+               : FCaller.Request(&IPolevod::GetGoodsAnalogList, session, Int(FList, "IdDemand"), Int(FList, "Idgood"),
+                                 trader, response);
+    data::DataSet &analog = FGlobal.cdsGoodAnalog;
+    const QString edIzm = Text(FList, "edIzm");
+    ReadLookup(analog, response, [&](const soap::TextTable &t, int r) {
+        int pos = 0;
+        for (const char *f : {"NameGood", "Wood", "Marka", "CodeTNVED", "Size_Good", "Sort", "standart", "packet"})
+            Set(analog, f, t.fieldString(r, pos++));
+        Set(analog, "NameEdIzmBuy", edIzm);
+        Set(analog, "ID_COUNTRY", t.fieldString(r, 8));
+        Set(analog, "CodeCountry", t.fieldString(r, 8));
+        Set(analog, "NameCountry", t.fieldString(r, 9));
+        if (!fields) {
+            const QString country = t.fieldString(r, 11);
+            Set(analog, "NameCountry", country.isEmpty() ? QStringLiteral("-") : country);
+            Set(analog, "CodeCountry", t.fieldString(r, 10));
+        }
+    });
+    return result;
+}
+
+bool TDemandsDataModule::GEtLotDest()
+{
+    QString response;
+    const bool result = FCaller.Request(&IPolevod::GetCombDemandInfoAnalog, Int(FList, "Idgood"), response);
+    ReadLookup(cdsLotDestination, response, [this](const soap::TextTable &t, int r) {
+        Set(cdsLotDestination, "Destination", t.fieldString(r, 26));
+        Set(cdsLotDestination, "CodeDestination", t.fieldString(r, 27));
+        Set(cdsLotDestination, "BidDestination", t.fieldString(r, 28));
+    });
+    return result;
+}
+
+// ---- Card rules ----
+
+void TDemandsDataModule::RecalcPrices(bool AEdit, const QString &AActValue)
+{
+    RecalcLot(AEdit ? QStringLiteral("CurPrice") : QStringLiteral("PriceOffer"),
+              AEdit ? QStringLiteral("Cost") : QStringLiteral("PriceOffer"), AEdit, AActValue);
+}
+
+void TDemandsDataModule::PriceStepChanged()
+{
+    if (FCallBacks.SetPriceStep && !FCard.isEmpty())
+        FCallBacks.SetPriceStep(Float(FCard, "PriceStep"), Text(FCard, "ActValue"), Text(FCard, "Valuta"), false);
+}
+
+void TDemandsDataModule::cdsCombinedDemandsCurPriceChange()
+{
+    RecalcPrices(true, Text(FCard, "ActValue"));
+    SetNewCost();
+    PriceStepChanged();
+}
+
+void TDemandsDataModule::cdsCombinedDemandsLotValueChange()
+{
+    SetNewLotValue();
+    RecalcPrices(false, Text(FCard, "ActValue"));
+    SetNewPriceOffer();
+    PriceStepChanged();
+}
+
+void TDemandsDataModule::cdsCombinedDemandsPriceOfferChange()
+{
+    RecalcPrices(false, Text(FCard, "ActValue"));
+    SetNewPriceOffer();
+    PriceStepChanged();
+}
+
+void TDemandsDataModule::cdsDemandInfoLotValueChange()
+{
+    const data::HandlerDetach detached = FLotRows.fieldByName(QStringLiteral("LotValue")).detachOnChange();
+    // A combined lot's volume is the sum of its rows: the card's own volume does not go to them.
+    if (Int(FList, "BaseGood") != 0 || FLotRows.isEmpty())
+        return;
+    const double value = Float(FCard, "LotValue");
+    FLotRows.first();
+    FLotRows.edit();
+    Set(FLotRows, "LotValue", value);
+    FLotRows.post();
+    RecalcPrices(false, Text(FCard, "ActValue"));
+    SetNewPrice();
+    SetNewPriceOffer();
+}
+
+void TDemandsDataModule::ShowPriceRefusal(const QString &text)
+{
+    ui::MessageRequest box;
+    box.text = text;
+    box.caption = FOwnAppSettings.FAppCaption;
+    box.icon = ui::Icon::Information;
+    box.systemModal = true;
+    ui::messageBoxes().show(box);
+}
+
+void TDemandsDataModule::ChangePriceOfferInCombinedLot(std::int32_t ARatio, double Price, bool ACheckMaxCost)
+{
+    if (ACheckMaxCost && ARatio > 0 && Float(FCard, "MaxCost") < Price)
+        return;
+    const data::HandlerDetach detached = FLotRows.fieldByName(QStringLiteral("PriceOffer")).detachOnChange();
+    const TLotRowKeeper keep(FLotRows);
+    const QString vat = Text(FCard, "ActValue");
+    const QString currency = Text(FCard, "Valuta");
+    for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
+        FLotRows.edit();
+        const double offer = RoundCurrency(currency, Float(FLotRows, "PriceOffer") + Float(FLotRows, "PriceStep") * ARatio);
+        Set(FLotRows, "PriceOffer", offer);
+        if (offer <= 0) {
+            FLotRows.post();
+            ShowPriceRefusal(QStringLiteral("Цена одного или нескольких товаров в лоте становится меньше либо равна 0. "
+                                            "Заявка не может быть подана"));
+            SetMaxCurPrice();
+            return;
+        }
+        const double value = Float(FLotRows, "LotValue");
+        Set(FLotRows, "SumAct", GetVat(vat, currency, true, value, offer));
+        Set(FLotRows, "CostWithAct", GetCostWithVat(vat, currency, true, value, offer));
+        FLotRows.post();
+    }
+    if (FCard.isEmpty())
+        return;
+    FCard.edit();
+    Set(FCard, "SumAct", CardVatTotal());
+    FCard.post();
+}
+
+void TDemandsDataModule::SetMaxCost(const QString &AActValue)
+{
+    {
+        const data::HandlerDetach detached = FLotRows.fieldByName(QStringLiteral("PriceOffer")).detachOnChange();
+        const QString currency = Text(FCard, "Valuta");
+        const double maxCost = Float(FCard, "MaxCost");
+        double total = Float(FCard, "PriceOffer");
+        while (total > maxCost) {
+            total = 0;
+            bool lowered = false;
+            bool refused = false;
+            for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
+                FLotRows.edit();
+                const double before = Float(FLotRows, "PriceOffer");
+                const double offer = RoundCurrency(currency, before - Float(FLotRows, "PriceStep"));
+                lowered = lowered || offer != before;
+                Set(FLotRows, "PriceOffer", offer);
+                if (offer < 0) {
+                    FLotRows.post();
+                    refused = true;
+                    break;
+                }
+                const double value = Float(FLotRows, "LotValue");
+                Set(FLotRows, "Price", offer);
+                Set(FLotRows, "SumAct", GetVat(AActValue, currency, true, value, offer));
+                const QString cost = GetCostWithVat(AActValue, currency, true, value, offer);
+                Set(FLotRows, "CostWithAct", cost);
+                FLotRows.post();
+                QString digits = cost;
+                digits.removeIf([](QChar c) { return c.isSpace(); });
+                total += zd::StrToFloatDef(digits, 0.0, zd::regionalFormats());
+            }
+            if (refused) {
+                ShowPriceRefusal(QStringLiteral("При указанном значении ставки НДС цена одного или нескольких товаров в "
+                                                "лоте становится меньше 0. Заявка не может быть подана"));
+                SetMaxCurPrice();
+                break;
+            }
+            if (!lowered) {
+                // No price step moves the lot: it can never get within its maximum cost.
+                SetMaxCurPrice();
+                break;
+            }
+            // Costs are whole currency units: compare their exact sum.
+            total = RoundCurrency(currency, total);
+        }
+    }
+    RecalcPrices(false, AActValue);
+}
+
+void TDemandsDataModule::SetMaxCurPrice()
+{
+    const data::HandlerDetach detached = FLotRows.fieldByName(QStringLiteral("PriceOffer")).detachOnChange();
+    const double step = Int(FList, "BuyCount") > 0 && FBtnID == 2 ? Float(FLotRows, "PriceStep") : 0.0;
+    const QString currency = Text(FCard, "Valuta");
+    for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
+        FLotRows.edit();
+        const double reference = Float(FLotRows, "MaxCurPrice");
+        const double below = RoundCurrency(currency, reference - step);
+        const double offer = below > 0 ? below : reference;
+        Set(FLotRows, "PriceOffer", offer);
+        Set(FLotRows, "Price", offer);
+        FLotRows.post();
+    }
+}
+
+void TDemandsDataModule::SaveMaxCurPrice()
+{
+    for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
+        FLotRows.edit();
+        Set(FLotRows, "MaxCurPrice", FLotRows.fieldByName(QStringLiteral("CurPrice")).value());
+        FLotRows.post();
+    }
+}
+
+void TDemandsDataModule::SetNewPriceOffer()
+{
+    for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
+        FLotRows.edit();
+        Set(FLotRows, "Price", FLotRows.fieldByName(QStringLiteral("PriceOffer")).value());
+        FLotRows.post();
+    }
+}
+
+void TDemandsDataModule::SetNewCost()
+{
+    if (!FCard.isEmpty()) {
+        FCard.edit();
+        Set(FCard, "Price", FCard.fieldByName(QStringLiteral("Cost")).value());
+        FCard.post();
+    }
+    for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
+        FLotRows.edit();
+        Set(FLotRows, "Price", FLotRows.fieldByName(QStringLiteral("CurPrice")).value());
+        FLotRows.post();
+    }
+}
+
+void TDemandsDataModule::SetNewPrice()
+{
+    if (FCard.isEmpty())
+        return;
+    FCard.edit();
+    Set(FCard, "Price", FCard.fieldByName(QStringLiteral("PriceOffer")).value());
+    FCard.post();
+}
+
+void TDemandsDataModule::UpdateGoodAnalog()
+{
+    const data::DataSet &analog = FGlobal.cdsGoodAnalog;
+    if (analog.isEmpty() || FCard.isEmpty())
+        return;
+    const auto a = [&analog](const char *field) { return Text(analog, field); };
+    FCard.edit();
+    Set(FCard, "NameGood",
+        a("NAMEGOOD") + QLatin1Char(' ') + a("wood") + QLatin1Char(' ') + a("marka") + QLatin1Char(' ') + a("size_good"));
+    Set(FCard, "Wood", a("wood"));
+    Set(FCard, "marka", a("marka"));
+    Set(FCard, "SizeGood", a("size_good"));
+    Set(FCard, "Sort", a("sort"));
+    Set(FCard, "Standart", a("standart"));
+    Set(FCard, "CodeTNVED", a("CodeTNVED"));
+    Set(FCard, "packet", a("packet"));
+    Set(FCard, "CodeCountry", a("CodeCountry"));
+    Set(FCard, "NameCountry", a("NameCountry"));
+    Set(FCard, "NameGoodRef", a("NAMEGOOD"));
+    FCard.post();
+    if (FLotRows.isEmpty())
+        return;
+    FLotRows.edit();
+    Set(FLotRows, "CodeCountry", a("CodeCountry"));
+    FLotRows.post();
+}
+
+void TDemandsDataModule::SaveInfoDemand()
+{
+    TDemandInfoClass &s = FDemandInfoClass;
+    s.FLotValue = Float(FCard, "LotValue");
+    s.FIdClient = Text(FCard, "IdClient");
+    s.FPriceOffer = Float(FCard, "PriceOffer");
+    s.FIdUslPost = Text(FCard, "IdUslPost");
+    s.FDeliveryCondition = Text(FCard, "DeliveryCondition");
+    s.FUslOpl = Text(FCard, "UslOpl");
+    s.FDeliveryPeriod = Text(FCard, "DeliveryPeriod");
+    s.FLocation = Text(FCard, "Location");
+    s.FPrice = Float(FCard, "Price");
+    s.FCost = Float(FCard, "Cost");
+    s.FFundID = Int(FCard, "Fund");
+    s.fNameGood = Text(FCard, "NameGood");
+    s.FSort = Text(FCard, "Sort");
+    s.FStandart = Text(FCard, "Standart");
+    s.FPacket = Text(FCard, "packet");
+    s.FCodeTNVED = Text(FCard, "CodeTNVED");
+}
+
+bool TDemandsDataModule::CheckDemandBeforAdd(std::int32_t AButton)
+{
+    const TDemandInfoClass &s = FDemandInfoClass;
+    const bool cardChanged =
+        Float(FCard, "LotValue") != s.FLotValue || Text(FCard, "IdClient") != s.FIdClient ||
+        Float(FCard, "PriceOffer") != s.FPriceOffer || Text(FCard, "IdUslPost") != s.FIdUslPost ||
+        Text(FCard, "DeliveryCondition") != s.FDeliveryCondition || Text(FCard, "UslOpl") != s.FUslOpl ||
+        Text(FCard, "DeliveryPeriod") != s.FDeliveryPeriod || Text(FCard, "Location") != s.FLocation ||
+        Float(FCard, "Price") != s.FPrice || Float(FCard, "Cost") != s.FCost || Int(FCard, "Fund") != s.FFundID ||
+        Text(FCard, "NameGood") != s.fNameGood || Text(FCard, "Sort") != s.FSort || Text(FCard, "Standart") != s.FStandart ||
+        Text(FCard, "packet") != s.FPacket || Text(FCard, "CodeTNVED") != s.FCodeTNVED;
+    if (cardChanged)
+        return true;
+    const int price = FLotRows.fieldIndex(AButton == 1 ? QStringLiteral("CurPrice") : QStringLiteral("PriceOffer"));
+    const int base = FLotRows.fieldIndex(AButton == 1 ? QStringLiteral("CurPriceBase") : QStringLiteral("CurPrice"));
+    const int value = FLotRows.fieldIndex(QStringLiteral("LotValue"));
+    const int valueBase = FLotRows.fieldIndex(QStringLiteral("LotValueBase"));
+    for (int pos = 0; pos < FLotRows.recordCount(); ++pos) {
+        if (FLotRows.valueAt(pos, price).toDouble() != FLotRows.valueAt(pos, base).toDouble() ||
+            FLotRows.valueAt(pos, value).toDouble() != FLotRows.valueAt(pos, valueBase).toDouble())
+            return true;
+    }
+    return false;
+}
+
+bool TDemandsDataModule::ChechDemandOnNull()
+{
+    return !Text(FCard, "DeliveryCondition").isEmpty() && !Text(FCard, "UslOpl").isEmpty() &&
+           !Text(FCard, "IdUslPost").isEmpty() && !Text(FCard, "DeliveryPeriod").isEmpty();
+}
+
+void TDemandsDataModule::SetAlterPrices()
+{
+    PutAlterPrices();
+}

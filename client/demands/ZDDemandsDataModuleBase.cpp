@@ -1,0 +1,610 @@
+#include "client/demands/ZDDemandsDataModuleBase.h"
+
+#include "client/core/ZDConst.h"
+#include "client/core/ZDMisc.h"
+#include "client/demands/ZDGetAlterDemandInfoThread.h"
+#include "client/demands/ZDGetAlterDemandsThread.h"
+#include "client/demands/ZDGetDemandInfoThread.h"
+#include "platform/soap/TextTable.h"
+#include "platform/sys/Exception.h"
+#include "platform/sys/Formats.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsNumber(const QString &text)
+{
+    double v = 0;
+    return zd::TryStrToFloat(text, v, zd::regionalFormats());
+}
+
+} // namespace
+
+TDemandDataSetNames TDemandDataSetNames::For(TDemandScreen screen)
+{
+    if (screen == TDemandScreen::Demands) {
+        return {QStringLiteral("cdsDemands"),       QStringLiteral("cdsDemandInfo"),
+                QStringLiteral("cdsCombinedDemands"), QStringLiteral("cdsCurrency"),
+                QStringLiteral("cdsAlterDemands"),  QStringLiteral("cdsAlterCombinedDemands"),
+                QStringLiteral("cdsUslPostLink"),   QStringLiteral("cdsIncUslPost")};
+    }
+    return {QStringLiteral("cdsDemandsThird"),         QStringLiteral("cdsDemandThirdInfo"),
+            QStringLiteral("cdsCombinedDemandsThird"), QStringLiteral("cdsCurrencyThird"),
+            QStringLiteral("cdsAlterDemandsThird"),    QStringLiteral("cdsAlterCombinedDemandsThird"),
+            QStringLiteral("cdsUslPostLinkThrid"),     QStringLiteral("cdsIncUslPostThrid")};
+}
+
+TDemandsDataModuleBase::TLotRowKeeper::TLotRowKeeper(data::DataSet &rows) : m_rows(rows)
+{
+    if (!rows.isEmpty())
+        m_key = QVariantList{rows.fieldByName(QStringLiteral("NumLot")).value(),
+                             rows.fieldByName(QStringLiteral("IdGood")).value()};
+}
+
+TDemandsDataModuleBase::TLotRowKeeper::~TLotRowKeeper()
+{
+    if (m_key.isEmpty())
+        return;
+    try {
+        m_rows.findKey(m_key);
+    } catch (...) { // a pending edit that cannot be posted: that failure is already on its way
+    }
+}
+
+TDemandsDataModuleBase::TDemandsDataModuleBase(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
+                                               TDemandsCallbacks ACallbacks, TDemandScreen AScreen)
+    : FOwnAppSettings(*AContext.AppSettings), FOwnSOAPHeader(*AContext.SOAPHeader),
+      // The corrections screen has no lot countdown and reads no period record.
+      FOwnPeriodData(AScreen == TDemandScreen::Demands ? AContext.PeriodData : nullptr),
+      FOWNHTTPRIO(*AContext.HTTPRIO), FCallBackSendSOAPHeader(AContext.SendSOAPHeader),
+      FCallBacks(std::move(ACallbacks)), FGlobal(AGlobal), FCaller(AContext.Caller()), FScreen(AScreen), FNames(TDemandDataSetNames::For(AScreen)), FList(FNames.List),
+      FCard(FNames.Card), FLotRows(FNames.LotRows), FCurrency(FNames.Currency), FQueue(FNames.Queue),
+      FAlterRows(FNames.AlterRows), FUslPostLink(FNames.UslPostLink), FIncUslPost(FNames.IncUslPost)
+{
+    demand_shapes::DefineDemandList(FList, AScreen);
+    demand_shapes::DefineDemandCard(FCard, AScreen);
+    demand_shapes::DefineLotRows(FLotRows, AScreen);
+    demand_shapes::DefineCurrency(FCurrency);
+    demand_shapes::DefineQueue(FQueue, AScreen);
+    demand_shapes::DefineAlterRows(FAlterRows);
+    demand_shapes::DefineUslPostLink(FUslPostLink);
+    demand_shapes::DefineIncUslPost(FIncUslPost);
+    FLotRows.setIndexFieldNames(QStringLiteral("NumLot;IdGood"));
+    FQueue.setIndexFieldNames(QStringLiteral("NumLot"));
+    FAlterRows.setIndexFieldNames(QStringLiteral("IdGood"));
+}
+
+TDemandsDataModuleBase::~TDemandsDataModuleBase()
+{
+    DataModuleDestroy();
+}
+
+void TDemandsDataModuleBase::DataModuleDestroy()
+{
+    // Terminating also sets each worker's event, so a waiting worker wakes up to end.
+    FGetDemandsThread.terminate();
+    FGetDemandInfoThread.terminate();
+    FGetAlterDemandsThread.terminate();
+    FGetAlterDemandInfoThread.terminate();
+}
+
+void TDemandsDataModuleBase::StartWorkers()
+{
+    const auto report = [this](void (TDemandsDataModuleBase::*error)(const std::exception &)) {
+        return [this, error](const std::exception &e) { (this->*error)(e); };
+    };
+    FGetDemandsThread = zd::startWorker<TGetDemandsThread>(
+        FEventGetDemands, FOwnAppSettings, FOwnSOAPHeader, FOwnPeriodData, [this] { return ListParameters(); },
+        [this](data::DataSet &list, data::DataSet &datePost, std::int32_t count) {
+            GetDemandsProcedure(list, datePost, count);
+        },
+        [this](int n) { FDemandsIsRunning = n; }, report(&TDemandsDataModuleBase::ErrorDemandsProcedure), FScreen);
+    FGetDemandInfoThread = zd::startWorker<TGetDemandInfoThread>(
+        FEventGetDemandInfo, FOwnAppSettings, FOwnSOAPHeader, SessionType,
+        [this] {
+            return TDemandCardParameters{FIdDemand, FBtnID, AnalogMode, FGlobal.cdsTraderClients.recordCount()};
+        },
+        [this](data::DataSet &card, data::DataSet &rows, data::DataSet &currency, const TPaymentCondition &pc,
+               const TDeliveryPeriod &dp) { GetDemandInfoProcedure(card, rows, currency, pc, dp); },
+        [this](int n) { FDemandInfoIsRunning = n; }, report(&TDemandsDataModuleBase::ErrorDemandInfoProcedure), FScreen);
+    FGetAlterDemandsThread = zd::startWorker<TGetAlterDemandsThread>(
+        FEventGetAlterDemands, FOwnAppSettings, FOwnSOAPHeader, [this] { return FIdGood; },
+        [this](data::DataSet &queue) { GetAlterDemandsProcedure(queue); }, [this](int n) { FAlterDemansIsRunning = n; },
+        report(&TDemandsDataModuleBase::ErrorAlterDemandsProcedure), FScreen);
+    FGetAlterDemandInfoThread = zd::startWorker<TGetAlterDemandInfoThread>(
+        FEventGetAlterDemandInfo, FOwnAppSettings, FOwnSOAPHeader, [this] { return FIdAlterDemand; },
+        [this](data::DataSet &rows, const TPaymentCondition &pc, const TDeliveryPeriod &dp) {
+            GetAlterDemandInfoProcedure(rows, pc, dp);
+        },
+        [this](int n) { FAlterDemandInfoIsRunning = n; }, report(&TDemandsDataModuleBase::ErrorAlterDemandInfoProcedure));
+}
+
+// ---- Worker deliveries ----
+
+void TDemandsDataModuleBase::ErrorDemandsProcedure(const std::exception &ErrorExc)
+{
+    if (FCallBacks.ErrorDemandsFrame)
+        FCallBacks.ErrorDemandsFrame(ErrorExc);
+}
+
+void TDemandsDataModuleBase::ErrorDemandInfoProcedure(const std::exception &ErrorExc)
+{
+    // No stale card stays editable after a failed fetch.
+    ClearDemandInfo();
+    if (FCallBacks.ErrorDemandsFrame)
+        FCallBacks.ErrorDemandsFrame(ErrorExc);
+}
+
+void TDemandsDataModuleBase::ErrorAlterDemandsProcedure(const std::exception &ErrorExc)
+{
+    if (FCallBacks.ErrorDemandsFrame)
+        FCallBacks.ErrorDemandsFrame(ErrorExc);
+}
+
+void TDemandsDataModuleBase::ErrorAlterDemandInfoProcedure(const std::exception &ErrorExc)
+{
+    if (FCallBacks.ErrorDemandsFrame)
+        FCallBacks.ErrorDemandsFrame(ErrorExc);
+}
+
+void TDemandsDataModuleBase::TakeListPage(data::DataSet &ADemandsData, data::DataSet *ADatePostData,
+                                          data::DataSet *ADatePostTarget, std::int32_t ADemandsCount,
+                                          const std::function<void()> &AAfterCopy)
+{
+    FDemandsCount = ADemandsCount;
+    const std::int32_t pageSize = std::max(1, DemandsPageSize);
+    const std::int32_t pages = std::max<std::int32_t>(1, ADemandsCount / pageSize + (ADemandsCount % pageSize ? 1 : 0));
+    FFrameNum = std::clamp(FFrameNum, 1, pages);
+
+    const QVariant lot = FList.isEmpty() ? QVariant() : FList.fieldByName(QStringLiteral("NumLot")).value();
+    std::exception_ptr failure;
+    {
+        const data::ControlsDisabled quiet(FList);
+        try {
+            FList.copyFrom(ADemandsData);
+            if (ADatePostData && ADatePostTarget)
+                ADatePostTarget->copyFrom(*ADatePostData);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The lot the trader was on stays current; without it the first row is.
+        if (lot.isValid() && !FList.locate(QStringLiteral("NumLot"), {lot}))
+            FList.first();
+        if (AAfterCopy)
+            AAfterCopy();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    FGetDemandsCount = FList.recordCount();
+    if (FCallBacks.RefreshIntarface)
+        FCallBacks.RefreshIntarface();
+}
+
+void TDemandsDataModuleBase::TakeCard(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
+                                      data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
+                                      const TDeliveryPeriod &ADeliveryPeriod)
+{
+    const data::ControlsDisabled card(FCard);
+    const data::ControlsDisabled rows(FLotRows);
+    const data::ControlsDisabled currency(FCurrency);
+    FCard.copyFrom(ADemandInfoData);
+    FLotRows.copyFrom(ACombinedDemandData);
+    FCurrency.copyFrom(ACurrencyData);
+    FPaymentCondition = APaymentCondition;
+    FDeliveryPeriod = ADeliveryPeriod;
+}
+
+void TDemandsDataModuleBase::TakeQueue(data::DataSet &AAlterDemandsData)
+{
+    const QVariant lot = FQueue.isEmpty() ? QVariant() : FQueue.fieldByName(QStringLiteral("NumLot")).value();
+    const data::ControlsDisabled quiet(FQueue);
+    std::exception_ptr failure;
+    try {
+        FQueue.copyFrom(AAlterDemandsData);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (lot.isValid() && !FQueue.findKey({lot}))
+        FQueue.first();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TDemandsDataModuleBase::TakeAlterRows(data::DataSet &AAlterCombinedDemandData)
+{
+    const data::ControlsDisabled quiet(FAlterRows);
+    FAlterRows.copyFrom(AAlterCombinedDemandData);
+}
+
+// ---- List and filter ----
+
+TDemandListParameters TDemandsDataModuleBase::ListParameters() const
+{
+    TDemandListParameters p;
+    p.DemandsType = FDemandType;
+    p.DemandsTypeAnalog = FDemandTypeAnalog;
+    p.FrameNum = std::max(1, FFrameNum);
+    p.IdTrader = FIdTrader;
+    p.FilterNumLot = FFilterNumLot;
+    p.FilterNameGood = FFilterNameGood;
+    p.FilterSort = FFilterSort;
+    p.FilterUslPost = FFilterUslPost;
+    p.FilterUnit = FFilterUnit;
+    p.FilterCurrency = FFilterCurrency;
+    p.FilterLotValue = FFilterLotValue;
+    p.FilterPrice = FFilterPrice;
+    p.FilterOrderBy = FFilterOrderBy;
+    return p;
+}
+
+void TDemandsDataModuleBase::AskForPage()
+{
+    FEventGetDemands->set();
+}
+
+void TDemandsDataModuleBase::UpdateDemands(std::int32_t AFrameNum)
+{
+    FFrameNum = std::max(1, AFrameNum);
+    AskForPage();
+}
+
+void TDemandsDataModuleBase::FilterOwnDemands(std::int32_t AIdTrader, std::int32_t AType, std::int32_t ATypeAnalog)
+{
+    FIdTrader = AIdTrader;
+    FDemandType = AType;
+    FDemandTypeAnalog = ATypeAnalog;
+    FFrameNum = 1;
+    AskForPage();
+}
+
+void TDemandsDataModuleBase::SetFiltrCodeVal()
+{
+    FFrameNum = 1;
+    AskForPage();
+}
+
+void TDemandsDataModuleBase::FiltringData(std::int32_t AFilterNumLot, const QString &AFilterNameGood,
+                                          const QString &AFilterSort, const QString &AFilterUslPost,
+                                          const QString &AFilterUnit, const QString &AFilterCurrency,
+                                          double AFilterLotValue, double AFilterPrice, std::int32_t AFilterOrderBy)
+{
+    const auto anywhere = [](const QString &text) { return QLatin1Char('%') + text + QLatin1Char('%'); };
+    FFrameNum = 1;
+    FFilterNumLot = AFilterNumLot;
+    FFilterNameGood = anywhere(AFilterNameGood);
+    FFilterSort = anywhere(AFilterSort);
+    FFilterUslPost = anywhere(AFilterUslPost);
+    FFilterUnit = anywhere(AFilterUnit);
+    FFilterCurrency = anywhere(AFilterCurrency);
+    FFilterLotValue = AFilterLotValue;
+    FFilterPrice = AFilterPrice;
+    FFilterOrderBy = AFilterOrderBy;
+    AskForPage();
+}
+
+void TDemandsDataModuleBase::SetOrderBy(std::int32_t AOrderBy)
+{
+    FFilterOrderBy = AOrderBy;
+    FFrameNum = 1;
+    AskForPage();
+}
+
+void TDemandsDataModuleBase::SetDefaultDemandId()
+{
+    FIdDemand = 0;
+    FBtnID = 4;
+}
+
+double TDemandsDataModuleBase::Float(const data::DataSet &ds, const char *field)
+{
+    return ds.fieldByName(QString::fromLatin1(field)).asFloat();
+}
+
+std::int32_t TDemandsDataModuleBase::Int(const data::DataSet &ds, const char *field)
+{
+    return ds.fieldByName(QString::fromLatin1(field)).asInteger();
+}
+
+QString TDemandsDataModuleBase::Text(const data::DataSet &ds, const char *field)
+{
+    return ds.fieldByName(QString::fromLatin1(field)).asString();
+}
+
+void TDemandsDataModuleBase::Set(data::DataSet &ds, const char *field, const QVariant &value)
+{
+    ds.fieldByName(QString::fromLatin1(field)).setValue(value);
+}
+
+double TDemandsDataModuleBase::GetLotValue() const
+{
+    const int field = FLotRows.fieldIndex(QStringLiteral("LotValue"));
+    double total = 0;
+    for (int pos = 0; pos < FLotRows.recordCount(); ++pos)
+        total += FLotRows.valueAt(pos, field).toDouble();
+    return total;
+}
+
+QString TDemandsDataModuleBase::CardVatTotal()
+{
+    const QString vat = Text(FCard, "ActValue");
+    const QString currency = Text(FCard, "Valuta");
+    if (!IsNumber(vat))
+        return QStringLiteral("-");
+    return zd::FormatFloat(GetCurrencyDisplayFormat(currency), ColumnTotal(QStringLiteral("SumAct"), FLotRows, vat, currency),
+                           zd::regionalFormats())
+        .trimmed();
+}
+
+void TDemandsDataModuleBase::RecalcLot(const QString &APriceField, const QString &ATargetField, bool ACurPriceTotal,
+                                       const QString &AActValue)
+{
+    if (FCard.isEmpty())
+        return;
+    const QString currency = Text(FCard, "Valuta");
+    data::Field &price = FLotRows.fieldByName(APriceField);
+    for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
+        FLotRows.edit();
+        const double value = Float(FLotRows, "LotValue");
+        Set(FLotRows, "SumAct", GetVat(AActValue, currency, true, value, price.asFloat()));
+        Set(FLotRows, "CostWithAct", GetCostWithVat(AActValue, currency, true, value, price.asFloat()));
+        FLotRows.post();
+    }
+    FCard.edit();
+    Set(FCard, "ActValue", AActValue);
+    const QString vat = Text(FCard, "ActValue");
+    if (ACurPriceTotal)
+        Set(FCard, "CurPrice", ColumnTotal(QStringLiteral("CurPrice"), FLotRows, vat, currency));
+    Set(FCard, "SumAct", CardVatTotal());
+    FCard.fieldByName(ATargetField).setAsFloat(ColumnTotal(QStringLiteral("CostWithAct"), FLotRows, vat, currency));
+    FCard.post();
+}
+
+void TDemandsDataModuleBase::ChangeCurPriceInCombinedLot(std::int32_t ARatio)
+{
+    const data::HandlerDetach detached = FLotRows.fieldByName(QStringLiteral("CurPrice")).detachOnChange();
+    const TLotRowKeeper keep(FLotRows);
+    const QString vat = Text(FCard, "ActValue");
+    const QString currency = Text(FCard, "Valuta");
+    for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
+        FLotRows.edit();
+        const double price = RoundCurrency(currency, Float(FLotRows, "CurPrice") + Float(FLotRows, "PriceStep") * ARatio);
+        const double value = Float(FLotRows, "LotValue");
+        Set(FLotRows, "CurPrice", price);
+        Set(FLotRows, "SumAct", GetVat(vat, currency, true, value, price));
+        Set(FLotRows, "CostWithAct", GetCostWithVat(vat, currency, true, value, price));
+        FLotRows.post();
+    }
+}
+
+void TDemandsDataModuleBase::SetNewLotValue()
+{
+    if (FCard.isEmpty())
+        return;
+    const data::HandlerDetach detached = FCard.fieldByName(QStringLiteral("LotValue")).detachOnChange();
+    FCard.edit();
+    Set(FCard, "LotValue", GetLotValue());
+    FCard.post();
+}
+
+void TDemandsDataModuleBase::SetPaymentCondition()
+{
+    if (FCard.isEmpty())
+        return;
+    FCard.edit();
+    Set(FCard, "UslOpl", FPaymentCondition.p_P_C_TEXT);
+    FCard.post();
+}
+
+void TDemandsDataModuleBase::SetDeliveryPeriod()
+{
+    if (FCard.isEmpty())
+        return;
+    FCard.edit();
+    Set(FCard, "DeliveryPeriod", FDeliveryPeriod.p_D_P_TEXT);
+    FCard.post();
+}
+
+bool TDemandsDataModuleBase::CheckLotValueByGoods(const QString &APriceField, const QString &AFieldCaption,
+                                                  QString &AErrorMsg)
+{
+    AErrorMsg.clear();
+    const data::Field &price = FLotRows.fieldByName(APriceField);
+    // The cursor stays on the first good that fails, so the screen shows it.
+    for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
+        const double value = Float(FLotRows, "LotValue");
+        if (!(Float(FLotRows, "LotValueBase") >= value))
+            AErrorMsg = QStringLiteral("Количество товара больше допустимого");
+        else if (!(value > 0))
+            AErrorMsg = QStringLiteral("Количество товара должно быть больше 0");
+        else if (!(price.asFloat() > 0))
+            AErrorMsg = AFieldCaption + QStringLiteral(" должна быть больше 0");
+        if (!AErrorMsg.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+QString TDemandsDataModuleBase::GetCurrencyID(const QString &ACurrency) const
+{
+    const int pos = FCurrency.find(QStringLiteral("Value"), {ACurrency}, Qt::CaseInsensitive);
+    return pos < 0 ? QString() : FCurrency.recordAt(pos).asString(QStringLiteral("ID"));
+}
+
+void TDemandsDataModuleBase::ClearDemandInfo()
+{
+    EmptyDataSet(FCard);
+    EmptyDataSet(FQueue);
+    EmptyDataSet(FLotRows);
+}
+
+void TDemandsDataModuleBase::PutAlterPrices()
+{
+    if (FQueue.isEmpty())
+        return;
+    const QString vat = Text(FQueue, "ActValue");
+    const QString currency = Text(FQueue, "Valuta");
+    const zd::Formats regional = zd::regionalFormats();
+    double totalVat = 0;
+    for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
+        FLotRows.edit();
+        const int pos = FAlterRows.find(QStringLiteral("IdGood"), {FLotRows.fieldByName(QStringLiteral("IdGood")).value()});
+        if (pos >= 0) {
+            const data::Record alter = FAlterRows.recordAt(pos);
+            Set(FLotRows, "CurPriceAlter", alter.value(QStringLiteral("CurPrice")));
+            Set(FLotRows, "LotValueAlter", alter.value(QStringLiteral("LotValue")));
+        } else {
+            // The counter demand does not offer this good: nothing to show beside it.
+            Set(FLotRows, "CurPriceAlter", QVariant());
+            Set(FLotRows, "LotValueAlter", QVariant());
+        }
+        FLotRows.post();
+        totalVat += zd::StrToFloatDef(
+            GetVat(vat, currency, false, Float(FLotRows, "LotValueAlter"), Float(FLotRows, "CurPriceAlter")), 0.0, regional);
+    }
+    FQueue.edit();
+    const double total = ColumnTotal(QStringLiteral("CurPriceAlter"), FLotRows, vat, currency);
+    Set(FQueue, "StartPrice", total);
+    Set(FQueue, "CurPrice", total);
+    Set(FQueue, "SumAct", IsNumber(vat) ? zd::FormatFloat(GetCurrencyDisplayFormat(currency), totalVat, regional).trimmed()
+                                        : QStringLiteral("-"));
+    FQueue.post();
+}
+
+// ---- Requests ----
+
+std::int32_t TDemandsDataModuleBase::SendDirection(TSendKind AKind)
+{
+    if (SessionType == 0)
+        return AKind == TSendKind::Correction ? 2 : 1;
+    if (SessionType == 4)
+        return AKind == TSendKind::Correction ? 1 : 2;
+    return 0;
+}
+
+QString TDemandsDataModuleBase::OneLine(const QString &AText)
+{
+    return QString(AText).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
+std::vector<TGoodInfo> TDemandsDataModuleBase::LotGoods(const QString &APriceField) const
+{
+    std::vector<TGoodInfo> goods;
+    for (int pos = 0; pos < FLotRows.recordCount(); ++pos) {
+        const data::Record row = FLotRows.recordAt(pos);
+        TGoodInfo g;
+        g.p_ID_GOOD = row.asInteger(QStringLiteral("IdGood"));
+        g.p_LOT_VALUE = row.asFloat(QStringLiteral("LotValue"));
+        g.p_PRICE = row.asFloat(APriceField);
+        g.p_Code_Country = row.asString(QStringLiteral("CodeCountry"));
+        g.p_NAME_GOOD = Text(FCard, "NameGoodRef");
+        g.p_WOOD = Text(FCard, "Wood");
+        g.p_MARKA = Text(FCard, "marka");
+        g.p_SIZE_GOOD = Text(FCard, "SizeGood");
+        g.p_SORT = Text(FCard, "Sort");
+        g.p_STANDART = Text(FCard, "Standart");
+        g.p_PACKET = Text(FCard, "packet");
+        g.p_CODE_TNVED = Text(FCard, "CodeTNVED");
+        g.p_ED_IZM = Text(FCard, "CodeEdIzm");
+        goods.push_back(g);
+    }
+    return goods;
+}
+
+std::vector<TFirmCargo> TDemandsDataModuleBase::Consignees(bool ASingleTakesLotValue) const
+{
+    // The consignees that are not deleted, read in place: the screen's consignee list keeps its
+    // rows and its cursor.
+    const data::DataSet &cargo = FGlobal.cdsCargo;
+    std::vector<TFirmCargo> out;
+    for (int pos = 0; pos < cargo.recordCount(); ++pos) {
+        const data::Record row = cargo.recordAt(pos);
+        if (row.asInteger(QStringLiteral("CARGO_DELETE")) != 0)
+            continue;
+        TFirmCargo c;
+        c.p_ID_GOOD = row.asInteger(QStringLiteral("ID_GOOD"));
+        c.p_ID_FIRM = row.asInteger(QStringLiteral("ID_FIRM"));
+        c.p_LOCATION = row.asString(QStringLiteral("LOCATION"));
+        c.p_CARGO_VALUE = row.asFloat(QStringLiteral("CARGO_VALUE"));
+        c.p_ID_FINANCE = row.asInteger(QStringLiteral("ID_FINANCE"));
+        c.p_ID_DOCUM_INVENTORY = row.asInteger(QStringLiteral("ID_DOCUM_INVENTORY"));
+        out.push_back(c);
+    }
+    if (ASingleTakesLotValue && out.size() == 1)
+        out.front().p_CARGO_VALUE = GetLotValue();
+    return out;
+}
+
+QString TDemandsDataModuleBase::CardCurrencyID() const
+{
+    const QString currency = Text(FCard, "Valuta");
+    const QString id = GetCurrencyID(currency);
+    if (id.isEmpty())
+        throw zd::Exception(QStringLiteral("Валюта \"%1\" не найдена среди валют лота. Заявка не отправлена").arg(currency));
+    return id;
+}
+
+void TDemandsDataModuleBase::RefuseWhileCardIsFetched() const
+{
+    if (FDemandInfoIsRunning != 0)
+        throw zd::Exception(QStringLiteral("Данные заявки обновляются. Заявка не отправлена, повторите отправку"));
+}
+
+void TDemandsDataModuleBase::ReadLookup(data::DataSet &ds, const QString &table,
+                                        const std::function<void(const soap::TextTable &, int)> &row)
+{
+    EmptyDataSet(ds);
+    if (!table.isEmpty()) {
+        const soap::TextTable t(table);
+        const data::ControlsDisabled quiet(ds);
+        for (int r = 0; r < t.rowCount(); ++r) {
+            ds.append();
+            row(t, r);
+            ds.post();
+        }
+    }
+    ds.first();
+}
+
+bool TDemandsDataModuleBase::SetObservedDemand(std::int32_t p_Add_Del_Sign)
+{
+    const bool result = FCaller.Request(&IPolevod::SetObservedDemand, Int(FList, "IdDemand"), p_Add_Del_Sign);
+    UpdateDemands(FFrameNum);
+    return result;
+}
+
+bool TDemandsDataModuleBase::GetIncotermDeliveryLink()
+{
+    QString response;
+    const TPolevodAnswer answer = FCaller.Call(&IPolevod::GetIncotermDeliveryLink, Int(FList, "Idgood"), response);
+    if (!answer.ErrMsg.isEmpty())
+        answer.Check();
+    ReadLookup(FUslPostLink, response, [this](const soap::TextTable &t, int r) {
+        Set(FUslPostLink, "IdEng", t.fieldString(r, 0));
+        Set(FUslPostLink, "IdUslPost", t.fieldString(r, 1));
+        Set(FUslPostLink, "is_fixed_deliv_condition_agri", t.fieldString(r, 2));
+    });
+    std::int32_t own = 0;
+    if (!soap::TextTable::parseInt(Text(FList, "IdUslPost"), own))
+        return answer.Result;
+    for (int pos = 0; pos < FUslPostLink.recordCount(); ++pos) {
+        const data::Record row = FUslPostLink.recordAt(pos);
+        std::int32_t id = 0;
+        if (soap::TextTable::parseInt(row.asString(QStringLiteral("IdUslPost")), id) && id == own)
+            IsFixedDelivCondition = row.asInteger(QStringLiteral("is_fixed_deliv_condition_agri"));
+    }
+    return answer.Result;
+}
+
+bool TDemandsDataModuleBase::GetIncDelivCondLink(std::int32_t idgood, std::int32_t Iduslpost)
+{
+    QString response;
+    const TPolevodAnswer answer = FCaller.Call(&IPolevod::GetIncDelivCondLink, idgood, Iduslpost, response);
+    if (!answer.ErrMsg.isEmpty())
+        answer.Check();
+    ReadLookup(FIncUslPost, response, [this](const soap::TextTable &t, int r) {
+        Set(FIncUslPost, "deliv_condition", t.fieldString(r, 0));
+        Set(FIncUslPost, "stat_agri_deliv_condition", t.fieldString(r, 1));
+    });
+    return answer.Result;
+}

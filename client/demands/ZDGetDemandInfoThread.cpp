@@ -1,0 +1,64 @@
+#include "client/demands/ZDGetDemandInfoThread.h"
+
+#include "client/core/ZDMisc.h"
+
+TGetDemandInfoThread::TGetDemandInfoThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
+                                           const TTraderHeader &ASoapHeader, std::int32_t ATypeSession,
+                                           TDemandCardParametersFunction AParameters,
+                                           TCallBackGetDemandInfoProcedure ACallBackGetDemandInfoProcedure,
+                                           TCallBackThreadIsRunningProcedure ACallBackGetDemandInfoIsRunningProcedure,
+                                           TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure,
+                                           TDemandScreen AScreen)
+    : TTradingWorker(std::move(AEvent), TRetry::Never, AAppSettings, ASoapHeader,
+                     std::move(ACallBackGetDemandInfoIsRunningProcedure), std::move(ACallBackErrorThreadProcedure)),
+      FTypeSession(ATypeSession), FParameters(std::move(AParameters)),
+      FCallBackGetDemandInfoProcedure(std::move(ACallBackGetDemandInfoProcedure)), FFormats(AAppSettings.FFormatSettings),
+      FDataModule(AScreen)
+{
+}
+
+void TGetDemandInfoThread::SyncCopyParameters()
+{
+    FRequest = FParameters();
+}
+
+void TGetDemandInfoThread::Requests()
+{
+    const bool demands = FDataModule.screen() == TDemandScreen::Demands;
+    const bool analog = demands && FRequest.AnalogMode == 1;
+    // Each request starts from empty records: the io records carry nothing of the last demand.
+    FDemandInfo = TDemandInfo();
+    ResetPaymentCondition(FPayCondition);
+    ResetDeliveryPeriod(FDeliveryPeriod);
+    std::int32_t fund = demands ? 1 : 0;
+
+    if (analog)
+        Request(&IPolevod::GetDemandInfoAnalog, FRequest.IdDemandInfo, FDemandInfo, FPayCondition, FDeliveryPeriod);
+    else
+        Request(&IPolevod::GetDemandInfo, FRequest.IdDemandInfo, FDemandInfo, FPayCondition, FDeliveryPeriod);
+
+    QString currencies;
+    Request(&IPolevod::GetVal, FDemandInfo.p_ID_GOOD, currencies);
+    FDataModule.GetOwnCurrency(currencies);
+
+    if (FLocalHeader.ID_Naprav == 1) {
+        std::int32_t buyerFund = 0;
+        Request(&IPolevod::GetBuyerFund, FDemandInfo.p_ID_GOOD, FLocalHeader.ID_Trader, buyerFund);
+        fund = buyerFund;
+    }
+    FDemandInfo.p_ID_Fund = fund;
+    FDataModule.GetOwnDemandInfo(FRequest.IdDemandInfo, FRequest.BtnID, FLocalHeader.ID_Naprav, FTypeSession,
+                                 FRequest.TraderClientsCount, FDemandInfo);
+
+    QString goods;
+    if (analog)
+        Request(&IPolevod::GetCombDemandInfoAnalog, FDemandInfo.p_ID_GOOD, goods);
+    else
+        Request(&IPolevod::GetCombDemandInfo, FDemandInfo.p_ID_GOOD, goods);
+    FDataModule.GetOwnCombinedDemandInfo(FRequest.BtnID, goods, FFormats, analog);
+
+    synchronize([this] {
+        FCallBackGetDemandInfoProcedure(FDataModule.cdsDemandInfoThread, FDataModule.cdsCombinedDemandsThread,
+                                        FDataModule.cdsCurrencyThread, FPayCondition, FDeliveryPeriod);
+    });
+}

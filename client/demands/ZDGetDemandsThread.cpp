@@ -1,0 +1,71 @@
+#include "client/demands/ZDGetDemandsThread.h"
+
+#include "client/core/ZDConst.h"
+
+#include <algorithm>
+
+TDemandListOperation ChooseDemandListOperation(TDemandScreen AScreen, std::int32_t AIdTrader, std::int32_t ADirection)
+{
+    if (AIdTrader == 0)
+        return TDemandListOperation::GetFilterDemandsNew;
+    if (ADirection == 2)
+        return TDemandListOperation::GetOwnFilterDemandsNew;
+    if (ADirection == 1 || AScreen == TDemandScreen::Corrections)
+        return TDemandListOperation::GetOwnBuyFilterDemandsNew;
+    return TDemandListOperation::None;
+}
+
+TGetDemandsThread::TGetDemandsThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
+                                     const TTraderHeader &ASoapHeader, const TPeriodData *APeriodData,
+                                     TDemandListParametersFunction AParameters,
+                                     TCallBackGetDemandsProcedure ACallBackGetDemandsProcedure,
+                                     TCallBackThreadIsRunningProcedure ACallBackGetDemandsIsRunningProcedure,
+                                     TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure, TDemandScreen AScreen)
+    : TTradingWorker(std::move(AEvent), TRetry::HttpFiveTimes, AAppSettings, ASoapHeader,
+                     std::move(ACallBackGetDemandsIsRunningProcedure), std::move(ACallBackErrorThreadProcedure)),
+      FPeriodData(APeriodData), FParameters(std::move(AParameters)),
+      FCallBackGetDemandsProcedure(std::move(ACallBackGetDemandsProcedure)), FFormats(AAppSettings.FFormatSettings),
+      FDataModule(AScreen)
+{
+}
+
+void TGetDemandsThread::SyncCopyParameters()
+{
+    FRequest = FParameters();
+    FFilterCodeVal = OutputCurrencyCode;
+    FPageSize = std::max(1, DemandsPageSize);
+    FDirection = TraderDirection;
+    FSessionType = SessionType;
+    FIdState = FPeriodData ? FPeriodData->per_ID_State : 0;
+    FSoundTimeBegin = FPeriodData ? FPeriodData->per_Sound_Time_Begin : 0.0;
+}
+
+void TGetDemandsThread::Requests()
+{
+    const TDemandListParameters &p = FRequest;
+    QString response;
+    switch (ChooseDemandListOperation(FDataModule.screen(), p.IdTrader, FDirection)) {
+    case TDemandListOperation::GetFilterDemandsNew:
+        Request(&IPolevod::GetFilterDemandsNew, FPageSize, p.FrameNum, p.FilterNumLot, p.FilterOrderBy, p.DemandsType,
+                p.DemandsTypeAnalog, p.FilterLotValue, p.FilterPrice, p.FilterNameGood, p.FilterSort, p.FilterUslPost,
+                p.FilterUnit, p.FilterCurrency, FFilterCodeVal, response);
+        break;
+    case TDemandListOperation::GetOwnFilterDemandsNew:
+        Request(&IPolevod::GetOwnFilterDemandsNew, FPageSize, p.IdTrader, p.FrameNum, p.FilterNumLot, p.FilterOrderBy,
+                p.DemandsType, p.DemandsTypeAnalog, p.FilterLotValue, p.FilterPrice, p.FilterNameGood, p.FilterSort,
+                p.FilterUslPost, p.FilterUnit, p.FilterCurrency, FFilterCodeVal, response);
+        break;
+    case TDemandListOperation::GetOwnBuyFilterDemandsNew:
+        Request(&IPolevod::GetOwnBuyFilterDemandsNew, FPageSize, DemandListNaprav(FSessionType), p.IdTrader, p.FrameNum,
+                p.FilterNumLot, p.FilterOrderBy, p.DemandsType, p.DemandsTypeAnalog, p.FilterLotValue, p.FilterPrice,
+                p.FilterNameGood, p.FilterSort, p.FilterUslPost, p.FilterUnit, p.FilterCurrency, FFilterCodeVal, response);
+        break;
+    case TDemandListOperation::None:
+        break;
+    }
+    FDemandsCount = 0;
+    FDataModule.GetAllDemands(response, FLocalHeader.ID_Trader, FDemandsCount, FFormats, FSoundTimeBegin, FIdState);
+    synchronize([this] {
+        FCallBackGetDemandsProcedure(FDataModule.cdsDemandsThread, FDataModule.cdsDatePostThread, FDemandsCount);
+    });
+}

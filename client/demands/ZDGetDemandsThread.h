@@ -1,0 +1,79 @@
+#pragma once
+
+#include "client/core/ZDTradingWorker.h"
+#include "client/demands/ZDGetDemandsDataModuleThread.h"
+
+// The thirteen values of a list request as the owner holds them.
+struct TDemandListParameters
+{
+    std::int32_t DemandsType = 0;       // which demands (the screen's filter)
+    std::int32_t DemandsTypeAnalog = 0; // the analogue filter
+    std::int32_t FrameNum = 1;          // page, from 1
+    std::int32_t IdTrader = 0;          // 0: all demands, else the trader whose own demands are listed
+    std::int32_t FilterNumLot = 0;
+    QString FilterNameGood, FilterSort, FilterUslPost, FilterUnit, FilterCurrency; // search patterns
+    double FilterLotValue = 0;
+    double FilterPrice = 0;
+    std::int32_t FilterOrderBy = 0;
+};
+// Called on the main thread before each request: the owner's current values.
+using TDemandListParametersFunction = std::function<TDemandListParameters()>;
+
+// The page: the worker's own datasets, which the receiver copies during the call.
+using TCallBackGetDemandsProcedure =
+    std::function<void(data::DataSet &ADemandsData, data::DataSet &ADatePostData, std::int32_t ADemandsCount)>;
+
+enum class TDemandListOperation
+{
+    None, // no operation: an empty page
+    GetFilterDemandsNew,
+    GetOwnFilterDemandsNew,
+    GetOwnBuyFilterDemandsNew,
+};
+
+// The list operation for a request: all demands (`AIdTrader` 0), a seller's own (direction 2) or
+// a buyer's own (direction 1). The demands screen lists nothing for an own-demands request
+// without a direction; the corrections screen then asks as a buyer.
+TDemandListOperation ChooseDemandListOperation(TDemandScreen AScreen, std::int32_t AIdTrader, std::int32_t ADirection);
+// The direction a buyer's own list is asked with.
+inline std::int32_t DemandListNaprav(std::int32_t ASessionType)
+{
+    return ASessionType == 0 ? 2 : 1;
+}
+
+// The list worker: one page of the demand list each time its event is set, in the display
+// currency, with the lot countdowns. HTTP-level failures are retried five times, 5 s apart.
+class TGetDemandsThread : public TTradingWorker
+{
+public:
+    // `APeriodData`: the shared period record (the lot lifetime and the period state); none on
+    // the corrections screen, which has no countdown.
+    TGetDemandsThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
+                      const TTraderHeader &ASoapHeader, const TPeriodData *APeriodData,
+                      TDemandListParametersFunction AParameters,
+                      TCallBackGetDemandsProcedure ACallBackGetDemandsProcedure,
+                      TCallBackThreadIsRunningProcedure ACallBackGetDemandsIsRunningProcedure,
+                      TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure,
+                      TDemandScreen AScreen = TDemandScreen::Demands);
+
+protected:
+    void SyncCopyParameters() override;
+    void Requests() override;
+
+private:
+    const TPeriodData *FPeriodData;
+    TDemandListParametersFunction FParameters;
+    TCallBackGetDemandsProcedure FCallBackGetDemandsProcedure;
+    const zd::Formats FFormats;
+    TGetDemandsDataModuleThread FDataModule;
+
+    // Copies of the request's values, taken on the main thread.
+    TDemandListParameters FRequest;
+    QString FFilterCodeVal;
+    std::int32_t FPageSize = 1;
+    std::int32_t FDirection = 0;
+    std::int32_t FSessionType = 0;
+    std::int32_t FIdState = 0;
+    double FSoundTimeBegin = 0;
+    std::int32_t FDemandsCount = 0;
+};
