@@ -12,6 +12,7 @@
 #include "client/core/ZDTopFrame.h"
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 #include "client/demands/ZDDemandsFrame.h"
+#include "platform/ui/DataGridView.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Clock.h"
@@ -380,11 +381,13 @@ void TMainForm::WMRefreshData()
     if (QWidget *screen = Screen(plan.RefreshOnChange))
         ui::sendMessage(screen, WM_REFRESH_DATA);
     if (plan.ResetCurrency != TTradingScreen::None) {
-        QComboBox *box = plan.ResetCurrency == TTradingScreen::Demands
-                             ? DemandsFrame->LCBValutaFiltr
-                             : DemandsThirdPeriodFrame->LCBValutaFiltrThird;
-        box->setEditText(QStringLiteral("000"));
-        OutputCurrencyCode = QStringLiteral("000");
+        // Through the lookup list, so the screen's change handler runs.
+        if (plan.ResetCurrency == TTradingScreen::Demands) {
+            DemandsFrame->SetDisplayCurrency(QStringLiteral("000"));
+        } else {
+            DemandsThirdPeriodFrame->LCBValutaFiltrThird->setEditText(QStringLiteral("000"));
+            OutputCurrencyCode = QStringLiteral("000");
+        }
     }
 
     // Hiding the active tab may have moved to the deposits page: what counts is the page now.

@@ -71,6 +71,7 @@ protected:
         dm->FAppSettings->FAppCaption = QStringLiteral("Zernodesk 1.0.0.0 - Основной сервер");
         dm->HTTPRIOMAIN.url = server.url();
         dm->FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
+        GlobalDataModule = dm.get();
         form = std::make_unique<TMainForm>(*dm);
         ui::AppState::setMainWindow(form.get());
         form->FormCreate();
@@ -118,9 +119,12 @@ TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
     EXPECT_EQ(form->FInterval, 15000);
     EXPECT_FALSE(form->GlobalTimer->enabled());
     EXPECT_EQ(tabs(), std::vector<bool>(5, false));
-    for (TFrameStub *f : std::initializer_list<TFrameStub *>{form->DemandsFrame, form->DemandsThirdPeriodFrame,
-                                                             form->FDepositFrame, form->MessageFrame})
+    for (TFrameStub *f : std::initializer_list<TFrameStub *>{form->DemandsThirdPeriodFrame, form->FDepositFrame,
+                                                             form->MessageFrame})
         EXPECT_EQ(f->InitialisationCount, 1) << f->objectName().toStdString();
+    // The demands screen asks for its list as soon as its filters are filled.
+    ASSERT_NE(form->DemandsFrame->FDemandsDataModule, nullptr);
+    EXPECT_TRUE(zdtest::waitUntil([&] { return !form->DemandsFrame->FDemandsDataModule->cdsDemands.isEmpty(); }));
     // The deals screen asks for its list as soon as its filters are filled.
     ASSERT_NE(form->DealsFrame->FDealsDataModule, nullptr);
     EXPECT_TRUE(zdtest::waitUntil([&] { return !form->DealsFrame->FDealsDataModule->cdsDeals.isEmpty(); }));
@@ -138,9 +142,10 @@ TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
 // and the main window's callbacks.
 TEST_F(MainWindow, EveryScreenGetsTheOneContext)
 {
-    std::vector<std::pair<QWidget *, const TScreenContext *>> screens{{form->DealsFrame, &form->DealsFrame->FContext}};
-    for (TFrameStub *f : std::initializer_list<TFrameStub *>{form->DemandsFrame, form->DemandsThirdPeriodFrame,
-                                                             form->FDepositFrame, form->MessageFrame})
+    std::vector<std::pair<QWidget *, const TScreenContext *>> screens{{form->DealsFrame, &form->DealsFrame->FContext},
+                                                                      {form->DemandsFrame, &form->DemandsFrame->FContext}};
+    for (TFrameStub *f : std::initializer_list<TFrameStub *>{form->DemandsThirdPeriodFrame, form->FDepositFrame,
+                                                             form->MessageFrame})
         screens.emplace_back(f, &f->FContext);
     for (const auto &[screen, context] : screens) {
         SCOPED_TRACE(screen->objectName().toStdString());
@@ -219,19 +224,19 @@ TEST_F(MainWindow, NextTickLiesWithinTheIntervalAndATenthAndNeverBelow9000)
 
 TEST_F(MainWindow, TabsAndRefreshesFollowThePeriodTypeAndTheStage)
 {
-    TDemandsFrame *demands = form->DemandsFrame;
+    MessageCounter demandsRefreshes(form->DemandsFrame, WM_REFRESH_DATA);
     // Before a stage 15 or 24 only a change of the period type refreshes a screen.
     periodData(0, 1);
     EXPECT_EQ(tabs(), (std::vector<bool>{true, false, false, true, true}));
-    EXPECT_EQ(demands->count(WM_REFRESH_DATA), 1);
+    EXPECT_EQ(demandsRefreshes.count, 1);
     EXPECT_EQ(OutputCurrencyCode, QStringLiteral("000"));
     periodData(0, 1);
-    EXPECT_EQ(demands->count(WM_REFRESH_DATA), 1);
+    EXPECT_EQ(demandsRefreshes.count, 1);
     EXPECT_EQ(form->MessageFrame->count(WM_REFRESH_DATA), 2); // always
 
     periodData(15, 1);
     EXPECT_EQ(form->FInterval, 60000);
-    EXPECT_EQ(demands->count(WM_REFRESH_DATA), 2);
+    EXPECT_EQ(demandsRefreshes.count, 2);
 
     PendingDemandFilterThirdIndex = 2;
     periodData(24, 3);
@@ -247,9 +252,9 @@ TEST_F(MainWindow, TabsAndRefreshesFollowThePeriodTypeAndTheStage)
     EXPECT_EQ(form->pcMain->tabText(0), QStringLiteral("Адресные заявки"));
     EXPECT_EQ(tabs(), (std::vector<bool>{true, false, false, true, true}));
     EXPECT_EQ(OutputCurrencyCode, QStringLiteral("643")); // type 5 keeps the display currency
-    const int before = demands->count(WM_REFRESH_DATA);
+    const int before = demandsRefreshes.count;
     periodData(25, 5); // stage 25: the screens do not refresh
-    EXPECT_EQ(demands->count(WM_REFRESH_DATA), before);
+    EXPECT_EQ(demandsRefreshes.count, before);
 
     dm->FPeriodData.per_NCD_Sign = 1;
     form->setActivePage(3);
@@ -322,13 +327,14 @@ TEST_F(MainWindow, ErrorStopClearsTheScreensOfThePeriod)
     TDealsDataModule &deals = *form->DealsFrame->FDealsDataModule;
     ASSERT_TRUE(zdtest::waitUntil([&] { return !deals.cdsDeals.isEmpty(); }));
     periodData(15, 3);
+    MessageCounter demandsCleared(form->DemandsFrame, WM_CLEAR_DATA);
     ui::sendMessage(form.get(), WM_ERROR_STOP);
     EXPECT_TRUE(form->ErrorStop);
     EXPECT_FALSE(form->GlobalTimer->enabled());
     EXPECT_EQ(form->DemandsThirdPeriodFrame->count(WM_CLEAR_DATA), 1);
     EXPECT_TRUE(deals.cdsDeals.isEmpty());
     EXPECT_EQ(form->DealsFrame->pCountDeal->text(), QStringLiteral("0"));
-    EXPECT_EQ(form->DemandsFrame->count(WM_CLEAR_DATA), 0);
+    EXPECT_EQ(demandsCleared.count, 0);
     // Closing in the error-stop state asks nothing and does not log off.
     form->close();
     EXPECT_TRUE(boxes.shown.empty());

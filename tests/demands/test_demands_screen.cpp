@@ -1,0 +1,426 @@
+// The demands screen against the simulator's demand world, headless: the list with its filters,
+// search, sort, display currency and paging, the period layout, row looks, the error routing,
+// the card panel's views and sending from them.
+#include "client/core/ZDAppSettings.h"
+#include "client/core/ZDConst.h"
+#include "client/core/ZDDataModule.h"
+#include "client/demands/ZDDemandsDataModule.h"
+#include "client/demands/ZDDemandsFrame.h"
+#include "platform/soap/SoapErrors.h"
+#include "platform/ui/DataGridView.h"
+#include "platform/ui/EditRepository.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/RecordGridView.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/WindowMessages.h"
+#include "platform/thread/Worker.h"
+#include "sim/TradingServerSim.h"
+#include "tests/demands/DemandTestSupport.h"
+#include "tests/support/TestEnv.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The main window as far as the screen sees it: it keeps the messages the screen posts.
+class Host : public QWidget
+{
+public:
+    struct Message
+    {
+        int msg;
+        qintptr wParam;
+    };
+    std::vector<Message> posted;
+    int count(int msg) const
+    {
+        return int(std::count_if(posted.begin(), posted.end(), [msg](const Message &m) { return m.msg == msg; }));
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (const auto *m = ui::asWindowMessage(e)) {
+            posted.push_back({m->message, m->wParam});
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+class DemandsScreen : public ::testing::Test
+{
+protected:
+    DemandsScreen()
+    {
+        EXPECT_TRUE(server.start());
+        GlobalDataModule = &global;
+        global.FAppSettings->FAppCaption = QStringLiteral("Zernodesk 1.0.0.0 - Демо");
+        global.FAppSettings->FServerURL = server.url();
+        global.FAppSettings->FFormatSettings = demandtest::ServerFormats();
+        global.HTTPRIOMAIN.url = server.url();
+        global.FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("ключ")};
+        global.FPeriodData.per_ID_Type_Period = 2;
+        global.FPeriodData.per_ID_State = 3;
+        global.FPeriodData.per_Sound_Time_Begin = 300.0 / 86400.0;
+        DemandsPageSize = 20;
+        SessionType = 0;
+        TraderDirection = 1;
+        IsGroupAnalogues = 0;
+        OutputCurrencyCode = QStringLiteral("000");
+        PendingDemandFilterThirdIndex = 0;
+        FillReferences();
+        frame = new TDemandsFrame(&host);
+        auto *l = new QVBoxLayout(&host);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(frame);
+        host.resize(1200, 760);
+        host.show();
+    }
+    ~DemandsScreen() override
+    {
+        delete frame;
+        EXPECT_TRUE(zd::Worker::waitForAll(10s));
+        QCoreApplication::removePostedEvents(nullptr);
+        GlobalDataModule = nullptr;
+        DemandsPageSize = 1;
+        SessionType = 0;
+        TraderDirection = 0;
+        OutputCurrencyCode.clear();
+        AnalogMode = 0;
+        PressedButtonID = 0;
+        CargoCount = 0;
+        IsFixedDelivCondition = 0;
+        PendingDemandFilterThirdIndex = 0;
+    }
+
+    void FillReferences()
+    {
+        const auto add = [](data::DataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> values) {
+            ds.append();
+            for (const auto &[f, v] : values)
+                ds.fieldByName(QLatin1String(f)).setValue(v);
+            ds.post();
+        };
+        add(global.cdsValuta, {{"CodeVal", QStringLiteral("000")}, {"NameVal", QStringLiteral("Валюта заявки")}});
+        add(global.cdsValuta, {{"CodeVal", QStringLiteral("933")}, {"NameVal", QStringLiteral("BYN")}});
+        add(global.cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
+        add(global.cdsAct, {{"ID", 4}, {"Value", -1.0}, {"StrValue", QStringLiteral("Без НДС")}});
+        add(global.cdsTraderClients, {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО Зерно")}});
+        add(global.cdsClientBranches,
+            {{"CodeClient", QStringLiteral("100234")}, {"BranchID", 111}, {"BranchName", QStringLiteral("Филиал 1")}});
+        add(global.cdsUslPost, {{"IdUslPost", QStringLiteral("1")}, {"IdEng", QStringLiteral("FCA")}});
+        global.cdsValuta.first();
+        global.cdsTraderClients.first();
+    }
+
+    TScreenContext Context()
+    {
+        TScreenContext c;
+        c.AppSettings = global.FAppSettings.get();
+        c.SOAPHeader = &global.FSOAPHeader;
+        c.PeriodData = &global.FPeriodData;
+        c.HTTPRIO = &global.HTTPRIOMAIN;
+        c.SendSOAPHeader = [this] { global.SendSOAPHeader(); };
+        c.Error = [this](const std::exception &e) { connectionErrors.push_back(QString::fromUtf8(e.what())); };
+        c.GetExchangeTime = [](QString &t) { t = QStringLiteral("12:34:56"); };
+        return c;
+    }
+
+    TDemandsDataModule &dm() { return *frame->FDemandsDataModule; }
+
+    // Initialises the screen and waits for the first page.
+    void Init()
+    {
+        frame->InitialisationFrame(Context());
+        ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsCount > 0 && !dm().cdsDemands.isEmpty(); }));
+        zdtest::pump(20);
+    }
+
+    // Waits until `op` was asked `n` times in all and its answer was taken over.
+    const sim::LoggedCall Next(const QString &op, std::size_t n)
+    {
+        EXPECT_TRUE(zdtest::waitUntil([&] { return server.requests(op).size() >= n && dm().FDemandsIsRunning == 0; }))
+            << op.toStdString();
+        zdtest::pump(30);
+        const auto calls = server.requests(op);
+        return calls.empty() ? sim::LoggedCall{} : calls.back();
+    }
+    std::size_t Asked(const QString &op) const { return server.requests(op).size(); }
+
+    void FocusLot(int numLot)
+    {
+        ASSERT_TRUE(dm().cdsDemands.locate(QStringLiteral("NumLot"), {numLot}));
+        zdtest::pump(10);
+    }
+    bool CardOf(int numLot)
+    {
+        return zdtest::waitUntil([&] {
+            return dm().FDemandInfoIsRunning == 0 && !dm().cdsDemandInfo.isEmpty() &&
+                   dm().cdsDemandInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
+        });
+    }
+
+    demandtest::MoneyEnvironment env;
+    ui::RecordingMessageBoxes boxes;
+    sim::TradingServerSim server;
+    TGlobalDataModule global{QCoreApplication::applicationFilePath(), TAccessComponents{}};
+    Host host;
+    TDemandsFrame *frame = nullptr;
+    std::vector<QString> connectionErrors;
+};
+
+const QString kAll = QStringLiteral("GetFilterDemandsNew");
+const QString kOwnBuy = QStringLiteral("GetOwnBuyFilterDemandsNew");
+
+TEST_F(DemandsScreen, InitialisationFillsTheFiltersAndShowsTheFirstPage)
+{
+    Init();
+    QStringList items;
+    for (int k = 0; k < frame->cbDemandFilter->count(); ++k)
+        items << frame->cbDemandFilter->itemText(k) + u'=' + frame->cbDemandFilter->itemData(k).toString();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Все=0"), QStringLiteral("Свои на покупку=2"),
+                                  QStringLiteral("Наблюдаемые=5"), QStringLiteral("Сделано в Беларуси=10")}));
+    EXPECT_EQ(frame->cbDemandFilter->currentText(), QStringLiteral("Все"));
+    EXPECT_EQ(frame->cbDemandFilterAdr->currentData().toInt(), 6);
+    EXPECT_EQ(frame->cbbOrder->currentText(), QStringLiteral("Номер лота"));
+    EXPECT_EQ(frame->LCBValutaFiltr->currentData().toString(), QStringLiteral("000"));
+    const sim::LoggedCall last = Next(kAll, 1);
+    EXPECT_EQ(last.param(QStringLiteral("v_Frame_Num")).i, 1);
+    EXPECT_EQ(last.param(QStringLiteral("v_Flt")).i, 0);
+    EXPECT_EQ(last.param(QStringLiteral("v_Size")).i, 20);
+    EXPECT_EQ(frame->pCountDemands->text(), QStringLiteral("12"));
+    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("1-12"));
+    EXPECT_FALSE(frame->btnNextLot->isEnabled());
+    EXPECT_FALSE(frame->btnPreviousLot->isEnabled());
+    EXPECT_EQ(frame->lblRefreshTime->text(), QStringLiteral("12:34:56"));
+    EXPECT_TRUE(frame->pMain1ClientInfo->isHidden());
+    EXPECT_FALSE(frame->btnEditDemand->isVisible());
+}
+
+TEST_F(DemandsScreen, PagesThroughFortyFiveDemands)
+{
+    server.locked([&] {
+        const sim::DemandsWorld::Demand base = *server.demands().lot(101);
+        for (int k = 0; k < 33; ++k) {
+            sim::DemandsWorld::Demand d = base;
+            d.id = 8000 + k;
+            d.idGood = 8500 + k;
+            d.lotId = d.id;
+            d.numLot = 200 + k;
+            for (auto &g : d.goods)
+                g.id = 8500 + k;
+            server.demands().put(d);
+        }
+    });
+    Init();
+    EXPECT_EQ(frame->pCountDemands->text(), QStringLiteral("45"));
+    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("1-20"));
+    EXPECT_FALSE(frame->btnPreviousLot->isEnabled());
+    ASSERT_TRUE(frame->btnNextLot->isEnabled());
+    std::size_t asked = Asked(kAll);
+    frame->btnNextLot->click();
+    EXPECT_EQ(Next(kAll, ++asked).param(QStringLiteral("v_Frame_Num")).i, 2);
+    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("21-40"));
+    EXPECT_TRUE(frame->btnPreviousLot->isEnabled());
+    EXPECT_TRUE(frame->btnNextLot->isEnabled());
+    frame->btnNextLot->click();
+    EXPECT_EQ(Next(kAll, ++asked).param(QStringLiteral("v_Frame_Num")).i, 3);
+    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("41-45"));
+    EXPECT_FALSE(frame->btnNextLot->isEnabled());
+    frame->btnPreviousLot->click();
+    EXPECT_EQ(Next(kAll, ++asked).param(QStringLiteral("v_Frame_Num")).i, 2);
+
+    // After a clear (an error stop) the next refresh asks for the first page again.
+    ui::sendMessage(frame, WM_CLEAR_DATA);
+    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("0"));
+    EXPECT_EQ(frame->pCountDemands->text(), QStringLiteral("0"));
+    EXPECT_FALSE(frame->btnNextLot->isEnabled());
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    EXPECT_EQ(Next(kAll, ++asked).param(QStringLiteral("v_Frame_Num")).i, 1);
+    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("1-20"));
+}
+
+TEST_F(DemandsScreen, FiltersSearchSortAndCurrencyOnTheWire)
+{
+    Init();
+    std::size_t all = Asked(kAll);
+    frame->cbDemandFilter->setCurrentIndex(1); // "Свои на покупку"
+    const sim::LoggedCall own = Next(kOwnBuy, 1);
+    EXPECT_EQ(own.param(QStringLiteral("v_ID_Trader")).i, 101);
+    EXPECT_EQ(own.param(QStringLiteral("v_Flt")).i, 2);
+    EXPECT_EQ(own.param(QStringLiteral("v_Frame_Num")).i, 1);
+    EXPECT_EQ(PendingDemandFilterThirdIndex, 1);
+
+    frame->cbDemandFilter->setCurrentIndex(2); // "Наблюдаемые"
+    EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_Flt")).i, 5);
+    frame->cbDemandFilter->setCurrentIndex(0);
+    Next(kAll, ++all);
+
+    frame->meFilterNumLot->setText(QStringLiteral("103"));
+    frame->meFilterNameGood->setText(QStringLiteral("Рожь"));
+    frame->meFilterPrice->setText(QStringLiteral("390,5"));
+    frame->cbbOrder->setCurrentIndex(3);
+    frame->btnFilterApply->click();
+    sim::LoggedCall search = Next(kAll, ++all);
+    EXPECT_EQ(search.param(QStringLiteral("v_Num_Lot")).i, 103);
+    EXPECT_EQ(search.param(QStringLiteral("v_Name_Good")).s, QStringLiteral("%Рожь%"));
+    EXPECT_DOUBLE_EQ(search.param(QStringLiteral("v_Price")).d, 390.5);
+    EXPECT_EQ(search.param(QStringLiteral("v_OrderBy")).i, 3);
+
+    // "Очистить" sends sort order 0 while the list still shows its item.
+    frame->btnFilterClear->click();
+    search = Next(kAll, ++all);
+    EXPECT_EQ(search.param(QStringLiteral("v_Num_Lot")).i, 0);
+    EXPECT_EQ(search.param(QStringLiteral("v_OrderBy")).i, 0);
+    EXPECT_EQ(frame->cbbOrder->currentIndex(), 3);
+    EXPECT_TRUE(frame->meFilterNameGood->text().isEmpty());
+
+    // A click on the sort list asks with its order.
+    frame->cbbOrder->setCurrentIndex(1);
+    Q_EMIT frame->cbbOrder->activated(1);
+    EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_OrderBy")).i, 1);
+
+    // The display currency through its lookup list.
+    frame->SetDisplayCurrency(QStringLiteral("933"));
+    EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_Code_Val_Out")).s, QStringLiteral("933"));
+    EXPECT_EQ(OutputCurrencyCode, QStringLiteral("933"));
+    frame->SetDisplayCurrency(QStringLiteral("000"));
+    EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_Code_Val_Out")).s, QStringLiteral("000"));
+}
+
+TEST_F(DemandsScreen, CurrencyChosenBeforeInitialisationAsksNothing)
+{
+    // The lookup list is empty before the screen is initialised: the code only waits.
+    frame->SetDisplayCurrency(QStringLiteral("933"));
+    EXPECT_EQ(OutputCurrencyCode, QStringLiteral("933"));
+    zdtest::pump(50);
+    EXPECT_EQ(Asked(kAll), 0u);
+}
+
+TEST_F(DemandsScreen, PeriodLayoutCountdownAndTexts)
+{
+    Init();
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    EXPECT_EQ(frame->FCurIdPeriodState, 2);
+    EXPECT_FALSE(frame->btnAddDemand->isHidden());
+    EXPECT_FALSE(frame->btnAddAlterDemand->isHidden());
+    EXPECT_FALSE(frame->btnCrossDemand->isHidden());
+    EXPECT_TRUE(frame->btnEditDemand->isHidden());
+    EXPECT_TRUE(frame->UpdateTimerInDemands->enabled());
+    EXPECT_TRUE(frame->cbDemandFilterAdr->isHidden());
+    EXPECT_EQ(frame->btnAddDemand->text(), QStringLiteral("Заявка на покупку"));
+    EXPECT_EQ(frame->lblLegendCorrectDemand->text(), QStringLiteral("- Скорректированная    заявка на продажу"));
+
+    // The countdown column is rewritten each tick, only while the period is active.
+    frame->UpdateTimerInDemands->fire();
+    const int time = dm().cdsDemands.fieldIndex(QStringLiteral("Time"));
+    EXPECT_TRUE(dm().cdsDemands.valueAt(0, time).toString().contains(u'/'));
+
+    // Addressed demands: the address filter and the status column instead.
+    std::size_t all = Asked(kAll);
+    global.FPeriodData.per_ID_Type_Period = 5;
+    global.FPeriodData.per_ID_State = 2;
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_Flt")).i, 6);
+    EXPECT_FALSE(frame->cbDemandFilterAdr->isHidden());
+    EXPECT_TRUE(frame->cbDemandFilter->isHidden());
+    EXPECT_TRUE(frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1ADDR_STATUS"))->isVisible());
+    EXPECT_FALSE(frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1Time"))->isVisible());
+    EXPECT_FALSE(frame->UpdateTimerInDemands->enabled());
+    EXPECT_TRUE(frame->cxBtnObserved->isHidden());
+
+    // A seller in the first period corrects his own demands.
+    TraderDirection = 2;
+    global.FPeriodData.per_ID_Type_Period = 1;
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    EXPECT_FALSE(frame->btnEditDemand->isHidden());
+    EXPECT_TRUE(frame->btnAddDemand->isHidden());
+}
+
+TEST_F(DemandsScreen, RowLooksAndCellTexts)
+{
+    Init();
+    data::DataSetModel *model = frame->GridDemands->dataModel();
+    data::DataSet &list = dm().cdsDemands;
+    const int trader = list.fieldIndex(QStringLiteral("IdTrader"));
+    const int nameCol = frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1NameGood"))->index();
+    // A row of the own trader, corrected, and another trader's row.
+    list.setRecNo(1);
+    list.edit();
+    list.fieldByName(QStringLiteral("IdTrader")).setAsInteger(101);
+    list.fieldByName(QStringLiteral("PrCorrect")).setAsInteger(0);
+    list.post();
+    list.setRecNo(2);
+    list.edit();
+    list.fieldByName(QStringLiteral("IdTrader")).setAsInteger(202);
+    list.fieldByName(QStringLiteral("PrCorrect")).setAsInteger(1);
+    list.fieldByName(QStringLiteral("PR_ANALOG")).setAsString(QStringLiteral("1"));
+    list.fieldByName(QStringLiteral("IdUslPost")).setAsString(QStringLiteral("1"));
+    list.fieldByName(QStringLiteral("DeliveryCondition")).setAsString(QStringLiteral("склад"));
+    list.post();
+    list.setRecNo(3);
+    ASSERT_EQ(list.valueAt(0, trader).toInt(), 101);
+    const auto colour = [&](int row, int role) { return model->data(model->index(row, nameCol), role).value<QColor>(); };
+    EXPECT_EQ(colour(0, Qt::BackgroundRole), QColor(238, 238, 238));
+    EXPECT_EQ(colour(0, Qt::ForegroundRole), QColor(46, 119, 28));
+    EXPECT_EQ(colour(1, Qt::BackgroundRole), QColor(192, 192, 192));
+    EXPECT_EQ(colour(1, Qt::ForegroundRole), QColor(64, 64, 192));
+    // The focused row is painted over.
+    list.setRecNo(1);
+    EXPECT_EQ(colour(0, Qt::BackgroundRole), QColor(10, 36, 106));
+    EXPECT_EQ(colour(0, Qt::ForegroundRole), QColor(255, 255, 128));
+
+    const int analog = frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1PR_ANALOG"))->index();
+    const int condition = frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1DeliveryCondition"))->index();
+    EXPECT_EQ(model->text(1, analog), QStringLiteral("Да"));
+    EXPECT_EQ(model->text(1, condition), QStringLiteral("FCA склад"));
+
+    // The wheel moves the focus, without wrapping.
+    list.setRecNo(1);
+    frame->GridDemands->moveFocus(-1);
+    EXPECT_EQ(list.recNo(), 1);
+    QWheelEvent down(QPointF(20, 40), frame->GridDemands->mapToGlobal(QPointF(20, 40)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(frame->GridDemands->viewport(), &down);
+    EXPECT_EQ(list.recNo(), 2);
+}
+
+TEST_F(DemandsScreen, ErrorsReachTheirPlaceAndClearThePendingStatus)
+{
+    Init();
+    frame->FMessage = 2;
+    frame->ErrorDemandsFrame(soap::HttpError(0, QStringLiteral("A connection with the server could not be established")));
+    EXPECT_EQ(connectionErrors.size(), 1u);
+    EXPECT_TRUE(boxes.shown.empty());
+    zdtest::pump(10);
+    ASSERT_EQ(host.count(WM_SHOW_STATUS), 1);
+    EXPECT_EQ(host.posted.back().wParam, 0); // nothing was placed
+
+    frame->ErrorDemandsFrame(soap::SoapFault(QStringLiteral("Сбой сервера")));
+    zdtest::pump(10);
+    EXPECT_EQ(host.count(WM_ERROR_STOP), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Сбой сервера"));
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Error);
+
+    frame->ErrorDemandsFrame(zd::Exception(QStringLiteral("Лот снят с торгов")));
+    zdtest::pump(10);
+    EXPECT_EQ(host.count(WM_ERROR_STOP), 1);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(connectionErrors.size(), 1u);
+    EXPECT_TRUE(frame->btnEditDemandInfo->isEnabled()); // unlocked
+    EXPECT_EQ(frame->FMessage, 0);
+}
+
+} // namespace
