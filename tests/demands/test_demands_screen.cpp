@@ -423,4 +423,192 @@ TEST_F(DemandsScreen, ErrorsReachTheirPlaceAndClearThePendingStatus)
     EXPECT_EQ(frame->FMessage, 0);
 }
 
+TEST_F(DemandsScreen, InformationViewTogglesAndFollowsTheDoubleClick)
+{
+    Init();
+    FocusLot(102);
+    frame->btnInfoDemand->click();
+    EXPECT_FALSE(frame->pMain1ClientInfo->isHidden());
+    EXPECT_EQ(frame->FPrButton, 4);
+    EXPECT_EQ(frame->lblNameInfo->text(), QStringLiteral("Информация по заявке"));
+    ASSERT_TRUE(CardOf(102));
+    EXPECT_TRUE(frame->btnEditDemandInfo->isHidden());
+    EXPECT_FALSE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoLocation"))->isEditable());
+    EXPECT_EQ(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoNumLot"))->text(), QStringLiteral("102"));
+    // The same button again closes the panel and the card is forgotten.
+    frame->btnInfoDemand->click();
+    EXPECT_TRUE(frame->pMain1ClientInfo->isHidden());
+    EXPECT_TRUE(dm().cdsDemandInfo.isEmpty());
+    // A double click on a row does what the button does.
+    const int row = dm().cdsDemands.recNo() - 1;
+    const QRect cell = frame->GridDemands->visualRect(frame->GridDemands->dataModel()->index(row, 4));
+    QTest::mouseDClick(frame->GridDemands->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_FALSE(frame->pMain1ClientInfo->isHidden());
+    EXPECT_TRUE(CardOf(102));
+    // Another lot follows in the open view.
+    FocusLot(103);
+    EXPECT_TRUE(CardOf(103));
+    EXPECT_EQ(frame->lblCurLot->text(), QStringLiteral("103"));
+}
+
+TEST_F(DemandsScreen, CorrectingAnotherTradersLotShowsTheCardWithoutSending)
+{
+    TraderDirection = 2;
+    global.FPeriodData.per_ID_Type_Period = 1;
+    Init();
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    ASSERT_FALSE(frame->btnEditDemand->isHidden());
+    FocusLot(101); // trader 201's lot
+    frame->btnEditDemand->click();
+    ASSERT_TRUE(CardOf(101));
+    EXPECT_EQ(frame->lblNameInfo->text(), QStringLiteral("Корректировка заявки"));
+    EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Скорректировать лот №101"));
+    EXPECT_FALSE(frame->btnEditDemandInfo->isEnabled());
+    for (const char *row : {"GridDemandInfoCost", "GridDemandInfoLocation", "GridDemandInfoFunds"})
+        EXPECT_FALSE(frame->GridDemandInfo->row(QLatin1String(row))->isEditable()) << row;
+    EXPECT_FALSE(frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1CurPrice"))->isEditable());
+}
+
+TEST_F(DemandsScreen, OnePriceStepOverTheLotIsTheSpinsMinimum)
+{
+    Init();
+    FocusLot(102);
+    frame->btnAddDemand->click();
+    ASSERT_TRUE(CardOf(102));
+    data::DataSet &rows = dm().cdsCombinedDemands;
+    rows.first();
+    rows.edit();
+    rows.fieldByName(QStringLiteral("LotValue")).setAsFloat(2.01);
+    rows.post();
+    // 0.5 x 2.01 = 1.005 -> 1.01, its VAT at 20 % 0.201 -> 0.20: 1.21.
+    frame->SetPriceStep(0.5, QStringLiteral("20"), QStringLiteral("BYN"), false);
+    ASSERT_TRUE(frame->erForGridSpinCost->minimum().has_value());
+    EXPECT_DOUBLE_EQ(*frame->erForGridSpinCost->minimum(), 1.21);
+    EXPECT_DOUBLE_EQ(*frame->erForGridSpinPriceoffer->minimum(), 1.21);
+    // A step of 0 leaves the minimum as it was.
+    frame->SetPriceStep(0, QStringLiteral("20"), QStringLiteral("BYN"), false);
+    EXPECT_DOUBLE_EQ(*frame->erForGridSpinCost->minimum(), 1.21);
+}
+
+TEST_F(DemandsScreen, ANewDemandIsSentOnceAndConfirmedWhenItsCardArrives)
+{
+    Init();
+    FocusLot(102);
+    frame->btnAddDemand->click();
+    ASSERT_TRUE(CardOf(102));
+    zdtest::pump(50);
+    EXPECT_EQ(frame->lblNameInfo->text(), QStringLiteral("Заявка на покупку"));
+    EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Купить лот №102"));
+    EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoCodeClient"))->isEditable());
+    // The client comes from the trader's clients.
+    EXPECT_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("IdClient")).asString(), QStringLiteral("100234"));
+
+    // A double click sends one demand.
+    QTest::mouseDClick(frame->btnEditDemandInfo, Qt::LeftButton);
+    QTest::mouseClick(frame->btnEditDemandInfo, Qt::LeftButton);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
+    zdtest::pump(100);
+    const auto sent = server.requests(QStringLiteral("AddOppositeDemand"));
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(host.count(WM_SHOW_STATUS), 1);
+    EXPECT_EQ(host.posted.back().wParam, 2);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+    EXPECT_TRUE(frame->btnEditDemandInfo->isEnabled());
+    server.locked([&] { EXPECT_EQ(server.demands().bidsOn(5002).size(), 1u); });
+}
+
+TEST_F(DemandsScreen, TheLeadersQuestionDecidesWhetherTheDemandGoesAgain)
+{
+    for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+        SCOPED_TRACE(int(answer));
+        boxes.shown.clear();
+        host.posted.clear();
+        if (!frame->FDemandsDataModule)
+            Init();
+        FocusLot(103); // the demo trader leads it
+        if (frame->pMain1ClientInfo->isHidden() || frame->FPrButton != 2)
+            frame->btnAddDemand->click();
+        ASSERT_TRUE(CardOf(103));
+        zdtest::pump(50);
+        const std::size_t before = server.requests(QStringLiteral("AddOppositeDemand")).size();
+        boxes.answers = {answer};
+        frame->btnEditDemandInfo->click();
+        ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
+        const auto sent = server.requests(QStringLiteral("AddOppositeDemand"));
+        ASSERT_FALSE(boxes.shown.empty());
+        EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Заявки"));
+        EXPECT_EQ(boxes.shown[0].buttons, ui::Buttons::YesNo);
+        if (answer == ui::Answer::Yes) {
+            ASSERT_EQ(sent.size(), before + 2);
+            TDemandInfo again;
+            TDemandInfo::soapBinding().fromValue(sent.back().param(QStringLiteral("v_DemandInfo")), again);
+            EXPECT_EQ(again.p_Leading, 1);
+            EXPECT_EQ(host.posted.back().wParam, 2);
+        } else {
+            EXPECT_EQ(sent.size(), before + 1);
+            EXPECT_EQ(host.posted.back().wParam, 0); // declined: no success
+        }
+    }
+}
+
+TEST_F(DemandsScreen, SendingOutsideAnActivePeriodOnlySaysSo)
+{
+    Init();
+    FocusLot(102);
+    frame->btnAddDemand->click();
+    ASSERT_TRUE(CardOf(102));
+    global.FPeriodData.per_ID_State = 2;
+    frame->btnEditDemandInfo->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Период не активен"));
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_TRUE(server.requests(QStringLiteral("AddOppositeDemand")).empty());
+    EXPECT_TRUE(server.requests(QStringLiteral("GetPeriodState")).empty());
+}
+
+TEST_F(DemandsScreen, ObservingAsksItsCaptionAndSendsTheTag)
+{
+    Init();
+    FocusLot(102);
+    EXPECT_EQ(frame->cxBtnObserved->text(), QStringLiteral("Удалить из наблюдаемых заявок"));
+    FocusLot(101);
+    ASSERT_EQ(frame->cxBtnObserved->text(), QStringLiteral("Добавить заявку в наблюдаемые"));
+    boxes.answers = {ui::Answer::No, ui::Answer::Yes};
+    frame->cxBtnObserved->click();
+    EXPECT_TRUE(server.requests(QStringLiteral("SetObservedDemand")).empty());
+    frame->cxBtnObserved->click();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, QStringLiteral("Добавить заявку в наблюдаемые"));
+    EXPECT_EQ(boxes.shown[1].caption, QStringLiteral("Заявки"));
+    EXPECT_EQ(boxes.shown[1].icon, ui::Icon::Question);
+    const auto calls = server.requests(QStringLiteral("SetObservedDemand"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].param(QStringLiteral("p_Add_Del_Sign")).i, 1);
+    EXPECT_EQ(calls[0].param(QStringLiteral("p_ID_Demand")).i, 5001);
+}
+
+TEST_F(DemandsScreen, TheCounterCardMarksWhatDiffersFromTheOwnCard)
+{
+    Init();
+    FocusLot(104);
+    frame->btnCrossDemand->click();
+    EXPECT_EQ(frame->pInfoTopCaption->text(), QStringLiteral("ВСТРЕЧНАЯ   "));
+    EXPECT_FALSE(frame->pInfoAlterDemands->isHidden());
+    ASSERT_TRUE(zdtest::waitUntil([&] {
+        return !dm().cdsAlterDemands.isEmpty() && CardOf(104) && dm().FAlterDemandInfoIsRunning == 0;
+    }));
+    zdtest::pump(50);
+    frame->GetAlterDemandInfo();
+    const auto look = [&](const char *row) {
+        return frame->GridDemandInfoAlter->row(QLatin1String(row))->style().value_or(data::CellStyle{}).background;
+    };
+    const auto corrected = data::tcolorFromRgb(255, 202, 176);
+    const auto readOnly = data::tcolorFromRgb(192, 192, 192);
+    // The queue's first counter demand names another good, from another country, to another place.
+    EXPECT_EQ(look("GridDemandInfoAlterNameGood"), corrected);
+    EXPECT_EQ(look("GridDemandInfoAlterUslPost"), corrected);
+    EXPECT_EQ(look("GridDemandInfoAlterNameTNVED"), readOnly);
+    EXPECT_EQ(look("GridDemandInfoAlterNameVal"), readOnly);
+}
+
 } // namespace
