@@ -31,6 +31,7 @@
 #include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace demands_screen;
 
@@ -111,7 +112,7 @@ TDemandsFrame::TDemandsFrame(QWidget *parent) : QWidget(parent), m_listShape(new
         col("LotValue", "LotValue", QStringLiteral("Объём"), 70),
         col("EdIzm", "EdIzm", QStringLiteral("Ед. изм."), 50),
         col("GoodPrice", "GoodPrice", QStringLiteral("Цена (без НДС)"), 90),
-        col("PriceWithAct", "PriceWithAct", QStringLiteral("НДС"), 50),
+        col("PriceWithAct", "PriceWithAct", QStringLiteral("НДС"), 80),
         col("Valuta", "Valuta", QStringLiteral("Валюта"), 52),
         col("Cost", "Cost", QStringLiteral("Стоимость (с учётом НДС)"), 120),
         col("Time", "Time", QStringLiteral("Время"), 80),
@@ -160,7 +161,7 @@ TDemandsFrame::TDemandsFrame(QWidget *parent) : QWidget(parent), m_listShape(new
     GridDemands->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
     GridDemands->setColumnAutoWidth(true);
     GridDemands->setCellHints(true);
-    GridDemands->setMinimumWidth(360);
+    GridDemands->setMinimumWidth(300);
     GridDemands->setStyleHook([this](int row, int, bool current) -> std::optional<data::CellStyle> {
         data::DataSet *ds = GridDemands->dataSet();
         const QVariant trader = ds->valueAt(row, ds->fieldIndex(QStringLiteral("IdTrader")));
@@ -212,7 +213,7 @@ void TDemandsFrame::BuildTopBar()
 {
     pMain1Top = new QWidget(this);
     pMain1Top->setObjectName(QStringLiteral("pMain1Top"));
-    auto *top = new QHBoxLayout(pMain1Top);
+    auto *top = new QVBoxLayout(pMain1Top);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(4);
 
@@ -334,18 +335,22 @@ void TDemandsFrame::BuildTopBar()
             ui::guarded([this] { LCBValutaFiltrPropertiesChange(); });
     });
 
-    top->addWidget(gbDemandsCount);
-    top->addWidget(gbDemandsFilter);
-    top->addWidget(gbNavigation);
-    top->addWidget(gbFilter, 1);
-    top->addWidget(GrBCurrVal);
+    // Two rows: what is shown above, the search below.
+    auto *first = new QHBoxLayout;
+    first->setSpacing(4);
+    first->addWidget(gbDemandsCount);
+    first->addWidget(gbDemandsFilter);
+    first->addWidget(gbNavigation);
+    first->addWidget(GrBCurrVal);
+    first->addStretch(1);
+    top->addLayout(first);
+    top->addWidget(gbFilter);
 }
 
 void TDemandsFrame::BuildRightPanel()
 {
     pMain1Right = new QWidget(this);
     pMain1Right->setObjectName(QStringLiteral("pMain1Right"));
-    pMain1Right->setFixedWidth(196);
     auto *rl = new QVBoxLayout(pMain1Right);
     rl->setContentsMargins(0, 0, 0, 0);
 
@@ -373,9 +378,12 @@ void TDemandsFrame::BuildRightPanel()
     for (QPushButton *b : {btnEditDemand, btnAddDemand, btnAddAlterDemand, btnInfoDemand, btnCrossDemand, cxBtnDelAlter,
                            cxBtnGoodAnalog, cxBtnCargo})
         b->setVisible(false);
-    // Long captions wrap inside the panel's width.
-    for (QPushButton *b : gbDemandButtons->findChildren<QPushButton *>())
-        b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton{text-align:center;padding:2px;}"));
+    // The panel is as wide as the longest caption a button may take.
+    int widest = 0;
+    for (const QString &caption : {QStringLiteral("Удалить из наблюдаемых заявок"), QStringLiteral("Добавить заявку в наблюдаемые"),
+                                   QStringLiteral("Встречная заявка на продажу"), QStringLiteral("Очередь встречных заявок")})
+        widest = std::max(widest, cxBtnObserved->fontMetrics().horizontalAdvance(caption));
+    pMain1Right->setFixedWidth(widest + 36);
     onClick(btnEditDemand, this, [this] { btnEditDemandClick(); });
     onClick(btnAddDemand, this, [this] { btnAddDemandClick(); });
     onClick(btnAddAlterDemand, this, [this] { btnAddAlterDemandClick(); });
@@ -785,6 +793,9 @@ void TDemandsFrame::BuildCardGrids()
     GridDemandInfoAlter->setObjectName(QStringLiteral("GridDemandInfoAlter"));
     GridDemandInfoAlter->setCaptionWidth(170);
     pnlOther->layout()->addWidget(GridDemandInfoAlter);
+    // Narrow cards give their captions no more than two fifths of their width.
+    for (ui::RecordGridView *card : {GridDemandInfo, GridDemandInfoAlter})
+        card->installEventFilter(this);
 
     // The lot rows.
     const auto lc = [](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
@@ -819,6 +830,7 @@ void TDemandsFrame::BuildCardGrids()
     GridCombinedDemands->setColumnAutoWidth(true);
     GridCombinedDemands->setHeaderAutoHeight(true);
     GridCombinedDemands->setCellHints(true);
+    GridCombinedDemands->setMinimumHeight(110); // the header and two rows at least
     pClientInfoBottom->layout()->addWidget(GridCombinedDemands);
     const int curPrice = LotColumn("GridCombinedDemandsDBTableView1CurPrice")->index();
     const int lotValue = LotColumn("GridCombinedDemandsDBTableView1LotValue")->index();
@@ -892,6 +904,15 @@ ui::DataGridColumn *TDemandsFrame::LotColumn(const char *name) const
 
 // ---------------------------------------------------------------------------------------------
 // Messages
+
+bool TDemandsFrame::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Resize && (watched == GridDemandInfo || watched == GridDemandInfoAlter)) {
+        auto *card = static_cast<ui::RecordGridView *>(watched);
+        card->setCaptionWidth(std::clamp(card->width() * 2 / 5, 110, 200));
+    }
+    return QWidget::eventFilter(watched, e);
+}
 
 bool TDemandsFrame::event(QEvent *e)
 {

@@ -611,4 +611,57 @@ TEST_F(DemandsScreen, TheCounterCardMarksWhatDiffersFromTheOwnCard)
     EXPECT_EQ(look("GridDemandInfoAlterNameVal"), readOnly);
 }
 
+// Every shown button and label of the screen gets the room its text needs: nothing is cut off.
+// With ZD_SCREENSHOT_DIR set, each state is also saved as a picture to look at.
+TEST_F(DemandsScreen, EveryTextFitsAtTheUsualAndTheMinimumSize)
+{
+    Init();
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    const QString dir = qEnvironmentVariable("ZD_SCREENSHOT_DIR");
+    const auto check = [&](const QString &name) {
+        zdtest::pump(80);
+        for (QWidget *w : frame->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(frame) || w->width() == 0)
+                continue;
+            const QString what = name + u' ' + w->objectName() + u' ';
+            if (auto *b = qobject_cast<QPushButton *>(w)) {
+                const int need = b->fontMetrics().horizontalAdvance(b->text()) + 4;
+                EXPECT_GE(b->width(), need) << (what + b->text()).toStdString();
+            } else if (auto *l = qobject_cast<QLabel *>(w); l && !l->text().isEmpty()) {
+                const int need = l->wordWrap() ? l->heightForWidth(l->width()) : l->fontMetrics().height();
+                EXPECT_GE(l->height(), need) << (what + l->text()).toStdString();
+                if (!l->wordWrap()) {
+                    EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << (what + l->text()).toStdString();
+                }
+            }
+        }
+        if (!dir.isEmpty())
+            host.grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    };
+    const QSize usual(1196, 690); // the demands tab of the main window at 1200 x 800
+    const QSize minimum = host.minimumSizeHint().expandedTo(QSize(1, 1));
+    EXPECT_LE(minimum.width(), 1024) << "the screen fits a 1024-pixel screen";
+    for (const auto &[size, tag] : {std::pair{usual, QStringLiteral("usual")}, std::pair{minimum, QStringLiteral("minimum")}}) {
+        host.resize(size);
+        FocusLot(104);
+        check(QStringLiteral("list_") + tag);
+        for (QPushButton *view : {frame->btnAddDemand, frame->btnAddAlterDemand, frame->btnInfoDemand, frame->btnCrossDemand}) {
+            view->click();
+            ASSERT_TRUE(CardOf(104)) << view->objectName().toStdString();
+            zdtest::pump(100);
+            check(QStringLiteral("view%1_").arg(frame->FPrButton) + tag);
+        }
+        frame->btnCrossDemand->click(); // closes
+    }
+    // The correction view on the seller's screen.
+    TraderDirection = 2;
+    global.FPeriodData.per_ID_Type_Period = 1;
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    host.resize(usual);
+    FocusLot(106);
+    frame->btnEditDemand->click();
+    ASSERT_TRUE(CardOf(106));
+    check(QStringLiteral("view1_usual"));
+}
+
 } // namespace
