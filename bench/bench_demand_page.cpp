@@ -2,18 +2,24 @@
 // has read arrives, the demands data module takes it over (list and countdown rows copied, the
 // current lot found again, the counts set) and the list's table model resets, and a view fetches
 // the visible rows. Measured against a bare copy of the same cells into a plain table model with
-// the same reset and fetch, in the same run. Also the one-second lot countdown over that page.
+// the same reset and fetch, in the same run. Also the one-second lot countdown over that page, and
+// the same page on the demands screen: taken into its list, the counters and paging texts set and
+// the grid painted.
 
 #include "bench/BenchRatio.h"
 #include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
 #include "client/demands/ZDDemandsDataModule.h"
+#include "client/demands/ZDDemandsFrame.h"
 #include "client/demands/ZDGetDemandsDataModuleThread.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/thread/MainThread.h"
+#include "platform/ui/DataGridView.h"
+#include "platform/ui/MessageBox.h"
+#include "sim/TradingServerSim.h"
 
 #include <QAbstractTableModel>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 
@@ -150,6 +156,47 @@ void BM_DemandCountdown(benchmark::State &state)
 }
 BENCHMARK(BM_DemandCountdown)->Unit(benchmark::kMillisecond);
 
+// The page on the screen: the list takes it over (the grid's model resets), the counters and the
+// paging texts follow, and the grid paints its visible rows at the main window's usual size.
+void BM_DemandPageOnTheScreen(benchmark::State &state)
+{
+    ui::RecordingMessageBoxes boxes;
+    sim::TradingServerSim server;
+    if (!server.start()) {
+        state.SkipWithError("the simulator did not start");
+        return;
+    }
+    TGlobalDataModule global(QCoreApplication::applicationFilePath(), TAccessComponents{});
+    GlobalDataModule = &global;
+    global.FAppSettings->FServerURL = server.url();
+    global.HTTPRIOMAIN.url = server.url();
+    global.FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
+    global.FPeriodData.per_ID_Type_Period = 2;
+    global.FPeriodData.per_ID_State = 3;
+    {
+        TDemandsFrame frame;
+        frame.resize(1196, 690);
+        frame.show();
+        frame.InitialisationFrame(Context(global));
+        TDemandsDataModule &dm = *frame.FDemandsDataModule;
+        // The screen's own first page first, so no answer arrives while measuring.
+        for (int k = 0; k < 500 && (dm.FDemandsCount == 0 || dm.FDemandsIsRunning != 0); ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        TGetDemandsDataModuleThread &page = workerPage();
+        for (auto _ : state) {
+            dm.cdsDemands.copyFrom(page.cdsDemandsThread);
+            dm.cdsDatePost.copyFrom(page.cdsDatePostThread);
+            dm.FDemandsCount = kRows * 3;
+            dm.FGetDemandsCount = kRows;
+            frame.RefreshIntarface();
+            frame.GridDemands->viewport()->repaint();
+        }
+        state.SetItemsProcessed(state.iterations() * kRows);
+    }
+    GlobalDataModule = nullptr;
+}
+BENCHMARK(BM_DemandPageOnTheScreen)->Unit(benchmark::kMillisecond);
+
 // The baseline: the same cells copied into plain rows behind a minimal model, reset and fetched.
 class PlainModel : public QAbstractTableModel
 {
@@ -193,13 +240,16 @@ BENCHMARK(BM_PlainPageCopy)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     zd::initMainThread();
     DemandsPageSize = 40;
     CurrencyList = {"933", "BYN", "2", "1"};
     const int rc = bench::runWithRatios(argc, argv,
                                         {{"BM_DemandPageTakenOver", "BM_PlainPageCopy", 0.5, 16.0},
-                                         {"BM_DemandCountdown", "BM_PlainPageCopy", 0.25, 16.0}});
+                                         {"BM_DemandCountdown", "BM_PlainPageCopy", 0.25, 16.0},
+                                         {"BM_DemandPageOnTheScreen", "BM_PlainPageCopy", 0.25, 16.0}});
     zd::Worker::waitForAll(std::chrono::seconds(5));
     return rc;
 }
