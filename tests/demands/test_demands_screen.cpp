@@ -664,4 +664,94 @@ TEST_F(DemandsScreen, EveryTextFitsAtTheUsualAndTheMinimumSize)
     check(QStringLiteral("view1_usual"));
 }
 
+TEST_F(DemandsScreen, ASellerCorrectsHisOwnDemandByPriceSteps)
+{
+    server.locked([&] { server.demands().find(5006)->trader = 101; });
+    TraderDirection = 2;
+    global.FPeriodData.per_ID_Type_Period = 1;
+    Init();
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    FocusLot(106);
+    frame->btnEditDemand->click();
+    ASSERT_TRUE(CardOf(106));
+    zdtest::pump(50);
+    EXPECT_TRUE(frame->btnEditDemandInfo->isEnabled());
+    EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoCost"))->isEditable());
+    // Unchanged, the correction is refused.
+    frame->btnEditDemandInfo->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Данные не изменились, заявка не принята"));
+    const double before = dm().cdsDemandInfo.fieldByName(QStringLiteral("Cost")).asFloat();
+    frame->erForGridSpinCost->stepBy(1, before);
+    EXPECT_GT(dm().cdsDemandInfo.fieldByName(QStringLiteral("Cost")).asFloat(), before);
+    frame->btnEditDemandInfo->click();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
+    EXPECT_EQ(host.posted.back().wParam, 1);
+    EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(DemandsScreen, ACounterDemandWithALowerOfferIsPlaced)
+{
+    Init();
+    FocusLot(109);
+    frame->btnAddAlterDemand->click();
+    ASSERT_TRUE(CardOf(109));
+    zdtest::pump(50);
+    EXPECT_EQ(frame->lblNameInfo->text(), QStringLiteral("Встречная заявка на покупку"));
+    EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Подать заявку"));
+    EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoUslOpl"))->isEditable());
+    frame->erForGridSpinPriceoffer->stepBy(-1, dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+    frame->btnEditDemandInfo->click();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
+        << (boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString());
+    EXPECT_EQ(host.posted.back().wParam, 3);
+    EXPECT_EQ(server.requests(QStringLiteral("AddAlterDemand")).size(), 1u);
+    server.locked([&] { EXPECT_EQ(server.demands().countersOn(5009).size(), 2u); });
+}
+
+TEST_F(DemandsScreen, ADemandOnALotWithDestinationsNeedsOneForEveryRow)
+{
+    Init();
+    FocusLot(108);
+    frame->btnAddDemand->click();
+    ASSERT_TRUE(CardOf(108));
+    zdtest::pump(50);
+    ASSERT_EQ(frame->erForGrodComb->names(), QStringList{QStringLiteral("EditItem_0")});
+    const QList<ui::Choice> choices = frame->erForGrodComb->item(QStringLiteral("EditItem_0"))->choices();
+    ASSERT_EQ(choices.size(), 2);
+    EXPECT_EQ(choices[1].text, QStringLiteral("ст. Барановичи"));
+    EXPECT_EQ(choices[1].value.toInt(), 134002);
+    ui::DataGridColumn *column = frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1DestComb"));
+    EXPECT_TRUE(column->isVisible());
+    EXPECT_TRUE(column->isEditable());
+
+    data::DataSet &rows = dm().cdsCombinedDemands;
+    rows.first();
+    rows.edit();
+    rows.fieldByName(QStringLiteral("CodeDestinationBuy")).setAsInteger(0);
+    rows.post();
+    frame->btnEditDemandInfo->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Необходимо заполнить поле \"Место назначения\""));
+    EXPECT_TRUE(server.requests(QStringLiteral("AddOppositeDemand")).empty());
+
+    // Choosing from the row's list writes the code with the text.
+    rows.edit();
+    rows.fieldByName(QStringLiteral("DestinationBuy")).setAsString(choices[1].text);
+    rows.post();
+    frame->erForGrodComb->item(QStringLiteral("EditItem_0"))->changed(0, choices[1]);
+    EXPECT_EQ(rows.fieldByName(QStringLiteral("CodeDestinationBuy")).asInteger(), 134002);
+    frame->btnEditDemandInfo->click();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
+    EXPECT_EQ(host.posted.back().wParam, 2);
+    const auto sent = server.requests(QStringLiteral("AddOppositeDemand"));
+    ASSERT_EQ(sent.size(), 1u);
+    TDemandInfo d;
+    TDemandInfo::soapBinding().fromValue(sent[0].param(QStringLiteral("v_DemandInfo")), d);
+    ASSERT_EQ(d.p_Arr_TGoodInfo.size(), 1u);
+    EXPECT_EQ(d.p_Arr_TGoodInfo[0].p_ID_DESTINATION, 134002);
+    EXPECT_EQ(d.p_Arr_TGoodInfo[0].p_PLACE_DESTINATION, QStringLiteral("ст. Барановичи"));
+}
+
 } // namespace
