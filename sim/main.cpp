@@ -2,7 +2,7 @@
 // by hand. Prints where each service listens and runs until SIGINT or SIGTERM.
 //
 //   zernosim [--port N] [--write-ini FILE] [--cryptoservice DIR [--cryptoservice-port N]]
-//            [--idcard [--idcard-port N]]
+//            [--idcard [--idcard-port N]] [--seller]
 //
 // --port N               the discovery service's port (ephemeral by default)
 // --write-ini FILE       writes a client main ini that points discovery at this simulator
@@ -12,6 +12,7 @@
 // --cryptoservice-port N its port instead of 49018
 // --idcard               also runs the ID-card signing service on 127.0.0.1:8084
 // --idcard-port N        its port instead of 8084
+// --seller               the demo trader sells (and owns lot 106) instead of buying
 #include "sim/CryptoServiceSim.h"
 #include "sim/DiscoverySim.h"
 #include "sim/IdCardSim.h"
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
     QString cryptoFolder;
     quint16 cryptoPort = sim::CryptoServiceSim::kDemoPort;
     bool idCard = false;
+    bool seller = false;
     quint16 idCardPort = sim::IdCardSim::kDemoPort;
     const QStringList args = app.arguments();
     const auto portArgument = [&](qsizetype &k, quint16 &value) {
@@ -59,12 +61,14 @@ int main(int argc, char **argv)
                 return 2;
         } else if (args[k] == QLatin1String("--idcard")) {
             idCard = true;
+        } else if (args[k] == QLatin1String("--seller")) {
+            seller = true;
         } else if (args[k] == QLatin1String("--idcard-port") && hasValue) {
             if (!portArgument(k, idCardPort))
                 return 2;
         } else {
             std::fprintf(stderr, "usage: zernosim [--port N] [--write-ini FILE] [--cryptoservice DIR "
-                                 "[--cryptoservice-port N]] [--idcard [--idcard-port N]]\n");
+                                 "[--cryptoservice-port N]] [--idcard [--idcard-port N]] [--seller]\n");
             return 2;
         }
     }
@@ -77,6 +81,14 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     sim::TradingServerSim trading;
+    if (seller) {
+        // The demo trader sells: lot 106 is his own demand, which he may correct.
+        trading.setTraderDirection(2);
+        trading.locked([&] {
+            if (sim::DemandsWorld::Demand *lot = trading.demands().find(5006))
+                lot->trader = sim::DemandsWorld::kDemoTrader;
+        });
+    }
     sim::UpdateSim update;
     sim::LoginSim login;
     sim::NoticeSim notice;
