@@ -754,4 +754,21 @@ TEST_F(DemandsScreen, ADemandOnALotWithDestinationsNeedsOneForEveryRow)
     EXPECT_EQ(d.p_Arr_TGoodInfo[0].p_PLACE_DESTINATION, QStringLiteral("ст. Барановичи"));
 }
 
+TEST_F(DemandsScreen, ConsigneesAndAnaloguesThatAreMissingAreSaid)
+{
+    Init();
+    FocusLot(102);
+    frame->btnInfoDemand->click();
+    ASSERT_TRUE(CardOf(102));
+    global.cdsCargo.empty();
+    frame->cxBtnCargoClick();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Отсутствуют грузополучатели"));
+    // Lot 102 has no analogue goods.
+    PressedButtonID = 4;
+    frame->cxBtnGoodAnalogClick();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, QStringLiteral("Отсутствуют товары-аналоги, допущенные к торгам по лоту"));
+}
+
 } // namespace
