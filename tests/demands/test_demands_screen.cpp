@@ -143,15 +143,31 @@ protected:
     {
         frame->InitialisationFrame(Context());
         ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsCount > 0 && !dm().cdsDemands.isEmpty(); }));
-        zdtest::pump(20);
+        Settle();
     }
+
+    // Until no list request is on its way: each filter filled at initialisation asks once, and
+    // asks that meet a running request make one more round.
+    void Settle()
+    {
+        std::size_t seen = 0;
+        for (int k = 0; k < 50; ++k) {
+            zdtest::pump(60);
+            const std::size_t now = Asked(kAllOps[0]) + Asked(kAllOps[1]) + Asked(kAllOps[2]);
+            if (now == seen && dm().FDemandsIsRunning == 0)
+                return;
+            seen = now;
+        }
+    }
+    static inline const QString kAllOps[3] = {QStringLiteral("GetFilterDemandsNew"), QStringLiteral("GetOwnBuyFilterDemandsNew"),
+                                              QStringLiteral("GetOwnFilterDemandsNew")};
 
     // Waits until `op` was asked `n` times in all and its answer was taken over.
     const sim::LoggedCall Next(const QString &op, std::size_t n)
     {
         EXPECT_TRUE(zdtest::waitUntil([&] { return server.requests(op).size() >= n && dm().FDemandsIsRunning == 0; }))
             << op.toStdString();
-        zdtest::pump(30);
+        Settle();
         const auto calls = server.requests(op);
         return calls.empty() ? sim::LoggedCall{} : calls.back();
     }
@@ -246,8 +262,8 @@ TEST_F(DemandsScreen, PagesThroughFortyFiveDemands)
     EXPECT_EQ(frame->pCountDemands->text(), QStringLiteral("0"));
     EXPECT_FALSE(frame->btnNextLot->isEnabled());
     ui::sendMessage(frame, WM_REFRESH_DATA);
+    EXPECT_TRUE(zdtest::waitUntil([&] { return frame->pCurDemands->text() == QStringLiteral("1-20"); }));
     EXPECT_EQ(Next(kAll, ++asked).param(QStringLiteral("v_Frame_Num")).i, 1);
-    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("1-20"));
 }
 
 TEST_F(DemandsScreen, FiltersSearchSortAndCurrencyOnTheWire)
