@@ -98,6 +98,8 @@ TDemandsFrame::TDemandsFrame(QWidget *parent) : QWidget(parent), m_listShape(new
         ui::DataGridView::Column c{QStringLiteral("GridDemandsDBTableView1") + QLatin1String(name),
                                    {QLatin1String(field), caption}};
         c.width = width;
+        // A narrow list scrolls sideways rather than cut lot numbers and prices to dots.
+        c.minWidth = std::min(width, 70);
         c.visible = visible;
         return c;
     };
@@ -801,6 +803,7 @@ void TDemandsFrame::BuildCardGrids()
     const auto lc = [](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
         ui::DataGridView::Column c{QLatin1String(name), {QLatin1String(field), caption}};
         c.width = width;
+        c.minWidth = std::min(width, 70);
         c.visible = visible;
         return c;
     };
