@@ -15,6 +15,10 @@
 #include "platform/ui/WindowMessages.h"
 #include "platform/thread/Worker.h"
 #include "sim/TradingServerSim.h"
+#include "client/core/ZDMisc.h"
+#include "client/demands/ZDDeliveryPeriod.h"
+#include "client/demands/ZDPaymentConditions.h"
+#include "tests/demands/DemandFormsFixture.h"
 #include "tests/demands/DemandTestSupport.h"
 #include "tests/support/TestEnv.h"
 
@@ -24,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -785,6 +790,44 @@ TEST_F(DemandsScreen, ConsigneesAndAnaloguesThatAreMissingAreSaid)
     frame->cxBtnGoodAnalogClick();
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, QStringLiteral("Отсутствуют товары-аналоги, допущенные к торгам по лоту"));
+}
+
+TEST_F(DemandsScreen, TheTermsDialogsOpenOnTheCardsTermsAndACancelKeepsThem)
+{
+    VolumesList = zdtest::PaymentVolumes();
+    PaymentMomentsList = zdtest::PaymentMoments();
+    PaymentConditionsList = zdtest::PaymentConditions();
+    DeliveryMethodsList = zdtest::DeliveryMethods();
+    DeliveryTermsList = zdtest::DeliveryTerms();
+    Init();
+    FocusLot(109);
+    frame->btnAddAlterDemand->click();
+    ASSERT_TRUE(CardOf(109));
+    zdtest::pump(50);
+    const QString payment = dm().cdsDemandInfo.fieldByName(QStringLiteral("UslOpl")).asString();
+    const QString delivery = dm().cdsDemandInfo.fieldByName(QStringLiteral("DeliveryPeriod")).asString();
+    QStringList shown;
+    const auto cancelNextDialog = [&] {
+        QTimer::singleShot(0, [&] {
+            auto *dialog = dynamic_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown << dialog->windowTitle();
+            dialog->reject();
+        });
+    };
+    cancelNextDialog();
+    frame->erForGridUslOpl->click(0);
+    cancelNextDialog();
+    frame->erForGridSrokPost->click(0);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Условия оплаты"), QStringLiteral("Срок поставки")}));
+    EXPECT_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("UslOpl")).asString(), payment);
+    EXPECT_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("DeliveryPeriod")).asString(), delivery);
+    VolumesList.clear();
+    PaymentMomentsList.clear();
+    PaymentConditionsList.clear();
+    DeliveryMethodsList.clear();
+    DeliveryTermsList.clear();
 }
 
 } // namespace
