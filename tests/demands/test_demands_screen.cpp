@@ -630,6 +630,16 @@ TEST_F(DemandsScreen, TheCounterCardMarksWhatDiffersFromTheOwnCard)
     EXPECT_EQ(look("GridDemandInfoAlterUslPost"), corrected);
     EXPECT_EQ(look("GridDemandInfoAlterNameTNVED"), readOnly);
     EXPECT_EQ(look("GridDemandInfoAlterNameVal"), readOnly);
+    // Withdrawing the focused counter demand asks first.
+    ASSERT_FALSE(frame->cxBtnDelAlter->isHidden());
+    ASSERT_TRUE(dm().cdsAlterDemands.locate(QStringLiteral("IdDemand"), {9002})); // the demo trader's own
+    zdtest::pump(50);
+    boxes.answers = {ui::Answer::Yes};
+    frame->cxBtnDelAlter->click();
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().text, QStringLiteral("Снять встречную заявку"));
+    EXPECT_EQ(server.requests(QStringLiteral("DelAlterDemand")).size(), 1u);
+    EXPECT_FALSE(dm().PrAnalog);
 }
 
 // Every shown button and label of the screen gets the room its text needs: nothing is cut off.
