@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/demands/ZDDemandsInput.h"
 #include "platform/data/DataSetModel.h"
 
 #include <QList>
@@ -85,35 +86,6 @@ struct TScreenStyles
 };
 std::optional<data::CellStyle> RowStyle(const TScreenStyles &styles, const TRowLook &row, bool focused);
 
-// The search fields as the data module takes them. A lot number that is not an integer, or a
-// volume or price that is not a number (decimal comma or point), fails with a Russian message.
-struct TSearch
-{
-    std::int32_t numLot = 0;
-    QString name, sort, uslPost, unit, currency;
-    double lotValue = 0;
-    double price = 0;
-};
-struct TSearchInput
-{
-    QString numLot, name, sort, uslPost, unit, currency, lotValue, price;
-};
-// Throws zd::Exception with the message.
-TSearch ParseSearch(const TSearchInput &AInput);
-
-// One entry of a destination list.
-struct TDestinationChoice
-{
-    QString text;
-    std::int32_t code;
-};
-// The destination lists of the lot rows, one per row: each row's `Destination` and
-// `CodeDestination` split at ";", trimmed, paired up to the shorter of the two. A code that is
-// not an integer, or lists of different lengths, add the row's number to `AMalformed` (the
-// frame reports them once); a malformed code leaves its entry out.
-std::vector<std::vector<TDestinationChoice>> DestinationLists(const std::vector<std::pair<QString, QString>> &ARows,
-                                                              std::vector<int> *AMalformed = nullptr);
-
 // The checks before sending, in the order the screen runs them. Each hook answers for the data
 // module; an unset hook passes. Returns the first failure's message, or nullopt to send.
 struct TSendFacts
@@ -149,8 +121,6 @@ struct TSendDecision
 };
 TSendDecision CheckSend(const TSendFacts &AFacts);
 
-// Whether a text reads as a decimal number (comma or point), as the VAT value checks want.
-bool IsDecimal(const QString &AText);
 
 // `AddInformation` after an analogue good replaced the card's: every "Код ТНВЭД: " + old code and
 // "Упаковка: " + old packing take the new ones.
