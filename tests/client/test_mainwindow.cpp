@@ -12,6 +12,7 @@
 #include "client/core/ZDMisc.h"
 #include "client/core/ZDTopFrame.h"
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
+#include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDDemandsFrame.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Clock.h"
