@@ -7,6 +7,8 @@
 #include "components/MessageBoard.h"
 #include "components/Morvane.h"
 #include "components/PathLoader.h"
+#include "components/SSVCore.h"
+#include "platform/crypto/CryptoInit.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/thread/MainThread.h"
 #include "platform/thread/Worker.h"
@@ -21,6 +23,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     zd::initMainThread();
+    zd::crypto::initialize();
+    // The signature and ID-card logins sign through the real signing component.
+    SetSimpleSignVerifyFactory([] { return std::make_unique<TSimpleSignVerify>(); });
 
     int rc = 0;
     {

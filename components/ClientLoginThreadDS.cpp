@@ -5,6 +5,8 @@
 
 TdmClientLoginThreadDS::TdmClientLoginThreadDS() : SimpleSignVerify(CreateSimpleSignVerify())
 {
+    SignED.Name = QStringLiteral("SignED");
+    SignED.SimpleSignVerify = SimpleSignVerify.get();
     if (SimpleSignVerify) {
         SimpleSignVerify->CryptoServer = QStringLiteral("127.0.0.1");
         SimpleSignVerify->CryptoPort = 49018;
@@ -58,8 +60,10 @@ void TClienLoginThreadDS::SignTempKey()
     if (!FdmClientLoginThread.SimpleSignVerify)
         throw zd::Exception(SNoSigner);
     QByteArray signature;
+    TCertInfo certificate; // asked for, never read
     FdmClientLoginThread.SimpleSignVerify->SignByCont(*FContainerInfo, FPassword.trimmed(),
-                                                      zd::toWindows1251(FTempKey), signature, FSigningTime);
+                                                      zd::toWindows1251(FTempKey), signature, &certificate,
+                                                      FSigningTime);
     QString text;
     EncodeMIME(signature, text);
     AddProviderTypePrefix(text, static_cast<std::int32_t>(FContainerInfo->ProviderType));

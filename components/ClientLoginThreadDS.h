@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/ClientLoginThread.h"
+#include "components/SEDCore.h"
 #include "components/SignerIntf.h"
 
 #include <memory>
@@ -10,12 +11,13 @@ inline const QString SNoSigner = QStringLiteral("Средства электро
 inline const QString SNoTempKey = QStringLiteral("Сервер входа не выдал временный ключ");
 inline const QString SNoContainer = QStringLiteral("Не выбран сертификат");
 
-// The signing component of a signature login's worker and its client; null while no signing
-// component exists.
+// The signing component of a signature login's worker (null while none exists), the signing
+// dialog component bound to it (the worker does not use it) and the worker's client.
 struct TdmClientLoginThreadDS
 {
     TdmClientLoginThreadDS();
     std::unique_ptr<ISimpleSignVerify> SimpleSignVerify;
+    TSignED SignED;
     soap::SoapClient HTTPRIO;
 };
 

@@ -1,6 +1,9 @@
 #include "sim/LoginSim.h"
 
+#include "sim/SimCrypto.h"
+
 #include "components/md5.h"
+#include "platform/sys/CodePage.h"
 #include "platform/sys/DayCount.h"
 #include "platform/sys/Exception.h"
 
@@ -15,6 +18,7 @@ namespace sim {
 const QString LoginSim::kDemoLogin = QStringLiteral("demo");
 const QString LoginSim::kDemoPassword = QStringLiteral("demo");
 const QString LoginSim::kRefused = QStringLiteral("Неверное имя пользователя или пароль");
+const QString LoginSim::kBadSignature = QStringLiteral("Подпись временного ключа неверна");
 
 namespace {
 
@@ -26,6 +30,17 @@ double exchangeNow()
 QString newKey()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// A signature text's signature part: the Base64 of a detached CMS signature of the temporary
+// key's windows-1251 bytes; for the signing service (99999) the Base64 of the service's own
+// Base64 text of it.
+bool signatureMatches(int providerType, const QString &base64, const QString &tempKey)
+{
+    QByteArray cms = QByteArray::fromBase64(base64.toLatin1());
+    if (providerType == 99999)
+        cms = QByteArray::fromBase64(cms);
+    return verifyDetachedCms(cms, zd::toWindows1251(tempKey));
 }
 
 } // namespace
@@ -59,8 +74,8 @@ LoginSim::LoginSim()
             throw zd::Exception(QStringLiteral("Временный ключ недействителен"));
         static const QRegularExpression form(QStringLiteral("^(\\d{1,9})!!!([A-Za-z0-9+/=\\r\\n]+)$"));
         const QRegularExpressionMatch m = form.match(in.TempKeySignature);
-        if (!m.hasMatch() || QByteArray::fromBase64(m.captured(2).toLatin1()).isEmpty())
-            throw zd::Exception(QStringLiteral("Подпись временного ключа неверна"));
+        if (!m.hasMatch() || !signatureMatches(m.captured(1).toInt(), m.captured(2), in.TempKey))
+            throw zd::Exception(kBadSignature);
         const auto it = m_accounts.find(m_signatureLogin);
         if (it == m_accounts.end())
             throw zd::Exception(QStringLiteral("Сертификат не зарегистрирован"));

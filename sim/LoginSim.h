@@ -10,9 +10,11 @@
 namespace sim {
 
 // The login service. A password login checks the user against its accounts (the password
-// arrives as the upper-case hex MD5 of its windows-1251 bytes); a signature login accepts any
-// well-formed signature text ("<provider type>!!!<Base64>") of a temporary key it issued, once,
-// and logs in the signature account. A refused login is a SOAP fault, as the real service does.
+// arrives as the upper-case hex MD5 of its windows-1251 bytes); a signature login accepts a
+// signature text ("<provider type>!!!<Base64>") of a temporary key it issued, once, when the
+// Base64 carries a detached CMS signature of the key's windows-1251 bytes that OpenSSL verifies
+// with the certificate inside it (for the signing service, 99999, the Base64 of the service's
+// Base64 text), and logs in the signature account. A refused login is a SOAP fault, as the real service does.
 //
 // Demo account: user "demo", password "demo" (trader 101, firm 11, role 1); it is also the
 // signature account.
@@ -31,6 +33,7 @@ public:
     static const QString kDemoLogin;    // "demo"
     static const QString kDemoPassword; // "demo"
     static const QString kRefused;      // the fault text of a refused password login
+    static const QString kBadSignature; // the fault text of a signature that does not verify
 
     LoginSim();
 

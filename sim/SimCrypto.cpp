@@ -5,6 +5,7 @@
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/cms.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pem.h>
@@ -304,6 +305,21 @@ bool SimKey::isValidAt(const QDateTime &when) const
     time_t t = time_t(when.toSecsSinceEpoch());
     return X509_cmp_time(X509_get0_notBefore(m->certificate.get()), &t) <= 0 &&
            X509_cmp_time(X509_get0_notAfter(m->certificate.get()), &t) >= 0;
+}
+
+bool verifyDetachedCms(const QByteArray &cmsDer, const QByteArray &data)
+{
+    if (cmsDer.isEmpty() || cmsDer.size() > INT32_MAX || data.size() > INT32_MAX)
+        return false;
+    BioPtr in(BIO_new_mem_buf(cmsDer.constData(), int(cmsDer.size())));
+    CmsPtr cms(in ? d2i_CMS_bio(in.get(), nullptr) : nullptr);
+    if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed)
+        return false;
+    BioPtr content(BIO_new_mem_buf(data.isEmpty() ? "" : data.constData(), int(data.size())));
+    const unsigned flags = CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY | CMS_DETACHED;
+    const bool ok = content && CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr, flags) == 1;
+    ERR_clear_error();
+    return ok;
 }
 
 } // namespace sim

@@ -65,4 +65,8 @@ private:
     std::unique_ptr<Impl> m;
 };
 
+// Whether `cmsDer` is a detached CMS signature of `data` whose signers' certificates travel in it
+// and whose signatures match (the certificates themselves are not judged).
+bool verifyDetachedCms(const QByteArray &cmsDer, const QByteArray &data);
+
 } // namespace sim

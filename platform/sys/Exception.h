@@ -27,4 +27,12 @@ inline QString messageOf(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
+// The silent end of an operation that the user cancelled: it unwinds like any failure, and
+// whoever would show a failure shows nothing for it.
+class Abort : public Exception
+{
+public:
+    Abort() : Exception(QStringLiteral("Operation aborted")) {}
+};
+
 } // namespace zd

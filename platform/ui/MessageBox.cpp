@@ -136,6 +136,8 @@ bool guarded(const std::function<void()> &f)
     try {
         f();
         return true;
+    } catch (const zd::Abort &) {
+        // cancelled by the user: nothing to show
     } catch (const std::exception &e) {
         showDefaultError(e);
     } catch (...) {

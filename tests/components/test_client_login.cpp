@@ -9,6 +9,8 @@
 #include "platform/thread/Worker.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/LoginSim.h"
+#include "sim/SimCrypto.h"
+#include "tests/components/SigningTestSupport.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
@@ -40,8 +42,10 @@ struct SignerScript
     QString signFailure;  // the signing calls throw this when set
     bool gateOpen = true; // the signing calls wait for it
     bool signing = false; // a signing call waits at the gate
-    QByteArray signature = "detached PKCS#7";
-    QString cardSignature = QStringLiteral("Q0FSRFNJRw==");
+    // Signs as the real media do: a detached CMS signature of the data (the signing service and the
+    // card hand it back as Base64 text), which the login simulator checks.
+    std::shared_ptr<sim::SimKey> key = sim::SimKey::generate({{{QStringLiteral("2.5.4.3"), QStringLiteral("Тест")}}, {}, {}, {}});
+    bool tamper = false; // sign other data than given
     // seen
     int signCalls = 0;
     QString container, password, idCardURL;
@@ -71,15 +75,22 @@ public:
         for (const auto &c : m_s->containers)
             list.push_back(std::make_shared<TContainerInfo>(*c)); // the list owns fresh entries
     }
-    void SignByCont(const TContainerInfo &c, const QString &password, const QByteArray &text,
-                    QByteArray &signature, double time) override
+    void GetContainerInfo(const QString &, TContainerInfo &, std::uint32_t) override
     {
+        ADD_FAILURE() << "the login looks up no container";
+    }
+    void SignByCont(const TContainerInfo &c, const QString &password, const QByteArray &text,
+                    QByteArray &signature, TCertInfo *certificate, double time) override
+    {
+        EXPECT_NE(certificate, nullptr); // asked for, though never read
         wait();
         std::lock_guard lock(m_s->m);
         record(text, time);
         m_s->container = c.FQCN;
         m_s->password = password;
-        signature = m_s->signature;
+        signature = sign(text);
+        if (c.ProviderType == std::uint32_t(kCryptoServiceProviderType))
+            signature = signature.toBase64();
     }
     void SignByIDCard(const QByteArray &text, QString &encoded, std::int32_t &providerType,
                       double time) override
@@ -87,11 +98,15 @@ public:
         wait();
         std::lock_guard lock(m_s->m);
         record(text, time);
-        encoded = m_s->cardSignature;
+        encoded = QString::fromLatin1(sign(text).toBase64());
         providerType = kIdCardProviderType;
     }
 
 private:
+    QByteArray sign(const QByteArray &text) const
+    {
+        return m_s->key->signDetached(m_s->tamper ? text + "!" : text);
+    }
     void wait()
     {
         std::unique_lock lock(m_s->m);
@@ -489,8 +504,12 @@ TEST_F(ClientLogin, SignatureLoginSignsTheTemporaryKey)
     EXPECT_EQ(calls[2].operation, QStringLiteral("LoginByElectronicSignature"));
     TAuthorisationDataEDS sent;
     TAuthorisationDataEDS::soapBinding().fromValue(calls[2].param(QStringLiteral("AuthorisationData")), sent);
-    EXPECT_EQ(sent.TempKeySignature,
-              QStringLiteral("99999!!!") + QString::fromLatin1(QByteArray("detached PKCS#7").toBase64()));
+    // The service's own Base64 text of its signature, in Base64 once more.
+    ASSERT_TRUE(sent.TempKeySignature.startsWith(QStringLiteral("99999!!!")));
+    EXPECT_TRUE(zdtest::verifyDetachedSignature(
+        signer->key->certificatePem(),
+        QByteArray::fromBase64(QByteArray::fromBase64(sent.TempKeySignature.mid(8).toLatin1())),
+        zd::toWindows1251(sent.TempKey), nullptr));
     EXPECT_EQ(sent.IDApplication, kApp);
     EXPECT_EQ(sent.ApplicationVersion, QStringLiteral(ZD_VERSION));
     std::lock_guard lock(signer->m);
@@ -533,7 +552,10 @@ TEST_F(ClientLogin, IdCardLoginRunsOnceAtATime)
     ASSERT_EQ(calls.size(), 1u);
     TAuthorisationDataEDS sent;
     TAuthorisationDataEDS::soapBinding().fromValue(calls[0].param(QStringLiteral("AuthorisationData")), sent);
-    EXPECT_EQ(sent.TempKeySignature, QStringLiteral("424!!!Q0FSRFNJRw=="));
+    ASSERT_TRUE(sent.TempKeySignature.startsWith(QStringLiteral("424!!!")));
+    EXPECT_TRUE(zdtest::verifyDetachedSignature(signer->key->certificatePem(),
+                                                QByteArray::fromBase64(sent.TempKeySignature.mid(6).toLatin1()),
+                                                zd::toWindows1251(sent.TempKey), nullptr));
     std::lock_guard lock(signer->m);
     EXPECT_EQ(signer->idCardURL, QStringLiteral("http://127.0.0.1:8084/sign_kta_cms"));
     EXPECT_EQ(signer->signingTime, 45658.75);
@@ -581,6 +603,21 @@ TEST_F(ClientLogin, SigningFailuresSendNothingToTheService)
         EXPECT_TRUE(login.requests(QStringLiteral("LoginByElectronicSignature")).empty());
         EXPECT_EQ(login.requests(QStringLiteral("GetTempKey")).size(), 1u);
     }
+}
+
+TEST_F(ClientLogin, ASignatureOfOtherDataIsRefusedByTheService)
+{
+    installSigner();
+    signer->containers = {container(QStringLiteral("A"), 75)};
+    signer->tamper = true;
+    whenModal([&](TfmClientLogin *f) {
+        f->ButtonLogin->click();
+        ASSERT_TRUE(zdtest::waitUntil([&] { return !boxes.shown.empty(); }));
+        EXPECT_EQ(boxes.lastText(), sim::LoginSim::kBadSignature);
+        f->ButtonCancel->click();
+    });
+    EXPECT_FALSE(comp.Execute());
+    EXPECT_EQ(login.requests(QStringLiteral("LoginByElectronicSignature")).size(), 1u);
 }
 
 TEST_F(ClientLogin, CancelAbandonsTheRunningAttempt)

@@ -47,6 +47,10 @@ protected:
         return zd::crypto::Certificate::fromDer(der);
     }
 
+    // `openssl cms -verify` of a detached signature without checking the signer's chain: its exit
+    // code.
+    int opensslVerify(const QByteArray &signature, const QByteArray &content) const;
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_home;
@@ -73,6 +77,18 @@ inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline int CryptoHomeTest::opensslVerify(const QByteArray &signature, const QByteArray &content) const
+{
+    const QString sig = scratch(QStringLiteral("sig.der"));
+    const QString data = scratch(QStringLiteral("data.bin"));
+    EXPECT_TRUE(writeBytes(sig, signature));
+    EXPECT_TRUE(writeBytes(data, content));
+    return openssl({QStringLiteral("cms"), QStringLiteral("-verify"), QStringLiteral("-binary"),
+                    QStringLiteral("-noverify"), QStringLiteral("-inform"), QStringLiteral("DER"), QStringLiteral("-in"),
+                    sig, QStringLiteral("-content"), data, QStringLiteral("-out"), QStringLiteral("/dev/null")})
+        .exitCode;
 }
 
 } // namespace zdtest

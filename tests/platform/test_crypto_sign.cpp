@@ -59,20 +59,6 @@ protected:
         CryptoHomeTest::SetUp();
         install();
     }
-
-    // `openssl cms -verify` of a detached signature without checking the signer's chain.
-    int opensslVerify(const QByteArray &signature, const QByteArray &content)
-    {
-        const QString sig = scratch(QStringLiteral("sig.der"));
-        const QString data = scratch(QStringLiteral("data.bin"));
-        EXPECT_TRUE(zdtest::writeBytes(sig, signature));
-        EXPECT_TRUE(zdtest::writeBytes(data, content));
-        const auto result = zdtest::openssl({QStringLiteral("cms"), QStringLiteral("-verify"), QStringLiteral("-binary"),
-                                             QStringLiteral("-noverify"), QStringLiteral("-inform"), QStringLiteral("DER"),
-                                             QStringLiteral("-in"), sig, QStringLiteral("-content"), data,
-                                             QStringLiteral("-out"), QStringLiteral("/dev/null")});
-        return result.exitCode;
-    }
 };
 
 std::vector<QString> attributeOids(const QByteArray &signature)

@@ -1,0 +1,269 @@
+// The three logins end to end with the real signing component: a container of the test authority,
+// a certificate of the signing service and the ID card, against the login simulator, which
+// checks each signature with OpenSSL. With $ZD_SCREENSHOT_DIR set, the dialog is photographed in
+// each mode.
+#include "components/ClientLogin.h"
+#include "components/ClientLoginFm.h"
+#include "components/LoginClasses.h"
+#include "platform/sys/DayCount.h"
+#include "platform/thread/Worker.h"
+#include "platform/ui/MessageBox.h"
+#include "sim/CryptoServiceSim.h"
+#include "sim/IdCardSim.h"
+#include "sim/LoginSim.h"
+#include "tests/components/ModalWatcher.h"
+#include "tests/components/SigningFixture.h"
+#include "tests/support/TestEnv.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <mutex>
+
+using namespace zdtest;
+
+namespace {
+
+const QString kApp = QStringLiteral("{2F1A6C3E-7B4D-4E59-9A10-5C3D8E7F6A21}");
+const double kServerTime = 45658.75; // 2025-01-01 18:00
+
+// Where the login's components looked for the local services, before the test pointed them at the
+// simulators.
+struct Seen
+{
+    std::mutex mutex;
+    QStringList places;
+};
+
+// The real signing component, pointed at the simulators' ports after noting what it was set to.
+class RedirectedSigner : public TSimpleSignVerify
+{
+public:
+    RedirectedSigner(std::shared_ptr<Seen> seen, quint16 cryptoPort, QString cardUrl)
+        : m_seen(std::move(seen)), m_port(cryptoPort), m_cardUrl(std::move(cardUrl))
+    {}
+
+    void GetContainerList(TContainerList &list, TSignContainerList filter) override
+    {
+        redirect();
+        TSimpleSignVerify::GetContainerList(list, filter);
+    }
+    void SignByCont(const TContainerInfo &c, const QString &p, const QByteArray &t, QByteArray &s, TCertInfo *i,
+                    double time) override
+    {
+        redirect();
+        TSimpleSignVerify::SignByCont(c, p, t, s, i, time);
+    }
+    void SignByIDCard(const QByteArray &t, QString &s, std::int32_t &type, double time) override
+    {
+        redirect();
+        TSimpleSignVerify::SignByIDCard(t, s, type, time);
+    }
+
+private:
+    void redirect()
+    {
+        {
+            std::lock_guard lock(m_seen->mutex);
+            m_seen->places << QStringLiteral("%1:%2 %3").arg(CryptoServer).arg(CryptoPort).arg(IdCardReaderURL);
+        }
+        CryptoPort = m_port;
+        IdCardReaderURL = m_cardUrl;
+    }
+    std::shared_ptr<Seen> m_seen;
+    quint16 m_port;
+    QString m_cardUrl;
+};
+
+class LoginSigning : public SigningTest
+{
+protected:
+    void SetUp() override
+    {
+        SigningTest::SetUp();
+        ASSERT_TRUE(sim::CryptoServiceSim::addCertificate(serviceFolder.path(), QStringLiteral("demo"),
+                                                          sim::CryptoServiceSim::demoCertificate(),
+                                                          sim::CryptoServiceSim::kDemoPassword));
+        service = std::make_unique<sim::CryptoServiceSim>(serviceFolder.path());
+        ASSERT_TRUE(service->start());
+        ASSERT_TRUE(card.start());
+        ASSERT_TRUE(login.start());
+        login.setClock([] { return kServerTime; });
+        SetSimpleSignVerifyFactory([seen = seen, port = service->port(), url = card.url()] {
+            return std::make_unique<RedirectedSigner>(seen, port, url);
+        });
+        comp.Caption = QStringLiteral("Zernodesk - Демо");
+        comp.SoftwareID = kApp;
+        comp.LoginURL = login.baseUrl();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(20)));
+        SetSimpleSignVerifyFactory({});
+        SigningTest::TearDown();
+    }
+
+    // The signature text the login service received, and the key it had issued.
+    std::pair<QString, QByteArray> sent() const
+    {
+        const auto calls = login.requests(QStringLiteral("LoginByElectronicSignature"));
+        TAuthorisationDataEDS d;
+        if (!calls.empty())
+            TAuthorisationDataEDS::soapBinding().fromValue(calls.back().param(QStringLiteral("AuthorisationData")), d);
+        return {d.TempKeySignature, zd::toWindows1251(d.TempKey)};
+    }
+
+    // Runs the dialog; `step` acts on it once its certificate list is filled.
+    bool runDialog(const std::function<void(TfmClientLogin *)> &step)
+    {
+        bool ran = false;
+        ModalWatcher watcher([&](QWidget *w) {
+            auto *f = dynamic_cast<TfmClientLogin *>(w);
+            if (!f)
+                return;
+            ASSERT_TRUE(waitUntil([&] { return f->LoginMode() != lmUndefined; }));
+            ran = true;
+            step(f);
+        });
+        const bool ok = comp.Execute();
+        EXPECT_TRUE(ran);
+        return ok;
+    }
+
+    static int indexOf(QComboBox *list, const QString &start)
+    {
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->itemText(i).startsWith(start))
+                return i;
+        }
+        return -1;
+    }
+
+    static void choose(TfmClientLogin *f, int index)
+    {
+        ASSERT_GE(index, 0);
+        f->ComboBoxLoginByEDSCertificateID->setCurrentIndex(index);
+        Q_EMIT f->ComboBoxLoginByEDSCertificateID->activated(index);
+    }
+
+    static void shoot(QWidget *w, const QString &name, bool wholeScreen = false)
+    {
+        const QByteArray dir = qgetenv("ZD_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        pump(200);
+        const QPixmap shot = wholeScreen ? QGuiApplication::primaryScreen()->grabWindow(0) : w->grab();
+        EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(name)));
+    }
+
+    QTemporaryDir serviceFolder;
+    std::unique_ptr<sim::CryptoServiceSim> service;
+    sim::IdCardSim card;
+    sim::LoginSim login;
+    std::shared_ptr<Seen> seen = std::make_shared<Seen>();
+    TClientLogin comp;
+    ui::RecordingMessageBoxes boxes;
+};
+
+TEST_F(LoginSigning, AContainerOfTheProvidersSignsTheTemporaryKey)
+{
+    ASSERT_TRUE(runDialog([&](TfmClientLogin *f) {
+        QComboBox *list = f->ComboBoxLoginByEDSCertificateID;
+        // The six containers with a certificate by their names, then the service's certificate.
+        ASSERT_EQ(list->count(), 7);
+        EXPECT_EQ(list->itemText(0), QStringLiteral("trader"));
+        EXPECT_TRUE(list->itemText(6).startsWith(QStringLiteral("Демо Трейдер (ООО «Демо-Агро») на период с ")));
+        EXPECT_EQ(list->currentIndex(), -1);
+        EXPECT_TRUE(list->isEnabled());
+        shoot(f, QStringLiteral("login-signature.png"));
+        list->showPopup();
+        shoot(f, QStringLiteral("login-signature-list.png"), true);
+        list->hidePopup();
+        choose(f, 0);
+        EXPECT_TRUE(f->EditLoginByEDSCertificatePassword->isHidden());
+        ASSERT_TRUE(f->ButtonLogin->isEnabled());
+        f->ButtonLogin->click();
+    }));
+    EXPECT_EQ(comp.TraderID, 101);
+    EXPECT_FALSE(comp.SessionKey.isEmpty());
+    const auto [text, key] = sent();
+    ASSERT_TRUE(text.startsWith(QStringLiteral("80!!!"))) << text.toStdString();
+    QDateTime signedAt;
+    EXPECT_TRUE(verifyDetachedSignature(pemOf(pki().trader.certificate), QByteArray::fromBase64(text.mid(5).toLatin1()),
+                                        key, &signedAt));
+    EXPECT_EQ(signedAt, zd::dateTimeOfDayCount(kServerTime));
+}
+
+TEST_F(LoginSigning, TheSigningServicesCertificateWantsItsPassword)
+{
+    ASSERT_TRUE(runDialog([&](TfmClientLogin *f) {
+        choose(f, f->ComboBoxLoginByEDSCertificateID->count() - 1);
+        EXPECT_FALSE(f->EditLoginByEDSCertificatePassword->isHidden());
+        EXPECT_FALSE(f->ButtonLogin->isEnabled());
+        // A wrong password: the service's refusal, shown as it is; the field is emptied.
+        f->EditLoginByEDSCertificatePassword->setText(QStringLiteral("wrong"));
+        shoot(f, QStringLiteral("login-signature-service.png"));
+        f->ButtonLogin->click();
+        ASSERT_TRUE(waitUntil([&] { return !boxes.shown.empty(); }, 30000));
+        EXPECT_EQ(boxes.lastText(), sim::CryptoServiceSim::kWrongPassword);
+        EXPECT_TRUE(f->EditLoginByEDSCertificatePassword->text().isEmpty());
+        f->EditLoginByEDSCertificatePassword->setText(QStringLiteral(" demo "));
+        f->ButtonLogin->click();
+    }));
+    EXPECT_EQ(comp.TraderID, 101);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(login.requests(QStringLiteral("LoginByElectronicSignature")).size() == 1);
+    const auto [text, key] = sent();
+    ASSERT_TRUE(text.startsWith(QStringLiteral("99999!!!"))) << text.toStdString();
+    // The service's Base64 text of its signature, in Base64 once more.
+    const QByteArray cms = QByteArray::fromBase64(QByteArray::fromBase64(text.mid(8).toLatin1()));
+    EXPECT_TRUE(sim::verifyDetachedCms(cms, key));
+    const auto requests = service->requests();
+    EXPECT_EQ(requests.back().fields.value(QStringLiteral("Password")), QStringLiteral("demo"));
+}
+
+TEST_F(LoginSigning, TheIdCardSignsTheTemporaryKey)
+{
+    ASSERT_TRUE(runDialog([&](TfmClientLogin *f) {
+        f->RadioButtonLoginByIDCard->click();
+        shoot(f, QStringLiteral("login-idcard.png"));
+        ASSERT_TRUE(f->ButtonLogin->isEnabled());
+        f->ButtonLogin->click();
+    }));
+    EXPECT_EQ(comp.TraderID, 101);
+    const auto [text, key] = sent();
+    ASSERT_TRUE(text.startsWith(QStringLiteral("424!!!"))) << text.toStdString();
+    EXPECT_TRUE(verifyDetachedSignature(card.certificatePem(), QByteArray::fromBase64(text.mid(6).toLatin1()), key,
+                                        nullptr));
+    // The card's service was looked for where the ID-card login's form puts it.
+    std::lock_guard lock(seen->mutex);
+    EXPECT_EQ(seen->places.back(), QStringLiteral("127.0.0.1:49018 http://127.0.0.1:8084/sign_kta_cms"));
+}
+
+TEST_F(LoginSigning, ASignatureThatDoesNotVerifyIsRefusedAndThePasswordLoginStillWorks)
+{
+    // The card signs with a key whose signature the service cannot match to the data: the login
+    // service refuses it; then the trader logs in by password.
+    card.script(sim::IdCardSim::Outcome::raw(200, R"({"error":36864,"sig":"MAA="})"));
+    ASSERT_TRUE(runDialog([&](TfmClientLogin *f) {
+        f->RadioButtonLoginByIDCard->click();
+        f->ButtonLogin->click();
+        ASSERT_TRUE(waitUntil([&] { return !boxes.shown.empty(); }, 30000));
+        EXPECT_EQ(boxes.lastText(), sim::LoginSim::kBadSignature);
+        f->RadioButtonLoginByPassword->click();
+        f->EditLoginByPasswordUserName->setText(QStringLiteral("demo"));
+        f->EditLoginByPasswordUserPassword->setText(QStringLiteral("demo"));
+        shoot(f, QStringLiteral("login-password.png"));
+        f->ButtonLogin->click();
+    }));
+    EXPECT_EQ(comp.TraderID, 101);
+}
+
+} // namespace
