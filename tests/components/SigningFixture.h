@@ -7,6 +7,7 @@
 #include "components/SSVAvest.h"
 #include "components/SSVCore.h"
 #include "platform/crypto/CryptoHomeWriter.h"
+#include "platform/crypto/KeyContainer.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/DynamicLibrary.h"
 #include "sim/pki/TestPki.h"
@@ -142,9 +143,10 @@ protected:
         ASSERT_TRUE(zd::crypto::createKeyContainer(kVendorProvider, container));
         ASSERT_TRUE(zd::crypto::importKey(kVendorProvider, container, zd::crypto::AT_SIGNATURE,
                                           pki().trader.privateKey, {}));
-        if (withCertificate)
+        if (withCertificate) {
             ASSERT_TRUE(zd::crypto::setKeyCertificate(kVendorProvider, container, zd::crypto::AT_SIGNATURE,
                                                       pki().trader.certificate));
+        }
     }
 
     // The listed container of that short name (null when it is not listed).

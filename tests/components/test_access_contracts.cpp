@@ -6,10 +6,12 @@
 #include "components/md5.h"
 #include "platform/soap/HttpStatusText.h"
 #include "platform/soap/SoapErrors.h"
+#include "platform/sys/CodePage.h"
 #include "sim/DiscoverySim.h"
 #include "sim/HttpServer.h"
 #include "sim/LoginSim.h"
 #include "sim/NoticeSim.h"
+#include "sim/SimCrypto.h"
 #include "sim/UpdateSim.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/XmlCanon.h"
@@ -313,7 +315,15 @@ TEST_F(AccessSims, SignatureLoginSignsAnIssuedTemporaryKeyOnce)
     QString key;
     loginSrv.GetTempKey(key);
     ASSERT_FALSE(key.isEmpty());
-    const QString signature = QStringLiteral("99999!!!") + QString::fromLatin1(QByteArray("detached signature").toBase64());
+    // The signing service's signature text: its Base64 text of a detached signature of the key's
+    // windows-1251 bytes, encoded once more.
+    const auto signer = sim::SimKey::generate({{{QStringLiteral("2.5.4.3"), QStringLiteral("Демо Трейдер")}}, {}, {}, {}});
+    ASSERT_TRUE(signer);
+    const auto signatureText = [&](const QString &tempKey) {
+        return QStringLiteral("99999!!!")
+               + QString::fromLatin1(signer->signDetached(zd::toWindows1251(tempKey)).toBase64().toBase64());
+    };
+    const QString signature = signatureText(key);
     TAuthorizedUserData user;
     TSignerCertificateData cert;
     loginSrv.LoginByElectronicSignature({key, signature, kApp, QStringLiteral("1.0.0.0")}, user, cert);
@@ -334,9 +344,12 @@ TEST_F(AccessSims, SignatureLoginSignsAnIssuedTemporaryKeyOnce)
     };
     QString fresh;
     loginSrv.GetTempKey(fresh);
+    QString other;
+    loginSrv.GetTempKey(other);
     const Refusal refusals[] = {
         {"used key", key, signature, QStringLiteral("Временный ключ недействителен")},
         {"no Base64", fresh, QStringLiteral("424!!!"), QStringLiteral("Подпись временного ключа неверна")},
+        {"signature of another key", other, signatureText(key), QStringLiteral("Подпись временного ключа неверна")},
         {"key consumed by the refusal", fresh, signature, QStringLiteral("Временный ключ недействителен")},
     };
     for (const Refusal &r : refusals) {

@@ -124,10 +124,11 @@ protected:
     bool runDialog(const std::function<void(TfmClientLogin *)> &step)
     {
         bool ran = false;
-        ModalWatcher watcher([&](QWidget *w) {
-            auto *f = dynamic_cast<TfmClientLogin *>(w);
-            if (!f)
-                return;
+        // Queued before the dialog's own first activation, so that the wait below runs that
+        // activation rather than interrupting it.
+        QTimer::singleShot(0, [&] {
+            auto *f = dynamic_cast<TfmClientLogin *>(QApplication::activeModalWidget());
+            ASSERT_NE(f, nullptr);
             ASSERT_TRUE(waitUntil([&] { return f->LoginMode() != lmUndefined; }));
             ran = true;
             step(f);

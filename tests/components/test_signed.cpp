@@ -64,13 +64,20 @@ TEST_F(SignED, TheUserChoosesTheCertificateAndTypesThePassword)
             QComboBox *list = choose->edtCertName;
             EXPECT_EQ(list->count(), 6); // the containers with a certificate
             EXPECT_FALSE(choose->btnChoose->isEnabled());
+            // Lines follow the container list; several certificates of one holder read alike.
+            TContainerList listed;
+            signer->GetContainerList(listed, coListWithCert);
             int pin = -1;
-            for (int i = 0; i < list->count(); ++i) {
-                EXPECT_TRUE(list->itemText(i).contains(QStringLiteral(" на период с "))); // certificate names
-                if (list->itemText(i).startsWith(QStringLiteral("Петров Пётр Петрович")))
+            for (int i = 0; i < list->count() && i < int(listed.size()); ++i) {
+                EXPECT_EQ(list->itemText(i), listed[size_t(i)]->CertData().CertName); // certificate names
+                if (listed[size_t(i)]->ContainerName == QLatin1String("trader-pin"))
                     pin = i;
             }
-            ASSERT_GE(pin, 0);
+            if (pin < 0) {
+                ADD_FAILURE() << "the PIN container's certificate is not offered";
+                choose->btnCancel->click();
+                return;
+            }
             list->setCurrentIndex(pin);
             EXPECT_TRUE(choose->btnChoose->isEnabled());
             EXPECT_EQ(list->toolTip(), list->itemText(pin));

@@ -139,7 +139,9 @@ TEST_F(CertInfo, FieldsOfACertificate)
     EXPECT_EQ(info.GetSubjectFieldByX500Name(QStringLiteral("cn")), QStringLiteral("Иванов Иван Иванович"));
     EXPECT_EQ(info.GetSubjectFieldByOIDName(QStringLiteral("2.5.4.4")), QStringLiteral("Иванов"));
     EXPECT_EQ(info.GetIssuerFieldByX500Name(QStringLiteral("CN")), QStringLiteral("Тестовый УЦ участников торгов"));
-    EXPECT_EQ(info.IssuerString, info.IssuerOIDString());
+    // The issuer's text is the name's own form (no break after its last line); its list adds one.
+    EXPECT_FALSE(info.IssuerString.endsWith(QStringLiteral("\r\n")));
+    EXPECT_EQ(info.IssuerString + QStringLiteral("\r\n"), info.IssuerOIDString());
 
     // Clear keeps the texts the signing component relies on.
     info.Clear();

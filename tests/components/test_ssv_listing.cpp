@@ -72,7 +72,10 @@ TEST_F(Listing, FiltersKeepWhatTheyPromiseInEnumerationOrder)
     EXPECT_FALSE(store->IsCertInCont());
     EXPECT_TRUE(store->IsCertInStor());
     EXPECT_EQ(store->CertStorData(), pki().traderStore.certificate);
-    EXPECT_TRUE(store->CertStorName.startsWith(QStringLiteral("Сидоров Сидор ")));
+    TCertInfo storeInfo;
+    TSimpleSignVerify::FillCertInfo(Certificate::fromDer(pki().traderStore.certificate), storeInfo);
+    EXPECT_EQ(store->CertStorName, storeInfo.CertName);
+    EXPECT_TRUE(store->CertContName.isEmpty());
     const TCertEncodedData data = store->CertData();
     EXPECT_TRUE(data.IsAvailable);
     EXPECT_EQ(data.CertName, store->CertStorName);

@@ -191,8 +191,9 @@ TEST_F(Vendor, AttributeCertificatesSpeakForTheHolderOnlyWithThePermission)
         c->SignByCont(*container, {}, kContent, signature, &certificate, 0);
         const QStringList lines = TCertInfo::splitLines(certificate.SubjectString);
         EXPECT_EQ(certificate.SubjectOIDString(), certificate.SubjectString);
-        if (k.present.isEmpty())
+        if (k.present.isEmpty()) {
             EXPECT_EQ(certificate.SubjectString, plain.SubjectString);
+        }
         for (const QString &line : k.present)
             EXPECT_EQ(lines.count(line), 1) << line.toStdString() << "\n" << certificate.SubjectString.toStdString();
         for (const QString &oid : k.absent)
