@@ -368,12 +368,36 @@ DemoPki makeDemoPki()
     return pki;
 }
 
-void installDemoPki(const DemoPki &pki)
+namespace {
+
+void installAuthority(const DemoPki &pki)
+{
+    require(crypto::addCertificateToStore(QStringLiteral("ROOT"), pki.root.certificate), "adding the root");
+    require(crypto::addCertificateToStore(QStringLiteral("CA"), pki.intermediate.certificate),
+            "adding the intermediate");
+    require(crypto::addCrlFile(QStringLiteral("root.crl"), pki.rootCrl), "adding a revocation list");
+    require(crypto::addCrlFile(QStringLiteral("intermediate.crl"), pki.intermediateCrl), "adding a revocation list");
+}
+
+void installProvidersAndTrader(const DemoPki &pki)
 {
     require(crypto::writeProviders({{DemoPki::kSystemProvider, DemoPki::kSystemProviderType},
                                     {DemoPki::kProvider, DemoPki::kProviderType}}),
             "writing the providers");
     installContainer(QStringLiteral("trader"), pki.trader, crypto::AT_SIGNATURE, {}, true);
+}
+
+} // namespace
+
+void installDemoHome(const DemoPki &pki)
+{
+    installProvidersAndTrader(pki);
+    installAuthority(pki);
+}
+
+void installDemoPki(const DemoPki &pki)
+{
+    installProvidersAndTrader(pki);
     installContainer(QStringLiteral("trader-pin"), pki.traderPin, crypto::AT_SIGNATURE, DemoPki::kPin, true);
     installContainer(QStringLiteral("trader-store"), pki.traderStore, crypto::AT_SIGNATURE, {}, false);
     installContainer(QStringLiteral("trader-exchange"), pki.traderExchange, crypto::AT_KEYEXCHANGE, {}, true);
@@ -386,11 +410,7 @@ void installDemoPki(const DemoPki &pki)
                                        DemoPki::kProvider, DemoPki::kProviderType, 0, crypto::AT_SIGNATURE};
     require(crypto::addCertificateToStore(QStringLiteral("MY"), pki.traderStore.certificate, &storeKey),
             "adding a personal certificate");
-    require(crypto::addCertificateToStore(QStringLiteral("ROOT"), pki.root.certificate), "adding the root");
-    require(crypto::addCertificateToStore(QStringLiteral("CA"), pki.intermediate.certificate),
-            "adding the intermediate");
-    require(crypto::addCrlFile(QStringLiteral("root.crl"), pki.rootCrl), "adding a revocation list");
-    require(crypto::addCrlFile(QStringLiteral("intermediate.crl"), pki.intermediateCrl), "adding a revocation list");
+    installAuthority(pki);
 }
 
 } // namespace zd::testpki

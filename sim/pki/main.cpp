@@ -1,4 +1,6 @@
-// Creates the demo crypto home: zernopki <folder>. The folder must not exist or be empty.
+// Creates a crypto home: zernopki [--demo] <folder>. The folder must not exist or be empty.
+// Without --demo it holds every container of the test authority; with --demo only the container
+// "trader" (no PIN), for trying the signature login by hand.
 
 #include "platform/crypto/CryptoHome.h"
 #include "platform/sys/Exception.h"
@@ -13,9 +15,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const QStringList arguments = app.arguments();
+    QStringList arguments = app.arguments();
+    const bool demo = arguments.size() == 3 && arguments[1] == QLatin1String("--demo");
+    if (demo)
+        arguments.removeAt(1);
     if (arguments.size() != 2) {
-        err << "usage: zernopki <crypto home folder>\n";
+        err << "usage: zernopki [--demo] <crypto home folder>\n";
         return 2;
     }
     const QDir folder(arguments[1]);
@@ -25,14 +30,21 @@ int main(int argc, char **argv)
     }
     zd::crypto::setCryptoHome(folder.absolutePath());
     try {
-        zd::testpki::installDemoPki(zd::testpki::makeDemoPki());
+        const zd::testpki::DemoPki pki = zd::testpki::makeDemoPki();
+        if (demo)
+            zd::testpki::installDemoHome(pki);
+        else
+            zd::testpki::installDemoPki(pki);
     } catch (const zd::Exception &e) {
         err << "zernopki: " << e.message() << "\n";
         return 1;
     }
     out << "crypto home " << folder.absolutePath() << ": provider \"" << zd::testpki::DemoPki::kProvider
-        << "\" (type " << zd::testpki::DemoPki::kProviderType
-        << "), containers trader, trader-pin (PIN " << zd::testpki::DemoPki::kPin
-        << "), trader-store, trader-exchange, trader-expired, trader-revoked, empty\n";
+        << "\" (type " << zd::testpki::DemoPki::kProviderType << "), ";
+    if (demo)
+        out << "container trader (no PIN)\n";
+    else
+        out << "containers trader, trader-pin (PIN " << zd::testpki::DemoPki::kPin
+            << "), trader-store, trader-exchange, trader-expired, trader-revoked, empty\n";
     return 0;
 }

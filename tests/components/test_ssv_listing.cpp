@@ -125,6 +125,20 @@ TEST_F(Listing, ProvidersDecideWhatIsListed)
     }
 }
 
+// The demo's home: one container, which signs without a PIN.
+TEST_F(Listing, TheDemoHomeOffersOneContainer)
+{
+    setCryptoHome(scratch(QStringLiteral("demo")));
+    zd::testpki::installDemoHome(pki());
+    auto c = component();
+    TContainerList list;
+    c->GetContainerList(list, coListWithCert);
+    ASSERT_EQ(names(list), QStringList{QStringLiteral("trader")});
+    QByteArray signature;
+    c->SignByCont(*list.front(), {}, "key", signature, nullptr, 0);
+    EXPECT_EQ(opensslVerify(signature, "key"), 0);
+}
+
 TEST_F(Listing, SigningServiceCertificatesComeLastWhateverTheFilter)
 {
     QTemporaryDir folder;
