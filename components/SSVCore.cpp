@@ -79,6 +79,31 @@ QByteArray avestBytes(const TAvestEntryPoints &avest, TAvCmHandle session, const
     return bytes;
 }
 
+// Each attribute certificate of the session, in the library's order; each is closed after `each`.
+// A session without any is no error.
+void forEachAttributeCertificate(const TAvestEntryPoints &avest, TAvCmHandle session, std::uint32_t enumFlags,
+                                 const std::function<void(TAvCmHandle)> &each)
+{
+    const std::uint32_t params[kAvCmEnumParamWords] = {kAvCmAttrCertificate};
+    AvestHandle enumeration(avest);
+    const TAvCmResult opened = avest.AvCmOpenCertEnum(session, 1, params, enumeration.out(), enumFlags);
+    if (opened == kAvCmNoAttrCerts)
+        return;
+    AvestCheck(avest, opened, QStringLiteral("AvCmOpenCertEnumAttr"), session);
+    enumeration.opened();
+    std::uint32_t flags = kAvCmEnumFirst;
+    for (;;) {
+        AvestHandle attrCert(avest);
+        const TAvCmResult got = avest.AvCmEnumGet(enumeration.get(), attrCert.out(), flags);
+        flags = kAvCmEnumNext;
+        if (got == kAvCmEnumEnd)
+            break;
+        AvestCheck(avest, got, QStringLiteral("AvCmEnumGetAttr"), session);
+        attrCert.opened();
+        each(attrCert.get());
+    }
+}
+
 QStringList batchItems(const QString &list)
 {
     if (list.isEmpty())
@@ -390,30 +415,12 @@ void TSimpleSignVerify::AvestSignMessage(TAvCmHandle session, const QByteArray &
     message.opened();
 
     if (withAttributes) {
-        const std::uint32_t params[kAvCmEnumParamWords] = {kAvCmAttrCertificate};
-        AvestHandle enumeration(avest);
-        const TAvCmResult opened =
-            avest.AvCmOpenCertEnum(session, 1, params, enumeration.out(), kAvCmEnumForSigning);
-        if (opened == 0) {
-            enumeration.opened();
-            std::uint32_t flags = kAvCmEnumFirst;
-            for (;;) {
-                AvestHandle attrCert(avest);
-                const TAvCmResult got = avest.AvCmEnumGet(enumeration.get(), attrCert.out(), flags);
-                flags = kAvCmEnumNext;
-                if (got == kAvCmEnumEnd)
-                    break;
-                AvestCheck(avest, got, QStringLiteral("AvCmEnumGetAttr"), session);
-                attrCert.opened();
-                const TAvCmHandle handle = attrCert.get();
-                AvestCheck(avest, avest.AvCmMsgSetAttribute(message.get(), kAvCmAttrCertificate, &handle, 0, 0, 0),
-                           QStringLiteral("AvCmMsgSetAttribute"), session);
-                if (certificateInfo)
-                    ApplyAvestAttributes(avest, session, handle, *certificateInfo);
-            }
-        } else if (opened != kAvCmNoAttrCerts) {
-            AvestCheck(avest, opened, QStringLiteral("AvCmOpenCertEnumAttr"), session);
-        }
+        forEachAttributeCertificate(avest, session, kAvCmEnumForSigning, [&](TAvCmHandle handle) {
+            AvestCheck(avest, avest.AvCmMsgSetAttribute(message.get(), kAvCmAttrCertificate, &handle, 0, 0, 0),
+                       QStringLiteral("AvCmMsgSetAttribute"), session);
+            if (certificateInfo)
+                ApplyAvestAttributes(avest, session, handle, *certificateInfo);
+        });
     }
 
     AvestCheck(avest, avest.AvCmMsgSign(message.get(), kAvCmSign), QStringLiteral("AvCmMsgSign"), session);
@@ -639,31 +646,14 @@ void TSimpleSignVerify::VerifyByAvest(const QByteArray &text, const QByteArray &
             CertificateInfo->SigningTime = RevocationCheckingTime;
     }
     if (FIsAvestBelProExists) {
-        const std::uint32_t params[kAvCmEnumParamWords] = {kAvCmAttrCertificate};
-        AvestHandle enumeration(avest);
-        const TAvCmResult opened = avest.AvCmOpenCertEnum(s, 1, params, enumeration.out(), 0);
-        if (opened == 0) {
-            enumeration.opened();
-            std::uint32_t flags = kAvCmEnumFirst;
-            for (;;) {
-                AvestHandle attrCert(avest);
-                const TAvCmResult got = avest.AvCmEnumGet(enumeration.get(), attrCert.out(), flags);
-                flags = kAvCmEnumNext;
-                if (got == kAvCmEnumEnd)
-                    break;
-                AvestCheck(avest, got, QStringLiteral("AvCmEnumGetAttr"), s);
-                attrCert.opened();
-                std::uint32_t status = 0;
-                std::uint32_t second = 0;
-                AvestCheck(avest,
-                           avest.AvCmVerifyCertStatus(attrCert.get(), 1, kAvCmStatusParams, &status, &second, 0),
-                           QStringLiteral("AvCmVerifyCertStatus"), s);
-                if (status != 0 && CertificateInfo)
-                    ApplyAvestAttributes(avest, s, attrCert.get(), *CertificateInfo);
-            }
-        } else if (opened != kAvCmNoAttrCerts) {
-            AvestCheck(avest, opened, QStringLiteral("AvCmOpenCertEnumAttr"), s);
-        }
+        forEachAttributeCertificate(avest, s, 0, [&](TAvCmHandle attrCert) {
+            std::uint32_t status = 0;
+            std::uint32_t second = 0;
+            AvestCheck(avest, avest.AvCmVerifyCertStatus(attrCert, 1, kAvCmStatusParams, &status, &second, 0),
+                       QStringLiteral("AvCmVerifyCertStatus"), s);
+            if (status != 0 && CertificateInfo)
+                ApplyAvestAttributes(avest, s, attrCert, *CertificateInfo);
+        });
     }
     EDInfo.SignValid = true;
     EDInfo.CertValid = true;
