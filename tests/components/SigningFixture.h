@@ -13,8 +13,14 @@
 #include "sim/pki/TestPki.h"
 #include "tests/components/SigningTestSupport.h"
 #include "tests/platform/CryptoFixture.h"
+#include "tests/support/TestEnv.h"
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTcpServer>
+#include <QWidget>
 
 #include <cstdint>
 #include <stdexcept>
@@ -161,6 +167,18 @@ protected:
 
     quint16 m_noService = 0;
 };
+
+// With $ZD_SCREENSHOT_DIR set, saves a picture of the window (or of the whole screen, for a list
+// that is dropped down) under that name there.
+inline void screenshot(QWidget *w, const QString &name, bool wholeScreen = false)
+{
+    const QByteArray dir = qgetenv("ZD_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    pump(200);
+    const QPixmap shot = wholeScreen ? QGuiApplication::primaryScreen()->grabWindow(0) : w->grab();
+    EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(name)));
+}
 
 // The PEM of a DER certificate (for checking signatures with OpenSSL).
 inline QByteArray pemOf(const QByteArray &der)

@@ -154,16 +154,6 @@ protected:
         Q_EMIT f->ComboBoxLoginByEDSCertificateID->activated(index);
     }
 
-    static void shoot(QWidget *w, const QString &name, bool wholeScreen = false)
-    {
-        const QByteArray dir = qgetenv("ZD_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        pump(200);
-        const QPixmap shot = wholeScreen ? QGuiApplication::primaryScreen()->grabWindow(0) : w->grab();
-        EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(name)));
-    }
-
     QTemporaryDir serviceFolder;
     std::unique_ptr<sim::CryptoServiceSim> service;
     sim::IdCardSim card;
@@ -183,9 +173,9 @@ TEST_F(LoginSigning, AContainerOfTheProvidersSignsTheTemporaryKey)
         EXPECT_TRUE(list->itemText(6).startsWith(QStringLiteral("Демо Трейдер (ООО «Демо-Агро») на период с ")));
         EXPECT_EQ(list->currentIndex(), -1);
         EXPECT_TRUE(list->isEnabled());
-        shoot(f, QStringLiteral("login-signature.png"));
+        screenshot(f, QStringLiteral("login-signature.png"));
         list->showPopup();
-        shoot(f, QStringLiteral("login-signature-list.png"), true);
+        screenshot(f, QStringLiteral("login-signature-list.png"), true);
         list->hidePopup();
         choose(f, 0);
         EXPECT_TRUE(f->EditLoginByEDSCertificatePassword->isHidden());
@@ -210,7 +200,7 @@ TEST_F(LoginSigning, TheSigningServicesCertificateWantsItsPassword)
         EXPECT_FALSE(f->ButtonLogin->isEnabled());
         // A wrong password: the service's refusal, shown as it is; the field is emptied.
         f->EditLoginByEDSCertificatePassword->setText(QStringLiteral("wrong"));
-        shoot(f, QStringLiteral("login-signature-service.png"));
+        screenshot(f, QStringLiteral("login-signature-service.png"));
         f->ButtonLogin->click();
         ASSERT_TRUE(waitUntil([&] { return !boxes.shown.empty(); }, 30000));
         EXPECT_EQ(boxes.lastText(), sim::CryptoServiceSim::kWrongPassword);
@@ -234,7 +224,7 @@ TEST_F(LoginSigning, TheIdCardSignsTheTemporaryKey)
 {
     ASSERT_TRUE(runDialog([&](TfmClientLogin *f) {
         f->RadioButtonLoginByIDCard->click();
-        shoot(f, QStringLiteral("login-idcard.png"));
+        screenshot(f, QStringLiteral("login-idcard.png"));
         ASSERT_TRUE(f->ButtonLogin->isEnabled());
         f->ButtonLogin->click();
     }));
@@ -261,7 +251,7 @@ TEST_F(LoginSigning, ASignatureThatDoesNotVerifyIsRefusedAndThePasswordLoginStil
         f->RadioButtonLoginByPassword->click();
         f->EditLoginByPasswordUserName->setText(QStringLiteral("demo"));
         f->EditLoginByPasswordUserPassword->setText(QStringLiteral("demo"));
-        shoot(f, QStringLiteral("login-password.png"));
+        screenshot(f, QStringLiteral("login-password.png"));
         f->ButtonLogin->click();
     }));
     EXPECT_EQ(comp.TraderID, 101);

@@ -81,12 +81,14 @@ TEST_F(SignED, TheUserChoosesTheCertificateAndTypesThePassword)
             list->setCurrentIndex(pin);
             EXPECT_TRUE(choose->btnChoose->isEnabled());
             EXPECT_EQ(list->toolTip(), list->itemText(pin));
+            screenshot(choose, QStringLiteral("signed-choose.png"));
             clock.advanceMs(3000);
             choose->btnChoose->click();
         } else if (auto *password = dynamic_cast<TEnterPasswordForm *>(w)) {
             EXPECT_EQ(password->windowTitle(), QStringLiteral("Введите пароль для доступа к контейнеру \"trader-pin\""));
             EXPECT_EQ(password->edtPassword->echoMode(), QLineEdit::Password);
             password->edtPassword->setText(DemoPki::kPin);
+            screenshot(password, QStringLiteral("signed-password.png"));
             clock.advanceMs(2500);
             password->btnOk->click();
         }
