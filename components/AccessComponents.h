@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/soap/SoapTransport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,13 +24,11 @@ public:
     QString MenuID;
     TPathLoaderURLType PathLoaderURLType = plDefault;
     QStringList PathLoaderURL;
-    QString Proxy;
-    QString ProxyUserName;
-    QString ProxyPassword;
+    soap::TransportSettings Transport; // the proxy server, user and password
     TPathLoaderLanguage Language = plRussian;
 
     // True when a connection was found and chosen: MenuCaption, BasePath and Paths are filled
-    // and the proxy trio holds what the trader confirmed.
+    // and Transport holds the proxy the trader confirmed.
     virtual bool Execute() = 0;
 
     QString MenuCaption;
@@ -46,9 +46,7 @@ public:
     virtual ~TUpdateComponent() = default;
 
     QString SoftwareID;
-    QString ProxyServer;
-    QString ProxyUser;
-    QString ProxyPass;
+    soap::TransportSettings Transport; // the proxy server, user and password
     QString ServerPath;
     TLanguage Language = en;
 
@@ -68,9 +66,7 @@ public:
     QString Caption;
     QString SoftwareID;
     QString LoginURL;
-    QString Proxy;
-    QString ProxyUserName;
-    QString ProxyPassword;
+    soap::TransportSettings Transport; // the proxy server, user and password
 
     // True with the results filled; false when cancelled or failed (the component has shown why).
     virtual bool Execute() = 0;
@@ -90,9 +86,7 @@ public:
     QString Caption = QStringLiteral("Доска объявлений");
     QString SoftwareID;
     QString URL;
-    QString Proxy;
-    QString ProxyUserName;
-    QString ProxyPassword;
+    soap::TransportSettings Transport; // the proxy server, user and password
 
     // Shows the notices, if any, and its own failures.
     virtual bool Execute() = 0;

@@ -45,21 +45,18 @@ void TfmBackground::showEvent(QShowEvent *e)
     m_started = true;
     InProcess = true;
     m_worker = zd::startWorker<TMessageBoardThread>(
-        [this](QString &software, QString &url, QString &proxy, QString &user, QString &password) {
-            GetData(software, url, proxy, user, password);
+        [this](QString &software, QString &url, soap::TransportSettings &transport) {
+            GetData(software, url, transport);
         },
         [this](const QString &response) { ReceiveData(response); },
         [this](const std::exception &e, int code) { ReceiveError(e, code); });
 }
 
-void TfmBackground::GetData(QString &SoftwareID, QString &URL, QString &Proxy, QString &ProxyUserName,
-                            QString &ProxyPassword)
+void TfmBackground::GetData(QString &SoftwareID, QString &URL, soap::TransportSettings &Transport)
 {
     SoftwareID = FSoftwareID;
     URL = FURL;
-    Proxy = FProxy;
-    ProxyUserName = FProxyUserName;
-    ProxyPassword = FProxyPassword;
+    Transport = FTransport;
 }
 
 void TfmBackground::ReceiveData(const QString &Response)

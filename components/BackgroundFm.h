@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/soap/SoapTransport.h"
 #include "platform/thread/Worker.h"
 
 #include <QDialog>
@@ -20,9 +21,7 @@ public:
     QString FCaption;
     QString FSoftwareID;
     QString FURL;
-    QString FProxy;
-    QString FProxyUserName;
-    QString FProxyPassword;
+    soap::TransportSettings FTransport;
     QString FResponse;
     bool InProcess = false;
 
@@ -32,7 +31,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    void GetData(QString &SoftwareID, QString &URL, QString &Proxy, QString &ProxyUserName, QString &ProxyPassword);
+    void GetData(QString &SoftwareID, QString &URL, soap::TransportSettings &Transport);
     void ReceiveData(const QString &Response);
     void ReceiveError(const std::exception &ErrorObject, int ErrorCode);
 

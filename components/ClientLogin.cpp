@@ -10,8 +10,7 @@ bool TClientLogin::Execute()
     Role = 0;
     QString key;
     std::int32_t trader = 0, firm = 0, role = 0;
-    if (!ClientLoginDialog(Caption, SoftwareID, LoginURL, Proxy, ProxyUserName, ProxyPassword, key, trader,
-                           firm, role))
+    if (!ClientLoginDialog(Caption, SoftwareID, LoginURL, Transport, key, trader, firm, role))
         return false;
     SessionKey = key;
     TraderID = trader;

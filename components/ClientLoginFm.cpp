@@ -590,20 +590,21 @@ void TfmClientLogin::ButtonLoginClick()
     switch (FLoginMode) {
     case lmPassword:
         FLoginThread = zd::startWorker<TClienLoginThread>(
-            [this](QString &a, QString &b, QString &c, QString &d, QString &e, QString &f, QString &g,
-                   QString &h) { GetPasswordLoginData(a, b, c, d, e, f, g, h); },
+            [this](QString &a, QString &b, QString &c, QString &d, QString &e, soap::TransportSettings &t) {
+                GetPasswordLoginData(a, b, c, d, e, t);
+            },
             sendData, sendError);
         break;
     case lmEDS:
         FLoginThread = zd::startWorker<TClienLoginThreadDS>(
             [this](std::shared_ptr<const TContainerInfo> &a, QString &b, QString &c, QString &d, QString &e,
-                   QString &f, QString &g, QString &h) { GetDSLoginData(a, b, c, d, e, f, g, h); },
+                   soap::TransportSettings &t) { GetDSLoginData(a, b, c, d, e, t); },
             sendData, sendError);
         break;
     case lmIDCard:
         FLoginThread = zd::startWorker<TClienLoginThreadIDCard>(
-            [this](QString &a, QString &b, QString &c, QString &d, QString &e, QString &f) {
-                GetIDCardLoginData(a, b, c, d, e, f);
+            [this](QString &a, QString &b, QString &c, soap::TransportSettings &t) {
+                GetIDCardLoginData(a, b, c, t);
             },
             sendData, sendError);
         break;
@@ -613,32 +614,30 @@ void TfmClientLogin::ButtonLoginClick()
 }
 
 void TfmClientLogin::GetPasswordLoginData(QString &Login, QString &Password, QString &SoftwareID,
-                                          QString &Version, QString &LoginURL, QString &Proxy,
-                                          QString &ProxyUserName, QString &ProxyPassword)
+                                          QString &Version, QString &LoginURL,
+                                          soap::TransportSettings &Transport)
 {
     Login = EditLoginByPasswordUserName->text().trimmed();
     Password = EditLoginByPasswordUserPassword->text().trimmed();
-    GetIDCardLoginData(SoftwareID, Version, LoginURL, Proxy, ProxyUserName, ProxyPassword);
+    GetIDCardLoginData(SoftwareID, Version, LoginURL, Transport);
 }
 
 void TfmClientLogin::GetDSLoginData(std::shared_ptr<const TContainerInfo> &ContainerInfo, QString &Password,
-                                    QString &SoftwareID, QString &Version, QString &LoginURL, QString &Proxy,
-                                    QString &ProxyUserName, QString &ProxyPassword)
+                                    QString &SoftwareID, QString &Version, QString &LoginURL,
+                                    soap::TransportSettings &Transport)
 {
     ContainerInfo = SelectedContainer();
     Password = EditLoginByEDSCertificatePassword->text().trimmed();
-    GetIDCardLoginData(SoftwareID, Version, LoginURL, Proxy, ProxyUserName, ProxyPassword);
+    GetIDCardLoginData(SoftwareID, Version, LoginURL, Transport);
 }
 
 void TfmClientLogin::GetIDCardLoginData(QString &SoftwareID, QString &Version, QString &LoginURL,
-                                        QString &Proxy, QString &ProxyUserName, QString &ProxyPassword)
+                                        soap::TransportSettings &Transport)
 {
     SoftwareID = FSoftwareID;
     Version = FVersion;
     LoginURL = FLoginURL;
-    Proxy = FProxy;
-    ProxyUserName = FProxyUserName;
-    ProxyPassword = FProxyPassword;
+    Transport = FTransport;
 }
 
 void TfmClientLogin::SendLoginData(const QString &SessionKey, std::int32_t TraderID, std::int32_t FirmID,
@@ -680,8 +679,8 @@ void TfmClientLogin::reject()
 }
 
 bool ClientLoginDialog(const QString &Caption, const QString &SoftwareID, const QString &LoginURL,
-                       const QString &Proxy, const QString &ProxyUserName, const QString &ProxyPassword,
-                       QString &SessionKey, std::int32_t &TraderID, std::int32_t &FirmID, std::int32_t &Role)
+                       const soap::TransportSettings &Transport, QString &SessionKey, std::int32_t &TraderID,
+                       std::int32_t &FirmID, std::int32_t &Role)
 {
     SessionKey.clear();
     TraderID = 0;
@@ -701,9 +700,7 @@ bool ClientLoginDialog(const QString &Caption, const QString &SoftwareID, const 
     form.FSoftwareID = SoftwareID;
     form.FVersion = ReadOwnFileVersion();
     form.FLoginURL = LoginURL;
-    form.FProxy = Proxy;
-    form.FProxyUserName = ProxyUserName;
-    form.FProxyPassword = ProxyPassword;
+    form.FTransport = Transport;
     if (form.exec() != QDialog::Accepted)
         return false;
     SessionKey = form.SessionKey();

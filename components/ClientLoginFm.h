@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/SignerIntf.h"
+#include "platform/soap/SoapTransport.h"
 #include "platform/thread/Worker.h"
 
 #include <QDialog>
@@ -65,9 +66,7 @@ public:
     QString FSoftwareID;
     QString FVersion;
     QString FLoginURL;
-    QString FProxy;
-    QString FProxyUserName;
-    QString FProxyPassword;
+    soap::TransportSettings FTransport;
 
     // The result of the attempt that succeeded.
     const QString &SessionKey() const { return FSessionKey; }
@@ -102,13 +101,12 @@ private:
 
     // Worker callbacks (main thread).
     void GetPasswordLoginData(QString &Login, QString &Password, QString &SoftwareID, QString &Version,
-                              QString &LoginURL, QString &Proxy, QString &ProxyUserName,
-                              QString &ProxyPassword);
+                              QString &LoginURL, soap::TransportSettings &Transport);
     void GetDSLoginData(std::shared_ptr<const TContainerInfo> &ContainerInfo, QString &Password,
-                        QString &SoftwareID, QString &Version, QString &LoginURL, QString &Proxy,
-                        QString &ProxyUserName, QString &ProxyPassword);
-    void GetIDCardLoginData(QString &SoftwareID, QString &Version, QString &LoginURL, QString &Proxy,
-                            QString &ProxyUserName, QString &ProxyPassword);
+                        QString &SoftwareID, QString &Version, QString &LoginURL,
+                        soap::TransportSettings &Transport);
+    void GetIDCardLoginData(QString &SoftwareID, QString &Version, QString &LoginURL,
+                            soap::TransportSettings &Transport);
     void SendLoginData(const QString &SessionKey, std::int32_t TraderID, std::int32_t FirmID,
                        std::int32_t Role);
     void SendLoginError(const std::exception &ErrorObject, int ErrorCode);
@@ -128,8 +126,8 @@ private:
 // Shows the login dialog. False (with an empty key and zero identifiers) when the login URL or
 // the application identifier is missing (after a box saying which) or the trader cancels.
 bool ClientLoginDialog(const QString &Caption, const QString &SoftwareID, const QString &LoginURL,
-                       const QString &Proxy, const QString &ProxyUserName, const QString &ProxyPassword,
-                       QString &SessionKey, std::int32_t &TraderID, std::int32_t &FirmID, std::int32_t &Role);
+                       const soap::TransportSettings &Transport, QString &SessionKey, std::int32_t &TraderID,
+                       std::int32_t &FirmID, std::int32_t &Role);
 
 // The running program's file version, sent to the login service.
 QString ReadOwnFileVersion();

@@ -2,13 +2,11 @@
 
 #include "components/md5.h"
 
-void SetUpLoginClient(soap::SoapClient &client, const QString &LoginURL, const QString &Proxy,
-                      const QString &ProxyUserName, const QString &ProxyPassword)
+void SetUpLoginClient(soap::SoapClient &client, const QString &LoginURL,
+                      const soap::TransportSettings &Transport)
 {
     client.url = LoginEndpoint(LoginURL);
-    client.transport.proxy = Proxy;
-    client.transport.userName = ProxyUserName;
-    client.transport.password = ProxyPassword;
+    client.transport = Transport;
 }
 
 QString LoginAnswerFault(const TAuthorizedUserData &answer)
@@ -56,11 +54,9 @@ TClienLoginThread::TClienLoginThread(TGetDataFromLoginComponent AGetDataFromComp
 
 void TClienLoginThread::Run()
 {
-    synchronize([this] {
-        FGetDataFromComponent(FLogin, FPassword, FSoftwareID, FVersion, FLoginURL, FProxy, FProxyUserName,
-                              FProxyPassword);
-    });
-    SetUpLoginClient(FdmClientLoginThread.HTTPRIO, FLoginURL, FProxy, FProxyUserName, FProxyPassword);
+    synchronize(
+        [this] { FGetDataFromComponent(FLogin, FPassword, FSoftwareID, FVersion, FLoginURL, FTransport); });
+    SetUpLoginClient(FdmClientLoginThread.HTTPRIO, FLoginURL, FTransport);
 
     const TAuthorisationData request{FLogin, Md5PasswordHash(FPassword), FSoftwareID, FVersion};
     TAuthorizedUserData answer;

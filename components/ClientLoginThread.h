@@ -14,8 +14,8 @@ using TSendDataToLoginComponenent = std::function<void(const QString &SessionKey
 using TSendErrorToLoginComponent = std::function<void(const std::exception &ErrorObject, int ErrorCode)>;
 
 // Points a login worker's client at the service behind the (trimmed) login URL with the proxy.
-void SetUpLoginClient(soap::SoapClient &client, const QString &LoginURL, const QString &Proxy,
-                      const QString &ProxyUserName, const QString &ProxyPassword);
+void SetUpLoginClient(soap::SoapClient &client, const QString &LoginURL,
+                      const soap::TransportSettings &Transport);
 // Why an answer of the login service cannot be used: it carries no session key. Empty when it
 // can be used.
 QString LoginAnswerFault(const TAuthorizedUserData &answer);
@@ -51,9 +51,9 @@ struct TdmClientLoginThread
 class TClienLoginThread : public TClienLoginThreadBase
 {
 public:
-    using TGetDataFromLoginComponent = std::function<void(
-        QString &Login, QString &Password, QString &SoftwareID, QString &Version, QString &LoginURL,
-        QString &Proxy, QString &ProxyUserName, QString &ProxyPassword)>;
+    using TGetDataFromLoginComponent =
+        std::function<void(QString &Login, QString &Password, QString &SoftwareID, QString &Version,
+                           QString &LoginURL, soap::TransportSettings &Transport)>;
 
     TClienLoginThread(TGetDataFromLoginComponent AGetDataFromComponent,
                       TSendDataToLoginComponenent ASendDataToComponent,
@@ -68,9 +68,7 @@ private:
     QString FSoftwareID;
     QString FVersion;
     QString FLoginURL;
-    QString FProxy;
-    QString FProxyUserName;
-    QString FProxyPassword;
+    soap::TransportSettings FTransport;
     TdmClientLoginThread FdmClientLoginThread;
     TGetDataFromLoginComponent FGetDataFromComponent;
 };

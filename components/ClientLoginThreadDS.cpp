@@ -24,7 +24,7 @@ void TClienLoginThreadSigned::Run()
 {
     synchronize([this] { GetInputs(); });
     soap::SoapClient &client = FdmClientLoginThread.HTTPRIO;
-    SetUpLoginClient(client, FLoginURL, FProxy, FProxyUserName, FProxyPassword);
+    SetUpLoginClient(client, FLoginURL, FTransport);
     ILogin login(client);
 
     login.GetTempKey(FTempKey);
@@ -49,8 +49,7 @@ TClienLoginThreadDS::TClienLoginThreadDS(TGetDataFromLoginComponent AGetDataFrom
 
 void TClienLoginThreadDS::GetInputs()
 {
-    FGetDataFromComponent(FContainerInfo, FPassword, FSoftwareID, FVersion, FLoginURL, FProxy, FProxyUserName,
-                          FProxyPassword);
+    FGetDataFromComponent(FContainerInfo, FPassword, FSoftwareID, FVersion, FLoginURL, FTransport);
 }
 
 void TClienLoginThreadDS::SignTempKey()

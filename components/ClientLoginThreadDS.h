@@ -40,9 +40,7 @@ protected:
     QString FSoftwareID;
     QString FVersion;
     QString FLoginURL;
-    QString FProxy;
-    QString FProxyUserName;
-    QString FProxyPassword;
+    soap::TransportSettings FTransport;
     QString FTempKey;
     double FSigningTime = 0;
     QString FEncodedTempKeySignature;
@@ -56,7 +54,7 @@ public:
     // The container stays shared with the dialog, so it outlives an abandoned attempt.
     using TGetDataFromLoginComponent = std::function<void(
         std::shared_ptr<const TContainerInfo> &ContainerInfo, QString &Password, QString &SoftwareID,
-        QString &Version, QString &LoginURL, QString &Proxy, QString &ProxyUserName, QString &ProxyPassword)>;
+        QString &Version, QString &LoginURL, soap::TransportSettings &Transport)>;
 
     TClienLoginThreadDS(TGetDataFromLoginComponent AGetDataFromComponent,
                         TSendDataToLoginComponenent ASendDataToComponent,

@@ -15,7 +15,7 @@ TClienLoginThreadIDCard::TClienLoginThreadIDCard(TGetDataFromLoginComponent AGet
 
 void TClienLoginThreadIDCard::GetInputs()
 {
-    FGetDataFromComponent(FSoftwareID, FVersion, FLoginURL, FProxy, FProxyUserName, FProxyPassword);
+    FGetDataFromComponent(FSoftwareID, FVersion, FLoginURL, FTransport);
 }
 
 void TClienLoginThreadIDCard::SignTempKey()

@@ -9,9 +9,8 @@ inline const QString kIdCardReaderURL = QStringLiteral("http://127.0.0.1:8084/si
 class TClienLoginThreadIDCard : public TClienLoginThreadSigned
 {
 public:
-    using TGetDataFromLoginComponent =
-        std::function<void(QString &SoftwareID, QString &Version, QString &LoginURL, QString &Proxy,
-                           QString &ProxyUserName, QString &ProxyPassword)>;
+    using TGetDataFromLoginComponent = std::function<void(
+        QString &SoftwareID, QString &Version, QString &LoginURL, soap::TransportSettings &Transport)>;
 
     TClienLoginThreadIDCard(TGetDataFromLoginComponent AGetDataFromComponent,
                             TSendDataToLoginComponenent ASendDataToComponent,

@@ -20,20 +20,18 @@ bool TMessageBoard::Execute()
     else if (SoftwareID.isEmpty())
         ErrorMessage = QStringLiteral("Не задан идентификатор приложения");
     else
-        FetchNotices(Caption, SoftwareID, URL, Proxy, ProxyUserName, ProxyPassword);
+        FetchNotices(Caption, SoftwareID, URL, Transport);
     return false;
 }
 
-void FetchNotices(const QString &Caption, const QString &SoftwareID, const QString &URL, const QString &Proxy,
-                  const QString &ProxyUserName, const QString &ProxyPassword)
+void FetchNotices(const QString &Caption, const QString &SoftwareID, const QString &URL,
+                  const soap::TransportSettings &Transport)
 {
     TfmBackground fm(AccessDialogParent());
     fm.FCaption = Caption;
     fm.FSoftwareID = SoftwareID;
     fm.FURL = URL;
-    fm.FProxy = Proxy;
-    fm.FProxyUserName = ProxyUserName;
-    fm.FProxyPassword = ProxyPassword;
+    fm.FTransport = Transport;
     fm.InProcess = false;
     CenterOnScreen(&fm);
     if (fm.exec() != QDialog::Accepted)

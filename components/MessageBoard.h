@@ -18,7 +18,7 @@ public:
 };
 
 // Shows the wait window while the notices are fetched, then the notices, if any.
-void FetchNotices(const QString &Caption, const QString &SoftwareID, const QString &URL, const QString &Proxy,
-                  const QString &ProxyUserName, const QString &ProxyPassword);
+void FetchNotices(const QString &Caption, const QString &SoftwareID, const QString &URL,
+                  const soap::TransportSettings &Transport);
 // Shows the notice window modally.
 void ShowNotices(const QString &Caption, const QString &Notices);

@@ -12,10 +12,10 @@ TMessageBoardThread::TMessageBoardThread(TGetDataFromComponent AGetDataFromCompo
 
 void TMessageBoardThread::Run()
 {
-    synchronize([this] { FGetDataFromComponent(FSoftwareID, FURL, FProxy, FProxyUserName, FProxyPassword); });
+    synchronize([this] { FGetDataFromComponent(FSoftwareID, FURL, FTransport); });
     soap::SoapClient &client = FdmMessageBoardThread.HTTPRIO;
     client.url = ZERNOInfoEndpoint(FURL);
-    client.transport = {FProxy, FProxyUserName, FProxyPassword};
+    client.transport = FTransport;
 
     FResponse.clear();
     IZERNOInfo service(client);

@@ -7,8 +7,8 @@
 #include <functional>
 
 // Main thread: the wait window's inputs.
-using TGetDataFromComponent = std::function<void(QString &SoftwareID, QString &URL, QString &Proxy,
-                                                 QString &ProxyUserName, QString &ProxyPassword)>;
+using TGetDataFromComponent =
+    std::function<void(QString &SoftwareID, QString &URL, soap::TransportSettings &Transport)>;
 // Main thread: the notices as the service sent them (LF-separated, blank when there are none).
 using TSendDataToComponenent = std::function<void(const QString &Response)>;
 // Main thread: the failure and its error code.
@@ -36,9 +36,7 @@ private:
     // Texts stay Unicode: nothing of a notice is lost on the way.
     QString FSoftwareID;
     QString FURL;
-    QString FProxy;
-    QString FProxyUserName;
-    QString FProxyPassword;
+    soap::TransportSettings FTransport;
     QString FResponse;
     TdmMessageBoardThread FdmMessageBoardThread;
     TGetDataFromComponent FGetDataFromComponent;

@@ -101,11 +101,21 @@ QStringList TUpdateComp::UpdaterArguments() const
     // Each value is an argument of its own, so blanks and quotes in it need no care; an empty one
     // goes as one blank, which the updater reads back as empty.
     const auto value = [](const QString &s) { return s.isEmpty() ? QStringLiteral(" ") : s; };
-    return {value(FModuleName),          value(FCurVersion),
-            value(FActVersion),          value(FProxyServer),
-            QString::number(FProxyPort), value(FProxyUser),
-            value(FProxyPass),           value(FInitialDir),
-            value(FDownloadURL),         Language == ru ? QStringLiteral("ru") : QStringLiteral("en")};
+    // "host:port"; a proxy without a port goes as the host with port 0 (the updater's default).
+    const QString &proxy = FTransport.proxy;
+    const qsizetype colon = proxy.indexOf(u':');
+    bool ok = false;
+    const int port = colon < 0 ? 0 : proxy.mid(colon + 1).toInt(&ok, 10);
+    return {value(FModuleName),
+            value(FCurVersion),
+            value(FActVersion),
+            value(colon < 0 ? proxy : proxy.left(colon)),
+            QString::number(ok ? port : 0),
+            value(FTransport.userName),
+            value(FTransport.password),
+            value(FInitialDir),
+            value(FDownloadURL),
+            Language == ru ? QStringLiteral("ru") : QStringLiteral("en")};
 }
 
 int TUpdateComp::Execute()
@@ -133,9 +143,9 @@ int TUpdateComp::Execute()
     try {
         if (!FDMUpdate)
             FDMUpdate = std::make_unique<TDMUpdate>();
-        FDMUpdate->GetUpdateSrv(ServerPath, ProxyServer, ProxyUser, ProxyPass);
+        FDMUpdate->GetUpdateSrv(ServerPath, Transport);
         QString msg;
-        CheckVersionDialog(SoftwareID, FCurVersion, ServerPath, ProxyServer, ProxyUser, ProxyPass, code, msg);
+        CheckVersionDialog(SoftwareID, FCurVersion, ServerPath, Transport, code, msg);
         FActVersion = msg;
     } catch (const std::exception &e) {
         box(SCheckVersionError + messageOf(e), FModuleName, ui::Icon::None);
@@ -157,14 +167,7 @@ int TUpdateComp::Execute()
 
     FDownloadURL = FDMUpdate->CallGetDownloadLinkNew(SoftwareID);
 
-    // "host:port"; a proxy without a port goes as the host with port 0 (the updater's default).
-    const qsizetype colon = ProxyServer.indexOf(u':');
-    FProxyServer = colon < 0 ? ProxyServer : ProxyServer.left(colon);
-    bool ok = false;
-    const int port = colon < 0 ? 0 : ProxyServer.mid(colon + 1).toInt(&ok, 10);
-    FProxyPort = ok ? port : 0;
-    FProxyUser = ProxyUser;
-    FProxyPass = ProxyPass;
+    FTransport = Transport;
 
     const QString updater = UserFolder(FModuleName) + kUpdaterCopy;
     if (!QFileInfo::exists(updater)) {

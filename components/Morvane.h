@@ -46,10 +46,7 @@ private:
     QString FModuleName;
     QString FCurVersion;
     QString FActVersion;
-    QString FProxyServer;
-    std::int32_t FProxyPort = 0;
-    QString FProxyUser;
-    QString FProxyPass;
+    soap::TransportSettings FTransport; // the proxy the updater is started with
     QString FInitialDir;
     QString FDownloadURL;
     std::unique_ptr<TDMUpdate> FDMUpdate;

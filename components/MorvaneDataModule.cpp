@@ -3,13 +3,10 @@
 #include "components/MorvaneCheckVers.h"
 #include "platform/soap/SoapErrors.h"
 
-IUpdateSrv &TDMUpdate::GetUpdateSrv(const QString &ServerPath, const QString &Proxy,
-                                    const QString &ProxyUserName, const QString &ProxyPassword)
+IUpdateSrv &TDMUpdate::GetUpdateSrv(const QString &ServerPath, const soap::TransportSettings &Transport)
 {
     HTTPRIO.url = UpdateSrvEndpoint(ServerPath);
-    HTTPRIO.transport.proxy = Proxy;
-    HTTPRIO.transport.userName = ProxyUserName;
-    HTTPRIO.transport.password = ProxyPassword;
+    HTTPRIO.transport = Transport;
     return FUpdateSrv;
 }
 

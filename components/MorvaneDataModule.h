@@ -9,9 +9,8 @@
 class TDMUpdate
 {
 public:
-    // Points the client at the service behind `ServerPath` with the proxy trio.
-    IUpdateSrv &GetUpdateSrv(const QString &ServerPath, const QString &Proxy, const QString &ProxyUserName,
-                             const QString &ProxyPassword);
+    // Points the client at the service behind `ServerPath` with the proxy.
+    IUpdateSrv &GetUpdateSrv(const QString &ServerPath, const soap::TransportSettings &Transport);
     // The installer's download address; a non-zero iErrCode is raised with the service's text.
     QString CallGetDownloadLinkNew(const QString &SoftwareID);
 

@@ -53,8 +53,8 @@ void TFormSplashMorvane::showEvent(QShowEvent *e)
         return;
     InProcess = true;
     FUpdateThread = zd::startWorker<TUpdateThread>(
-        [this](QString &a, QString &b, QString &c, QString &d, QString &e1, QString &f) {
-            GetDataFromThread(a, b, c, d, e1, f);
+        [this](QString &a, QString &b, QString &c, soap::TransportSettings &t) {
+            GetDataFromThread(a, b, c, t);
         },
         [this](const QString &msg, std::int32_t code) { SendDataFromThread(msg, code); },
         [this](const std::exception &ex) { SendErrorFromThread(ex); });
@@ -80,14 +80,12 @@ void TFormSplashMorvane::keyPressEvent(QKeyEvent *e)
 }
 
 void TFormSplashMorvane::GetDataFromThread(QString &SoftwareID, QString &Version, QString &URL,
-                                           QString &Proxy, QString &ProxyUserName, QString &ProxyPassword)
+                                           soap::TransportSettings &Transport)
 {
     SoftwareID = FSoftwareID;
     Version = FVersion;
     URL = FURL;
-    Proxy = FProxy;
-    ProxyUserName = FProxyUserName;
-    ProxyPassword = FProxyPassword;
+    Transport = FTransport;
 }
 
 void TFormSplashMorvane::SendDataFromThread(const QString &ErrMsg, std::int32_t ErrCode)
@@ -109,16 +107,13 @@ void TFormSplashMorvane::SendErrorFromThread(const std::exception &ErrorObject)
 }
 
 void CheckVersionDialog(const QString &SoftwareID, const QString &Version, const QString &URL,
-                        const QString &Proxy, const QString &ProxyUserName, const QString &ProxyPassword,
-                        std::int32_t &ErrCode, QString &ErrMsg)
+                        const soap::TransportSettings &Transport, std::int32_t &ErrCode, QString &ErrMsg)
 {
     TFormSplashMorvane form(AccessDialogParent());
     form.FSoftwareID = SoftwareID;
     form.FVersion = Version;
     form.FURL = URL;
-    form.FProxy = Proxy;
-    form.FProxyUserName = ProxyUserName;
-    form.FProxyPassword = ProxyPassword;
+    form.FTransport = Transport;
     form.InProcess = false;
     form.exec();
     ErrCode = form.FErrCode;

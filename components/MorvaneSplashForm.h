@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/soap/SoapTransport.h"
 #include "platform/thread/Worker.h"
 
 #include <QDialog>
@@ -21,9 +22,7 @@ public:
     QString FSoftwareID;
     QString FVersion;
     QString FURL;
-    QString FProxy;
-    QString FProxyUserName;
-    QString FProxyPassword;
+    soap::TransportSettings FTransport;
     QString FErrMsg;
     std::int32_t FErrCode = 0;
     bool InProcess = false;
@@ -34,8 +33,8 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    void GetDataFromThread(QString &SoftwareID, QString &Version, QString &URL, QString &Proxy,
-                           QString &ProxyUserName, QString &ProxyPassword);
+    void GetDataFromThread(QString &SoftwareID, QString &Version, QString &URL,
+                           soap::TransportSettings &Transport);
     void SendDataFromThread(const QString &ErrMsg, std::int32_t ErrCode);
     void SendErrorFromThread(const std::exception &ErrorObject);
 
@@ -46,5 +45,4 @@ private:
 // Shows the waiting window while the worker asks the service; returns the service's code and
 // text, or code 1 with the failure's text.
 void CheckVersionDialog(const QString &SoftwareID, const QString &Version, const QString &URL,
-                        const QString &Proxy, const QString &ProxyUserName, const QString &ProxyPassword,
-                        std::int32_t &ErrCode, QString &ErrMsg);
+                        const soap::TransportSettings &Transport, std::int32_t &ErrCode, QString &ErrMsg);

@@ -8,14 +8,11 @@ TUpdateThread::TUpdateThread(TGetDataFromForm AGetDataFromForm, TSendDataToForm 
 
 void TUpdateThread::Run()
 {
-    synchronize(
-        [this] { FGetDataFromForm(FSoftwareID, FVersion, FURL, FProxy, FProxyUserName, FProxyPassword); });
+    synchronize([this] { FGetDataFromForm(FSoftwareID, FVersion, FURL, FTransport); });
 
     soap::SoapClient &client = FDataModuleUpdateThread.HTTPRIOTHREAD;
     client.url = UpdateSrvEndpoint(FURL);
-    client.transport.proxy = FProxy;
-    client.transport.userName = FProxyUserName;
-    client.transport.password = FProxyPassword;
+    client.transport = FTransport;
     IUpdateSrv(client).CheckVersionNew(FSoftwareID, FVersion, FErrMsg, FErrCode);
 
     synchronize([this] { FSendDataToForm(FErrMsg, FErrCode); });

@@ -10,7 +10,7 @@
 
 // The inputs of a version check, asked for on the main thread.
 using TGetDataFromForm = std::function<void(QString &SoftwareID, QString &Version, QString &URL,
-                                            QString &Proxy, QString &ProxyUserName, QString &ProxyPassword)>;
+                                            soap::TransportSettings &Transport)>;
 // The service's answer: its code and its text (the error text, or the available version).
 using TSendDataToForm = std::function<void(const QString &ErrMsg, std::int32_t ErrCode)>;
 // A failed check.
@@ -38,9 +38,7 @@ private:
     QString FSoftwareID;
     QString FVersion;
     QString FURL;
-    QString FProxy;
-    QString FProxyUserName;
-    QString FProxyPassword;
+    soap::TransportSettings FTransport;
     std::int32_t FErrCode = 0;
     QString FErrMsg;
     TDataModuleUpdateThread FDataModuleUpdateThread;

@@ -49,8 +49,8 @@ bool TPathLoader::Execute()
 
     const QString urlList = PathLoaderURLList(PathLoaderURLType, PathLoaderURL);
     QString menuText, pathText, errorText;
-    if (!PathLoaderConnectionDialog(Caption, urlList, ConnectionDelay, AllowSetProxy, SoftwareID, MenuID, Proxy,
-                                    ProxyUserName, ProxyPassword, menuText, pathText, errorText)) {
+    if (!PathLoaderConnectionDialog(Caption, urlList, ConnectionDelay, AllowSetProxy, SoftwareID, MenuID,
+                                    Transport, menuText, pathText, errorText)) {
         ErrorMessage = errorText;
         return false;
     }

@@ -520,8 +520,9 @@ void TfmPathLoaderConnection::StartRequest()
     ClearResults();
     InProcess = true;
     FWorker = zd::startWorker<TPathLoaderThread>(
-        [this](QString &url, QString &proxy, QString &user, QString &password, QString &software,
-               QString &menu) { GetConnectionData(url, proxy, user, password, software, menu); },
+        [this](QString &url, soap::TransportSettings &transport, QString &software, QString &menu) {
+            GetConnectionData(url, transport, software, menu);
+        },
         [this](const QString &menu, const QString &paths) { ReceiveConnectionData(menu, paths); },
         [this](const std::exception &e, int code) { ReceiveConnectionError(e, code); });
 }
@@ -557,19 +558,17 @@ void TfmPathLoaderConnection::miBrowserClick(int tag)
     edtProxyServer->setText(tag <= 0 ? FSystemProxy : FDefaultProxy);
 }
 
-QString TfmPathLoaderConnection::ProxyForRequest() const
+soap::TransportSettings TfmPathLoaderConnection::TransportForRequest() const
 {
     const QString proxy = edtProxyServer->text();
-    return proxy == FSystemProxy ? QString() : proxy;
+    return {proxy == FSystemProxy ? QString() : proxy, edtProxyUser->text(), edtProxyPassword->text()};
 }
 
-void TfmPathLoaderConnection::GetConnectionData(QString &APathLoaderURL, QString &AProxy, QString &AProxyUserName,
-                                                QString &AProxyPassword, QString &SoftwareID, QString &MenuID)
+void TfmPathLoaderConnection::GetConnectionData(QString &APathLoaderURL, soap::TransportSettings &ATransport,
+                                                QString &SoftwareID, QString &MenuID)
 {
     APathLoaderURL = FPathLoaderURL;
-    AProxy = ProxyForRequest();
-    AProxyUserName = edtProxyUser->text();
-    AProxyPassword = edtProxyPassword->text();
+    ATransport = TransportForRequest();
     SoftwareID = FSoftwareID;
     MenuID = FMenuID;
 }
@@ -614,8 +613,8 @@ void TfmPathLoaderConnection::keyPressEvent(QKeyEvent *e)
 
 bool PathLoaderConnectionDialog(const QString &Caption, const QString &PathLoaderURL, int ConnectionDelay,
                                 bool AllowSetProxy, const QString &SoftwareID, const QString &MenuID,
-                                QString &Proxy, QString &ProxyUserName, QString &ProxyPassword, QString &Menu,
-                                QString &Paths, QString &ErrorMessage)
+                                soap::TransportSettings &Transport, QString &Menu, QString &Paths,
+                                QString &ErrorMessage)
 {
     TfmPathLoaderConnection fm(AccessDialogParent());
     fm.setWindowTitle(Caption);
@@ -624,9 +623,9 @@ bool PathLoaderConnectionDialog(const QString &Caption, const QString &PathLoade
     fm.FMenuID = MenuID;
     fm.FPathLoaderURL = PathLoaderURL;
 
-    fm.edtProxyServer->setText(Proxy.isEmpty() ? fm.FSystemProxy : Proxy);
-    fm.edtProxyUser->setText(ProxyUserName);
-    fm.edtProxyPassword->setText(ProxyPassword);
+    fm.edtProxyServer->setText(Transport.proxy.isEmpty() ? fm.FSystemProxy : Transport.proxy);
+    fm.edtProxyUser->setText(Transport.userName);
+    fm.edtProxyPassword->setText(Transport.password);
 
     fm.SetShowMode(0);
     const int delayMs = AllowSetProxy && ConnectionDelay > 0 ? int(std::min<qint64>(qint64(ConnectionDelay) * 1000, INT_MAX))
@@ -636,9 +635,7 @@ bool PathLoaderConnectionDialog(const QString &Caption, const QString &PathLoade
     if (fm.exec() == QDialog::Accepted) {
         Menu = fm.FMenuList;
         Paths = fm.FPathList;
-        Proxy = fm.ProxyForRequest();
-        ProxyUserName = fm.edtProxyUser->text();
-        ProxyPassword = fm.edtProxyPassword->text();
+        Transport = fm.TransportForRequest();
         return true;
     }
     if (fm.FShowMode == 2)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/PathLoaderCommon.h"
+#include "platform/soap/SoapTransport.h"
 #include "platform/thread/Worker.h"
 
 #include <QDialog>
@@ -85,7 +86,7 @@ protected:
 
 private:
     friend bool PathLoaderConnectionDialog(const QString &, const QString &, int, bool, const QString &,
-                                           const QString &, QString &, QString &, QString &, QString &, QString &,
+                                           const QString &, soap::TransportSettings &, QString &, QString &,
                                            QString &);
 
     void ClearResults();
@@ -96,11 +97,12 @@ private:
     void btnTryAgainClick();
     void btnImportProxyClick();
     void miBrowserClick(int tag);
-    void GetConnectionData(QString &APathLoaderURL, QString &AProxy, QString &AProxyUserName,
-                           QString &AProxyPassword, QString &SoftwareID, QString &MenuID);
+    void GetConnectionData(QString &APathLoaderURL, soap::TransportSettings &ATransport, QString &SoftwareID,
+                           QString &MenuID);
     void ReceiveConnectionData(const QString &MenuList, const QString &PathList);
     void ReceiveConnectionError(const std::exception &ErrorObject, int ErrorCode);
-    QString ProxyForRequest() const;
+    // The proxy the request uses: the edits, with an empty proxy where the system's is shown.
+    soap::TransportSettings TransportForRequest() const;
 
     bool InProcess = false;
     int FAlwaysVisiblePartHeight = 0;
@@ -121,13 +123,13 @@ private:
     zd::WorkerHandle FWorker;
 };
 
-// Runs the connection dialog. True: Menu and Paths hold the service's answer and the proxy trio
-// what the trader confirmed (Proxy empty when it equals the system proxy). False: closed by the
+// Runs the connection dialog. True: Menu and Paths hold the service's answer and Transport the
+// proxy the trader confirmed (an empty proxy when it equals the system proxy). False: closed by the
 // trader; ErrorMessage holds the error shown when it was closed in its error state.
 bool PathLoaderConnectionDialog(const QString &Caption, const QString &PathLoaderURL, int ConnectionDelay,
                                 bool AllowSetProxy, const QString &SoftwareID, const QString &MenuID,
-                                QString &Proxy, QString &ProxyUserName, QString &ProxyPassword, QString &Menu,
-                                QString &Paths, QString &ErrorMessage);
+                                soap::TransportSettings &Transport, QString &Menu, QString &Paths,
+                                QString &ErrorMessage);
 
 // For tests: where the dialog reads the browsers' settings (nullptr: the real environment), and
 // what opens a clicked link (empty: the desktop's handler).

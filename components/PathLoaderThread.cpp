@@ -13,11 +13,9 @@ TPathLoaderThread::TPathLoaderThread(TGetDataFromPLComponent AGetDataFromCompone
 
 void TPathLoaderThread::Run()
 {
-    synchronize([this] {
-        FGetDataFromComponent(FPathLoaderURL, FProxy, FProxyUserName, FProxyPassword, FSoftwareID, FMenuID);
-    });
+    synchronize([this] { FGetDataFromComponent(FPathLoaderURL, FTransport, FSoftwareID, FMenuID); });
     soap::SoapClient &client = FdmPathLoader.HTTPRIO;
-    client.transport = {FProxy, FProxyUserName, FProxyPassword};
+    client.transport = FTransport;
 
     QStringList endpoints;
     try {

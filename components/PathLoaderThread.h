@@ -6,11 +6,9 @@
 #include <QString>
 #include <functional>
 
-// Main thread: the dialog's inputs (address list text, proxy trio, application and menu
-// identifiers).
-using TGetDataFromPLComponent =
-    std::function<void(QString &APathLoaderURL, QString &AProxy, QString &AProxyUserName, QString &AProxyPassword,
-                       QString &SoftwareID, QString &MenuID)>;
+// Main thread: the dialog's inputs (address list text, proxy, application and menu identifiers).
+using TGetDataFromPLComponent = std::function<void(
+    QString &APathLoaderURL, soap::TransportSettings &ATransport, QString &SoftwareID, QString &MenuID)>;
 // Main thread: the answer of the first address that answered True.
 using TSendDataToPLComponent = std::function<void(const QString &MenuList, const QString &PathList)>;
 // Main thread: the failure that ended the attempt and its error code.
@@ -36,9 +34,7 @@ protected:
 
 private:
     QString FPathLoaderURL;
-    QString FProxy;
-    QString FProxyUserName;
-    QString FProxyPassword;
+    soap::TransportSettings FTransport;
     QString FSoftwareID;
     QString FMenuID;
     QString FMenu;

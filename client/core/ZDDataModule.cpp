@@ -213,9 +213,7 @@ void TGlobalDataModule::RunChain()
         break;
     default: discovery.PathLoaderURLType = plDefault; break;
     }
-    discovery.Proxy = s.FProxyServer;
-    discovery.ProxyUserName = s.FProxyUser;
-    discovery.ProxyPassword = s.FProxyPassword;
+    discovery.Transport = s.Transport();
 
     // 2. Discovery.
     if (!discovery.Execute()) {
@@ -223,9 +221,7 @@ void TGlobalDataModule::RunChain()
         return;
     }
     // 3. The confirmed proxy.
-    s.FProxyServer = discovery.Proxy;
-    s.FProxyUser = discovery.ProxyUserName;
-    s.FProxyPassword = discovery.ProxyPassword;
+    s.SetTransport(discovery.Transport);
     if (discovery.AllowSetProxy)
         s.SaveUserSettings();
 
@@ -237,9 +233,7 @@ void TGlobalDataModule::RunChain()
     // 5. Version check.
     TUpdateComponent &update = *Components.CUpdateComp;
     update.PrepareFiles(m_exeName);
-    update.ProxyServer = s.FProxyServer;
-    update.ProxyUser = s.FProxyUser;
-    update.ProxyPass = s.FProxyPassword;
+    update.Transport = s.Transport();
     update.ServerPath = discovery.Paths.value(1);
     const int version = update.Execute();
     if (version == 1 || version == 2) {
@@ -254,9 +248,7 @@ void TGlobalDataModule::RunChain()
     TClientLoginComponent &login = *Components.ClientLoginAgri;
     login.Caption = s.FAppCaption;
     login.LoginURL = discovery.Paths.value(2);
-    login.Proxy = s.FProxyServer;
-    login.ProxyUserName = s.FProxyUser;
-    login.ProxyPassword = s.FProxyPassword;
+    login.Transport = s.Transport();
     if (!login.Execute()) {
         Stop();
         return;
@@ -291,9 +283,7 @@ bool TGlobalDataModule::ConnectToSession()
         TMessageBoardComponent &board = *Components.MessageBoardAgri;
         board.Caption = QStringLiteral("Доска объявлений") + FAppSettings->FAppCaption;
         board.URL = paths.value(3);
-        board.Proxy = FAppSettings->FProxyServer;
-        board.ProxyUserName = FAppSettings->FProxyUser;
-        board.ProxyPassword = FAppSettings->FProxyPassword;
+        board.Transport = FAppSettings->Transport();
         board.Execute();
 
         QString msg, sessions;

@@ -10,6 +10,8 @@ struct TransportSettings
     QString proxy; // "host:port"; empty: the system proxy (zd::systemProxyAddress)
     QString userName;
     QString password;
+
+    bool operator==(const TransportSettings &) const = default;
 };
 
 struct HttpAnswer

@@ -152,6 +152,35 @@ TEST_F(StartupChain, RunsItsStepsInOrderAndLoadsTheDictionaries)
     ASSERT_TRUE(funds[0].header.has_value());
 }
 
+// The proxy travels as one value: from the settings to discovery, and what the trader confirmed
+// there back into the settings and on to the main client, the version check, the login and the
+// notice board.
+TEST_F(StartupChain, TheConfirmedProxyTravelsToEveryClientAndComponent)
+{
+    const soap::TransportSettings initial{QStringLiteral("old.proxy.example:8080"), QStringLiteral("u"),
+                                          QStringLiteral("p")};
+    const soap::TransportSettings confirmed{QStringLiteral("proxy.example:3128"), QStringLiteral("трейдер"),
+                                            QStringLiteral("се крет")};
+    dm->FAppSettings->SetTransport(initial);
+    soap::TransportSettings shown;
+    discovery->onExecute = [&] {
+        shown = discovery->Transport;
+        discovery->Transport = confirmed;
+    };
+    onChooser([](TSessionsForm *f) { choose(f, 8812); });
+    dm->DataModuleCreate();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(shown, initial);
+    EXPECT_EQ(dm->FAppSettings->FProxyServer, confirmed.proxy);
+    EXPECT_EQ(dm->FAppSettings->FProxyUser, confirmed.userName);
+    EXPECT_EQ(dm->FAppSettings->FProxyPassword, confirmed.password);
+    EXPECT_EQ(dm->HTTPRIOMAIN.transport, confirmed);
+    EXPECT_EQ(update->Transport, confirmed);
+    EXPECT_EQ(login->Transport, confirmed);
+    EXPECT_EQ(board->Transport, confirmed);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !DeliveryTermsList.isEmpty(); }));
+}
+
 TEST_F(StartupChain, EndsBeforeTheMainWindowWhenAComponentSaysSo)
 {
     struct Case

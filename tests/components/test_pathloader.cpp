@@ -183,8 +183,12 @@ protected:
             }
             inspect(fm);
         });
-        r.result = PathLoaderConnectionDialog(QStringLiteral("Zernodesk 1.0.0.0"), list, delay, allowSetProxy, kApp,
-                                              kMenu, r.proxy, r.user, r.password, r.menu, r.paths, r.error);
+        soap::TransportSettings transport{r.proxy, r.user, r.password};
+        r.result = PathLoaderConnectionDialog(QStringLiteral("Zernodesk 1.0.0.0"), list, delay, allowSetProxy,
+                                              kApp, kMenu, transport, r.menu, r.paths, r.error);
+        r.proxy = transport.proxy;
+        r.user = transport.userName;
+        r.password = transport.password;
         return r;
     }
 
@@ -227,9 +231,9 @@ TEST(PathLoaderSettings, DefaultsAndAddressLists)
 
 TEST_F(Discovery, OneConnectionNeedsNoChoice)
 {
-    loader.Proxy.clear(); // the dialog shows the system proxy and hands back empty
-    loader.ProxyUserName = QStringLiteral("ivanov");
-    loader.ProxyPassword = QStringLiteral("пароль 1");
+    loader.Transport.proxy.clear(); // the dialog shows the system proxy and hands back empty
+    loader.Transport.userName = QStringLiteral("ivanov");
+    loader.Transport.password = QStringLiteral("пароль 1");
     ModalWatcher watcher([](QWidget *) {});
     ASSERT_TRUE(loader.Execute());
     EXPECT_EQ(watcher.seen, QStringList{QStringLiteral("fmPathLoaderConnection")});
@@ -237,9 +241,9 @@ TEST_F(Discovery, OneConnectionNeedsNoChoice)
     EXPECT_EQ(loader.Paths, basePaths(QStringLiteral("main")));
     EXPECT_EQ(loader.BasePath, loader.Paths[0]);
     EXPECT_TRUE(loader.ErrorMessage.isEmpty());
-    EXPECT_TRUE(loader.Proxy.isEmpty());
-    EXPECT_EQ(loader.ProxyUserName, QStringLiteral("ivanov"));
-    EXPECT_EQ(loader.ProxyPassword, QStringLiteral("пароль 1"));
+    EXPECT_TRUE(loader.Transport.proxy.isEmpty());
+    EXPECT_EQ(loader.Transport.userName, QStringLiteral("ivanov"));
+    EXPECT_EQ(loader.Transport.password, QStringLiteral("пароль 1"));
 
     const auto calls = sim.requests(QStringLiteral("GetDllPathAndMenu"));
     ASSERT_EQ(calls.size(), 1u);
@@ -472,8 +476,8 @@ TEST_F(Discovery, AProxyThatRefusesAnHttpsAddressShows407AndTheProxyAdvice)
         return r;
     });
     ASSERT_TRUE(proxy.start());
-    QString proxyText = QStringLiteral("127.0.0.1:%1").arg(proxy.port());
-    QString user, password, menu, paths, error;
+    soap::TransportSettings transport{QStringLiteral("127.0.0.1:%1").arg(proxy.port()), {}, {}};
+    QString menu, paths, error;
     ModalWatcher watcher([&](QWidget *w) {
         auto *fm = dynamic_cast<TfmPathLoaderConnection *>(w);
         ASSERT_NE(fm, nullptr);
@@ -484,9 +488,10 @@ TEST_F(Discovery, AProxyThatRefusesAnHttpsAddressShows407AndTheProxyAdvice)
         EXPECT_TRUE(fm->edtProxyServer->isEnabled());
         fm->close();
     });
-    EXPECT_FALSE(PathLoaderConnectionDialog(QStringLiteral("Zernodesk 1.0.0.0"),
-                                            QStringLiteral("https://zerno.example/scripts/PathLoaderSrv.dll\r\n"), 0,
-                                            true, kApp, kMenu, proxyText, user, password, menu, paths, error));
+    EXPECT_FALSE(
+        PathLoaderConnectionDialog(QStringLiteral("Zernodesk 1.0.0.0"),
+                                   QStringLiteral("https://zerno.example/scripts/PathLoaderSrv.dll\r\n"), 0,
+                                   true, kApp, kMenu, transport, menu, paths, error));
     EXPECT_EQ(error, QStringLiteral("(407) Необходима авторизация прокси"));
 }
 
@@ -517,7 +522,7 @@ TEST_F(Discovery, TheSystemProxyShownIsTheProxyTheRequestUses)
     env.set("XDG_CONFIG_HOME", QFile::encodeName(config));
     SetPathLoaderBrowserEnvironment(nullptr);
 
-    loader.Proxy.clear();
+    loader.Transport.proxy.clear();
     loader.PathLoaderURL = QStringList{QStringLiteral("http://zerno.example/scripts/PathLoaderSrv.dll")};
     QString shown;
     ModalWatcher watcher(
@@ -531,7 +536,7 @@ TEST_F(Discovery, TheSystemProxyShownIsTheProxyTheRequestUses)
         });
     ASSERT_TRUE(loader.Execute());
     EXPECT_EQ(shown, QStringLiteral("127.0.0.1:%1").arg(proxy.port()));
-    EXPECT_TRUE(loader.Proxy.isEmpty()) << "the system proxy goes back as empty";
+    EXPECT_TRUE(loader.Transport.proxy.isEmpty()) << "the system proxy goes back as empty";
     EXPECT_EQ(loader.MenuCaption, QStringLiteral("Основные торги"));
     std::lock_guard lock(mutex);
     EXPECT_EQ(targets, QList<QByteArray>{"http://zerno.example/scripts/PathLoaderSrv.dll/soap/IPathLoaderSrv"});
@@ -803,7 +808,7 @@ TEST_F(Discovery, ProxyImportMenuAndProxyResult)
     for (const Result &c : results) {
         SCOPED_TRACE(c.what);
         sim.script(QStringLiteral("GetDllPathAndMenu"), sim::Outcome::delay(200));
-        loader.Proxy = c.proxyIn;
+        loader.Transport.proxy = c.proxyIn;
         ModalWatcher watcher([&](QWidget *w) {
             auto *fm = dynamic_cast<TfmPathLoaderConnection *>(w);
             ASSERT_NE(fm, nullptr);
@@ -816,7 +821,7 @@ TEST_F(Discovery, ProxyImportMenuAndProxyResult)
         });
         sim.clearLog();
         ASSERT_TRUE(loader.Execute());
-        EXPECT_EQ(loader.Proxy, c.proxyOut);
+        EXPECT_EQ(loader.Transport.proxy, c.proxyOut);
     }
 }
 

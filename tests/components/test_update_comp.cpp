@@ -136,9 +136,7 @@ TEST_F(UpdateComp, OutdatedAndAcceptedStartsTheUpdaterWithTheTenValues)
         QFile::remove(argsFile());
         boxes.shown.clear();
         boxes.answers = {ui::Answer::Yes};
-        comp.ProxyServer = c.proxy;
-        comp.ProxyUser = c.user;
-        comp.ProxyPass = c.pass;
+        comp.Transport = {c.proxy, c.user, c.pass};
         comp.Language = c.language;
 
         EXPECT_EQ(comp.Execute(), 1);
