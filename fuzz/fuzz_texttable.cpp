@@ -8,6 +8,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "platform/soap/TextTable.h"
 #include "platform/sys/Exception.h"
+#include "tests/support/TextTableOracle.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -20,40 +21,6 @@
 #include <vector>
 
 namespace {
-
-// The original platform's string-list text setter: CR LF, lone CR and lone LF end a line, a break
-// at the very end adds no empty line.
-QStringList setText(const QString &s)
-{
-    QStringList lines;
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    while (i < n) {
-        const qsizetype start = i;
-        while (i < n && s[i] != u'\r' && s[i] != u'\n')
-            ++i;
-        lines << s.mid(start, i - start);
-        if (i < n && s[i] == u'\r')
-            ++i;
-        if (i < n && s[i] == u'\n')
-            ++i;
-    }
-    return lines;
-}
-
-std::vector<QStringList> referenceSplit(const QString &answer)
-{
-    std::vector<QStringList> rows;
-    if (answer.isEmpty())
-        return rows;
-    QString text = answer;
-    text.replace(u'\n', QStringLiteral("\t\r\n"));
-    for (QString line : setText(text)) {
-        line.replace(u'\t', QStringLiteral("\r\n"));
-        rows.push_back(setText(line));
-    }
-    return rows;
-}
 
 // The integer grammar written out literally: blanks, sign, then decimal digits or "$"/"0x" hex
 // digits, nothing else; the value must fit 32 bits signed.
@@ -102,11 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const soap::TextTable table(text);
     CHECK(table.text() == text);
 
-    const std::vector<QStringList> expected = referenceSplit(text);
+    const std::vector<QStringList> expected = zdtest::referenceSplit(text);
     const int rows = table.rowCount();
     CHECK(rows == int(expected.size()));
 
-    const bool mended = !text.isEmpty() && text.back() == u'\t';
+    const bool mended = zdtest::referenceMended(text);
     const QChar *const begin = table.text().constData();
     const QChar *const end = begin + table.text().size();
 

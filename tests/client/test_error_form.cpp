@@ -1,6 +1,7 @@
 #include "client/core/ZDErrorForm.h"
 #include "platform/ui/AppState.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ModalWatcher.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,11 +18,7 @@ namespace {
 // Runs `f` on the modal dialog once it is up.
 void whenModal(std::function<void(TErrorForm *)> f)
 {
-    QTimer::singleShot(0, [f] {
-        auto *form = dynamic_cast<TErrorForm *>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        f(form);
-    });
+    zdtest::whenModal<TErrorForm>(std::move(f));
 }
 
 class ErrorForm : public ::testing::Test

@@ -25,6 +25,7 @@
 #include "sim/TradingServerSim.h"
 #include "tests/client/FakeComponents.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ModalWatcher.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -187,9 +188,7 @@ TEST_F(MainWindow, SlowRequestsStretchTheIntervalUntilTheConnectionErrorDialog)
     EXPECT_EQ(form->TopFrame->lblInterval->text(), QStringLiteral("24157 / 9000"));
 
     QString shownText;
-    QTimer::singleShot(0, [&] {
-        auto *dlg = dynamic_cast<TErrorForm *>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
+    zdtest::whenModal<TErrorForm>([&](TErrorForm *dlg) {
         shownText = dlg->MemoSystemError->toPlainText();
         EXPECT_EQ(form->TopFrame->lblInterval->text(), QStringLiteral("Превышен интервал ожидания"));
         // A second failure meanwhile stops the timer and opens nothing more.

@@ -14,6 +14,7 @@
 #include "sim/TradingServerSim.h"
 #include "tests/client/FakeComponents.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ModalWatcher.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -29,14 +30,7 @@ using namespace std::chrono_literals;
 // Acts on the session chooser once it is up: picks the session `id` (or cancels with 0).
 void onChooser(std::function<void(TSessionsForm *)> act)
 {
-    QTimer::singleShot(0, [act] {
-        auto *form = dynamic_cast<TSessionsForm *>(QApplication::activeModalWidget());
-        if (!form) {
-            onChooser(act); // not up yet
-            return;
-        }
-        act(form);
-    });
+    zdtest::whenModal<TSessionsForm>(std::move(act));
 }
 
 void choose(TSessionsForm *f, int id)

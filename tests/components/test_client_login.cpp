@@ -12,6 +12,7 @@
 #include "sim/SimCrypto.h"
 #include "tests/components/SigningTestSupport.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ModalWatcher.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -139,9 +140,7 @@ std::shared_ptr<TContainerInfo> container(const QString &name, std::uint32_t pro
 // Runs `f` on the login dialog once it is up and has chosen its first way in.
 void whenModal(std::function<void(TfmClientLogin *)> f)
 {
-    QTimer::singleShot(0, [f] {
-        auto *form = dynamic_cast<TfmClientLogin *>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
+    zdtest::whenModal<TfmClientLogin>([f](TfmClientLogin *form) {
         ASSERT_TRUE(zdtest::waitUntil([&] { return form->LoginMode() != lmUndefined; }));
         f(form);
     });

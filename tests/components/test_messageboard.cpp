@@ -7,7 +7,7 @@
 #include "platform/ui/AppState.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/NoticeSim.h"
-#include "tests/components/ModalWatcher.h"
+#include "tests/support/ModalWatcher.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>

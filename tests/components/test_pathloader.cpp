@@ -11,7 +11,7 @@
 #include "platform/ui/Timer.h"
 #include "sim/DiscoverySim.h"
 #include "sim/HttpServer.h"
-#include "tests/components/ModalWatcher.h"
+#include "tests/support/ModalWatcher.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAction>

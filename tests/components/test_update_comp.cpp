@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBox.h"
 #include "sim/UpdateSim.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ModalWatcher.h"
 
 #include <QApplication>
 #include <QDir>
@@ -343,9 +344,7 @@ TEST_F(UpdateComp, WaitingWindowStaysUpUntilTheAnswer)
 {
     update.script(QStringLiteral("CheckVersionNew"), sim::Outcome::delay(1000));
     bool seen = false;
-    QTimer::singleShot(50, [&] {
-        auto *splash = dynamic_cast<TFormSplashMorvane *>(QApplication::activeModalWidget());
-        ASSERT_NE(splash, nullptr);
+    zdtest::whenModal<TFormSplashMorvane>([&](TFormSplashMorvane *splash) {
         seen = true;
         EXPECT_TRUE(splash->InProcess);
         EXPECT_EQ(splash->lbBackgroundMessage->text(),
@@ -356,7 +355,7 @@ TEST_F(UpdateComp, WaitingWindowStaysUpUntilTheAnswer)
         QTest::keyClick(splash, Qt::Key_Escape);
         splash->close();
         EXPECT_TRUE(splash->isVisible());
-    });
+    }, 50);
     EXPECT_EQ(comp.Execute(), 0);
     EXPECT_TRUE(seen);
 }

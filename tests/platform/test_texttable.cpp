@@ -1,5 +1,6 @@
 #include "platform/soap/TextTable.h"
 #include "platform/sys/Exception.h"
+#include "tests/support/TextTableOracle.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -16,58 +17,15 @@ using soap::TextTable;
 
 namespace {
 
-using Rows = std::vector<std::vector<QString>>;
-
-// The original platform's string-list text setter: a line ends at CR LF, a lone CR or a lone
-// LF; a break at the very end adds no empty line; an empty text has no lines.
-QStringList setText(const QString &s)
-{
-    QStringList lines;
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    while (i < n) {
-        const qsizetype start = i;
-        while (i < n && s[i] != u'\r' && s[i] != u'\n')
-            ++i;
-        lines << s.mid(start, i - start);
-        if (i < n && s[i] == u'\r')
-            ++i;
-        if (i < n && s[i] == u'\n')
-            ++i;
-    }
-    return lines;
-}
-
-// The splitting rule exactly as the server convention states it, with no cleverness: the slow
-// reference the single-pass reader is checked against.
-Rows referenceSplit(const QString &answer)
-{
-    Rows rows;
-    if (answer.isEmpty())
-        return rows;
-    QString text = answer;
-    text.replace(u'\n', QStringLiteral("\t\r\n"));
-    for (QString line : setText(text)) {
-        line.replace(u'\t', QStringLiteral("\r\n"));
-        std::vector<QString> fields;
-        for (const QString &f : setText(line))
-            fields.push_back(f);
-        rows.push_back(std::move(fields));
-    }
-    return rows;
-}
-
-// Whether the reader mends the final row: it is not followed by any break and ends with a tab.
-bool referenceMended(const QString &answer)
-{
-    return !answer.isEmpty() && answer.back() == u'\t';
-}
+using Rows = std::vector<QStringList>;
+using zdtest::referenceMended;
+using zdtest::referenceSplit;
 
 Rows readAll(const TextTable &t)
 {
     Rows rows;
     for (int r = 0; r < t.rowCount(); ++r) {
-        std::vector<QString> fields;
+        QStringList fields;
         for (int c = 0; c < t.fieldCount(r); ++c)
             fields.push_back(t.fieldString(r, c));
         rows.push_back(std::move(fields));
@@ -96,7 +54,7 @@ std::string show(const Rows &rows)
     std::string out = "[";
     for (const auto &row : rows) {
         out += "[";
-        for (std::size_t i = 0; i < row.size(); ++i) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
             if (i)
                 out += ',';
             out += show(row[i]);

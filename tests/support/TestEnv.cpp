@@ -6,6 +6,9 @@
 #include <QThread>
 #include <QFile>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -18,13 +21,23 @@ void isolateEnvironment()
     qputenv("NO_PROXY", "127.0.0.1,localhost");
     qputenv("no_proxy", "127.0.0.1,localhost");
 
+    // One folder per test process holds its home and its temporary folder (outside the home, as
+    // the system's is), and goes when the process ends, whatever the tests left in it.
     QByteArray tmpl = QDir::tempPath().toUtf8() + "/zdtest-XXXXXX";
     if (!mkdtemp(tmpl.data()))
         throw std::runtime_error("cannot create a temporary home");
-    const QString home = QString::fromUtf8(tmpl);
+    static std::string root;
+    root = tmpl.toStdString();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    });
+    const QString home = QString::fromUtf8(tmpl) + QStringLiteral("/home");
     for (const char *sub : {"data", "config", "cache", "runtime", "Documents"})
         QDir(home).mkpath(QString::fromLatin1(sub));
+    QDir(QString::fromUtf8(tmpl)).mkpath(QStringLiteral("tmp"));
     QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("TMPDIR", tmpl + "/tmp");
     qputenv("HOME", home.toUtf8());
     qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
     qputenv("XDG_CONFIG_HOME", (home + "/config").toUtf8());

@@ -8,8 +8,9 @@
 
 namespace zdtest {
 
-// Points HOME, XDG_* and XDG_RUNTIME_DIR at a private temporary folder, keeps loopback traffic
-// off any proxy and selects the offscreen platform, before any Qt object exists.
+// Points HOME, XDG_*, XDG_RUNTIME_DIR and TMPDIR at a private temporary folder that is removed
+// when the process exits, keeps loopback traffic off any proxy and selects the offscreen
+// platform, before any Qt object exists.
 void isolateEnvironment();
 
 // Reads a file of tests/golden.

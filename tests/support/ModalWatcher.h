@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <ostream>
 
@@ -59,5 +61,31 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_last;
 };
+
+// Runs `act` on the dialog of type T once it is the active modal window (from `delayMs` on);
+// a failure when none comes up within `timeoutMs`.
+template<typename T>
+void whenModal(std::function<void(T *)> act, int delayMs = 0, int timeoutMs = 10000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs + timeoutMs);
+    struct Poll
+    {
+        static void at(int ms, std::function<void(T *)> act, std::chrono::steady_clock::time_point deadline)
+        {
+            QTimer::singleShot(ms, [act = std::move(act), deadline] {
+                if (auto *w = dynamic_cast<T *>(QApplication::activeModalWidget())) {
+                    act(w);
+                    return;
+                }
+                if (std::chrono::steady_clock::now() > deadline) {
+                    ADD_FAILURE() << "the expected modal window did not come up";
+                    return;
+                }
+                at(5, act, deadline); // not up yet
+            });
+        }
+    };
+    Poll::at(delayMs, std::move(act), deadline);
+}
 
 } // namespace zdtest
