@@ -23,7 +23,7 @@
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowMessages.h"
 #include "sim/TradingServerSim.h"
-#include "tests/client/FakeComponents.h"
+#include "tests/support/FakeComponents.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/ModalWatcher.h"
 

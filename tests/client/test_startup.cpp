@@ -12,7 +12,7 @@
 #include "platform/ui/AppState.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/TradingServerSim.h"
-#include "tests/client/FakeComponents.h"
+#include "tests/support/ClientFixture.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/ModalWatcher.h"
 
@@ -39,64 +39,19 @@ void choose(TSessionsForm *f, int id)
     f->btnOk->click();
 }
 
-class StartupChain : public ::testing::Test
+class StartupChain : public zdtest::ClientFixture
 {
 protected:
     void SetUp() override
     {
-        ui::AppState::reset();
-        zd::setRegionalFormats(zd::Formats::fromLocale(QLocale(QLocale::Russian, QLocale::Russia)));
-        ASSERT_TRUE(server.start());
-        TAccessComponents c;
-        auto d = std::make_unique<FakePathLoader>();
-        d->paths = {server.baseUrl(), QStringLiteral("http://update"), QStringLiteral("http://login"),
-                    QStringLiteral("http://notice")};
-        discovery = d.get();
-        auto u = std::make_unique<FakeUpdate>();
-        update = u.get();
-        auto l = std::make_unique<FakeLogin>();
-        login = l.get();
-        auto b = std::make_unique<FakeBoard>();
-        board = b.get();
-        c.PathLoaderAgri = std::move(d);
-        c.CUpdateComp = std::move(u);
-        c.ClientLoginAgri = std::move(l);
-        c.MessageBoardAgri = std::move(b);
-        dm = std::make_unique<TGlobalDataModule>(QCoreApplication::applicationFilePath(), std::move(c));
+        zdtest::ClientFixture::SetUp();
         CurrencyList.clear();
         for (QStringList *l2 : {&VolumesList, &PaymentMomentsList, &PaymentConditionsList, &DeliveryMethodsList,
                                 &DeliveryTermsList})
             l2->clear();
         TraderDirection = 0;
     }
-    void TearDown() override
-    {
-        dm.reset();
-        EXPECT_TRUE(zd::Worker::waitForAll(10s));
-        ui::AppState::reset();
-        QCoreApplication::removePostedEvents(QCoreApplication::instance());
-    }
-    // For the steps run one by one: what the chain would have set up before them.
-    void connectDirectly()
-    {
-        dm->HTTPRIOMAIN.url = server.url();
-        dm->FAppSettings->FAppCaption = QStringLiteral("Zernodesk 1.0.0.0 - Основной сервер");
-    }
-    QStringList operations() const
-    {
-        QStringList ops;
-        for (const auto &c : server.requests())
-            ops << c.operation;
-        return ops;
-    }
 
-    sim::TradingServerSim server;
-    ui::RecordingMessageBoxes boxes;
-    FakePathLoader *discovery = nullptr;
-    FakeUpdate *update = nullptr;
-    FakeLogin *login = nullptr;
-    FakeBoard *board = nullptr;
-    std::unique_ptr<TGlobalDataModule> dm;
     QString m_cargo;
 };
 
