@@ -1,28 +1,28 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // MD5 message digest (RFC 1321) for the password login: the password travels as the upper-case
-// hexadecimal text of the digest of its windows-1251 bytes.
+// hexadecimal text of the digest of its windows-1251 bytes. The digest itself is Qt's.
 
 using TMD5Digest = std::array<std::uint8_t, 16>;
 
-// Digest context as in the RFC: state words, bit count (low word first), input buffer.
+// A running digest: empty before MD5Init and after MD5Final.
 struct TMD5Context
 {
-    std::uint32_t State[4];
-    std::uint32_t Count[2];
-    std::uint8_t Buffer[64];
+    std::unique_ptr<QCryptographicHash> Hash;
 };
 
 void MD5Init(TMD5Context &Context);
 void MD5Update(TMD5Context &Context, const void *Input, std::size_t Length);
-// Pads, appends the bit count, writes the digest and wipes the context.
+// Writes the digest and wipes the context.
 void MD5Final(TMD5Context &Context, TMD5Digest &Digest);
 
 // Digest of a byte range: init, one update over the whole range, final.
