@@ -17,8 +17,9 @@
 #include "platform/ui/WindowMessages.h"
 #include "sim/TradingServerSim.h"
 #include "tests/account/DealsTestSupport.h"
-#include "tests/client/FakeComponents.h"
+#include "tests/support/FakeComponents.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/MessageCounter.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAbstractItemView>
@@ -37,22 +38,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Counts the window messages `msg` that reach `target`.
-class MessageCounter : public QObject
-{
-public:
-    MessageCounter(QObject *target, int msg) : m_msg(msg) { target->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (const auto *m = ui::asWindowMessage(e); m && m->message == m_msg)
-            ++count;
-        return false;
-    }
-    int count = 0;
-
-private:
-    int m_msg;
-};
+using zdtest::MessageCounter;
 
 class DealsScreen : public ::testing::Test
 {

@@ -23,7 +23,8 @@
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowMessages.h"
 #include "sim/TradingServerSim.h"
-#include "tests/support/FakeComponents.h"
+#include "tests/support/ClientFixture.h"
+#include "tests/support/MessageCounter.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/ModalWatcher.h"
 
@@ -41,37 +42,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Counts the window messages `msg` that reach `target`.
-class MessageCounter : public QObject
-{
-public:
-    MessageCounter(QObject *target, int msg) : m_msg(msg) { target->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (const auto *m = ui::asWindowMessage(e); m && m->message == m_msg)
-            ++count;
-        return false;
-    }
-    int count = 0;
+using zdtest::MessageCounter;
 
-private:
-    int m_msg;
-};
-
-class MainWindow : public ::testing::Test
+class MainWindow : public zdtest::ClientFixture
 {
 protected:
     void SetUp() override
     {
-        ui::AppState::reset();
-        zd::setRegionalFormats(zd::Formats::fromLocale(QLocale(QLocale::Russian, QLocale::Russia)));
-        ASSERT_TRUE(server.start());
-        TAccessComponents c;
-        c.PathLoaderAgri = std::make_unique<FakePathLoader>();
-        dm = std::make_unique<TGlobalDataModule>(QCoreApplication::applicationFilePath(), std::move(c));
+        zdtest::ClientFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        connectDirectly();
         dm->FAppSettings->FServerURL = server.url();
-        dm->FAppSettings->FAppCaption = QStringLiteral("Zernodesk 1.0.0.0 - Основной сервер");
-        dm->HTTPRIOMAIN.url = server.url();
         dm->FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
         GlobalDataModule = dm.get();
         form = std::make_unique<TMainForm>(*dm);
@@ -87,10 +69,8 @@ protected:
         form->ErrorStop = true; // close without the question
         form->close();
         form.reset();
-        dm.reset();
-        EXPECT_TRUE(zd::Worker::waitForAll(10s));
+        zdtest::ClientFixture::TearDown();
         QCoreApplication::removePostedEvents(nullptr);
-        ui::AppState::reset();
     }
 
     // A period-data message as the top frame posts it.
@@ -109,9 +89,6 @@ protected:
         return v;
     }
 
-    sim::TradingServerSim server;
-    ui::RecordingMessageBoxes boxes;
-    std::unique_ptr<TGlobalDataModule> dm;
     std::unique_ptr<TMainForm> form;
 };
 
