@@ -2,6 +2,7 @@
 
 #include "client/core/ZDMisc.h"
 #include "platform/sys/Formats.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -101,8 +102,3 @@ inline TableRow GoodsRow(int idGood, const QString &price, const QString &value,
 }
 
 } // namespace demandtest
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
