@@ -11,7 +11,7 @@
 #include "sim/CryptoServiceSim.h"
 #include "sim/IdCardSim.h"
 #include "sim/LoginSim.h"
-#include "tests/components/ModalWatcher.h"
+#include "tests/support/ModalWatcher.h"
 #include "tests/components/SigningFixture.h"
 #include "tests/support/TestEnv.h"
 

@@ -6,7 +6,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/DayCount.h"
 #include "platform/sys/Exception.h"
-#include "tests/components/ModalWatcher.h"
+#include "tests/support/ModalWatcher.h"
 #include "tests/components/SigningFixture.h"
 
 #include <QComboBox>
