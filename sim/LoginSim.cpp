@@ -17,6 +17,7 @@ namespace sim {
 
 const QString LoginSim::kDemoLogin = QStringLiteral("demo");
 const QString LoginSim::kDemoPassword = QStringLiteral("demo");
+const QString LoginSim::kStaffLogin = QStringLiteral("makler");
 const QString LoginSim::kRefused = QStringLiteral("Неверное имя пользователя или пароль");
 const QString LoginSim::kBadSignature = QStringLiteral("Подпись временного ключа неверна");
 
@@ -49,6 +50,7 @@ LoginSim::LoginSim()
     : SoapService(LoginService(), QStringLiteral("/soap/ILoginSRV")), m_signatureLogin(kDemoLogin), m_now(&exchangeNow)
 {
     m_accounts[kDemoLogin] = {kDemoLogin, kDemoPassword, 101, 11, 1};
+    m_accounts[kStaffLogin] = {kStaffLogin, kDemoPassword, 900, 1, 3};
 
     on(QStringLiteral("GetServerDateTime"), [this](Call &c) { c.result = soap::Value::ofDouble(m_now()); });
 

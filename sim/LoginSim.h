@@ -16,8 +16,9 @@ namespace sim {
 // with the certificate inside it (for the signing service, 99999, the Base64 of the service's
 // Base64 text), and logs in the signature account. A refused login is a SOAP fault, as the real service does.
 //
-// Demo account: user "demo", password "demo" (trader 101, firm 11, role 1); it is also the
-// signature account.
+// Demo accounts: user "demo", password "demo" (trader 101, firm 11, role 1), which is also the
+// signature account; user "makler", password "demo" (trader 900, firm 1, role 3: the exchange's
+// staff, who switch deposit control and write to everybody with templates).
 class LoginSim : public SoapService
 {
 public:
@@ -32,6 +33,7 @@ public:
 
     static const QString kDemoLogin;    // "demo"
     static const QString kDemoPassword; // "demo"
+    static const QString kStaffLogin;   // "makler", role 3, password "demo"
     static const QString kRefused;      // the fault text of a refused password login
     static const QString kBadSignature; // the fault text of a signature that does not verify
 

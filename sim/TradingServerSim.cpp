@@ -1,6 +1,7 @@
 #include "sim/TradingServerSim.h"
 
 #include "platform/sys/DayCount.h"
+#include "sim/TraderHeader.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -211,29 +212,27 @@ QString TradingServerSim::sessionsTable() const
 
 void TradingServerSim::install()
 {
-    const auto header = [](const Call &c) {
-        TTraderHeader h;
-        if (c.header())
-            TTraderHeader::soapBinding().fromValue(*c.header(), h);
-        return h;
-    };
-
     on(QStringLiteral("Get_Sessions"),
        [this](Call &c) { c.setString(QStringLiteral("Ses_Response"), sessionsTable()); });
-    on(QStringLiteral("GetSalerBuyerState"), [this, header](Call &c) {
-        TTraderHeader h = header(c);
+    on(QStringLiteral("GetSalerBuyerState"), [this](Call &c) {
+        TTraderHeader h = traderHeaderOf(c);
         h.ID_Naprav = m_naprav;
         c.answerHeaders.push_back(
             {QStringLiteral("TTraderHeader"), TTraderHeader::soapBinding().type(), TTraderHeader::soapBinding().toValue(h)});
     });
     on(QStringLiteral("GetPeriodState"), [this](Call &c) {
-        c.out(QStringLiteral("PeriodData")) = TPeriodData::soapBinding().toValue(periodAt(m_now()));
+        TPeriodData p = periodAt(m_now());
+        p.per_NCD_Sign = m_deposits.control(traderHeaderOf(c).Session_ID);
+        c.out(QStringLiteral("PeriodData")) = TPeriodData::soapBinding().toValue(p);
     });
-    on(QStringLiteral("GetSessionState"), [this, header](Call &c) {
-        c.out(QStringLiteral("SessionData")) = TSessionData::soapBinding().toValue(sessionData(header(c).Session_ID));
+    on(QStringLiteral("GetSessionState"), [this](Call &c) {
+        c.out(QStringLiteral("SessionData")) =
+            TSessionData::soapBinding().toValue(sessionData(traderHeaderOf(c).Session_ID));
     });
     m_termsTexts.install(*this);
     m_demandsWorld.install(*this);
+    m_deposits.install(*this);
+    m_messages.install(*this);
     for (const auto &[op, table] : demoTables()) {
         const QString name = op;
         on(name, [this, name](Call &c) { c.setString(QStringLiteral("Response"), m_tables[name]); });

@@ -3,6 +3,8 @@
 #include "client/polevod/PolevodIntf.h"
 #include "sim/DealsWorld.h"
 #include "sim/DemandsWorld.h"
+#include "sim/DepositWorld.h"
+#include "sim/MessageWorld.h"
 #include "sim/SoapService.h"
 #include "sim/TermsTexts.h"
 
@@ -77,6 +79,9 @@ public:
     DealsWorld &deals() { return m_dealsWorld; }
     // The demo world of demand trading (read and change it under locked()).
     DemandsWorld &demands() { return m_demandsWorld; }
+    // The deposits and the messages of the session (use them under locked()).
+    DepositWorld &deposits() { return m_deposits; }
+    MessageWorld &messages() { return m_messages; }
 
 private:
     void install();
@@ -92,6 +97,8 @@ private:
     TermsTexts m_termsTexts{[this](const QString &operation) { return m_tables[operation]; }};
     DealsWorld m_dealsWorld;
     DemandsWorld m_demandsWorld{[this] { return m_now(); }};
+    DepositWorld m_deposits;
+    MessageWorld m_messages{[this] { return m_now(); }};
 };
 
 } // namespace sim

@@ -1,12 +1,94 @@
 #pragma once
 
-#include "client/core/ZDFrameStub.h"
+#include "client/account/ZDMessageDataModule.h"
+#include "client/core/ZDScreenContext.h"
 
-// The messages screen.
-class TMessageFrame : public TFrameStub
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+namespace ui {
+class StringGrid;
+}
+
+// The messages screen: every message the server delivers to the trader, writing a message of at
+// most 400 characters to one trader, to everybody or to the broker, templates for roles 3 and 4,
+// and the number of new messages posted to the main window (WM_NEW_MESSAGES). It refreshes on
+// WM_REFRESH_DATA and posts WM_ERROR_STOP to the main window on a SOAP fault; its other
+// failures end only its own handling.
+class TMessageFrame : public QWidget
 {
 public:
     explicit TMessageFrame(QWidget *parent = nullptr);
+    ~TMessageFrame() override;
 
+    // Takes the trader header, the settings and the application identifier of the context.
     void InitialisationFrame(const TScreenContext &AContext);
+
+    void GetAllTradersMsg(bool ARefreshLists);
+    void GetMessages();
+    void GetTemplates();
+
+    void btnSendClick();
+    void btnRefreshClick();
+    void cbFirmsChange();
+    void mMessageChange();
+    void miCopyTextClick();
+    void sgMessagesDblClick();
+    void sgMessagesHeaderClick(int AColumn);
+    void sgTradersHeaderClick(int AColumn);
+    void sgTradersSelectCell(int ARow);
+
+    QWidget *pnlBottom;
+    QPlainTextEdit *mMessage;
+    QPushButton *btnSend;
+    QCheckBox *chbSendAll;
+    QLabel *pnMessageSize;
+    QWidget *pnlTraders;
+    QLabel *pnlSelect;
+    QWidget *pnFirm;
+    QLabel *lblFirm;
+    QComboBox *cbFirms;
+    QPushButton *btnRefresh;
+    ui::StringGrid *sgTraders;
+    QWidget *pnlMessages;
+    ui::StringGrid *sgMessages;
+    QMenu *pmMessages;
+    QAction *miCopyText;
+    QMenu *pmTemplates;
+
+    std::unique_ptr<TMessageDataModule> FMessageDataModule;
+    std::int32_t FCurTrader = 0;
+    int FOrderColMsg = -1;
+    int FOrderColTr = -1;
+    int FOrderDivisionMsg = 1;
+    int FOrderDivisionTr = 1;
+    QString FSoftwareID;
+    TMessageBook FBook; // FRole, FTraders, FFirms, FMessages, FLastMessageID
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void DataModuleError(const std::exception &ErrorExc);
+    void ArrangeByRole();
+    void SetTraders(const QString &ATraders);
+    void FillFirms();
+    void ShowTraders();
+    void SetMessages(const QString &AMessages);
+    // Appends the messages the grid does not show yet; returns how many.
+    int ShowMessages();
+    void SendCurrentMessage();
+    void TemplateClick(QAction *AItem);
+    void SelectTraderByName(const QString &AName);
+    void Handle(const std::function<void()> &AHandler);
+
+    bool FBusy = false;
 };

@@ -20,6 +20,7 @@
 #include "platform/sys/Formats.h"
 #include "platform/ui/AppState.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StringGrid.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowMessages.h"
 #include "sim/TradingServerSim.h"
@@ -53,6 +54,11 @@ protected:
         if (HasFatalFailure())
             return;
         connectDirectly();
+        // No messages yet, and none arrive by themselves.
+        server.locked([&] {
+            server.messages().setMessages({});
+            server.messages().setIncomingEvery(0);
+        });
         dm->FAppSettings->FServerURL = server.url();
         dm->FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
         GlobalDataModule = dm.get();
@@ -98,9 +104,15 @@ TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
     EXPECT_EQ(form->FInterval, 15000);
     EXPECT_FALSE(form->GlobalTimer->enabled());
     EXPECT_EQ(tabs(), std::vector<bool>(5, false));
-    for (TFrameStub *f : std::initializer_list<TFrameStub *>{form->DemandsThirdPeriodFrame, form->FDepositFrame,
-                                                             form->MessageFrame})
+    for (TFrameStub *f : std::initializer_list<TFrameStub *>{form->DemandsThirdPeriodFrame})
         EXPECT_EQ(f->InitialisationCount, 1) << f->objectName().toStdString();
+    // The deposits screen in its tab; the messages screen read the traders and the messages
+    // (before any event runs: the first period data refresh the messages screen again).
+    EXPECT_EQ(form->FDepositFrame->parentWidget(), form->tsDeposit);
+    EXPECT_EQ(form->FDepositFrame->FSessionID, 8812);
+    EXPECT_EQ(server.requests(QStringLiteral("GetAllTraders")).size(), 1u);
+    EXPECT_EQ(server.requests(QStringLiteral("ReceiveMessage")).size(), 1u);
+    EXPECT_TRUE(server.requests(QStringLiteral("GetFirmDepositInfo")).empty());
     // The demands screen asks for its list as soon as its filters are filled.
     ASSERT_NE(form->DemandsFrame->FDemandsDataModule, nullptr);
     EXPECT_TRUE(zdtest::waitUntil([&] { return !form->DemandsFrame->FDemandsDataModule->cdsDemands.isEmpty(); }));
@@ -123,8 +135,7 @@ TEST_F(MainWindow, EveryScreenGetsTheOneContext)
 {
     std::vector<std::pair<QWidget *, const TScreenContext *>> screens{{form->DealsFrame, &form->DealsFrame->FContext},
                                                                       {form->DemandsFrame, &form->DemandsFrame->FContext}};
-    for (TFrameStub *f : std::initializer_list<TFrameStub *>{form->DemandsThirdPeriodFrame, form->FDepositFrame,
-                                                             form->MessageFrame})
+    for (TFrameStub *f : std::initializer_list<TFrameStub *>{form->DemandsThirdPeriodFrame})
         screens.emplace_back(f, &f->FContext);
     for (const auto &[screen, context] : screens) {
         SCOPED_TRACE(screen->objectName().toStdString());
@@ -146,6 +157,15 @@ TEST_F(MainWindow, EveryScreenGetsTheOneContext)
     ASSERT_TRUE(calls[0].header.has_value());
     TTraderHeader seen;
     TTraderHeader::soapBinding().fromValue(*calls[0].header, seen);
+    EXPECT_EQ(seen, dm->FSOAPHeader);
+
+    // The deposits and messages screens call through clients of their own, with the same header.
+    EXPECT_EQ(form->FDepositFrame->FDepositDataModule->HTTPRIODEPOSIT.url, dm->FAppSettings->FServerURL);
+    EXPECT_EQ(form->MessageFrame->FSoftwareID, ApplicationID);
+    const auto read = server.requests(QStringLiteral("ReceiveMessage"));
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_TRUE(read[0].header.has_value());
+    TTraderHeader::soapBinding().fromValue(*read[0].header, seen);
     EXPECT_EQ(seen, dm->FSOAPHeader);
 }
 
@@ -209,7 +229,7 @@ TEST_F(MainWindow, TabsAndRefreshesFollowThePeriodTypeAndTheStage)
     EXPECT_EQ(OutputCurrencyCode, QStringLiteral("000"));
     periodData(0, 1);
     EXPECT_EQ(demandsRefreshes.count, 1);
-    EXPECT_EQ(form->MessageFrame->count(WM_REFRESH_DATA), 2); // always
+    EXPECT_EQ(server.requests(QStringLiteral("ReceiveMessage")).size(), 3u); // at start, then always
 
     periodData(15, 1);
     EXPECT_EQ(form->FInterval, 60000);
@@ -237,11 +257,13 @@ TEST_F(MainWindow, TabsAndRefreshesFollowThePeriodTypeAndTheStage)
     form->setActivePage(3);
     periodData(24, 2);
     EXPECT_EQ(form->pcMain->currentIndex(), 0); // the type changed
+    EXPECT_TRUE(server.requests(QStringLiteral("GetFirmDepositInfo")).empty());
     form->setActivePage(3);
     periodData(24, 2);
-    ASSERT_FALSE(form->FDepositFrame->Received.empty());
-    EXPECT_EQ(form->FDepositFrame->Received.back().msg, WM_REFRESH_DATA);
-    EXPECT_EQ(form->FDepositFrame->Received.back().wParam, 1);
+    // The deposits screen refreshes while its tab is active, with the session's control flag.
+    EXPECT_EQ(server.requests(QStringLiteral("GetFirmDepositInfo")).size(), 1u);
+    EXPECT_EQ(form->FDepositFrame->FIsNeedControlDeposit, 1);
+    EXPECT_EQ(form->FDepositFrame->sgFirms->cell(0, 7), QStringLiteral("+"));
 }
 
 TEST_F(MainWindow, EndOfTheSessionLogsOffOnceAndClosesWithoutAsking)
@@ -297,6 +319,75 @@ TEST_F(MainWindow, DealsScreenRefreshesWhileItsTabIsActive)
     form->setActivePage(1);
     periodData(15, 3);
     EXPECT_EQ(refreshes.count, 1);
+}
+
+TEST_F(MainWindow, UnreadCountFollowsTheMessagesScreen)
+{
+    const auto tabText = [&] { return form->pcMain->tabText(4); };
+    const auto arrive = [&](int n) {
+        server.locked([&] {
+            for (int k = 0; k < n; ++k)
+                server.messages().post(205, 101, QStringLiteral("Сообщение %1").arg(k));
+        });
+    };
+    periodData(0, 1);
+    zdtest::pump(20);
+    EXPECT_EQ(tabText(), QStringLiteral("Сообщения"));
+
+    arrive(1);
+    periodData(0, 1);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return tabText() == QStringLiteral("Сообщения (1)"); }));
+    EXPECT_EQ(form->pcMainBar->tabBackground(4), QColor(255, 0, 0));
+    arrive(2);
+    periodData(0, 1);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return tabText() == QStringLiteral("Сообщения (3)"); }));
+    // Nothing new: the count stays.
+    periodData(0, 1);
+    zdtest::pump(50);
+    EXPECT_EQ(tabText(), QStringLiteral("Сообщения (3)"));
+    EXPECT_EQ(form->MessageFrame->sgMessages->rowCount(), 3);
+
+    form->pcMain->setCurrentIndex(4);
+    EXPECT_EQ(tabText(), QStringLiteral("Сообщения"));
+    arrive(1);
+    ui::sendMessage(form.get(), WM_REFRESH_DATA);
+    zdtest::pump(50);
+    EXPECT_EQ(tabText(), QStringLiteral("Сообщения"));
+    EXPECT_EQ(NewMessageCount, 0);
+    EXPECT_EQ(form->MessageFrame->sgMessages->rowCount(), 4);
+}
+
+TEST_F(MainWindow, FaultsOfTheMessagesAndDepositsScreensStopPollingWithoutABox)
+{
+    // A fault in the trader list: the refresh goes on and reads the messages.
+    periodData(15, 1);
+    ASSERT_TRUE(form->GlobalTimer->enabled());
+    const size_t read = server.requests(QStringLiteral("ReceiveMessage")).size();
+    server.script(QStringLiteral("GetAllTraders"), sim::Outcome::soapFault(QStringLiteral("Сбой списка")));
+    periodData(15, 1);
+    EXPECT_EQ(server.requests(QStringLiteral("ReceiveMessage")).size(), read + 1);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return form->ErrorStop; }));
+    EXPECT_FALSE(form->GlobalTimer->enabled());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(form->DemandsFrame->count(WM_CLEAR_DATA), 1);
+
+    // The deposits screen posts to the main window, not to its tab.
+    form->ErrorStop = false;
+    server.script(QStringLiteral("GetFirmDepositInfo"), sim::Outcome::soapFault(QStringLiteral("Сбой задатка")));
+    form->setActivePage(3);
+    periodData(15, 1);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return form->ErrorStop; }));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(form->DemandsFrame->count(WM_CLEAR_DATA), 2);
+
+    // Any other failure is shown in the default error box and the main window goes on.
+    server.script(QStringLiteral("ReceiveMessage"), sim::Outcome::error(5, QStringLiteral("Нет доступа")));
+    const size_t pages = server.requests(QStringLiteral("GetFirmDepositInfo")).size();
+    periodData(15, 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Нет доступа"));
+    // The deposits screen, refreshed after the messages screen, still is.
+    EXPECT_EQ(server.requests(QStringLiteral("GetFirmDepositInfo")).size(), pages + 1);
 }
 
 TEST_F(MainWindow, ErrorStopClearsTheScreensOfThePeriod)

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/data/DataSetModel.h"
+
+#include <QPixmap>
+#include <QTableWidget>
+
+namespace ui {
+
+// How the text of a grid cell is laid out. Wrapped texts break at word boundaries (a word
+// longer than the cell anywhere); a single-line text is clipped.
+struct GridCellLook
+{
+    Qt::Alignment align = Qt::AlignCenter;
+    bool wrap = false;
+    bool trimmed = false; // leading and trailing blanks are not drawn
+    int indent = 0;       // pixels from the cell's left edge, for left-aligned texts
+};
+
+// A grid of texts with one fixed header row, as the screens' string grids: whole-row selection,
+// no editing, a frame around every cell, the header row in a colour of its own, each column's
+// header and data cells laid out by their looks. A row grows to the height its wrapped texts
+// need (plus 1) when it is painted, and every row goes back to the default height when the grid
+// or a column is resized, so rows always fit their texts without measuring rows nobody sees.
+// Data rows are counted from 0 below the header.
+class StringGrid : public QTableWidget
+{
+public:
+    StringGrid(int columns, QWidget *parent = nullptr);
+
+    void setHeaderTexts(const QStringList &texts);
+    QString headerText(int column) const;
+    void setHeaderColor(data::TColor color);
+    void setHeaderLook(int column, const GridCellLook &look);
+    void setCellLook(int column, const GridCellLook &look);
+    // Every data cell of `column` shows `pixmap` centred instead of a text.
+    void setColumnPixmap(int column, const QPixmap &pixmap);
+
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+    // A value kept with a row; it moves with the row when the grid is sorted.
+    QVariant rowData(int row) const;
+    void setRowData(int row, const QVariant &value);
+    // Empties every data cell of the row, keeping the row.
+    void clearRow(int row);
+
+    // The current data row, or -1.
+    int currentDataRow() const;
+    // Makes `row` the current, selected row (none for -1).
+    void selectDataRow(int row);
+
+    // Sorts the data rows by the column's text, comparing character codes; rows move whole and
+    // rows with equal texts keep their order.
+    void sortRows(int column, bool ascending);
+
+    // Every row back to the default height; painting grows them again.
+    void resetRowHeights();
+
+    // The look of a cell (for the delegate).
+    const GridCellLook &cellLook(int column) const;
+    const GridCellLook &headerLook(int column) const;
+    QColor headerColor() const { return m_headerColor; }
+    QPixmap columnPixmap(int column) const;
+    // Asks for row `row` to be at least `height` pixels high (applied after painting).
+    void growRow(int row, int height);
+    // The height a text needs in a cell `width` pixels wide with `look`.
+    int textHeight(const QString &text, int width, const GridCellLook &look) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void scheduleReset();
+    void applyGrowth();
+
+    std::vector<GridCellLook> m_cellLooks;
+    std::vector<GridCellLook> m_headerLooks;
+    std::map<int, QPixmap> m_pixmaps;
+    QColor m_headerColor;
+    std::map<int, int> m_growth;
+    bool m_growthPending = false;
+    bool m_resetPending = false;
+};
+
+// Draws `text` into `rect` with `look` (the frame and background are the caller's).
+void drawGridText(QPainter &painter, const QRect &rect, const QString &text, const GridCellLook &look);
+
+} // namespace ui

@@ -1,0 +1,345 @@
+// The deposits screen against the trading server simulator: role layouts, paging, filters, the
+// selection across reloads, deposit control for a client and for the session, failures.
+#include "client/account/ZDDepositFrame.h"
+#include "client/core/ZDConst.h"
+#include "platform/ui/StringGrid.h"
+#include "tests/account/ScreenHost.h"
+#include "tests/support/TestEnv.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// `n` clients of participants "Участник 01".. (three clients each), none excluded.
+std::vector<sim::SimDeposit> clients(int n)
+{
+    std::vector<sim::SimDeposit> rows;
+    for (int k = 0; k < n; ++k) {
+        const int firm = k / 3 + 1;
+        rows.push_back({firm, QStringLiteral("Участник %1").arg(firm, 2, 10, QLatin1Char('0')), firm * 100 + k % 3,
+                        QStringLiteral("Клиент %1").arg(k % 3 + 1), QStringLiteral("BYN"), QStringLiteral("1000,00"),
+                        QStringLiteral("900,00"), QStringLiteral("100,00"), 0});
+    }
+    return rows;
+}
+
+class DepositScreen : public ScreenTest
+{
+protected:
+    void open(int role, std::vector<sim::SimDeposit> rows = clients(70))
+    {
+        server.locked([&] { server.deposits().setRows(std::move(rows)); });
+        header.Role = role;
+        frame = new TDepositFrame(&host);
+        host.layout()->addWidget(frame);
+        host.show();
+        frame->InitialisationFrame(context());
+    }
+    void refresh(int flag = 1) { ui::sendMessage(frame, WM_REFRESH_DATA, flag); }
+    QString cell(int row, int col) const { return frame->sgFirms->cell(row, col); }
+    QString paging() const
+    {
+        return (frame->btnPreviousPage->isHidden() ? QString() : QStringLiteral("<< ")) + frame->rpPanCurFirm->text() +
+               (frame->btnNextPage->isHidden() ? QString() : QStringLiteral(" >>"));
+    }
+    // The row of a client on the page, or -1.
+    int rowOf(const QString &client, const QString &firm) const
+    {
+        for (int r = 0; r < frame->sgFirms->rowCount(); ++r) {
+            if (cell(r, 1) == firm && cell(r, 2) == client)
+                return r;
+        }
+        return -1;
+    }
+    void setExcluded(int firm, int client, int state)
+    {
+        server.locked([&] {
+            std::vector<sim::SimDeposit> rows = server.deposits().rows();
+            for (sim::SimDeposit &d : rows) {
+                if (d.firmId == firm && d.clientId == client)
+                    d.excluded = state;
+            }
+            server.deposits().setRows(std::move(rows));
+        });
+    }
+
+    TDepositFrame *frame = nullptr;
+};
+
+TEST_F(DepositScreen, OnlyRoles3And4SwitchDepositControl)
+{
+    for (int role : {1, 3, 4, 5, 10}) {
+        header.Role = role;
+        TDepositFrame f(&host);
+        f.InitialisationFrame(context());
+        EXPECT_EQ(f.pnDepositActions->isHidden(), role != 3 && role != 4) << role;
+        EXPECT_EQ(f.sgFirms->headerText(0), QStringLiteral("№ п\\п"));
+        EXPECT_EQ(f.sgFirms->headerText(7), QStringLiteral("Контроль задатка"));
+    }
+    open(1);
+    refresh();
+    EXPECT_EQ(frame->sgFirms->rowCount(), 30);
+    EXPECT_FALSE(frame->btnCurFirm->isEnabled()) << "the hidden panel's buttons stay as they were";
+    EXPECT_EQ(frame->btnAllFirm->text(), QStringLiteral("Включить контроль всем"));
+}
+
+TEST_F(DepositScreen, PagesThroughSeventyClientsAndFiltersFromTheFirstPage)
+{
+    open(3);
+    EXPECT_EQ(paging(), QStringLiteral("1-30 >>")); // before the first page arrives
+    refresh();
+    EXPECT_EQ(paging(), QStringLiteral("1-30 >>"));
+    EXPECT_EQ(frame->rpPanNumFirm->text(), QStringLiteral("70"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("Участник 01"));
+    EXPECT_EQ(cell(0, 3), QStringLiteral("1000,00"));
+    EXPECT_EQ(cell(0, 6), QStringLiteral("BYN"));
+
+    frame->btnNextPage->click();
+    EXPECT_EQ(paging(), QStringLiteral("<< 31-60 >>"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("31"));
+    frame->btnNextPage->click();
+    EXPECT_EQ(paging(), QStringLiteral("<< 61-70"));
+    EXPECT_EQ(frame->sgFirms->rowCount(), 10);
+    EXPECT_EQ(cell(9, 0), QStringLiteral("70"));
+    const sim::LoggedCall last = calls("GetFirmDepositInfo").back();
+    EXPECT_EQ(last.param(QStringLiteral("ASessionID")).i, 8812);
+    EXPECT_EQ(last.param(QStringLiteral("p_Frame_Num")).i, 3);
+    EXPECT_EQ(last.param(QStringLiteral("p_Size")).i, 30);
+    frame->btnPreviousPage->click();
+    EXPECT_EQ(paging(), QStringLiteral("<< 31-60 >>"));
+    frame->btnPreviousPage->click();
+    EXPECT_EQ(paging(), QStringLiteral("1-30 >>"));
+    EXPECT_EQ(calls("GetFirmDepositInfo").back().param(QStringLiteral("p_Frame_Num")).i, 1);
+
+    // "Применить" on the third page: the filtered first page, numbered from 1.
+    frame->btnNextPage->click();
+    frame->btnNextPage->click();
+    frame->edFirmName->setText(QStringLiteral("участник 0"));
+    frame->edClientName->setText(QStringLiteral("Клиент 2"));
+    frame->btnFirmsSetFilter->click();
+    const sim::LoggedCall filtered = calls("GetFirmDepositInfo").back();
+    EXPECT_EQ(filtered.param(QStringLiteral("AFirmNameSh")).s, QStringLiteral("участник 0"));
+    EXPECT_EQ(filtered.param(QStringLiteral("AClientNameSh")).s, QStringLiteral("Клиент 2"));
+    EXPECT_EQ(filtered.param(QStringLiteral("p_Frame_Num")).i, 1);
+    EXPECT_EQ(paging(), QStringLiteral("1-9")); // the range clipped to the total
+    EXPECT_EQ(frame->rpPanNumFirm->text(), QStringLiteral("9"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("1"));
+
+    frame->btnFirmsClearFilter->click();
+    EXPECT_TRUE(frame->edFirmName->text().isEmpty());
+    EXPECT_TRUE(frame->edClientName->text().isEmpty());
+    EXPECT_EQ(paging(), QStringLiteral("1-30 >>"));
+
+    // Another page size: back to the first page with it.
+    frame->btnNextPage->click();
+    frame->cbFirmsCount->setCurrentIndex(2);
+    EXPECT_EQ(paging(), QStringLiteral("1-50 >>"));
+    EXPECT_EQ(calls("GetFirmDepositInfo").back().param(QStringLiteral("p_Size")).i, 50);
+    EXPECT_EQ(frame->sgFirms->rowCount(), 50);
+    frame->btnNextPage->click();
+    EXPECT_EQ(paging(), QStringLiteral("<< 51-70"));
+}
+
+TEST_F(DepositScreen, AnEmptyPageHasNoTotalAndStillLeadsBack)
+{
+    open(3);
+    refresh();
+    frame->btnNextPage->click();
+    frame->btnNextPage->click();
+    // The last clients leave before the next reload.
+    server.locked([&] { server.deposits().setRows(clients(45)); });
+    refresh();
+    EXPECT_EQ(frame->rpPanNumFirm->text(), QStringLiteral("0"));
+    ASSERT_EQ(frame->sgFirms->rowCount(), 1);
+    for (int c = 0; c < 8; ++c)
+        EXPECT_TRUE(cell(0, c).isEmpty());
+    EXPECT_EQ(paging(), QStringLiteral("<< 61-90"));
+    EXPECT_FALSE(frame->btnCurFirm->isEnabled());
+    frame->btnPreviousPage->click();
+    EXPECT_EQ(paging(), QStringLiteral("<< 31-45"));
+    EXPECT_EQ(frame->rpPanNumFirm->text(), QStringLiteral("45"));
+}
+
+TEST_F(DepositScreen, ControlMarksAndButtonsFollowTheSessionFlag)
+{
+    std::vector<sim::SimDeposit> rows = clients(6);
+    rows[1].excluded = 1;
+    open(4, rows);
+    refresh(0);
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(cell(r, 7), QStringLiteral("-")) << r;
+    EXPECT_FALSE(frame->btnCurFirm->isEnabled());
+    EXPECT_TRUE(frame->btnAllFirm->isEnabled());
+    EXPECT_EQ(frame->btnAllFirm->text(), QStringLiteral("Включить контроль всем"));
+
+    refresh(1);
+    EXPECT_EQ(cell(0, 7), QStringLiteral("+"));
+    EXPECT_EQ(cell(1, 7), QStringLiteral("-"));
+    EXPECT_EQ(frame->btnAllFirm->text(), QStringLiteral("Отключить контроль всем"));
+    frame->sgFirms->selectDataRow(1);
+    EXPECT_TRUE(frame->btnCurFirm->isEnabled());
+    EXPECT_EQ(frame->btnCurFirm->text(), QStringLiteral("Включить контроль"));
+    frame->sgFirms->selectDataRow(2);
+    EXPECT_EQ(frame->btnCurFirm->text(), QStringLiteral("Отключить контроль"));
+}
+
+TEST_F(DepositScreen, TheSelectionStaysOnTheSameClientAcrossReloads)
+{
+    open(3, clients(12));
+    refresh();
+    frame->sgFirms->selectDataRow(7);
+    const QString firm = cell(7, 1), client = cell(7, 2);
+    // A client above it leaves: the same client is selected one row higher.
+    server.locked([&] {
+        std::vector<sim::SimDeposit> rows = server.deposits().rows();
+        rows.erase(rows.begin() + 2);
+        server.deposits().setRows(std::move(rows));
+    });
+    refresh();
+    EXPECT_EQ(frame->sgFirms->currentDataRow(), 6);
+    EXPECT_EQ(rowOf(client, firm), 6);
+    // It leaves too: the selection keeps its row number.
+    server.locked([&] {
+        std::vector<sim::SimDeposit> rows = server.deposits().rows();
+        rows.erase(rows.begin() + 6);
+        server.deposits().setRows(std::move(rows));
+    });
+    refresh();
+    EXPECT_EQ(frame->sgFirms->currentDataRow(), 6);
+}
+
+TEST_F(DepositScreen, SwitchingOneClientAsksAndSendsWhatWasAsked)
+{
+    open(3, clients(6));
+    refresh();
+    frame->sgFirms->selectDataRow(4);
+    ASSERT_EQ(frame->btnCurFirm->text(), QStringLiteral("Отключить контроль"));
+    const int firm = 2, client = 201;
+
+    boxes.answers = {ui::Answer::No};
+    frame->btnCurFirm->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const ui::MessageRequest &q = boxes.shown[0];
+    EXPECT_EQ(q.text, QStringLiteral("Отключить контроль?"));
+    EXPECT_EQ(q.caption, QStringLiteral("Задаток"));
+    EXPECT_EQ(q.icon, ui::Icon::Information);
+    EXPECT_EQ(q.buttons, ui::Buttons::YesNo);
+    EXPECT_TRUE(q.systemModal);
+    EXPECT_TRUE(calls("SetExcludedDepositFirm").empty());
+
+    // Yes, while another broker takes the client back into control and a refresh comes in:
+    // what was asked is sent, once.
+    boxes.answers = {ui::Answer::Yes};
+    boxes.onShow = [&](const ui::MessageRequest &) {
+        setExcluded(firm, client, 1);
+        refresh();
+    };
+    const size_t pages = calls("GetFirmDepositInfo").size();
+    frame->btnCurFirm->click();
+    boxes.onShow = nullptr;
+    const auto sent = calls("SetExcludedDepositFirm");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].param(QStringLiteral("ASessionID")).i, 8812);
+    EXPECT_EQ(sent[0].param(QStringLiteral("AFrimID")).i, firm);
+    EXPECT_EQ(sent[0].param(QStringLiteral("AClientID")).i, client);
+    EXPECT_EQ(sent[0].param(QStringLiteral("AExcluded")).i, 1);
+    EXPECT_EQ(calls("GetFirmDepositInfo").size(), pages + 1) << "one reload after the switch";
+    EXPECT_EQ(frame->sgFirms->currentDataRow(), 4);
+    EXPECT_EQ(cell(4, 7), QStringLiteral("-"));
+    EXPECT_EQ(frame->btnCurFirm->text(), QStringLiteral("Включить контроль"));
+
+    boxes.answers = {ui::Answer::Yes};
+    frame->btnCurFirm->click();
+    EXPECT_EQ(boxes.shown.back().text, QStringLiteral("Включить контроль?"));
+    EXPECT_EQ(calls("SetExcludedDepositFirm").back().param(QStringLiteral("AExcluded")).i, 0);
+    EXPECT_EQ(cell(4, 7), QStringLiteral("+"));
+}
+
+TEST_F(DepositScreen, AStateOtherThan0Or1IsSwitchedTheWayTheCaptionSays)
+{
+    std::vector<sim::SimDeposit> rows = clients(3);
+    rows[0].excluded = 2;
+    open(3, rows);
+    refresh();
+    frame->sgFirms->selectDataRow(0);
+    EXPECT_EQ(cell(0, 7), QStringLiteral("+"));
+    ASSERT_EQ(frame->btnCurFirm->text(), QStringLiteral("Отключить контроль"));
+    boxes.answers = {ui::Answer::Yes};
+    frame->btnCurFirm->click();
+    ASSERT_EQ(calls("SetExcludedDepositFirm").size(), 1u);
+    EXPECT_EQ(calls("SetExcludedDepositFirm")[0].param(QStringLiteral("AExcluded")).i, 1);
+}
+
+TEST_F(DepositScreen, SwitchingTheSessionTakesTheServersAnswer)
+{
+    open(3, clients(6));
+    refresh(1);
+    boxes.answers = {ui::Answer::Yes};
+    frame->btnAllFirm->click();
+    EXPECT_EQ(boxes.shown.back().text, QStringLiteral("Отключить контроль всем?"));
+    ASSERT_EQ(calls("SetControlDeposit").size(), 1u);
+    EXPECT_EQ(calls("SetControlDeposit")[0].param(QStringLiteral("ASessionID")).i, 8812);
+    EXPECT_EQ(calls("SetControlDeposit")[0].param(QStringLiteral("AControlDeposit")).i, 0);
+    EXPECT_EQ(frame->FIsNeedControlDeposit, 0);
+    EXPECT_EQ(server.locked([&] { return server.deposits().control(8812); }), 0);
+    EXPECT_EQ(cell(0, 7), QStringLiteral("-"));
+    EXPECT_FALSE(frame->btnCurFirm->isEnabled());
+    EXPECT_EQ(frame->btnAllFirm->text(), QStringLiteral("Включить контроль всем"));
+
+    // Refused (false): the flag stays, the page is reloaded all the same.
+    sim::Outcome refused;
+    refused.values[QStringLiteral("return")] = soap::Value::ofBool(false);
+    server.script(QStringLiteral("SetControlDeposit"), refused);
+    const size_t pages = calls("GetFirmDepositInfo").size();
+    boxes.answers = {ui::Answer::Yes};
+    frame->btnAllFirm->click();
+    EXPECT_EQ(boxes.shown.back().text, QStringLiteral("Включить контроль всем?"));
+    EXPECT_EQ(frame->FIsNeedControlDeposit, 0);
+    EXPECT_EQ(calls("GetFirmDepositInfo").size(), pages + 1);
+
+    // An error code is shown; nothing is sent again.
+    server.script(QStringLiteral("SetControlDeposit"), sim::Outcome::error(77, QStringLiteral("Сессия закрыта")));
+    boxes.answers = {ui::Answer::Yes};
+    frame->btnAllFirm->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Сессия закрыта"));
+    EXPECT_EQ(frame->FIsNeedControlDeposit, 0);
+    EXPECT_EQ(calls("SetControlDeposit").size(), 3u);
+    EXPECT_EQ(host.count(WM_ERROR_STOP), 0);
+}
+
+TEST_F(DepositScreen, SoapFaultsStopTheMainWindowOtherFailuresAreShown)
+{
+    open(3, clients(6));
+    refresh();
+    server.script(QStringLiteral("GetFirmDepositInfo"), sim::Outcome::soapFault(QStringLiteral("Сбой сервера")));
+    refresh();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_ERROR_STOP) == 1; }));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(frame->sgFirms->rowCount(), 1);
+    EXPECT_EQ(frame->rpPanNumFirm->text(), QStringLiteral("0"));
+
+    server.script(QStringLiteral("GetFirmDepositInfo"), sim::Outcome::error(12, QStringLiteral("Нет данных")));
+    refresh();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Нет данных"));
+    server.script(QStringLiteral("GetFirmDepositInfo"), sim::Outcome::http(503, QByteArrayLiteral("busy")));
+    refresh();
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    zdtest::pump(20);
+    EXPECT_EQ(host.count(WM_ERROR_STOP), 1);
+
+    // A fault in a switch stops the main window too; the switch is not sent again.
+    refresh();
+    frame->sgFirms->selectDataRow(0);
+    server.script(QStringLiteral("SetExcludedDepositFirm"), sim::Outcome::soapFault(QStringLiteral("Сбой")));
+    boxes.answers = {ui::Answer::Yes};
+    frame->btnCurFirm->click();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_ERROR_STOP) == 2; }));
+    EXPECT_EQ(calls("SetExcludedDepositFirm").size(), 1u);
+}
+
+} // namespace

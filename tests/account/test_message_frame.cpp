@@ -1,0 +1,386 @@
+// The messages screen against the trading server simulator: what each role may write, sending,
+// templates, names through the trader list, the count of new messages, typing at the limit,
+// replies, copying, sorting and failures.
+#include "client/account/ZDMessageFrame.h"
+#include "client/core/ZDConst.h"
+#include "platform/ui/StringGrid.h"
+#include "tests/account/ScreenHost.h"
+#include "tests/support/TestEnv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString kSoftwareID = QStringLiteral("{6F1A2B3C-0000-4000-8000-00000000D00D}");
+
+class MessageScreen : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        server.locked([&] {
+            server.messages().setIncomingEvery(0);
+            server.messages().setMessages({
+                {5001, -3, -1, QStringLiteral("09:30:00"), QStringLiteral("Торговая сессия открыта")},
+                {5002, 205, 101, QStringLiteral("09:41:00"), QStringLiteral("Интересует ячмень по лоту 7")},
+                {5003, 101, 205, QStringLiteral("09:45:00"), QStringLiteral("Поставка возможна")},
+            });
+        });
+    }
+    void open(int role, int trader = 900)
+    {
+        header.Role = role;
+        header.ID_Trader = trader;
+        frame = new TMessageFrame(&host);
+        host.layout()->addWidget(frame);
+        host.show();
+        frame->InitialisationFrame(context(kSoftwareID));
+    }
+    void refresh() { ui::sendMessage(frame, WM_REFRESH_DATA); }
+    void arrive(int from, int to, const QString &text)
+    {
+        server.locked([&] { server.messages().post(from, to, text); });
+    }
+    QString msg(int row, int col) const { return frame->sgMessages->cell(row, col); }
+    int rows() const { return frame->sgMessages->rowCount(); }
+    // The counts posted to the main window, in order.
+    std::vector<qintptr> posted()
+    {
+        zdtest::pump(10);
+        std::vector<qintptr> v;
+        for (const auto &m : host.got) {
+            if (m.first == WM_NEW_MESSAGES)
+                v.push_back(m.second);
+        }
+        return v;
+    }
+    int traderRow(int id) const
+    {
+        for (int r = 0; r < frame->sgTraders->rowCount(); ++r) {
+            if (frame->sgTraders->cell(r, 1) == QString::number(id))
+                return r;
+        }
+        return -1;
+    }
+
+    TMessageFrame *frame = nullptr;
+};
+
+TEST_F(MessageScreen, WhatEachRoleMayWrite)
+{
+    struct Case
+    {
+        int role;
+        bool traders, send, templates;
+    };
+    header.ID_Trader = 101;
+    for (const Case c : {Case{1, false, false, false}, Case{5, false, true, false}, Case{6, false, true, false},
+                         Case{10, true, true, false}, Case{3, true, true, true}, Case{4, true, true, true}}) {
+        server.clearLog();
+        header.Role = c.role;
+        TMessageFrame f(&host);
+        f.InitialisationFrame(context(kSoftwareID));
+        EXPECT_EQ(f.pnlTraders->width() > 0, c.traders) << c.role;
+        EXPECT_EQ(f.chbSendAll->isHidden(), !c.traders) << c.role;
+        EXPECT_EQ(f.mMessage->isEnabled(), c.send) << c.role;
+        EXPECT_EQ(f.btnSend->isEnabled(), c.send) << c.role;
+        EXPECT_EQ(calls("GetMessageTempl").size(), c.templates ? 1u : 0u) << c.role;
+        EXPECT_EQ(f.pmTemplates->isEmpty(), !c.templates) << c.role;
+        // Everybody reads the messages.
+        EXPECT_EQ(f.sgMessages->rowCount(), 3) << c.role;
+        EXPECT_EQ(f.sgMessages->headerText(3), QStringLiteral("Сообщение"));
+    }
+    ASSERT_FALSE(calls("GetMessageTempl").empty());
+    EXPECT_EQ(calls("GetMessageTempl")[0].param(QStringLiteral("SoftGUID")).s, kSoftwareID);
+}
+
+TEST_F(MessageScreen, TemplatesAreForEverybody)
+{
+    server.locked([&] {
+        server.messages().setTemplates({QStringLiteral("Сессия продлена на 15 минут"), QStringLiteral("Цена & объём")});
+    });
+    open(3);
+    const QList<QAction *> items = frame->pmTemplates->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->objectName(), QStringLiteral("miTemplate0"));
+    EXPECT_EQ(items[1]->objectName(), QStringLiteral("miTemplate1"));
+    items[1]->trigger();
+    EXPECT_EQ(frame->mMessage->toPlainText(), QStringLiteral("Цена & объём"));
+    EXPECT_TRUE(frame->chbSendAll->isChecked());
+    frame->btnSend->click();
+    ASSERT_EQ(calls("SendMessage").size(), 1u);
+    EXPECT_EQ(calls("SendMessage")[0].param(QStringLiteral("IDTo")).i, -1);
+    EXPECT_EQ(calls("SendMessage")[0].param(QStringLiteral("MsgText")).s, QStringLiteral("Цена & объём"));
+}
+
+TEST_F(MessageScreen, SendingGoesOutOnceAsItsFirst400CharactersToTheChosenRecipient)
+{
+    open(3);
+    frame->sgTraders->selectDataRow(traderRow(412));
+    EXPECT_EQ(frame->FCurTrader, 412);
+    const QString paste = QString(250, u'ж') + QStringLiteral("\n") + QString(250, u'з');
+    frame->mMessage->setPlainText(paste);
+    EXPECT_EQ(frame->pnMessageSize->text(), QStringLiteral("501/400")); // a paste is not limited
+    frame->btnSend->click();
+    auto sent = calls("SendMessage");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].param(QStringLiteral("IDTo")).i, 412);
+    EXPECT_EQ(sent[0].param(QStringLiteral("MsgText")).s, QString(250, u'ж') + u' ' + QString(149, u'з'));
+    ASSERT_TRUE(sent[0].header);
+    TTraderHeader h;
+    TTraderHeader::soapBinding().fromValue(*sent[0].header, h);
+    EXPECT_EQ(h, header) << "the trader header rides on the call";
+    EXPECT_TRUE(frame->mMessage->toPlainText().isEmpty());
+    EXPECT_EQ(frame->pnMessageSize->text(), QStringLiteral("0/400"));
+    ASSERT_EQ(rows(), 4);
+    EXPECT_EQ(msg(3, 0), QStringLiteral("Ковалёва Наталья Сергеевна (Товарная биржа)"));
+    EXPECT_EQ(msg(3, 1), QStringLiteral("Романович Елена Викторовна (ЗАО «Белагроторг»)"));
+    EXPECT_EQ(frame->sgMessages->currentDataRow(), 3);
+
+    // Ticked: everybody; an empty text goes out as well, and is unticked after.
+    frame->chbSendAll->setChecked(true);
+    frame->btnSend->click();
+    sent = calls("SendMessage");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].param(QStringLiteral("IDTo")).i, -1);
+    EXPECT_EQ(sent[1].param(QStringLiteral("MsgText")).s, QString());
+    EXPECT_FALSE(frame->chbSendAll->isChecked());
+}
+
+TEST_F(MessageScreen, TradersWithoutTheTraderPanelWriteToTheBroker)
+{
+    open(5, 101);
+    frame->mMessage->setPlainText(QStringLiteral("Прошу продлить период"));
+    frame->btnSend->click();
+    ASSERT_EQ(calls("SendMessage").size(), 1u);
+    EXPECT_EQ(calls("SendMessage")[0].param(QStringLiteral("IDTo")).i, -2);
+    EXPECT_EQ(msg(3, 1), QStringLiteral("Маклер"));
+    EXPECT_EQ(msg(3, 0), QStringLiteral("Иванов Иван Иванович")) << "no firms outside roles 3 and 4";
+}
+
+TEST_F(MessageScreen, AFailedSendKeepsTheTextAndIsNotRepeated)
+{
+    open(3);
+    frame->chbSendAll->setChecked(true);
+    frame->mMessage->setPlainText(QStringLiteral("Внимание участникам"));
+    server.script(QStringLiteral("SendMessage"), sim::Outcome::error(31, QStringLiteral("Сообщение отклонено")));
+    frame->btnSend->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Сообщение отклонено"));
+    EXPECT_EQ(frame->mMessage->toPlainText(), QStringLiteral("Внимание участникам"));
+    EXPECT_TRUE(frame->chbSendAll->isChecked());
+
+    server.script(QStringLiteral("SendMessage"), sim::Outcome::soapFault(QStringLiteral("Сбой")));
+    frame->btnSend->click();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_ERROR_STOP) == 1; }));
+    EXPECT_EQ(frame->mMessage->toPlainText(), QStringLiteral("Внимание участникам"));
+
+    server.script(QStringLiteral("SendMessage"), sim::Outcome::dropConnection());
+    frame->btnSend->click();
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(frame->mMessage->toPlainText(), QStringLiteral("Внимание участникам"));
+    EXPECT_EQ(calls("SendMessage").size(), 3u) << "one request per click";
+    EXPECT_EQ(rows(), 3);
+}
+
+TEST_F(MessageScreen, UnknownTradersAreLookedUpOnceAndThenShownByNumber)
+{
+    server.locked([&] {
+        server.messages().setMessages({
+            {6001, 205, -1, QStringLiteral("10:00:00"), QStringLiteral("первое")},
+            {6002, 777, 205, QStringLiteral("10:01:00"), QStringLiteral("от неизвестного")},
+            {6003, 310, -1, QStringLiteral("10:02:00"), QStringLiteral("третье")},
+        });
+    });
+    open(3);
+    EXPECT_EQ(calls("GetAllTraders").size(), 2u) << "the list at start, then once more";
+    ASSERT_EQ(rows(), 3);
+    EXPECT_EQ(msg(1, 0), QStringLiteral("777"));
+    EXPECT_EQ(msg(1, 1), QStringLiteral("Сидоренко Павел Николаевич (ОАО «Гродненский комбинат хлебопродуктов»)"));
+    EXPECT_EQ(msg(2, 3), QStringLiteral("третье"));
+    EXPECT_EQ(frame->FBook.FLastMessageID, 6003u);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // A trader who joins later is named after the reload.
+    server.locked([&] {
+        std::vector<sim::SimTrader> t = server.messages().traders();
+        t.push_back({888, QStringLiteral("Гончарова Мария Ивановна"), QStringLiteral("ООО «Агролинк»")});
+        server.messages().setTraders(t);
+        server.messages().post(888, -1, QStringLiteral("Добрый день"));
+    });
+    refresh();
+    EXPECT_EQ(calls("GetAllTraders").size(), 4u);
+    ASSERT_EQ(rows(), 4);
+    EXPECT_EQ(msg(3, 0), QStringLiteral("Гончарова Мария Ивановна (ООО «Агролинк»)"));
+    EXPECT_EQ(frame->cbFirms->findText(QStringLiteral("ООО «Агролинк»")), frame->cbFirms->count() - 1);
+}
+
+TEST_F(MessageScreen, OnlyNewlyTakenMessagesAreCounted)
+{
+    open(1, 101);
+    EXPECT_EQ(posted(), (std::vector<qintptr>{3}));
+    refresh();
+    EXPECT_EQ(posted(), (std::vector<qintptr>{3, 0}));
+    arrive(205, 101, QStringLiteral("одно"));
+    arrive(-3, -1, QStringLiteral("другое"));
+    arrive(310, 412, QStringLiteral("не для этого трейдера"));
+    refresh();
+    EXPECT_EQ(posted(), (std::vector<qintptr>{3, 0, 2}));
+    EXPECT_EQ(calls("ReceiveMessage").back().param(QStringLiteral("MsgID")).i, 5003);
+
+    // A reading that needs the trader list again counts each message once.
+    arrive(205, 101, QStringLiteral("до"));
+    arrive(999, 101, QStringLiteral("от неизвестного"));
+    refresh();
+    EXPECT_EQ(posted().back(), 2);
+    EXPECT_EQ(rows(), 7);
+}
+
+TEST_F(MessageScreen, EmptyMessagesNeverBreakLaterRefreshes)
+{
+    open(3);
+    frame->chbSendAll->setChecked(true);
+    frame->btnSend->click(); // an empty text
+    arrive(205, -1, QString());
+    arrive(310, -1, QStringLiteral("после пустых"));
+    refresh();
+    arrive(412, -1, QString());
+    refresh();
+    refresh();
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_EQ(rows(), 7);
+    EXPECT_EQ(msg(3, 3), QString());
+    EXPECT_EQ(msg(4, 3), QString());
+    EXPECT_EQ(msg(5, 3), QStringLiteral("после пустых"));
+    EXPECT_EQ(msg(6, 3), QString());
+    EXPECT_EQ(msg(6, 0), QStringLiteral("Романович Елена Викторовна (ЗАО «Белагроторг»)"));
+}
+
+TEST_F(MessageScreen, TypingStopsAt400ButDeletingNeverDoes)
+{
+    open(5, 101);
+    QPlainTextEdit *box = frame->mMessage;
+    box->setFocus();
+    box->setPlainText(QString(399, u'ы'));
+    box->moveCursor(QTextCursor::End);
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("ю"), Qt::NoModifier);
+    EXPECT_EQ(frame->pnMessageSize->text(), QStringLiteral("400/400"));
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("я"), Qt::NoModifier);
+    QTest::keyClick(box, Qt::Key_A);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->toPlainText().size(), 400);
+    EXPECT_TRUE(box->toPlainText().endsWith(u'ю'));
+
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(frame->pnMessageSize->text(), QStringLiteral("399/400"));
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("я"), Qt::NoModifier);
+    box->moveCursor(QTextCursor::Start);
+    QTest::keyClick(box, Qt::Key_Delete);
+    EXPECT_EQ(box->toPlainText().size(), 399);
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(frame->pnMessageSize->text(), QStringLiteral("0/400"));
+}
+
+TEST_F(MessageScreen, ADoubleClickAnswersTheSenderOrTheAddressedTrader)
+{
+    arrive(-3, 206, QStringLiteral("Системное уведомление"));
+    open(3);
+    frame->cbFirms->setCurrentIndex(frame->cbFirms->findText(QStringLiteral("ООО «Полесье-Зерно»")));
+    ASSERT_EQ(frame->sgTraders->rowCount(), 1);
+
+    const auto doubleClick = [&](int row) {
+        frame->sgMessages->selectDataRow(row);
+        Q_EMIT frame->sgMessages->cellDoubleClicked(row, 3);
+    };
+    doubleClick(3); // from the system to trader 206
+    EXPECT_EQ(frame->cbFirms->currentIndex(), 0);
+    EXPECT_EQ(frame->sgTraders->rowCount(), int(server.locked([&] { return server.messages().traders().size(); })));
+    EXPECT_EQ(frame->FCurTrader, 206);
+    EXPECT_EQ(frame->sgTraders->cell(frame->sgTraders->currentDataRow(), 2), QStringLiteral("Жук Ольга Владимировна"));
+
+    doubleClick(1); // from 205
+    EXPECT_EQ(frame->FCurTrader, 205);
+    doubleClick(0); // from the system to everybody: nobody to answer
+    EXPECT_EQ(frame->FCurTrader, 205);
+}
+
+TEST_F(MessageScreen, CopyingAndSortingByTheHeader)
+{
+    open(3);
+    frame->sgMessages->selectDataRow(1);
+    frame->miCopyText->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Интересует ячмень по лоту 7"));
+
+    QHeaderView *h = frame->sgMessages->horizontalHeader();
+    const auto clickHeader = [&](int col) {
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, 5));
+    };
+    clickHeader(2);
+    EXPECT_EQ((QStringList{msg(0, 2), msg(1, 2), msg(2, 2)}),
+              (QStringList{QStringLiteral("09:30:00"), QStringLiteral("09:41:00"), QStringLiteral("09:45:00")}));
+    clickHeader(2);
+    EXPECT_EQ((QStringList{msg(0, 2), msg(1, 2), msg(2, 2)}),
+              (QStringList{QStringLiteral("09:45:00"), QStringLiteral("09:41:00"), QStringLiteral("09:30:00")}));
+    // Rows move whole: the reply goes with its row.
+    EXPECT_EQ(frame->sgMessages->rowData(1).toInt(), 205);
+    clickHeader(0);
+    EXPECT_EQ(msg(0, 0), QStringLiteral("Иванов Иван Иванович (ООО «Демо-Агро»)"));
+
+    // A new message is appended below the sorted ones.
+    arrive(517, -1, QStringLiteral("новое"));
+    refresh();
+    EXPECT_EQ(msg(3, 3), QStringLiteral("новое"));
+}
+
+TEST_F(MessageScreen, TheTraderListIsAppliedAtStartOnRefreshClickAndWhenEmpty)
+{
+    open(3);
+    const int traders = frame->sgTraders->rowCount();
+    server.locked([&] {
+        std::vector<sim::SimTrader> t = server.messages().traders();
+        t.pop_back();
+        server.messages().setTraders(t);
+    });
+    refresh();
+    EXPECT_EQ(frame->sgTraders->rowCount(), traders) << "fetched, not applied";
+    frame->btnRefresh->click();
+    EXPECT_EQ(frame->sgTraders->rowCount(), traders - 1);
+    EXPECT_EQ(frame->cbFirms->itemText(0), QStringLiteral("ВСЕ"));
+    frame->cbFirms->setCurrentIndex(frame->cbFirms->findText(QStringLiteral("ЗАО «Белагроторг»")));
+    ASSERT_EQ(frame->sgTraders->rowCount(), 2);
+    EXPECT_EQ(frame->sgTraders->cell(0, 2), QStringLiteral("Романович Елена Викторовна"));
+    EXPECT_EQ(frame->sgTraders->cell(1, 1), QStringLiteral("413"));
+}
+
+TEST_F(MessageScreen, ATraderListFaultLetsTheRefreshGoOnAnHttpFailureEndsIt)
+{
+    open(3);
+    arrive(205, -1, QStringLiteral("одно"));
+    server.script(QStringLiteral("GetAllTraders"), sim::Outcome::soapFault(QStringLiteral("Сбой")));
+    refresh();
+    EXPECT_EQ(rows(), 4);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_ERROR_STOP) == 1; }));
+    EXPECT_TRUE(boxes.shown.empty());
+
+    arrive(205, -1, QStringLiteral("другое"));
+    const size_t reads = calls("ReceiveMessage").size();
+    server.script(QStringLiteral("GetAllTraders"), sim::Outcome::http(503, QByteArrayLiteral("busy")));
+    refresh();
+    EXPECT_EQ(calls("ReceiveMessage").size(), reads);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(rows(), 4);
+    refresh();
+    EXPECT_EQ(rows(), 5);
+}
+
+} // namespace
