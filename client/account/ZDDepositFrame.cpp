@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <cmath>
@@ -152,16 +153,16 @@ TDepositFrame::TDepositFrame(QWidget *parent) : QWidget(parent)
     pnDepositActions->setObjectName(QStringLiteral("pnDepositActions"));
     pnDepositActions->setFixedWidth(180);
     auto *actions = new QVBoxLayout(pnDepositActions);
-    actions->setContentsMargins(4, 0, 4, 4);
+    actions->setContentsMargins(2, 0, 2, 4);
     gbDepositButtons = new QGroupBox(pnDepositActions);
     gbDepositButtons->setObjectName(QStringLiteral("gbDepositButtons"));
     auto *buttons = new QVBoxLayout(gbDepositButtons);
-    buttons->setContentsMargins(6, 8, 6, 8);
+    buttons->setContentsMargins(3, 8, 3, 8);
     buttons->setSpacing(8);
     btnCurFirm = NewPanelButton(gbDepositButtons, "btnCurFirm", QStringLiteral("Включить контроль"), true);
     btnAllFirm = NewPanelButton(gbDepositButtons, "btnAllFirm", QStringLiteral("Включить контроль всем"), true);
     for (QPushButton *b : {btnCurFirm, btnAllFirm}) {
-        b->setMinimumHeight(32);
+        b->setMinimumHeight(40);
         b->setEnabled(false);
         buttons->addWidget(b);
     }
@@ -422,14 +423,33 @@ void TDepositFrame::sgFirmsResize()
 {
     const int width = sgFirms->width();
     const auto share = [width](double part) { return int(std::lround(width * part)); };
-    const int widths[kDepositColumns - 1] = {40, share(0.25), share(0.25), share(0.10),
-                                             share(0.10), share(0.12), share(0.06)};
-    int used = 0;
-    for (int c = 0; c < kDepositColumns - 1; ++c) {
-        sgFirms->setColumnWidth(c, widths[c]);
-        used += widths[c];
+    int widths[kDepositColumns] = {40, share(0.25), share(0.25), share(0.10), share(0.10), share(0.12), share(0.06), 0};
+    const auto used = [&widths] {
+        int sum = 0;
+        for (int c = 0; c < kDepositColumns - 1; ++c)
+            sum += widths[c];
+        return sum;
+    };
+    // The grid's own resize (its viewport) follows this filter: take the client width from its frame.
+    const QScrollBar *bar = sgFirms->verticalScrollBar();
+    const int client = sgFirms->contentsRect().width() - (bar->isVisibleTo(sgFirms) ? bar->sizeHint().width() : 0);
+    widths[kDepositColumns - 1] = client - used();
+    // In a narrow window no header word is split: the participant and client columns give way.
+    const QFontMetrics fm(sgFirms->horizontalHeader()->font());
+    int deficit = 0;
+    for (int c = 3; c < kDepositColumns; ++c) {
+        int word = 0;
+        for (const QString &w : sgFirms->headerText(c).split(u' '))
+            word = std::max(word, fm.horizontalAdvance(w) + 8);
+        if (widths[c] < word) {
+            deficit += word - widths[c];
+            widths[c] = word;
+        }
     }
-    sgFirms->setColumnWidth(kDepositColumns - 1, std::max(20, sgFirms->viewport()->width() - used));
+    widths[1] = std::max(60, widths[1] - (deficit + 1) / 2);
+    widths[2] = std::max(60, widths[2] - deficit / 2);
+    for (int c = 0; c < kDepositColumns; ++c)
+        sgFirms->setColumnWidth(c, widths[c]);
 
     // The name edits stand over the participant and client columns.
     const int h = edFirmName->sizeHint().height();

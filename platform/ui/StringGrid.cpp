@@ -337,8 +337,10 @@ void StringGrid::scheduleReset()
     m_resetPending = true;
     QTimer::singleShot(0, this, [this] {
         m_resetPending = false;
+        // Growth asked for at the old widths is stale; the repaint asks again.
         m_growth.clear();
         resetRowHeights();
+        viewport()->update();
     });
 }
 

@@ -31,6 +31,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -54,13 +56,14 @@ protected:
         if (HasFatalFailure())
             return;
         connectDirectly();
-        // No messages yet, and none arrive by themselves.
+        // No messages yet (unless the demo's), and none arrive by themselves.
         server.locked([&] {
-            server.messages().setMessages({});
+            if (!demoMessages)
+                server.messages().setMessages({});
             server.messages().setIncomingEvery(0);
         });
         dm->FAppSettings->FServerURL = server.url();
-        dm->FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
+        dm->FSOAPHeader = TTraderHeader{traderID, 11, 1, 8812, 3, role, QStringLiteral("k")};
         GlobalDataModule = dm.get();
         form = std::make_unique<TMainForm>(*dm);
         ui::AppState::setMainWindow(form.get());
@@ -95,6 +98,9 @@ protected:
         return v;
     }
 
+    std::int32_t traderID = 101;
+    std::int32_t role = 1;
+    bool demoMessages = false;
     std::unique_ptr<TMainForm> form;
 };
 
@@ -433,6 +439,72 @@ TEST_F(MainWindow, PeriodStateFaultsCloseOtherFailuresAreShown)
     EXPECT_TRUE(form->ErrorStop);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Сессия трейдера не найдена"));
+}
+
+// The exchange's staff (role 3) with the demo's deposits and messages.
+class StaffMainWindow : public MainWindow
+{
+protected:
+    StaffMainWindow()
+    {
+        traderID = 900;
+        role = 3;
+        demoMessages = true;
+    }
+};
+
+// The deposits and messages screens at the usual and at the minimum size of the main window:
+// wrapped headers and button captions fit; written to $ZD_SCREENSHOT_DIR when it is set.
+TEST_F(StaffMainWindow, DepositsAndMessagesFitAtTheUsualAndTheMinimumSize)
+{
+    // The simulator's own period (type 1) arrives meanwhile: keep to it.
+    periodData(15, 1);
+    form->pcMain->setCurrentIndex(3);
+    zdtest::pump(50);
+    TDepositFrame *deposits = form->FDepositFrame;
+    ASSERT_EQ(deposits->sgFirms->rowCount(), 30);
+    deposits->sgFirms->selectDataRow(2);
+    TMessageFrame *messages = form->MessageFrame;
+    messages->sgTraders->selectDataRow(3);
+    messages->mMessage->setPlainText(QStringLiteral("Просим подтвердить условия поставки по лоту 14."));
+
+    const QByteArray dir = qgetenv("ZD_SCREENSHOT_DIR");
+    form->showNormal();
+    for (const auto &[name, size] : {std::pair{"usual", QSize(1280, 800)}, std::pair{"minimum", form->minimumSizeHint()}}) {
+        form->resize(size);
+        for (int page : {3, 4}) {
+            form->pcMain->setCurrentIndex(page);
+            zdtest::pump(150);
+            // Captions and wrapped header texts are not cut off.
+            for (QPushButton *b : form->pcMain->widget(page)->findChildren<QPushButton *>()) {
+                if (b->isVisibleTo(form.get())) {
+                    const QRect need = b->fontMetrics().boundingRect(b->rect(), Qt::AlignCenter | Qt::TextWordWrap,
+                                                                     b->text());
+                    EXPECT_TRUE(b->rect().contains(need)) << name << " " << b->objectName().toStdString();
+                }
+            }
+            ui::StringGrid *grid = page == 3 ? deposits->sgFirms : messages->sgMessages;
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (grid->headerLook(c).wrap) {
+                    EXPECT_LE(grid->textHeight(grid->headerText(c), grid->columnWidth(c), grid->headerLook(c)),
+                              grid->horizontalHeader()->height())
+                        << name << " column " << c;
+                    // No word is split.
+                    for (const QString &w : grid->headerText(c).split(u' '))
+                        EXPECT_LE(grid->horizontalHeader()->fontMetrics().horizontalAdvance(w) + 4,
+                                  grid->columnWidth(c))
+                            << name << " column " << c;
+                }
+            }
+            const QImage shot = form->grab().toImage();
+            ASSERT_FALSE(shot.isNull());
+            if (!dir.isEmpty()) {
+                const QString file = QStringLiteral("%1_%2.png").arg(
+                    page == 3 ? QStringLiteral("deposits") : QStringLiteral("messages"), QString::fromLatin1(name));
+                EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(file)));
+            }
+        }
+    }
 }
 
 class TopFrame : public ::testing::Test
