@@ -73,7 +73,7 @@ protected:
 
     sim::TradingServerSim server;
     ui::RecordingMessageBoxes boxes;
-    TAppSettings settings{QCoreApplication::applicationFilePath()};
+    TAppSettings settings{QCoreApplication::applicationFilePath(), {}};
     TTraderHeader header{900, 1, 0, 8812, 3, 3, QStringLiteral("ключ")};
     ScreenHost host;
 };
