@@ -365,6 +365,7 @@ TEST_F(MainWindow, UnreadCountFollowsTheMessagesScreen)
 
 TEST_F(MainWindow, FaultsOfTheMessagesAndDepositsScreensStopPollingWithoutABox)
 {
+    MessageCounter demandsCleared(form->DemandsFrame, WM_CLEAR_DATA);
     // A fault in the trader list: the refresh goes on and reads the messages.
     periodData(15, 1);
     ASSERT_TRUE(form->GlobalTimer->enabled());
@@ -375,7 +376,7 @@ TEST_F(MainWindow, FaultsOfTheMessagesAndDepositsScreensStopPollingWithoutABox)
     ASSERT_TRUE(zdtest::waitUntil([&] { return form->ErrorStop; }));
     EXPECT_FALSE(form->GlobalTimer->enabled());
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(form->DemandsFrame->count(WM_CLEAR_DATA), 1);
+    EXPECT_EQ(demandsCleared.count, 1);
 
     // The deposits screen posts to the main window, not to its tab.
     form->ErrorStop = false;
@@ -384,7 +385,7 @@ TEST_F(MainWindow, FaultsOfTheMessagesAndDepositsScreensStopPollingWithoutABox)
     periodData(15, 1);
     ASSERT_TRUE(zdtest::waitUntil([&] { return form->ErrorStop; }));
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(form->DemandsFrame->count(WM_CLEAR_DATA), 2);
+    EXPECT_EQ(demandsCleared.count, 2);
 
     // Any other failure is shown in the default error box and the main window goes on.
     server.script(QStringLiteral("ReceiveMessage"), sim::Outcome::error(5, QStringLiteral("Нет доступа")));
