@@ -17,6 +17,12 @@ public:
             m_items.emplace_back(std::move(item), times);
     }
 
+    // GCC 12 at -O3 takes the copy of an item holding an optional Qt member for a read of
+    // uninitialised memory; the item is always fully built.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     std::optional<T> take()
     {
         if (m_items.empty())
@@ -27,6 +33,9 @@ public:
             m_items.pop_front();
         return taken;
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
     void clear() { m_items.clear(); }
 
