@@ -22,13 +22,13 @@ bool writeProviders(const std::vector<ProviderInfo> &providers);
 // case) exists, NTE_BAD_KEYSET for a name that cannot name a folder.
 bool createKeyContainer(const QString &providerName, const QString &containerName);
 
-// Stores a private key (unencrypted PKCS#8 DER) as the container's key of that specification,
+// Stores a private key (unencrypted PKCS#8 DER) as the container's key of that kind,
 // encrypted under `pin` (windows-1251 bytes) unless the PIN is empty. NTE_BAD_KEY for bytes that
 // are not a key, NTE_BAD_KEYSET when the container does not exist.
 bool importKey(const QString &providerName, const QString &containerName, std::uint32_t keySpec,
                QByteArrayView pkcs8Der, const QString &pin);
 
-// Stores the certificate of the container's key of that specification.
+// Stores the certificate of the container's key of that kind.
 bool setKeyCertificate(const QString &providerName, const QString &containerName, std::uint32_t keySpec,
                        QByteArrayView certificateDer);
 

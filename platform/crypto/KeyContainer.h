@@ -16,7 +16,7 @@ inline constexpr std::uint32_t CRYPT_VERIFYCONTEXT = 0xF0000000; // no container
 inline constexpr std::uint32_t CRYPT_MACHINE_KEYSET = 0x00000020; // accepted; there is one key set
 inline constexpr std::uint32_t CRYPT_SILENT = 0x00000040;         // accepted; nothing ever prompts
 
-// Key specifications.
+// Key kinds (a container holds at most one of each).
 inline constexpr std::uint32_t AT_KEYEXCHANGE = 1;
 inline constexpr std::uint32_t AT_SIGNATURE = 2;
 
@@ -58,7 +58,7 @@ public:
     // The signature PIN, as windows-1251 bytes; an empty PIN means no PIN.
     bool setSignaturePin(const QString &pin);
 
-    // The key of that specification: a null handle with NTE_NO_KEY when the container has none,
+    // The key of that kind: a null handle with NTE_NO_KEY when the container has none,
     // NTE_KEYSET_ENTRY_BAD when its file is damaged, NTE_PERM when it lies out of bounds.
     KeyHandle userKey(std::uint32_t keySpec) const;
 
