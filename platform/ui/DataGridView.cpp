@@ -187,7 +187,9 @@ DataGridView::DataGridView(data::DataSet *dataSet, QList<Column> columns, QWidge
         m_footer->update();
         fitHeaderHeight();
         const DataGridColumn *c = section < m_columns.size() ? m_columns[section] : nullptr;
-        if (c && size < c->m_minWidth && !m_fitting && !isColumnHidden(section))
+        // Hiding a section first resizes it to 0 and only then marks it hidden: holding it at
+        // its minimum there would leave a blank strip in the header under its old caption.
+        if (c && size > 0 && size < c->m_minWidth && !m_fitting && !isColumnHidden(section))
             horizontalHeader()->resizeSection(section, c->m_minWidth);
     });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -534,6 +534,52 @@ TEST(DataGridView, EmptyTextHintsAndColumnsFittedToTheWidth)
     EXPECT_THROW(DataGridView(&f.cargo, {{QStringLiteral("x"), {QStringLiteral("Nope"), QString()}}}), zd::Exception);
 }
 
+// A hidden column with a minimum width must take no room: the header once kept its section at
+// the minimum, so an empty strip under the old caption stood between the columns.
+TEST(DataGridView, HiddenColumnsLeaveNoGapInTheHeaderAndComeBackWhole)
+{
+    for (const bool autoWidth : {true, false}) {
+        SCOPED_TRACE(autoWidth ? "fitted" : "interactive");
+        CargoForm f;
+        f.fill();
+        f.grid->setColumnAutoWidth(autoWidth);
+        f.col("Wood")->setMinWidth(120);
+        f.col("CARGO_VALUE_OLD")->setMinWidth(100);
+        f.form.show();
+        zdtest::pump(20);
+        QHeaderView *header = f.grid->horizontalHeader();
+        const auto contiguous = [&] {
+            int at = 0;
+            for (int c = 0; c < f.grid->columnCount(); ++c) {
+                if (header->isSectionHidden(c))
+                    continue;
+                EXPECT_EQ(header->sectionPosition(c), at) << f.grid->column(c)->objectName().toStdString();
+                at += header->sectionSize(c);
+            }
+            EXPECT_EQ(header->length(), at) << "the header's sections end with the last shown column";
+            return at;
+        };
+        f.col("Wood")->setVisible(false);
+        f.col("CARGO_VALUE_OLD")->setVisible(false);
+        zdtest::pump(20);
+        const int length = contiguous();
+        if (autoWidth) {
+            EXPECT_EQ(length, f.grid->viewport()->width());
+        }
+        for (const char *hidden : {"Wood", "CARGO_VALUE_OLD"}) {
+            const QRect strip = f.grid->visualRect(f.grid->dataModel()->index(0, f.col(hidden)->index()));
+            EXPECT_LE(strip.width(), 0) << hidden;
+        }
+        // Shown again, each comes back at least at its minimum width.
+        f.col("Wood")->setVisible(true);
+        f.col("CARGO_VALUE_OLD")->setVisible(true);
+        zdtest::pump(20);
+        contiguous();
+        EXPECT_GE(f.grid->columnWidth(f.col("Wood")->index()), 120);
+        EXPECT_GE(f.grid->columnWidth(f.col("CARGO_VALUE_OLD")->index()), 100);
+    }
+}
+
 // An example card: a demand's terms with a spin for the cost, reference lists, a date, a button
 // that opens terms and a category row.
 struct CardForm
