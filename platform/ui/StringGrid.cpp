@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QTimer>
@@ -73,14 +74,8 @@ public:
                             option.rect.y() + (option.rect.height() - size.height()) / 2);
             painter->drawPixmap(at, pixmap);
         } else {
-            const GridCellLook &look = m_grid->cellLook(index.column());
-            const QString text = index.data(Qt::DisplayRole).toString();
-            drawGridText(*painter, option.rect, text, look);
-            if (look.wrap) {
-                const int needed = m_grid->textHeight(text, option.rect.width(), look) + 2 * kMarginY + 1;
-                if (needed > m_grid->rowHeight(index.row()))
-                    m_grid->growRow(index.row(), needed);
-            }
+            drawGridText(*painter, option.rect, index.data(Qt::DisplayRole).toString(),
+                         m_grid->cellLook(index.column()));
         }
         painter->restore();
     }
@@ -170,6 +165,13 @@ StringGrid::StringGrid(int columns, QWidget *parent)
         updateGeometries();
         scheduleReset();
     });
+    // Rows that come into view are measured before they are seen.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitRowsInView(); });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model(), signal, this, [this] { scheduleFit(); });
+    connect(model(), &QAbstractItemModel::dataChanged, this, [this] { scheduleFit(); });
+    connect(model(), &QAbstractItemModel::layoutChanged, this, [this] { scheduleFit(); });
+    connect(model(), &QAbstractItemModel::modelReset, this, [this] { scheduleFit(); });
 }
 
 void StringGrid::setHeaderTexts(const QStringList &texts)
@@ -291,26 +293,81 @@ void StringGrid::resetRowHeights()
         if (rowHeight(r) != standard)
             setRowHeight(r, standard);
     }
+    fitRowsInView();
 }
 
-void StringGrid::growRow(int row, int height)
+int StringGrid::neededRowHeight(int row) const
 {
-    int &wanted = m_growth[row];
-    wanted = std::max(wanted, height);
-    if (!m_growthPending) {
-        m_growthPending = true;
-        QTimer::singleShot(0, this, [this] { applyGrowth(); });
+    // The text gets the cell less its grid line and margins (as the delegate paints it).
+    const int grid = showGrid() ? 1 : 0;
+    int needed = verticalHeader()->defaultSectionSize();
+    for (int c = 0; c < columnCount(); ++c) {
+        const GridCellLook &look = cellLook(c);
+        if (!look.wrap || isColumnHidden(c) || m_pixmaps.count(c))
+            continue;
+        const int text = textHeight(cell(row, c), columnWidth(c) - grid, look);
+        if (text > 0)
+            needed = std::max(needed, text + 2 * kMarginY + grid);
     }
+    return needed;
 }
 
-void StringGrid::applyGrowth()
+bool StringGrid::rowInView(int row) const
 {
-    m_growthPending = false;
-    const std::map<int, int> growth = std::exchange(m_growth, {});
-    for (const auto &[row, height] : growth) {
-        if (row < rowCount() && rowHeight(row) < height)
-            setRowHeight(row, height);
+    const int y = rowViewportPosition(row);
+    return !isRowHidden(row) && y + rowHeight(row) > 0 && y < viewport()->height();
+}
+
+void StringGrid::fitRowsInView()
+{
+    if (m_fitting || rowCount() == 0)
+        return;
+    m_fitting = true;
+    const int current = currentRow();
+    const bool keepCurrent = current >= 0 && rowInView(current);
+    // Grown rows push others out of view and keeping the current row in view scrolls others in:
+    // measure until nothing moves (each pass fits the rows it finds, so few passes are needed).
+    for (int pass = 0; pass < 8; ++pass) {
+        // The scroll range and offset follow the heights set so far (at the end of the range the
+        // view aligns the last row with its bottom, which brings rows above into view).
+        updateGeometries();
+        const int top = rowAt(0);
+        if (top < 0)
+            break;
+        bool moved = false;
+        int y = rowViewportPosition(top);
+        for (int r = top; r < rowCount() && y < viewport()->height(); ++r) {
+            if (isRowHidden(r))
+                continue;
+            const int h = neededRowHeight(r);
+            if (rowHeight(r) != h) {
+                setRowHeight(r, h);
+                moved = true;
+            }
+            y += h;
+        }
+        if (keepCurrent && rowViewportPosition(current) + rowHeight(current) > viewport()->height() &&
+            rowViewportPosition(current) > 0) {
+            updateGeometries();
+            const int before = verticalScrollBar()->value();
+            scrollTo(model()->index(current, 0), QAbstractItemView::PositionAtBottom);
+            moved = moved || verticalScrollBar()->value() != before;
+        }
+        if (!moved)
+            break;
     }
+    m_fitting = false;
+}
+
+void StringGrid::scheduleFit()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitPending = false;
+        fitRowsInView();
+    });
 }
 
 int StringGrid::textHeight(const QString &text, int width, const GridCellLook &look) const
@@ -330,6 +387,12 @@ void StringGrid::resizeEvent(QResizeEvent *event)
     scheduleReset();
 }
 
+void StringGrid::showEvent(QShowEvent *event)
+{
+    QTableWidget::showEvent(event);
+    scheduleFit();
+}
+
 void StringGrid::scheduleReset()
 {
     if (m_resetPending)
@@ -337,8 +400,6 @@ void StringGrid::scheduleReset()
     m_resetPending = true;
     QTimer::singleShot(0, this, [this] {
         m_resetPending = false;
-        // Growth asked for at the old widths is stale; the repaint asks again.
-        m_growth.clear();
         resetRowHeights();
         viewport()->update();
     });

@@ -19,10 +19,12 @@ struct GridCellLook
 
 // A grid of texts with one fixed header row, as the screens' string grids: whole-row selection,
 // no editing, a frame around every cell, the header row in a colour of its own, each column's
-// header and data cells laid out by their looks. A row grows to the height its wrapped texts
-// need (plus 1) when it is painted, and every row goes back to the default height when the grid
-// or a column is resized, so rows always fit their texts without measuring rows nobody sees.
-// Data rows are counted from 0 below the header.
+// header and data cells laid out by their looks. Every row goes back to the default height when
+// the grid or a column is resized, and the rows in view are then as high as their wrapped texts
+// need (plus 1), never lower than the default: they are measured whenever they come into view
+// (a resize, a scroll, new or changed rows, a sort), so rows fit their texts without measuring
+// rows nobody sees, whenever (and whether) the grid is painted. Data rows are counted from 0
+// below the header.
 class StringGrid : public QTableWidget
 {
 public:
@@ -53,33 +55,39 @@ public:
     // rows with equal texts keep their order.
     void sortRows(int column, bool ascending);
 
-    // Every row back to the default height; painting grows them again.
+    // Every row back to the default height, then the rows in view fitted to their texts.
     void resetRowHeights();
+    // The rows in view (from the top row down to the viewport's bottom) get the heights their
+    // wrapped texts need; the current row, when it was in view, is kept in view.
+    void fitRowsInView();
+    // The height row `row` needs for its wrapped texts at the current column widths (at least
+    // the default height).
+    int neededRowHeight(int row) const;
 
     // The look of a cell (for the delegate).
     const GridCellLook &cellLook(int column) const;
     const GridCellLook &headerLook(int column) const;
     QColor headerColor() const { return m_headerColor; }
     QPixmap columnPixmap(int column) const;
-    // Asks for row `row` to be at least `height` pixels high (applied after painting).
-    void growRow(int row, int height);
     // The height a text needs in a cell `width` pixels wide with `look`.
     int textHeight(const QString &text, int width, const GridCellLook &look) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void scheduleReset();
-    void applyGrowth();
+    void scheduleFit();
+    bool rowInView(int row) const;
 
     std::vector<GridCellLook> m_cellLooks;
     std::vector<GridCellLook> m_headerLooks;
     std::map<int, QPixmap> m_pixmaps;
     QColor m_headerColor;
-    std::map<int, int> m_growth;
-    bool m_growthPending = false;
     bool m_resetPending = false;
+    bool m_fitPending = false;
+    bool m_fitting = false;
 };
 
 // Draws `text` into `rect` with `look` (the frame and background are the caller's).

@@ -25,6 +25,7 @@
 #include "platform/ui/WindowMessages.h"
 #include "sim/TradingServerSim.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/GridChecks.h"
 #include "tests/support/MessageCounter.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/ModalWatcher.h"
@@ -455,7 +456,7 @@ protected:
 };
 
 // The deposits and messages screens at the usual and at the minimum size of the main window:
-// wrapped headers and button captions fit; written to $ZD_SCREENSHOT_DIR when it is set.
+// wrapped headers, button captions and the rows in view fit; written to $ZD_SCREENSHOT_DIR when it is set.
 TEST_F(StaffMainWindow, DepositsAndMessagesFitAtTheUsualAndTheMinimumSize)
 {
     // The simulator's own period (type 1) arrives meanwhile: keep to it.
@@ -497,6 +498,8 @@ TEST_F(StaffMainWindow, DepositsAndMessagesFitAtTheUsualAndTheMinimumSize)
                             << name << " column " << c;
                 }
             }
+            // Every row in view is as high as its wrapped texts need: no text is cut in half.
+            EXPECT_EQ(zdtest::cutRows(*grid), QList<int>()) << name;
             const QImage shot = form->grab().toImage();
             ASSERT_FALSE(shot.isNull());
             if (!dir.isEmpty()) {

@@ -8,12 +8,15 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/NumericEdit.h"
 #include "platform/ui/PanelButton.h"
+#include "platform/ui/StringGrid.h"
+#include "tests/support/GridChecks.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -107,6 +110,58 @@ TEST(UiWidgets, PanelButtonClicksAndReportsTheMouseComingIn)
     QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), panel.mapToGlobal(QPointF(3, 3)));
     QApplication::sendEvent(&panel, &enter);
     EXPECT_EQ(entered.count(), 1);
+}
+
+TEST(UiWidgets, StringGridRowsFitTheirWrappedTextsAfterEveryChangeOfLayout)
+{
+    ui::StringGrid grid(2);
+    grid.setCellLook(0, {Qt::AlignLeft | Qt::AlignTop, true});
+    grid.setColumnWidth(0, 600);
+    grid.setColumnWidth(1, 60);
+    grid.setRowCount(40);
+    for (int r = 0; r < 40; ++r) {
+        grid.setCell(r, 0, QStringLiteral("Поставка возможна в течение %1 дней после оплаты партии зерна").arg(r));
+        grid.setCell(r, 1, QString::number(r));
+    }
+    grid.resize(720, 300);
+    grid.show();
+    zdtest::pump(20);
+    const int standard = grid.verticalHeader()->defaultSectionSize();
+    EXPECT_EQ(grid.rowHeight(0), standard) << "one line fits the default height";
+
+    // A narrower column: the rows in view grow, whether or not the grid was painted meanwhile.
+    grid.selectDataRow(2);
+    grid.setColumnWidth(0, 150);
+    zdtest::pump(20);
+    EXPECT_GT(grid.rowHeight(0), 2 * standard);
+    EXPECT_EQ(zdtest::cutRows(grid), QList<int>());
+    // The current row stays in view.
+    EXPECT_LE(grid.rowViewportPosition(2) + grid.rowHeight(2), grid.viewport()->height());
+
+    // Rows scrolled into view are fitted before they are seen.
+    grid.verticalScrollBar()->setValue(25);
+    EXPECT_EQ(zdtest::cutRows(grid), QList<int>());
+    grid.scrollToBottom();
+    EXPECT_EQ(zdtest::cutRows(grid), QList<int>());
+
+    // A longer text, a sort, a narrower grid: fitted again.
+    grid.setCell(39, 0, grid.cell(39, 0).repeated(3));
+    zdtest::pump(20);
+    EXPECT_EQ(zdtest::cutRows(grid), QList<int>());
+    grid.sortRows(1, false);
+    zdtest::pump(20);
+    EXPECT_EQ(zdtest::cutRows(grid), QList<int>());
+    grid.scrollToTop();
+    grid.setColumnWidth(0, 100);
+    grid.resize(300, 200);
+    zdtest::pump(20);
+    EXPECT_EQ(zdtest::cutRows(grid), QList<int>());
+
+    // Wide again: every row back to one line.
+    grid.setColumnWidth(0, 2000);
+    zdtest::pump(20);
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(grid.rowHeight(r), standard) << r;
 }
 
 TEST(UiWidgets, PlainMessageIsCaptionedWithTheProgramsName)
