@@ -1,57 +1,70 @@
 #include "platform/ui/PanelButton.h"
 
 #include <QEnterEvent>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
+#include <QPainter>
+#include <qdrawutil.h>
 
 namespace ui {
 
-PanelButton::PanelButton(const QString &text, QWidget *parent) : QFrame(parent), m_label(new QLabel(text, this))
+namespace {
+
+constexpr int kPadX = 6;
+constexpr int kPadY = 3;
+
+} // namespace
+
+PanelButton::PanelButton(const QString &text, QWidget *parent, Face face) : QPushButton(text, parent), m_face(face)
 {
-    setFrameStyle(QFrame::Panel | QFrame::Raised);
-    setLineWidth(1);
+    setFlat(true);
+    setAutoDefault(false);
+    setDefault(false);
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::PointingHandCursor);
     setAutoFillBackground(true);
-    m_label->setAlignment(Qt::AlignCenter);
-    m_label->setObjectName(QStringLiteral("caption"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->addWidget(m_label);
 }
 
-void PanelButton::setText(const QString &text)
+QSize PanelButton::sizeHint() const
 {
-    m_label->setText(text);
+    const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
+    return {text.width() + 2 * kPadX, text.height() + 2 * kPadY + 4};
 }
 
-QString PanelButton::text() const
+QSize PanelButton::minimumSizeHint() const
 {
-    return m_label->text();
+    return {2 * kPadX + 8, fontMetrics().height() + 2 * kPadY};
 }
 
-void PanelButton::mousePressEvent(QMouseEvent *event)
+void PanelButton::paintEvent(QPaintEvent *)
 {
-    if (event->button() == Qt::LeftButton)
-        m_pressed = true;
-    QFrame::mousePressEvent(event);
-}
-
-void PanelButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    if (event->button() == Qt::LeftButton)
-        m_pressed = false;
-    QFrame::mouseReleaseEvent(event);
-    if (click && isEnabled())
-        Q_EMIT clicked();
+    QPainter p(this);
+    const QColor face = palette().color(QPalette::Button);
+    p.fillRect(rect(), face);
+    if (m_face == Face::Raised)
+        qDrawShadePanel(&p, rect(), palette(), isDown(), 1);
+    QColor ink = palette().color(QPalette::ButtonText);
+    if (!isEnabled())
+        ink = QColor((ink.red() + 2 * face.red()) / 3, (ink.green() + 2 * face.green()) / 3,
+                     (ink.blue() + 2 * face.blue()) / 3);
+    p.setPen(ink);
+    const QRect area = rect().adjusted(kPadX, kPadY, -kPadX, -kPadY).translated(isDown() ? QPoint(1, 1) : QPoint());
+    p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 
 void PanelButton::enterEvent(QEnterEvent *event)
 {
-    QFrame::enterEvent(event);
+    QPushButton::enterEvent(event);
     Q_EMIT mouseEntered();
+}
+
+// Past the button's own key handling: no key presses a panel.
+void PanelButton::keyPressEvent(QKeyEvent *event)
+{
+    QWidget::keyPressEvent(event);
+}
+
+void PanelButton::keyReleaseEvent(QKeyEvent *event)
+{
+    QWidget::keyReleaseEvent(event);
 }
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include "tests/account/ScreenHost.h"
 #include "tests/support/TestEnv.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +85,41 @@ TEST_F(DepositScreen, OnlyRoles3And4SwitchDepositControl)
     EXPECT_EQ(frame->sgFirms->rowCount(), 30);
     EXPECT_FALSE(frame->btnCurFirm->isEnabled()) << "the hidden panel's buttons stay as they were";
     EXPECT_EQ(frame->btnAllFirm->text(), QStringLiteral("Включить контроль всем"));
+}
+
+TEST_F(DepositScreen, ColumnsAndSearchEditsFollowTheGridsWidth)
+{
+    open(3, clients(3));
+    refresh();
+    host.resize(1400, 720);
+    zdtest::pump(30);
+    ui::StringGrid *grid = frame->sgFirms;
+    const int w = grid->width();
+    const auto share = [w](double part) { return int(std::lround(w * part)); };
+    const std::vector<int> expected = {40, share(0.25), share(0.25), share(0.10), share(0.10), share(0.12), share(0.06)};
+    int used = 0;
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(grid->columnWidth(c), expected[size_t(c)]) << c;
+        used += grid->columnWidth(c);
+    }
+    // The last column takes the rest of the client width.
+    EXPECT_EQ(used + grid->columnWidth(7), grid->viewport()->width());
+    // The name edits stand over their columns, the buttons follow them.
+    const QRect firm = frame->edFirmName->geometry(), client = frame->edClientName->geometry();
+    EXPECT_EQ(firm.x(), frame->lblFilter->geometry().right() + 1 + 5);
+    EXPECT_EQ(firm.width(), grid->columnWidth(1) - frame->lblFilter->width() + 30);
+    EXPECT_EQ(client.x(), firm.x() + firm.width() - 1);
+    EXPECT_EQ(client.width(), grid->columnWidth(2));
+    EXPECT_EQ(frame->btnFirmsSetFilter->x(), client.x() + client.width() + 4);
+    EXPECT_EQ(frame->btnFirmsClearFilter->x(), frame->btnFirmsSetFilter->geometry().right() + 1 + 4);
+
+    // The panels light with the keyboard focus too, and take it by the tab key.
+    QApplication::setActiveWindow(&host);
+    EXPECT_EQ(frame->btnFirmsSetFilter->focusPolicy(), Qt::StrongFocus);
+    frame->btnFirmsSetFilter->setFocus();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return frame->btnFirmsSetFilter->hasFocus(); }, 2000));
+    EXPECT_EQ(frame->btnFirmsSetFilter->palette().color(QPalette::Button), data::colorFromTColor(7592185));
+    EXPECT_EQ(frame->btnFirmsClearFilter->palette().color(QPalette::Button), data::colorFromTColor(9474192));
 }
 
 TEST_F(DepositScreen, PagesThroughSeventyClientsAndFiltersFromTheFirstPage)

@@ -13,12 +13,15 @@
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,24 +95,43 @@ TEST(UiWidgets, DatePickerIsADayCountAndCanRefuseTheKeyboard)
     EXPECT_EQ(changed.count(), 1);
 }
 
-TEST(UiWidgets, PanelButtonClicksAndReportsTheMouseComingIn)
+TEST(UiWidgets, PanelButtonIsPressedByTheLeftMouseButtonOnlyAndReportsTheMouseComingIn)
 {
-    ui::PanelButton panel(QStringLiteral("Сохранить"));
-    panel.resize(96, 26);
-    panel.show();
-    QSignalSpy clicked(&panel, &ui::PanelButton::clicked);
-    QSignalSpy entered(&panel, &ui::PanelButton::mouseEntered);
-    EXPECT_EQ(panel.text(), QStringLiteral("Сохранить"));
-    QTest::mouseClick(&panel, Qt::LeftButton);
-    QTest::mouseClick(&panel, Qt::RightButton);
+    QDialog dialog;
+    auto *edit = new QLineEdit(&dialog);
+    ui::PanelButton *panel = new ui::PanelButton(QStringLiteral("Сохранить"), &dialog);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(edit);
+    layout->addWidget(panel);
+    panel->setFixedSize(96, 26);
+    dialog.show();
+    QSignalSpy clicked(panel, &ui::PanelButton::clicked);
+    QSignalSpy entered(panel, &ui::PanelButton::mouseEntered);
+    EXPECT_EQ(panel->text(), QStringLiteral("Сохранить"));
+    EXPECT_EQ(panel->focusPolicy(), Qt::ClickFocus) << "no tab stop";
+    QTest::mouseClick(panel, Qt::LeftButton);
+    QTest::mouseClick(panel, Qt::RightButton);
     EXPECT_EQ(clicked.count(), 1);
     // Pressed inside, released outside: no click.
-    QTest::mousePress(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QTest::mouseRelease(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(200, 5));
+    QTest::mousePress(panel, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(panel, Qt::LeftButton, Qt::NoModifier, QPoint(200, 5));
     EXPECT_EQ(clicked.count(), 1);
-    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), panel.mapToGlobal(QPointF(3, 3)));
-    QApplication::sendEvent(&panel, &enter);
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), panel->mapToGlobal(QPointF(3, 3)));
+    QApplication::sendEvent(panel, &enter);
     EXPECT_EQ(entered.count(), 1);
+
+    // Keys never press it: not while it has the focus, not as the dialog's default button.
+    panel->setFocus();
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Select})
+        QTest::keyClick(panel, key);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+    // Disabled: no click.
+    panel->setEnabled(false);
+    QTest::mouseClick(panel, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
 }
 
 TEST(UiWidgets, StringGridRowsFitTheirWrappedTextsAfterEveryChangeOfLayout)
