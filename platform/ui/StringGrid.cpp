@@ -153,6 +153,8 @@ StringGrid::StringGrid(int columns, QWidget *parent)
     : QTableWidget(0, columns, parent), m_cellLooks(size_t(columns)), m_headerLooks(size_t(columns))
 {
     setHorizontalHeader(new StringGridHeader(this));
+    // Columns take the widths the screens give them, narrow ones (an image column) too.
+    horizontalHeader()->setMinimumSectionSize(2 * kMarginX + 4);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2 * kMarginY + 6);
@@ -172,6 +174,13 @@ StringGrid::StringGrid(int columns, QWidget *parent)
     connect(model(), &QAbstractItemModel::dataChanged, this, [this] { scheduleFit(); });
     connect(model(), &QAbstractItemModel::layoutChanged, this, [this] { scheduleFit(); });
     connect(model(), &QAbstractItemModel::modelReset, this, [this] { scheduleFit(); });
+}
+
+StringGrid::~StringGrid()
+{
+    // The table's model, header and scroll bar still signal while the base class tears them down.
+    for (QObject *source : std::initializer_list<QObject *>{model(), horizontalHeader(), verticalScrollBar()})
+        disconnect(source, nullptr, this, nullptr);
 }
 
 void StringGrid::setHeaderTexts(const QStringList &texts)

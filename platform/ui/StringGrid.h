@@ -29,6 +29,7 @@ class StringGrid : public QTableWidget
 {
 public:
     StringGrid(int columns, QWidget *parent = nullptr);
+    ~StringGrid() override;
 
     void setHeaderTexts(const QStringList &texts);
     QString headerText(int column) const;

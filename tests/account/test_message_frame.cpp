@@ -99,6 +99,14 @@ TEST_F(MessageScreen, WhatEachRoleMayWrite)
         // Everybody reads the messages.
         EXPECT_EQ(f.sgMessages->rowCount(), 3) << c.role;
         EXPECT_EQ(f.sgMessages->headerText(3), QStringLiteral("Сообщение"));
+        EXPECT_EQ((std::vector<int>{f.sgMessages->columnWidth(0), f.sgMessages->columnWidth(1),
+                                    f.sgMessages->columnWidth(2)}),
+                  (std::vector<int>{170, 170, 60}));
+        if (c.traders) {
+            EXPECT_EQ(f.sgTraders->headerText(2), QStringLiteral("ФИО Трейдера"));
+            EXPECT_EQ(f.sgTraders->columnWidth(0), 20);
+            EXPECT_EQ(f.sgTraders->columnWidth(1), 40);
+        }
     }
     ASSERT_FALSE(calls("GetMessageTempl").empty());
     EXPECT_EQ(calls("GetMessageTempl")[0].param(QStringLiteral("SoftGUID")).s, kSoftwareID);
