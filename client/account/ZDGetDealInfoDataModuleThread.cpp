@@ -1,9 +1,12 @@
 #include "client/account/ZDGetDealInfoDataModuleThread.h"
 
 #include "client/core/ZDMisc.h"
-#include "platform/soap/TextTable.h"
+#include "client/core/ZDTableReading.h"
 
 using data::FieldType;
+using table_reading::Joined;
+using table_reading::ReadRows;
+using table_reading::TRowReader;
 
 namespace {
 
@@ -139,31 +142,22 @@ void TGetDealInfoDataModuleThread::GetCombinedDeals(const QString &ACombinedDeal
 
     data::ControlsDisabled quietGoods(goods);
     data::ControlsDisabled quietCard(card);
-    const soap::TextTable t(ACombinedDeals);
-    for (int r = 0; r < t.rowCount(); ++r) {
-        const auto number = [&](int col) { return zd::StrToFloatDef(t.fieldString(r, col), 0, formats); };
-        const auto text = [&](int col) { return t.fieldString(r, col); };
-        const double price = number(5);
-        const double value = number(18);
-        const auto set = [&goods](const char *field, const QVariant &v) {
-            goods.fieldByName(QLatin1String(field)).setValue(v);
-        };
-        const QString name = QStringList{text(19), text(9), text(10), text(25)}.join(QStringLiteral(", "));
-        goods.append();
-        set("AddGood", t.intFieldDef(r, 1, 0));
-        set("IdGood", t.intFieldDef(r, 0, 0));
-        set("NumLot", r + 1);
-        set("NameGood", name);
-        set("Description", text(8));
-        set("CodeTNVED", text(2));
-        set("Sort", text(7));
-        set("StartPrice", number(3));
-        set("CurPrice", price);
-        set("LotValue", value);
-        set("SumAct", GetVat(vat, code, true, price, value));
-        set("CostWithAct", GetCostWithVat(vat, code, true, price, value));
-        goods.post();
-    }
+    ReadRows(goods, ACombinedDeals, formats, [&](TRowReader &row, int r) {
+        const double price = row.number(5);
+        const double value = row.number(18);
+        row.set("AddGood", row.intOr0(1));
+        row.set("IdGood", row.intOr0(0));
+        row.set("NumLot", r + 1);
+        row.set("NameGood", Joined({row.text(19), row.text(9), row.text(10), row.text(25)}, QStringLiteral(", ")));
+        row.set("Description", row.text(8));
+        row.set("CodeTNVED", row.text(2));
+        row.set("Sort", row.text(7));
+        row.set("StartPrice", row.number(3));
+        row.set("CurPrice", price);
+        row.set("LotValue", value);
+        row.set("SumAct", GetVat(vat, code, true, price, value));
+        row.set("CostWithAct", GetCostWithVat(vat, code, true, price, value));
+    });
 
     double rate = 0;
     const bool vatIsNumber = zd::TryStrToFloat(vat, rate, zd::regionalFormats());

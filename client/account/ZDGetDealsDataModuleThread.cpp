@@ -1,8 +1,11 @@
 #include "client/account/ZDGetDealsDataModuleThread.h"
 
-#include "platform/soap/TextTable.h"
+#include "client/core/ZDTableReading.h"
 
 using data::FieldType;
+using table_reading::Joined;
+using table_reading::ReadRows;
+using table_reading::TRowReader;
 
 TGetDealsDataModuleThread::TGetDealsDataModuleThread()
 {
@@ -46,40 +49,29 @@ void TGetDealsDataModuleThread::GetAllDeals(const QString &ADealsString, const z
     data::DataSet &ds = cdsDealsThread;
     data::ControlsDisabled quiet(ds);
     ds.empty();
-    if (ADealsString.isEmpty())
-        return;
-    const soap::TextTable t(ADealsString);
-    for (int r = 0; r < t.rowCount(); ++r) {
-        const auto integer = [&](int col) { return t.intFieldDef(r, col, 0); };
-        const auto number = [&](int col) { return zd::StrToFloatDef(t.fieldString(r, col), 0, formats); };
-        const auto text = [&](int col) { return t.fieldString(r, col); };
-        const std::int32_t baseGood = integer(12);
+    ReadRows(ds, ADealsString, formats, [](TRowReader &row, int) {
+        const std::int32_t baseGood = row.intOr0(12);
         // A single good's name carries its details; a combined lot's is its name alone.
-        const QString name = baseGood < 1 ? QStringList{text(7), text(15), text(16), text(17)}.join(u' ') : text(7);
-        const QString sort = baseGood < 1 ? text(14) : text(13);
-        const auto set = [&ds](const char *field, const QVariant &v) { ds.fieldByName(QLatin1String(field)).setValue(v); };
-        ds.append();
-        set("IS_Trade_Analogues", integer(22));
-        set("IS_Group_Analogues", integer(23));
-        set("IdDeal", integer(0));
-        set("NumLot", integer(1));
-        set("RegNumber", text(2));
-        set("LotValue", number(3));
-        set("PriceReal", number(4));
-        set("IdTraderBuy", integer(5));
-        set("IdTraderSale", integer(6));
-        set("NameGood", name);
-        set("CodeTNVED", text(8));
-        set("SumDeal", number(9));
-        set("EdIzm", text(10));
-        set("Valuta", text(11));
-        set("BaseGood", baseGood);
-        set("Sort", sort);
-        set("PriceWithAct", text(18));
-        set("GoodPrice", text(19));
-        ds.post();
-    }
-    ds.first();
+        row.set("IS_Trade_Analogues", row.intOr0(22));
+        row.set("IS_Group_Analogues", row.intOr0(23));
+        row.set("IdDeal", row.intOr0(0));
+        row.set("NumLot", row.intOr0(1));
+        row.set("RegNumber", row.text(2));
+        row.set("LotValue", row.number(3));
+        row.set("PriceReal", row.number(4));
+        row.set("IdTraderBuy", row.intOr0(5));
+        row.set("IdTraderSale", row.intOr0(6));
+        row.set("NameGood", baseGood < 1 ? Joined({row.text(7), row.text(15), row.text(16), row.text(17)}, QStringLiteral(" "))
+                                         : row.text(7));
+        row.set("CodeTNVED", row.text(8));
+        row.set("SumDeal", row.number(9));
+        row.set("EdIzm", row.text(10));
+        row.set("Valuta", row.text(11));
+        row.set("BaseGood", baseGood);
+        row.set("Sort", baseGood < 1 ? row.text(14) : row.text(13));
+        row.set("PriceWithAct", row.text(18));
+        row.set("GoodPrice", row.text(19));
+    });
 }
 
 void TGetDealsDataModuleThread::GetDealUnits(const QString &ADealUnitsString)
@@ -87,14 +79,8 @@ void TGetDealsDataModuleThread::GetDealUnits(const QString &ADealUnitsString)
     data::DataSet &ds = cdsDealUnitsThread;
     data::ControlsDisabled quiet(ds);
     ds.empty();
-    const soap::TextTable t(ADealUnitsString);
-    for (int r = 0; r < t.rowCount(); ++r) {
-        const QString id = t.fieldString(r, 0);
-        const QString name = t.fieldString(r, 1);
-        ds.append();
-        ds.fieldByName(QStringLiteral("UnitID")).setAsString(id);
-        ds.fieldByName(QStringLiteral("UnitName")).setAsString(name);
-        ds.post();
-    }
-    ds.first();
+    ReadRows(ds, ADealUnitsString, zd::Formats(), [](TRowReader &row, int) {
+        row.set("UnitID", row.text(0));
+        row.set("UnitName", row.text(1));
+    });
 }
