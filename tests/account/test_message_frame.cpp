@@ -120,6 +120,10 @@ TEST_F(MessageScreen, TemplatesAreForEverybody)
     open(3);
     const QList<QAction *> items = frame->pmTemplates->actions();
     ASSERT_EQ(items.size(), 2);
+    // They are the message box's menu.
+    Q_EMIT frame->mMessage->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(frame->pmTemplates->isVisible());
+    frame->pmTemplates->close();
     EXPECT_EQ(items[0]->objectName(), QStringLiteral("miTemplate0"));
     EXPECT_EQ(items[1]->objectName(), QStringLiteral("miTemplate1"));
     items[1]->trigger();
