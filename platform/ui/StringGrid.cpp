@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QTimer>
+#include <utility>
 
 namespace ui {
 
@@ -165,15 +166,15 @@ StringGrid::StringGrid(int columns, QWidget *parent)
     setItemDelegate(new StringGridDelegate(this));
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         updateGeometries();
-        scheduleReset();
+        scheduleLayout(true);
     });
     // Rows that come into view are measured before they are seen.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitRowsInView(); });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model(), signal, this, [this] { scheduleFit(); });
-    connect(model(), &QAbstractItemModel::dataChanged, this, [this] { scheduleFit(); });
-    connect(model(), &QAbstractItemModel::layoutChanged, this, [this] { scheduleFit(); });
-    connect(model(), &QAbstractItemModel::modelReset, this, [this] { scheduleFit(); });
+        connect(model(), signal, this, [this] { scheduleLayout(false); });
+    connect(model(), &QAbstractItemModel::dataChanged, this, [this] { scheduleLayout(false); });
+    connect(model(), &QAbstractItemModel::layoutChanged, this, [this] { scheduleLayout(false); });
+    connect(model(), &QAbstractItemModel::modelReset, this, [this] { scheduleLayout(false); });
 }
 
 StringGrid::~StringGrid()
@@ -368,17 +369,6 @@ void StringGrid::fitRowsInView()
     m_fitting = false;
 }
 
-void StringGrid::scheduleFit()
-{
-    if (m_fitPending)
-        return;
-    m_fitPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_fitPending = false;
-        fitRowsInView();
-    });
-}
-
 int StringGrid::textHeight(const QString &text, int width, const GridCellLook &look) const
 {
     const QString shown = shownText(text, look);
@@ -393,24 +383,30 @@ int StringGrid::textHeight(const QString &text, int width, const GridCellLook &l
 void StringGrid::resizeEvent(QResizeEvent *event)
 {
     QTableWidget::resizeEvent(event);
-    scheduleReset();
+    scheduleLayout(true);
 }
 
 void StringGrid::showEvent(QShowEvent *event)
 {
     QTableWidget::showEvent(event);
-    scheduleFit();
+    scheduleLayout(false);
 }
 
-void StringGrid::scheduleReset()
+void StringGrid::scheduleLayout(bool reset)
 {
-    if (m_resetPending)
+    // One pass for everything asked meanwhile; a reset fits the rows in view as well.
+    m_resetWanted = m_resetWanted || reset;
+    if (m_layoutPending)
         return;
-    m_resetPending = true;
+    m_layoutPending = true;
     QTimer::singleShot(0, this, [this] {
-        m_resetPending = false;
-        resetRowHeights();
-        viewport()->update();
+        m_layoutPending = false;
+        if (std::exchange(m_resetWanted, false)) {
+            resetRowHeights();
+            viewport()->update();
+        } else {
+            fitRowsInView();
+        }
     });
 }
 

@@ -78,16 +78,17 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void scheduleReset();
-    void scheduleFit();
+    // After the events at hand: the rows back to the default height (`reset`) or not, then the
+    // rows in view fitted.
+    void scheduleLayout(bool reset);
     bool rowInView(int row) const;
 
     std::vector<GridCellLook> m_cellLooks;
     std::vector<GridCellLook> m_headerLooks;
     std::map<int, QPixmap> m_pixmaps;
     QColor m_headerColor;
-    bool m_resetPending = false;
-    bool m_fitPending = false;
+    bool m_layoutPending = false;
+    bool m_resetWanted = false;
     bool m_fitting = false;
 };
 
