@@ -3,19 +3,13 @@
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
-#include "client/core/ZDErrorForm.h"
 #include "client/core/ZDMisc.h"
 #include "client/demands/GoodsAnalog.h"
-#include "client/demands/UCargoThirdPeriod.h"
-#include "client/demands/ZDDeliveryPeriod.h"
-#include "client/demands/ZDDemandShapes.h"
 #include "client/demands/ZDDemandsDataModule.h"
-#include "client/demands/ZDPaymentConditions.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
-#include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
 #include "platform/ui/Timer.h"
@@ -26,46 +20,18 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
 
 using namespace demands_screen;
+using demands_frame::Amount;
+using demands_frame::Volume;
 
 namespace {
 
 constexpr data::TColor kWhite = data::tcolorFromRgb(255, 255, 255);
-
-// Amounts as the screen shows them (",0.00"), volumes (",0.####"), in the user's formats.
-QString amount(const QVariant &v)
-{
-    if (v.isNull())
-        return QString();
-    return zd::FormatFloat(QStringLiteral(",0.00"), v.toDouble(), zd::regionalFormats()).trimmed();
-}
-
-QString volume(const QVariant &v)
-{
-    if (v.isNull())
-        return QString();
-    return zd::FormatFloat(QStringLiteral(",0.####"), v.toDouble(), zd::regionalFormats()).trimmed();
-}
-
-QPushButton *sideButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setFlat(true);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(26);
-    // Resting grey with white text, lighter grey with dark text under the mouse.
-    ui::setHoverLook(b, {data::tcolorFromRgb(143, 143, 143), kWhite, data::tcolorFromRgb(212, 212, 212),
-                         data::tcolorFromRgb(69, 69, 69)});
-    return b;
-}
 
 QLabel *label(const QString &text, QWidget *parent, const char *name = nullptr)
 {
@@ -85,288 +51,43 @@ template <typename F> void onClick(QPushButton *b, QObject *ctx, F f)
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TDemandsFrame::TDemandsFrame(QWidget *parent) : QWidget(parent), m_listShape(new data::DataSet(QStringLiteral("cdsDemandsShape"), this))
+TDemandsFrame::TDemandsFrame(QWidget *parent) : TDemandsFrameBase(TDemandsFrameNames{}, TListOptions{}, parent)
 {
     setObjectName(QStringLiteral("DemandsFrame"));
-    demand_shapes::DefineDemandList(*m_listShape, TDemandScreen::Demands);
 
-    BuildTopBar();
+    // The address period's filter stands where the ordinary one does.
+    cbDemandFilterAdr = new QComboBox(gbDemandsFilter);
+    cbDemandFilterAdr->setObjectName(QStringLiteral("cbDemandFilterAdr"));
+    cbDemandFilterAdr->setMinimumContentsLength(14);
+    cbDemandFilterAdr->setVisible(false);
+    FilterLayout->addWidget(cbDemandFilterAdr, 1, 0);
+    connect(cbDemandFilterAdr, &QComboBox::currentIndexChanged, this,
+            [this] { ui::guarded([this] { cbDemandFilterAdrPropertiesChange(); }); });
+
     BuildRightPanel();
 
-    // The list: on the shape until the data module exists.
-    const auto col = [](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
-        ui::DataGridView::Column c{QStringLiteral("GridDemandsDBTableView1") + QLatin1String(name),
-                                   {QLatin1String(field), caption}};
-        c.width = width;
-        // A narrow list scrolls sideways rather than cut lot numbers and prices to dots.
-        c.minWidth = std::min(width, 70);
-        c.visible = visible;
-        return c;
-    };
-    QList<ui::DataGridView::Column> cols{
-        col("ADDR_STATUS", "ADDR_STATUS", QStringLiteral("Статус"), 90, false),
-        col("IdImage", "IdImage", QStringLiteral("Сост."), 42),
-        col("PR_ANALOG", "PR_ANALOG", QStringLiteral("Аналоги"), 56, false),
-        col("NumLot", "NumLot", QStringLiteral("Лот"), 48),
-        col("NameGood", "NameGood", QStringLiteral("Наименование"), 220),
-        col("Sort", "Sort", QStringLiteral("Сорт"), 70),
-        col("DeliveryCondition", "DeliveryCondition", QStringLiteral("Усл. поставки"), 150),
-        col("LotValue", "LotValue", QStringLiteral("Объём"), 70),
-        col("EdIzm", "EdIzm", QStringLiteral("Ед. изм."), 50),
-        col("GoodPrice", "GoodPrice", QStringLiteral("Цена (без НДС)"), 90),
-        col("PriceWithAct", "PriceWithAct", QStringLiteral("НДС"), 80),
-        col("Valuta", "Valuta", QStringLiteral("Валюта"), 52),
-        col("Cost", "Cost", QStringLiteral("Стоимость (с учётом НДС)"), 120),
-        col("Time", "Time", QStringLiteral("Время"), 80),
-        col("IdUslPost", "IdUslPost", QStringLiteral("IdUslPost"), 40, false),
-    };
-    // "Аналоги" reads Да/Нет; "Сост." is an icon for 0, 2, 4 and 6.
-    cols[2].def.format = [](const QVariant &v) {
-        const QString s = v.toString();
-        return s == QLatin1String("1") ? QStringLiteral("Да") : s == QLatin1String("0") ? QStringLiteral("Нет") : QString();
-    };
-    cols[1].def.format = [](const QVariant &) { return QString(); };
-    cols[1].def.decoration = [](const QVariant &v) -> QVariant {
-        if (v.isNull())
-            return {};
-        switch (v.toInt()) {
-        case 0: return QColor(46, 119, 28);   // leading
-        case 2: return QColor(64, 64, 192);   // outbid
-        case 4: return QColor(220, 150, 0);   // counter demands queued
-        case 6: return QColor(160, 32, 32);   // withdrawn from the auction
-        default: return {};
-        }
-    };
-    cols[7].def.format = volume;
-    cols[12].def.format = amount;
-    for (int k : {7, 9, 10, 12})
-        cols[k].def.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    cols[6].def.text = [this](int row, const QString &text) {
-        // The delivery term's short name, a blank, the condition.
-        data::DataSet *ds = GridDemands->dataSet();
-        const QVariant id = ds->valueAt(row, ds->fieldIndex(QStringLiteral("IdUslPost")));
-        QString term;
-        if (GlobalDataModule) {
-            data::DataSet &terms = GlobalDataModule->cdsUslPost;
-            const int pos = terms.find(QStringLiteral("IdUslPost"), {id});
-            if (pos >= 0)
-                term = terms.valueAt(pos, terms.fieldIndex(QStringLiteral("IdEng"))).toString();
-        }
-        return term + QLatin1Char(' ') + text;
-    };
-
-    pMain1Client = new QSplitter(Qt::Horizontal, this);
-    pMain1Client->setObjectName(QStringLiteral("pMain1Client"));
-    pMain1Client->setChildrenCollapsible(false);
-    GridDemands = new ui::DataGridView(m_listShape, cols, pMain1Client);
-    GridDemands->setObjectName(QStringLiteral("GridDemands"));
-    GridDemands->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
-    GridDemands->setColumnAutoWidth(true);
-    GridDemands->setCellHints(true);
-    GridDemands->setMinimumWidth(300);
-    GridDemands->setStyleHook([this](int row, int, bool current) -> std::optional<data::CellStyle> {
-        data::DataSet *ds = GridDemands->dataSet();
-        const QVariant trader = ds->valueAt(row, ds->fieldIndex(QStringLiteral("IdTrader")));
-        const QVariant corrected = ds->valueAt(row, ds->fieldIndex(QStringLiteral("PrCorrect")));
-        TRowLook look;
-        look.own = FContext.SOAPHeader && !trader.isNull() && trader.toInt() == FContext.SOAPHeader->ID_Trader;
-        look.corrected = !corrected.isNull() && corrected.toInt() == 1;
-        look.fieldsPresent = !trader.isNull() && !corrected.isNull();
-        return RowStyle(Styles, look, current);
-    });
-    GridDemands->setOnMouseWheel([this](bool down) { GridDemands->moveFocus(down ? 1 : -1); });
     GridDemands->setOnCellDblClick([this](int, int) { btnInfoDemandClick(); });
     GridDemands->setOnFocusedRowChanged([this](int previous, int current) {
         GridDemandsDBTableView1FocusedRecordChanged(previous, current);
     });
 
     BuildCardPanel();
-    pMain1Client->addWidget(GridDemands);
-    pMain1Client->addWidget(pMain1ClientInfo);
-    pMain1Client->setStretchFactor(0, 1);
-    pMain1Client->setStretchFactor(1, 2);
-
-    auto *middle = new QHBoxLayout;
-    middle->setContentsMargins(0, 0, 0, 0);
-    middle->setSpacing(4);
-    middle->addWidget(pMain1Client, 1);
-    middle->addWidget(pMain1Right);
-    auto *all = new QVBoxLayout(this);
-    all->setContentsMargins(2, 2, 2, 2);
-    all->setSpacing(2);
-    all->addWidget(pMain1Top);
-    all->addLayout(middle, 1);
 
     UpdateTimerInDemands = new ui::Timer(this, 1000);
     UpdateTimerInDemands->setHandler([this] { UpdateTimerInDemandsTimer(); });
-
-    cbbOrder->setCurrentIndex(0);
-    pMain1ClientInfo->setVisible(false);
 }
 
 TDemandsFrame::~TDemandsFrame()
 {
     // The field goes first, so nothing reaches a module being freed.
+    FModule = nullptr;
     std::unique_ptr<TDemandsDataModule> module = std::move(FDemandsDataModule);
     module.reset();
 }
 
-void TDemandsFrame::BuildTopBar()
-{
-    pMain1Top = new QWidget(this);
-    pMain1Top->setObjectName(QStringLiteral("pMain1Top"));
-    auto *top = new QVBoxLayout(pMain1Top);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(4);
-
-    gbDemandsCount = new QGroupBox(QStringLiteral("Всего заявок"), pMain1Top);
-    gbDemandsCount->setObjectName(QStringLiteral("gbDemandsCount"));
-    pCountDemands = label(QStringLiteral("0"), gbDemandsCount, "pCountDemands");
-    pCountDemands->setAlignment(Qt::AlignCenter);
-    QFont bold = pCountDemands->font();
-    bold.setBold(true);
-    pCountDemands->setFont(bold);
-    (new QVBoxLayout(gbDemandsCount))->addWidget(pCountDemands);
-
-    gbDemandsFilter = new QGroupBox(pMain1Top);
-    gbDemandsFilter->setObjectName(QStringLiteral("gbDemandsFilter"));
-    auto *fl = new QGridLayout(gbDemandsFilter);
-    fl->setContentsMargins(6, 4, 6, 4);
-    lblDemandFilter = label(QStringLiteral("Отображать"), gbDemandsFilter, "lblDemandFilter");
-    cbDemandFilter = new QComboBox(gbDemandsFilter);
-    cbDemandFilter->setObjectName(QStringLiteral("cbDemandFilter"));
-    cbDemandFilter->setMinimumContentsLength(16);
-    cbDemandFilterAdr = new QComboBox(gbDemandsFilter);
-    cbDemandFilterAdr->setObjectName(QStringLiteral("cbDemandFilterAdr"));
-    cbDemandFilterAdr->setMinimumContentsLength(14);
-    cbDemandFilterAdr->setVisible(false);
-    cxLabel1 = label(QStringLiteral("Закупка аналогов"), gbDemandsFilter, "cxLabel1");
-    cbDemandFilterAnalog = new QComboBox(gbDemandsFilter);
-    cbDemandFilterAnalog->setObjectName(QStringLiteral("cbDemandFilterAnalog"));
-    fl->addWidget(lblDemandFilter, 0, 0);
-    fl->addWidget(cbDemandFilter, 1, 0);
-    fl->addWidget(cbDemandFilterAdr, 1, 0);
-    fl->addWidget(cxLabel1, 0, 1);
-    fl->addWidget(cbDemandFilterAnalog, 1, 1);
-    connect(cbDemandFilter, &QComboBox::currentIndexChanged, this,
-            [this] { ui::guarded([this] { cbDemandFilterPropertiesChange(); }); });
-    connect(cbDemandFilterAnalog, &QComboBox::currentIndexChanged, this,
-            [this] { ui::guarded([this] { cbDemandFilterPropertiesChange(); }); });
-    connect(cbDemandFilterAdr, &QComboBox::currentIndexChanged, this,
-            [this] { ui::guarded([this] { cbDemandFilterAdrPropertiesChange(); }); });
-
-    gbNavigation = new QGroupBox(QStringLiteral("Заявки"), pMain1Top);
-    gbNavigation->setObjectName(QStringLiteral("gbNavigation"));
-    auto *nl = new QHBoxLayout(gbNavigation);
-    nl->setContentsMargins(6, 4, 6, 4);
-    btnPreviousLot = sideButton(QStringLiteral("btnPreviousLot"), QStringLiteral("<<"), gbNavigation);
-    btnNextLot = sideButton(QStringLiteral("btnNextLot"), QStringLiteral(">>"), gbNavigation);
-    for (QPushButton *b : {btnPreviousLot, btnNextLot}) {
-        b->setFixedWidth(34);
-        b->setEnabled(false);
-    }
-    pCurDemands = label(QStringLiteral("0"), gbNavigation, "pCurDemands");
-    pCurDemands->setAlignment(Qt::AlignCenter);
-    pCurDemands->setMinimumWidth(pCurDemands->fontMetrics().horizontalAdvance(QStringLiteral("0000-0000")) + 6);
-    nl->addWidget(btnPreviousLot);
-    nl->addWidget(pCurDemands);
-    nl->addWidget(btnNextLot);
-    onClick(btnNextLot, this, [this] { btnNextLotClick(); });
-    onClick(btnPreviousLot, this, [this] { btnPreviousLotClick(); });
-
-    gbFilter = new QGroupBox(pMain1Top);
-    gbFilter->setObjectName(QStringLiteral("gbFilter"));
-    auto *sl = new QGridLayout(gbFilter);
-    sl->setContentsMargins(6, 4, 6, 4);
-    sl->setHorizontalSpacing(4);
-    sl->setVerticalSpacing(2);
-    const auto edit = [this](const char *name, int chars) {
-        auto *e = new QLineEdit(gbFilter);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 12);
-        connect(e, &QLineEdit::returnPressed, this, [this] { ui::guarded([this] { btnFilterApplyClick(); }); });
-        return e;
-    };
-    meFilterNumLot = edit("meFilterNumLot", 5);
-    meFilterNumLot->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), meFilterNumLot));
-    meFilterNameGood = edit("meFilterNameGood", 12);
-    meFilterSort = edit("meFilterSort", 6);
-    meFilterUslPost = edit("meFilterUslPost", 8);
-    meFilterUnit = edit("meFilterUnit", 4);
-    meFilterCurrency = edit("meFilterCurrency", 4);
-    meFilterLotValue = edit("meFilterLotValue", 6);
-    meFilterPrice = edit("meFilterPrice", 6);
-    const QRegularExpression decimal(QStringLiteral("\\d{0,12}(,\\d{0,6})?"));
-    meFilterLotValue->setValidator(new QRegularExpressionValidator(decimal, meFilterLotValue));
-    meFilterPrice->setValidator(new QRegularExpressionValidator(decimal, meFilterPrice));
-    cbbOrder = new QComboBox(gbFilter);
-    cbbOrder->setObjectName(QStringLiteral("cbbOrder"));
-    cbbOrder->addItems(OrderItems());
-    connect(cbbOrder, &QComboBox::activated, this, [this] { ui::guarded([this] { cbbOrderClick(); }); });
-    btnFilterApply = sideButton(QStringLiteral("btnFilterApply"), QStringLiteral("Применить"), gbFilter);
-    btnFilterClear = sideButton(QStringLiteral("btnFilterClear"), QStringLiteral("Очистить"), gbFilter);
-    onClick(btnFilterApply, this, [this] { btnFilterApplyClick(); });
-    onClick(btnFilterClear, this, [this] { btnFilterClearClick(); });
-    int c = 0;
-    const auto field = [&](const QString &caption, QWidget *w, const char *labelName = nullptr) {
-        sl->addWidget(label(caption, gbFilter, labelName), 0, c);
-        sl->addWidget(w, 1, c);
-        sl->setColumnStretch(c, w == meFilterNameGood ? 3 : 1);
-        ++c;
-    };
-    field(QStringLiteral("Лот"), meFilterNumLot);
-    field(QStringLiteral("Наименование"), meFilterNameGood);
-    field(QStringLiteral("Сорт"), meFilterSort);
-    field(QStringLiteral("Усл. поставки"), meFilterUslPost);
-    field(QStringLiteral("Ед. изм."), meFilterUnit, "lblUnit");
-    field(QStringLiteral("Валюта"), meFilterCurrency);
-    field(QStringLiteral("Объём"), meFilterLotValue);
-    field(QStringLiteral("Цена"), meFilterPrice);
-    field(QStringLiteral("Сортировать по"), cbbOrder);
-    sl->addWidget(btnFilterApply, 0, c);
-    sl->addWidget(btnFilterClear, 1, c);
-
-    GrBCurrVal = new QGroupBox(QStringLiteral("Валюта отображения"), pMain1Top);
-    GrBCurrVal->setObjectName(QStringLiteral("GrBCurrVal"));
-    LCBValutaFiltr = new QComboBox(GrBCurrVal);
-    LCBValutaFiltr->setObjectName(QStringLiteral("LCBValutaFiltr"));
-    LCBValutaFiltr->setMinimumContentsLength(12);
-    (new QVBoxLayout(GrBCurrVal))->addWidget(LCBValutaFiltr);
-    connect(LCBValutaFiltr, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_fillingCurrency)
-            ui::guarded([this] { LCBValutaFiltrPropertiesChange(); });
-    });
-
-    // Two rows: what is shown above, the search below.
-    auto *first = new QHBoxLayout;
-    first->setSpacing(4);
-    first->addWidget(gbDemandsCount);
-    first->addWidget(gbDemandsFilter);
-    first->addWidget(gbNavigation);
-    first->addWidget(GrBCurrVal);
-    first->addStretch(1);
-    top->addLayout(first);
-    top->addWidget(gbFilter);
-}
-
 void TDemandsFrame::BuildRightPanel()
 {
-    pMain1Right = new QWidget(this);
-    pMain1Right->setObjectName(QStringLiteral("pMain1Right"));
-    auto *rl = new QVBoxLayout(pMain1Right);
-    rl->setContentsMargins(0, 0, 0, 0);
-
-    gbDemandButtons = new QGroupBox(pMain1Right);
-    gbDemandButtons->setObjectName(QStringLiteral("gbDemandButtons"));
-    auto *bl = new QVBoxLayout(gbDemandButtons);
-    bl->setContentsMargins(4, 4, 4, 4);
-    bl->setSpacing(4);
-    const auto button = [&](const char *name, const QString &text) {
-        QPushButton *b = sideButton(QLatin1String(name), text, gbDemandButtons);
-        b->setMinimumHeight(34);
-        bl->addWidget(b);
-        return b;
-    };
+    const auto button = [this](const char *name, const QString &text) { return AddDemandButton(name, text); };
     btnEditDemand = button("btnEditDemand", QStringLiteral("Скорректировать"));
     btnAddDemand = button("btnAddDemand", QStringLiteral("Заявка на покупку"));
     btnAddAlterDemand = button("btnAddAlterDemand", QStringLiteral("Встречная заявка на покупку"));
@@ -374,18 +95,11 @@ void TDemandsFrame::BuildRightPanel()
     btnCrossDemand = button("btnCrossDemand", QStringLiteral("Очередь встречных заявок"));
     cxBtnDelAlter = button("cxBtnDelAlter", QStringLiteral("Удалить встречную заявку"));
     cxBtnGoodAnalog = button("cxBtnGoodAnalog", QStringLiteral("Просмотреть аналоги"));
-    cxBtnObserved = button("cxBtnObserved", QStringLiteral("Добавить заявку в наблюдаемые"));
+    gbDemandButtons->layout()->addWidget(cxBtnObserved);
     cxBtnCargo = button("cxBtnCargo", QStringLiteral("Грузополучатели"));
-    cxBtnObserved->setProperty("tag", 1);
     for (QPushButton *b : {btnEditDemand, btnAddDemand, btnAddAlterDemand, btnInfoDemand, btnCrossDemand, cxBtnDelAlter,
                            cxBtnGoodAnalog, cxBtnCargo})
         b->setVisible(false);
-    // The panel is as wide as the longest caption a button may take.
-    int widest = 0;
-    for (const QString &caption : {QStringLiteral("Удалить из наблюдаемых заявок"), QStringLiteral("Добавить заявку в наблюдаемые"),
-                                   QStringLiteral("Встречная заявка на продажу"), QStringLiteral("Очередь встречных заявок")})
-        widest = std::max(widest, cxBtnObserved->fontMetrics().horizontalAdvance(caption));
-    pMain1Right->setFixedWidth(widest + 36);
     onClick(btnEditDemand, this, [this] { btnEditDemandClick(); });
     onClick(btnAddDemand, this, [this] { btnAddDemandClick(); });
     onClick(btnAddAlterDemand, this, [this] { btnAddAlterDemandClick(); });
@@ -393,46 +107,18 @@ void TDemandsFrame::BuildRightPanel()
     onClick(btnCrossDemand, this, [this] { btnCrossDemandClick(); });
     onClick(cxBtnDelAlter, this, [this] { cxBtnDelAlterClick(); });
     onClick(cxBtnGoodAnalog, this, [this] { cxBtnGoodAnalogClick(); });
-    onClick(cxBtnObserved, this, [this] { cxBtnObservedClick(); });
     onClick(cxBtnCargo, this, [this] { cxBtnCargoClick(); });
 
-    gbLabel = new QGroupBox(pMain1Right);
-    gbLabel->setObjectName(QStringLiteral("gbLabel"));
-    auto *ll = new QGridLayout(gbLabel);
-    ll->setContentsMargins(4, 4, 4, 4);
-    ll->setVerticalSpacing(3);
-    const auto swatch = [this](const data::CellStyle &s) {
-        auto *w = new QLabel(QStringLiteral("Аа"), gbLabel);
-        w->setAlignment(Qt::AlignCenter);
-        w->setFixedSize(28, 18);
-        w->setStyleSheet(QStringLiteral("background:%1;color:%2;font-weight:bold;")
-                             .arg(data::colorFromTColor(*s.background).name(),
-                                  data::colorFromTColor(s.foreground.value_or(0)).name()));
-        return w;
-    };
-    const auto wrapped = [this](const char *name, const QString &text) {
-        QLabel *l = label(text, gbLabel, name);
-        l->setWordWrap(true);
-        return l;
-    };
-    auto *queueIcon = swatch({data::tcolorFromRgb(220, 150, 0), kWhite, true});
-    ll->addWidget(queueIcon, 0, 0);
-    ll->addWidget(wrapped(nullptr, QStringLiteral("- Очередь\nвстречных заявок")), 0, 1);
-    lblLegendSelfDemand = wrapped("lblLegendSelfDemand", QStringLiteral("- Своя заявка на покупку"));
-    lblLegendNotSelfDemand = wrapped("lblLegendNotSelfDemand", QStringLiteral("- Чужая заявка на покупку"));
-    lblLegendCorrectDemand = wrapped("lblLegendCorrectDemand", QStringLiteral("- Скорректированная     заявка на продажу"));
-    ll->addWidget(swatch(Styles.StyleMain), 1, 0);
-    ll->addWidget(lblLegendSelfDemand, 1, 1);
-    ll->addWidget(swatch({kWhite, 0, false}), 2, 0);
-    ll->addWidget(lblLegendNotSelfDemand, 2, 1);
-    ll->addWidget(swatch(Styles.StyleDemandEdit), 3, 0);
-    ll->addWidget(lblLegendCorrectDemand, 3, 1);
-    Image1 = swatch(Styles.cxStyleCorrected);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Label1 = wrapped("Label1", QStringLiteral("- Сформирован список       товаров-аналогов"));
-    ll->addWidget(Image1, 4, 0);
-    ll->addWidget(Label1, 4, 1);
-    ll->setColumnStretch(1, 1);
+    // The legend's first line: the queue icon.
+    auto *queueIcon = new QLabel(QStringLiteral("Аа"), gbLabel);
+    queueIcon->setAlignment(Qt::AlignCenter);
+    queueIcon->setFixedSize(28, 18);
+    queueIcon->setStyleSheet(QStringLiteral("background:%1;color:%2;font-weight:bold;")
+                                 .arg(QColor(220, 150, 0).name(), data::colorFromTColor(kWhite).name()));
+    auto *queueLine = label(QStringLiteral("- Очередь\nвстречных заявок"), gbLabel);
+    queueLine->setWordWrap(true);
+    LegendLayout->addWidget(queueIcon, 0, 0);
+    LegendLayout->addWidget(queueLine, 0, 1);
 
     gbRerfreshInfo = new QGroupBox(pMain1Right);
     gbRerfreshInfo->setObjectName(QStringLiteral("gbRerfreshInfo"));
@@ -456,20 +142,14 @@ void TDemandsFrame::BuildRightPanel()
     gl->addWidget(lblCurLotTime, 1, 1);
     gbInfo->setVisible(false);
 
-    rl->addWidget(gbDemandButtons);
-    rl->addWidget(gbLabel);
-    rl->addWidget(gbRerfreshInfo);
-    rl->addWidget(gbInfo);
-    rl->addStretch(1);
+    RightLayout->addWidget(gbRerfreshInfo);
+    RightLayout->addWidget(gbInfo);
+    RightLayout->addStretch(1);
 }
 
 void TDemandsFrame::BuildCardPanel()
 {
-    pMain1ClientInfo = new QWidget(pMain1Client);
-    pMain1ClientInfo->setObjectName(QStringLiteral("pMain1ClientInfo"));
-    auto *cl = new QVBoxLayout(pMain1ClientInfo);
-    cl->setContentsMargins(0, 0, 0, 0);
-    cl->setSpacing(2);
+    auto *cl = static_cast<QVBoxLayout *>(pMain1ClientInfo->layout());
 
     pInfoTop = new QWidget(pMain1ClientInfo);
     pInfoTop->setObjectName(QStringLiteral("pInfoTop"));
@@ -479,7 +159,7 @@ void TDemandsFrame::BuildCardPanel()
     tl->setContentsMargins(6, 2, 2, 2);
     pInfoTopCaption = label(QString(), pInfoTop, "pInfoTopCaption");
     lblNameInfo = label(QString(), pInfoTop, "lblNameInfo");
-    btnCloseInfo2 = sideButton(QStringLiteral("btnCloseInfo2"), QStringLiteral(">"), pInfoTop);
+    btnCloseInfo2 = SideButton(QStringLiteral("btnCloseInfo2"), QStringLiteral(">"), pInfoTop);
     btnCloseInfo2->setFixedWidth(28);
     tl->addWidget(pInfoTopCaption);
     tl->addWidget(lblNameInfo, 1);
@@ -499,7 +179,7 @@ void TDemandsFrame::BuildCardPanel()
     pInfoBottom->setObjectName(QStringLiteral("pInfoBottom"));
     auto *bl = new QHBoxLayout(pInfoBottom);
     bl->setContentsMargins(0, 0, 0, 0);
-    btnEditDemandInfo = sideButton(QStringLiteral("btnEditDemandInfo"), QString(), pInfoBottom);
+    btnEditDemandInfo = SideButton(QStringLiteral("btnEditDemandInfo"), QString(), pInfoBottom);
     btnEditDemandInfo->setMinimumHeight(30);
     bl->addStretch(1);
     bl->addWidget(btnEditDemandInfo, 2);
@@ -520,7 +200,7 @@ void TDemandsFrame::BuildCardPanel()
     QFont bold = queueCaption->font();
     bold.setBold(true);
     queueCaption->setFont(bold);
-    btnCloseInfo1 = sideButton(QStringLiteral("btnCloseInfo1"), QStringLiteral(">"), pInfoAlterDemands);
+    btnCloseInfo1 = SideButton(QStringLiteral("btnCloseInfo1"), QStringLiteral(">"), pInfoAlterDemands);
     btnCloseInfo1->setFixedWidth(28);
     ah->addWidget(queueCaption, 1);
     ah->addWidget(btnCloseInfo1);
@@ -560,16 +240,6 @@ void TDemandsFrame::BuildCardPanel()
     erForGridSrokPost->setOnClick([this](int) { GridDemandInfoSrokPostEditPropertiesButtonClick(); });
 }
 
-TGlobalDataModule &TDemandsFrame::Global() const
-{
-    if (!GlobalDataModule)
-        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
-    return *GlobalDataModule;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Initialisation
-
 void TDemandsFrame::InitialisationFrame(const TScreenContext &AContext)
 {
     FContext = AContext;
@@ -587,6 +257,7 @@ void TDemandsFrame::InitialisationFrame(const TScreenContext &AContext)
     cb.CancelStatus = [this] { FMessage = 0; };
     FDemandsDataModule = std::make_unique<TDemandsDataModule>(
         FContext, TDemandsGlobalData{g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients}, std::move(cb));
+    FModule = FDemandsDataModule.get();
     GridDemands->setDataSet(&FDemandsDataModule->cdsDemands);
     BuildCardGrids();
 
@@ -620,23 +291,7 @@ void TDemandsFrame::InitialisationFrame(const TScreenContext &AContext)
                                         : QStringLiteral("Встречная заявка на покупку"));
     }
 
-    // The display currencies follow the global list, which the reference worker fills later.
-    const auto fillCurrencies = [this] {
-        const QString keep = LCBValutaFiltr->currentData().isValid() ? LCBValutaFiltr->currentData().toString()
-                                                                     : (OutputCurrencyCode.isEmpty() ? QStringLiteral("000")
-                                                                                                     : OutputCurrencyCode);
-        m_fillingCurrency = true;
-        LCBValutaFiltr->clear();
-        data::DataSet &v = Global().cdsValuta;
-        const int code = v.fieldIndex(QStringLiteral("CodeVal"));
-        const int name = v.fieldIndex(QStringLiteral("NameVal"));
-        for (int k = 0; k < v.recordCount(); ++k)
-            LCBValutaFiltr->addItem(v.valueAt(k, name).toString(), v.valueAt(k, code).toString());
-        LCBValutaFiltr->setCurrentIndex(LCBValutaFiltr->findData(keep));
-        m_fillingCurrency = false;
-    };
-    fillCurrencies();
-    connect(&g.cdsValuta, &data::DataSet::reset, this, [fillCurrencies] { ui::guarded(fillCurrencies); });
+    BindDisplayCurrencies();
 
     FillFilter(cbDemandFilterAdr, AddressFilterItems());
     FillFilter(cbDemandFilter, DemandFilterItems(FContext.SOAPHeader->ID_Naprav, sessionType));
@@ -670,18 +325,18 @@ void TDemandsFrame::BuildCardGrids()
         row("GridDemandInfoNameTNVED", {item("CodeTNVED", QStringLiteral("Код ТНВЭД"))}),
         row("GridDemandInfoSort", {item("Sort", QStringLiteral("Сорт"))}),
         row("GridDemandInfoMultiEditorLotValue",
-            {item("LotValue", QStringLiteral("Объём лота"), volume), item("EdIzm", QStringLiteral("Ед. изм."))}),
+            {item("LotValue", QStringLiteral("Объём лота"), Volume), item("EdIzm", QStringLiteral("Ед. изм."))}),
         row("GridDemandInfoCodeClient",
             {lookup(item("IdClient", QStringLiteral("Клиент")), g.cdsTraderClients, "CodeClient", "NameClient")}),
         row("GridDemandInfoBranch",
             {lookup(item("BranchID", QStringLiteral("Подразделение")), g.cdsClientBranches, "BranchID", "BranchName")}),
-        row("GridDemandInfoStartPrice", {item("StartPrice", QStringLiteral("Стартовая стоимость (с уч. НДС)"), amount)}),
-        row("GridDemandInfoCurPrice", {item("CurPrice", QStringLiteral("Текущая стоимость (с уч. НДС)"), amount)}),
+        row("GridDemandInfoStartPrice", {item("StartPrice", QStringLiteral("Стартовая стоимость (с уч. НДС)"), Amount)}),
+        row("GridDemandInfoCurPrice", {item("CurPrice", QStringLiteral("Текущая стоимость (с уч. НДС)"), Amount)}),
         row("GridDemandInfoNameVal", {item("Valuta", QStringLiteral("Валюта"))}),
         row("GridDemandInfoAct", {lookup(item("Act", QStringLiteral("Ставка НДС")), g.cdsAct, "ID", "StrValue")}),
         row("GridDemandInfoSumAct", {item("SumAct", QStringLiteral("Сумма НДС"))}),
-        row("GridDemandInfoCost", {item("Cost", QStringLiteral("Стоимость (с уч. НДС)"), amount)}),
-        row("GridDemandInfoPriceOffer", {item("PriceOffer", QStringLiteral("Стоимость предложения (с уч. НДС)"), amount)}),
+        row("GridDemandInfoCost", {item("Cost", QStringLiteral("Стоимость (с уч. НДС)"), Amount)}),
+        row("GridDemandInfoPriceOffer", {item("PriceOffer", QStringLiteral("Стоимость предложения (с уч. НДС)"), Amount)}),
         row("GridDemandInfoPriceStep", {item("PriceStep", QStringLiteral("Шаг цены"))}),
         row("GridDemandInfoLocation", {item("Location", QStringLiteral("Местонахождение"))}),
         row("GridDemandInfoDBMultiEditorRow1",
@@ -773,13 +428,13 @@ void TDemandsFrame::BuildCardGrids()
         row("GridDemandInfoAlterNameTNVED", {item("CodeTNVED", QStringLiteral("Код ТНВЭД"))}),
         row("GridDemandInfoAlterSort", {item("Sort", QStringLiteral("Сорт"))}),
         row("GridDemandInfoAlterLotValue",
-            {item("LotValue", QStringLiteral("Объём лота"), volume), item("EdIzm", QStringLiteral("Ед. изм."))}),
-        row("GridDemandInfoAlterStartPrice", {item("StartPrice", QStringLiteral("Стартовая стоимость (с уч. НДС)"), amount)}),
-        row("GridDemandInfoAlterCurPrice", {item("CurPrice", QStringLiteral("Текущая стоимость (с уч. НДС)"), amount)}),
+            {item("LotValue", QStringLiteral("Объём лота"), Volume), item("EdIzm", QStringLiteral("Ед. изм."))}),
+        row("GridDemandInfoAlterStartPrice", {item("StartPrice", QStringLiteral("Стартовая стоимость (с уч. НДС)"), Amount)}),
+        row("GridDemandInfoAlterCurPrice", {item("CurPrice", QStringLiteral("Текущая стоимость (с уч. НДС)"), Amount)}),
         row("GridDemandInfoAlterNameVal", {item("Valuta", QStringLiteral("Валюта"))}),
         row("GridDemandInfoAlterAct", {lookup(item("Act", QStringLiteral("Ставка НДС")), g.cdsAct, "ID", "StrValue")}),
         row("GridDemandInfoAlterSumAct", {item("SumAct", QStringLiteral("Сумма НДС"))}),
-        row("GridDemandInfoAlterCost", {item("Cost", QStringLiteral("Стоимость (с уч. НДС)"), amount)}),
+        row("GridDemandInfoAlterCost", {item("Cost", QStringLiteral("Стоимость (с уч. НДС)"), Amount)}),
         row("GridDemandInfoAlterLocation", {item("Location", QStringLiteral("Местонахождение"))}),
         row("GridDemandInfoAlterUslPost",
             {lookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")), g.cdsUslPost, "IdUslPost", "IdEng"),
@@ -824,9 +479,9 @@ void TDemandsFrame::BuildCardGrids()
         lc("GridCombinedDemandsDBTableView1DestComb", "DestinationBuy", QStringLiteral("Место назначения (ставка покупателя)"), 140, false),
         lc("GridCombinedDemandsDBTableView1NameCountry", "NameCountry", QStringLiteral("Страна происхождения"), 90),
     };
-    lots[4].def.format = volume;
-    lots[7].def.format = amount;
-    lots[8].def.format = amount;
+    lots[4].def.format = Volume;
+    lots[7].def.format = Amount;
+    lots[8].def.format = Amount;
     GridCombinedDemands = new ui::DataGridView(&m.cdsCombinedDemands, lots, pClientInfoBottom);
     GridCombinedDemands->setObjectName(QStringLiteral("GridCombinedDemands"));
     GridCombinedDemands->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
@@ -861,9 +516,9 @@ void TDemandsFrame::BuildCardGrids()
         lc("GridAlterDemandsDBTableViewValuta", "Valuta", QStringLiteral("Валюта"), 50),
         lc("GridAlterDemandsDBTableViewstatus", "status", QStringLiteral("Статус"), 90),
     };
-    queue[2].def.format = volume;
+    queue[2].def.format = Volume;
     queue[3].def.lookup = data::Lookup{&g.cdsAct, QStringLiteral("ID"), QStringLiteral("StrValue")};
-    queue[5].def.format = amount;
+    queue[5].def.format = Amount;
     GridAlterDemands = new ui::DataGridView(&m.cdsAlterDemands, queue, pInfoAlterDemands);
     GridAlterDemands->setObjectName(QStringLiteral("GridAlterDemands"));
     GridAlterDemands->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
@@ -917,18 +572,6 @@ bool TDemandsFrame::eventFilter(QObject *watched, QEvent *e)
     return QWidget::eventFilter(watched, e);
 }
 
-bool TDemandsFrame::event(QEvent *e)
-{
-    if (const auto *m = ui::asWindowMessage(e)) {
-        if (m->message == WM_REFRESH_DATA)
-            ui::guarded([this] { RefreshData(); });
-        else if (m->message == WM_CLEAR_DATA)
-            ui::guarded([this] { ClearData(); });
-        return true;
-    }
-    return QWidget::event(e);
-}
-
 void TDemandsFrame::RefreshData()
 {
     if (!FDemandsDataModule)
@@ -945,19 +588,6 @@ void TDemandsFrame::ClearData()
 
 // ---------------------------------------------------------------------------------------------
 // Filters
-
-void TDemandsFrame::FillFilter(QComboBox *box, const QList<TFilterItem> &items)
-{
-    {
-        const QSignalBlocker quiet(box);
-        box->clear();
-        for (const TFilterItem &i : items)
-            box->addItem(i.text, i.number);
-        box->setCurrentIndex(-1);
-    }
-    // Selecting "Все" runs the change handler, as a choice of the trader does.
-    box->setCurrentIndex(0);
-}
 
 void TDemandsFrame::FillAnalogFilter()
 {
@@ -978,23 +608,6 @@ void TDemandsFrame::FillAnalogFilter()
     FDemandsDataModule->FilterOwnDemands(trader, number, 0);
 }
 
-void TDemandsFrame::cbDemandFilterPropertiesChange()
-{
-    if (!FDemandsDataModule || cbDemandFilter->currentIndex() < 0)
-        return;
-    PendingDemandFilterThirdIndex = cbDemandFilter->currentIndex();
-    const std::int32_t analog = !cbDemandFilterAnalog->isHidden() && cbDemandFilterAnalog->currentIndex() >= 0
-                                    ? cbDemandFilterAnalog->currentData().toInt()
-                                    : 0;
-    const std::int32_t number = cbDemandFilter->currentData().toInt();
-    std::int32_t trader = 0;
-    if (number == 1 || number == 2) {
-        trader = FContext.SOAPHeader->ID_Trader;
-        FNeedUpdateForFilter = true;
-    }
-    FDemandsDataModule->FilterOwnDemands(trader, number, analog);
-}
-
 void TDemandsFrame::cbDemandFilterAdrPropertiesChange()
 {
     if (!FDemandsDataModule || cbDemandFilterAdr->currentIndex() < 0)
@@ -1002,80 +615,18 @@ void TDemandsFrame::cbDemandFilterAdrPropertiesChange()
     FDemandsDataModule->FilterOwnDemands(0, cbDemandFilterAdr->currentData().toInt(), 0);
 }
 
-void TDemandsFrame::btnFilterApplyClick()
+void TDemandsFrame::KeepFilterIndex(int AIndex)
 {
-    if (!FDemandsDataModule)
-        return;
-    TSearch s;
-    try {
-        s = ParseSearch({meFilterNumLot->text(), meFilterNameGood->text(), meFilterSort->text(), meFilterUslPost->text(),
-                         meFilterUnit->text(), meFilterCurrency->text(), meFilterLotValue->text(), meFilterPrice->text()});
-    } catch (const zd::Exception &e) {
-        ShowError(e.message());
-        return;
-    }
-    FDemandsDataModule->FiltringData(s.numLot, s.name, s.sort, s.uslPost, s.unit, s.currency, s.lotValue, s.price,
-                                     cbbOrder->currentIndex());
+    PendingDemandFilterThirdIndex = AIndex;
 }
 
-void TDemandsFrame::btnFilterClearClick()
+data::DataSet *TDemandsFrame::DeliveryTermsOfList() const
 {
-    for (QLineEdit *e : {meFilterNumLot, meFilterNameGood, meFilterSort, meFilterUslPost, meFilterUnit, meFilterCurrency,
-                         meFilterLotValue, meFilterPrice})
-        e->clear();
-    if (FDemandsDataModule)
-        FDemandsDataModule->FiltringData(0, QString(), QString(), QString(), QString(), QString(), 0, 0, 0);
-}
-
-void TDemandsFrame::cbbOrderClick()
-{
-    cbbOrder->setToolTip(cbbOrder->currentText());
-    if (FDemandsDataModule)
-        FDemandsDataModule->SetOrderBy(cbbOrder->currentIndex());
-}
-
-void TDemandsFrame::LCBValutaFiltrPropertiesChange()
-{
-    if (LCBValutaFiltr->currentIndex() < 0)
-        return;
-    OutputCurrencyCode = LCBValutaFiltr->currentData().toString();
-    // Before the screen is initialised there is no list to ask for.
-    if (FDemandsDataModule)
-        FDemandsDataModule->SetFiltrCodeVal();
-}
-
-void TDemandsFrame::SetDisplayCurrency(const QString &ACode)
-{
-    const int index = LCBValutaFiltr->findData(ACode);
-    if (index >= 0 && index != LCBValutaFiltr->currentIndex()) {
-        LCBValutaFiltr->setCurrentIndex(index);
-        return;
-    }
-    if (index < 0) {
-        // The list is not loaded yet: the code stands until it is.
-        OutputCurrencyCode = ACode;
-        if (FDemandsDataModule)
-            FDemandsDataModule->SetFiltrCodeVal();
-        return;
-    }
-    LCBValutaFiltrPropertiesChange();
+    return GlobalDataModule ? &GlobalDataModule->cdsUslPost : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Layout and the list
-
-void TDemandsFrame::SetAnalogueVisible(bool visible)
-{
-    GridDemands->column(QStringLiteral("GridDemandsDBTableView1PR_ANALOG"))->setVisible(visible);
-    cbDemandFilterAnalog->setVisible(visible);
-    cxLabel1->setVisible(visible);
-    if (!visible) {
-        gbDemandsFilter->setFixedWidth(lblDemandFilter->sizeHint().width() + cbDemandFilter->sizeHint().width() + 20);
-    } else {
-        gbDemandsFilter->setMinimumWidth(0);
-        gbDemandsFilter->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
-}
 
 void TDemandsFrame::ApplyPeriodLayout()
 {
@@ -1089,16 +640,16 @@ void TDemandsFrame::ApplyPeriodLayout()
             Id_period_analog = type;
         }
         if (dm.cdsDemands.isEmpty()) {
-            SetAnalogueVisible(IsGroupAnalogues == 1);
+            SetListAnalogueVisible(IsGroupAnalogues == 1);
         } else if (dm.cdsDemands.fieldByName(QStringLiteral("IS_Group_Analogues")).asInteger() == 1) {
             if (IsGroupAnalogues == 0)
                 IsGroupAnalogues = 1;
-            SetAnalogueVisible(true);
+            SetListAnalogueVisible(true);
         } else {
-            SetAnalogueVisible(false);
+            SetListAnalogueVisible(false);
         }
     } else {
-        SetAnalogueVisible(false);
+        SetListAnalogueVisible(false);
         Id_period_analog = type;
     }
     // 2. A new period type closes the card.
@@ -1199,10 +750,7 @@ void TDemandsFrame::RefreshIntarface()
         FContext.GetExchangeTime(t);
         lblRefreshTime->setText(t);
     }
-    const TPaging paging = Paging(dm.FDemandsCount, dm.FGetDemandsCount, dm.FFrameNum, DemandsPageSize);
-    pCurDemands->setText(paging.range);
-    btnPreviousLot->setEnabled(paging.previous);
-    btnNextLot->setEnabled(paging.next);
+    ShowPaging();
     if (ListInt("IdDemand") != dm.cdsDemandInfo.fieldByName(QStringLiteral("IdDemand")).asInteger())
         FNeedUpdateForFilter = true;
     if (CardPanelOpen() && FNeedUpdateForFilter)
@@ -1210,52 +758,8 @@ void TDemandsFrame::RefreshIntarface()
     FNeedUpdateForFilter = false;
 }
 
-void TDemandsFrame::btnNextLotClick()
-{
-    TDemandsDataModule &dm = *FDemandsDataModule;
-    if (PageCount(dm.FDemandsCount, DemandsPageSize) >= dm.FFrameNum)
-        dm.UpdateDemands(dm.FFrameNum + 1);
-}
-
-void TDemandsFrame::btnPreviousLotClick()
-{
-    TDemandsDataModule &dm = *FDemandsDataModule;
-    if (dm.FFrameNum != 1)
-        dm.UpdateDemands(dm.FFrameNum - 1);
-}
-
 void TDemandsFrame::UpdateTimerInDemandsTimer()
 {
     if (FDemandsDataModule)
         FDemandsDataModule->UpdateTimeInDemands();
-}
-
-std::int32_t TDemandsFrame::ListInt(const char *field) const
-{
-    return ListValue(field).toInt();
-}
-
-QVariant TDemandsFrame::ListValue(const char *field) const
-{
-    if (!FDemandsDataModule || FDemandsDataModule->cdsDemands.isEmpty())
-        return {};
-    return FDemandsDataModule->cdsDemands.fieldByName(QLatin1String(field)).value();
-}
-
-bool TDemandsFrame::OwnLot() const
-{
-    return ListInt("IdTrader") == FContext.SOAPHeader->ID_Trader;
-}
-
-void TDemandsFrame::UpdateObservedButton()
-{
-    const bool observed = ListInt("PrObserved") == 1;
-    cxBtnObserved->setText(observed ? QStringLiteral("Удалить из наблюдаемых заявок")
-                                    : QStringLiteral("Добавить заявку в наблюдаемые"));
-    cxBtnObserved->setProperty("tag", observed ? 0 : 1);
-}
-
-void TDemandsFrame::ShowError(const QString &text)
-{
-    ui::showMessage(text, QStringLiteral("Ошибка"), ui::Icon::Error, ui::Buttons::Ok, ui::Answer::None, this);
 }

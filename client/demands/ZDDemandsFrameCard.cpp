@@ -40,29 +40,7 @@ enum class Look
     ReadOnly, // R: shown, read only, cxStyle15
 };
 
-QString msg(const std::exception &e)
-{
-    if (const auto *z = dynamic_cast<const zd::Exception *>(&e))
-        return z->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 } // namespace
-
-bool TDemandsFrame::CardPanelOpen() const
-{
-    return !pMain1ClientInfo->isHidden();
-}
-
-void TDemandsFrame::OpenCardPanel()
-{
-    if (CardPanelOpen())
-        return;
-    pMain1ClientInfo->setVisible(true);
-    const int width = pMain1Client->width();
-    const int panel = width * 70 / 100;
-    pMain1Client->setSizes({width - panel, panel});
-}
 
 void TDemandsFrame::CloseCardPanel()
 {
@@ -597,41 +575,16 @@ void TDemandsFrame::GridDemandsDBTableView1FocusedRecordChanged(int previous, in
 // ---------------------------------------------------------------------------------------------
 // The card's values
 
-QString TDemandsFrame::VatText(const QVariant &AActId) const
-{
-    data::DataSet &act = Global().cdsAct;
-    const int pos = act.find(QStringLiteral("ID"), {AActId});
-    if (pos < 0)
-        return QString();
-    const QVariant v = act.valueAt(pos, act.fieldIndex(QStringLiteral("Value")));
-    if (v.isNull())
-        return QString();
-    if (v.toDouble() < 0)
-        return QStringLiteral("Без НДС");
-    return zd::FloatToStr(v.toDouble(), zd::regionalFormats());
-}
-
 void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency,
                                  bool ANeedRefreshDemandInfo)
 {
     try {
         TDemandsDataModule &dm = *FDemandsDataModule;
         data::DataSet &card = dm.cdsDemandInfo;
-        double vat = 0;
-        if (!zd::TryStrToFloat(AActValue, vat, zd::regionalFormats()))
-            vat = 0;
         if (AStep != 0) {
             erForGridSpinCost->setMinimum(AStep);
             erForGridSpinPriceoffer->setMinimum(AStep);
-            double sum = 0;
-            data::DataSet &rows = dm.cdsCombinedDemands;
-            const int lotValue = rows.fieldIndex(QStringLiteral("LotValue"));
-            for (int k = 0; k < rows.recordCount(); ++k) {
-                const double v = rows.valueAt(k, lotValue).toDouble();
-                sum += RoundCurrency(ACurrency, AStep * v) +
-                       RoundCurrency(ACurrency, RoundCurrency(ACurrency, AStep * v * vat / 100));
-            }
-            rows.first();
+            const double sum = StepCostOverLot(AStep, AActValue, ACurrency);
             // One price step over the whole lot, VAT included.
             for (ui::EditorItem *spin : {erForGridSpinCost, erForGridSpinPriceoffer}) {
                 spin->setMinimum(sum);
@@ -717,47 +670,8 @@ void TDemandsFrame::GetAlterDemandInfo()
 
 void TDemandsFrame::MarkCounterCard()
 {
-    if (!GridDemandInfoAlter)
-        return;
-    for (int k = 0; k < GridDemandInfoAlter->rowCount(); ++k)
-        GridDemandInfoAlter->row(k)->setStyle(Styles.cxStyle15);
-    TDemandsDataModule &dm = *FDemandsDataModule;
-    data::DataSet &queue = dm.cdsAlterDemands;
-    data::DataSet &own = dm.cdsDemandInfo;
-    if (queue.isEmpty())
-        return;
-    const auto text = [](data::DataSet &ds, const char *field) {
-        if (ds.isEmpty())
-            return QString();
-        data::Field *f = ds.findField(QLatin1String(field));
-        return f ? f->asString() : QString();
-    };
-    const auto number = [](data::DataSet &ds, const char *field) {
-        data::Field *f = ds.isEmpty() ? nullptr : ds.findField(QLatin1String(field));
-        return f ? f->asFloat() : 0.0;
-    };
-    const auto mark = [this](const char *row, bool differs) {
-        if (differs)
-            GridDemandInfoAlter->row(QLatin1String(row))->setStyle(Styles.cxStyleCorrected);
-    };
-    mark("GridDemandInfoAlterLotValue",
-         number(queue, "LotValue") != number(own, "LotValue") || text(queue, "EdIzm") != text(own, "EdIzm"));
-    mark("GridDemandInfoAlterCost", number(queue, "Cost") != number(own, "Cost"));
-    mark("GridDemandInfoAlterCurPrice", number(queue, "CurPrice") != number(own, "CurPrice"));
-    mark("GridDemandInfoAlterNameVal", text(queue, "Valuta") != text(own, "Valuta"));
-    mark("GridDemandInfoAlterUslOpl", text(queue, "UslOpl") != text(own, "UslOpl"));
-    mark("GridDemandInfoAlterUslPost", text(queue, "IdUslPost") != text(own, "IdUslPost") ||
-                                           text(queue, "DeliveryCondition") != text(own, "DeliveryCondition"));
-    mark("GridDemandInfoAlterSrokPost", text(queue, "DeliveryPeriod") != text(own, "DeliveryPeriod"));
-    mark("GridDemandInfoAlterLocation", text(queue, "Location") != text(own, "Location"));
-    mark("GridDemandInfoAlterAct", text(queue, "ActValue") != text(own, "ActValue"));
-    mark("GridDemandInfoAlterNameGood", text(queue, "NameGood") != text(own, "NameGood"));
-    mark("GridDemandInfoAlterNameTNVED", text(queue, "CodeTNVED") != text(own, "CodeTNVED"));
-    mark("GridDemandInfoAlterStandart", text(queue, "Standart") != text(own, "Standart"));
-    mark("GridDemandInfoAlterPacket", text(queue, "packet") != text(own, "packet"));
-    mark("GridDemandInfoAlterAddInformation", text(queue, "AddInformation") != text(own, "AddInformation"));
-    mark("GridDemandInfoAlterSort", text(queue, "Sort") != text(own, "Sort"));
-    mark("GridDemandInfoAlterDBEditoCountry", text(queue, "NameCountry") != text(own, "NameCountry"));
+    if (GridDemandInfoAlter)
+        MarkCounterDifferences(GridDemandInfoAlter, QStringLiteral("GridDemandInfoAlter"));
 }
 
 void TDemandsFrame::OnCostButtonClickHandler(int ADirection)
@@ -779,26 +693,6 @@ void TDemandsFrame::OnPriceOfferButtonClickHandler(int ADirection)
         FPrButton == 2 && SessionType == 4 && !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString());
     dm.ChangePriceOfferInCombinedLot(ADirection, card.fieldByName(QStringLiteral("PriceOffer")).asFloat(), checkMax);
     dm.RecalcPrices(false, VatText(card.fieldByName(QStringLiteral("Act")).value()));
-}
-
-void TDemandsFrame::GridDemandInfoUslOplEditPropertiesButtonClick()
-{
-    TDemandsDataModule &dm = *FDemandsDataModule;
-    TFPaymentConditions dialog(this, *FContext.SOAPHeader, *FContext.AppSettings, Global().FSessionData, VolumesList,
-                               PaymentMomentsList, PaymentConditionsList, dm.FPaymentCondition);
-    if (dialog.exec() == TFPaymentConditions::ResultSaved)
-        dm.FPaymentCondition = dialog.FPayCondition;
-    dm.SetPaymentCondition();
-}
-
-void TDemandsFrame::GridDemandInfoSrokPostEditPropertiesButtonClick()
-{
-    TDemandsDataModule &dm = *FDemandsDataModule;
-    TFDeliveryPeriod dialog(this, *FContext.SOAPHeader, *FContext.AppSettings, Global().FSessionData, DeliveryMethodsList,
-                            DeliveryTermsList, dm.FDeliveryPeriod);
-    if (dialog.exec() == TFDeliveryPeriod::ResultSaved)
-        dm.FDeliveryPeriod = dialog.FDelivPeriod;
-    dm.SetDeliveryPeriod();
 }
 
 void TDemandsFrame::cxBtnGoodAnalogClick()
@@ -976,21 +870,6 @@ void TDemandsFrame::btnEditDemandInfoClick()
     }
 }
 
-void TDemandsFrame::cxBtnObservedClick()
-{
-    if (!FDemandsDataModule)
-        return;
-    ui::MessageRequest box;
-    box.text = cxBtnObserved->text();
-    box.caption = QStringLiteral("Заявки");
-    box.icon = ui::Icon::Question;
-    box.buttons = ui::Buttons::YesNo;
-    box.systemModal = true;
-    box.parent = this;
-    if (ui::messageBoxes().show(box) == ui::Answer::Yes)
-        FDemandsDataModule->SetObservedDemand(cxBtnObserved->property("tag").toInt());
-}
-
 void TDemandsFrame::cxBtnDelAlterClick()
 {
     if (!FDemandsDataModule)
@@ -1007,36 +886,14 @@ void TDemandsFrame::cxBtnDelAlterClick()
         FDemandsDataModule->DelAlterDemand();
 }
 
-void TDemandsFrame::SetSendable(bool enabled)
+QList<QWidget *> TDemandsFrame::SendControls() const
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{GridDemandInfo, btnEditDemandInfo, btnCloseInfo1, btnCloseInfo2,
-                                                       btnEditDemand, btnAddDemand, btnAddAlterDemand, cxBtnDelAlter,
-                                                       btnInfoDemand, btnCrossDemand})
-        if (w)
-            w->setEnabled(enabled);
+    return {GridDemandInfo, btnEditDemandInfo, btnCloseInfo1, btnCloseInfo2, btnEditDemand, btnAddDemand,
+            btnAddAlterDemand, cxBtnDelAlter, btnInfoDemand, btnCrossDemand};
 }
 
-void TDemandsFrame::LockInterface(bool Lock)
+void TDemandsFrame::AfterUnlock()
 {
-    SetSendable(!Lock);
-    if (!Lock) {
-        if (FPrButton == 1)
-            OwnDemandEditing();
-        ui::postMessage(window() == this ? nullptr : window(), WM_SHOW_STATUS, FMessage, 0);
-        FMessage = 0;
-    }
-}
-
-void TDemandsFrame::ErrorDemandsFrame(const std::exception &ErrorExc)
-{
-    if (dynamic_cast<const soap::HttpError *>(&ErrorExc)) {
-        if (!ErrorFormIsShown() && FContext.Error)
-            FContext.Error(ErrorExc);
-    } else {
-        if (dynamic_cast<const soap::SoapFault *>(&ErrorExc))
-            ui::postMessage(window() == this ? nullptr : window(), WM_ERROR_STOP, 0, 0);
-        ShowError(msg(ErrorExc));
-    }
-    FMessage = 0;
-    LockInterface(false);
+    if (FPrButton == 1)
+        OwnDemandEditing();
 }

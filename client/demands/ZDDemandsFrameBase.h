@@ -1,0 +1,205 @@
+#pragma once
+
+#include "client/core/ZDScreenContext.h"
+#include "client/demands/ZDDemandsScreenRules.h"
+
+#include <QHash>
+#include <QWidget>
+#include <exception>
+
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QVBoxLayout;
+class TDemandsDataModuleBase;
+class TGlobalDataModule;
+namespace data {
+class DataSet;
+}
+namespace ui {
+class DataGridColumn;
+class DataGridView;
+class RecordGridView;
+}
+
+// The object names of a screen's shared controls: the demands screen's names, each followed by
+// the screen's suffix unless the screen names it otherwise.
+struct TDemandsFrameNames
+{
+    QString suffix;
+    QHash<QString, QString> others;
+
+    QString operator()(const char *name) const;
+};
+
+// What the demands screen and the corrections screen share: the top bar (count, filters,
+// paging, search, sort, display currency), the list of demands with its row looks, the right
+// panel with its legend, the card panel's frame, the list handlers, the lock and status after a
+// request and the error routing. Members carry the demands screen's names; the controls carry
+// each screen's object names. A derived screen adds its buttons, cards and rules.
+class TDemandsFrameBase : public QWidget
+{
+public:
+    ~TDemandsFrameBase() override;
+
+    // The context the main window handed in (held, not owned).
+    TScreenContext FContext;
+
+    // ---- State ----
+    std::int32_t FPrButton = 0;
+    bool FNeedUpdateForFilter = false;
+    std::int32_t FMessage = 0;
+    QString IdUslPostOld;
+
+    // ---- Top bar ----
+    QWidget *pMain1Top;
+    QGroupBox *gbDemandsCount;
+    QLabel *pCountDemands;
+    QGroupBox *gbDemandsFilter;
+    QGridLayout *FilterLayout;
+    QLabel *lblDemandFilter;
+    QComboBox *cbDemandFilter;
+    QLabel *cxLabel1;
+    QComboBox *cbDemandFilterAnalog;
+    QGroupBox *gbNavigation;
+    QLabel *pCurDemands;
+    QPushButton *btnPreviousLot;
+    QPushButton *btnNextLot;
+    QGroupBox *gbFilter;
+    QLineEdit *meFilterNumLot;
+    QLineEdit *meFilterNameGood;
+    QLineEdit *meFilterSort;
+    QLineEdit *meFilterUslPost;
+    QLineEdit *meFilterUnit;
+    QLineEdit *meFilterCurrency;
+    QLineEdit *meFilterLotValue;
+    QLineEdit *meFilterPrice;
+    QComboBox *cbbOrder;
+    QPushButton *btnFilterApply;
+    QPushButton *btnFilterClear;
+    QGroupBox *GrBCurrVal;
+    QComboBox *LCBValutaFiltr;
+
+    // ---- List ----
+    QSplitter *pMain1Client;
+    ui::DataGridView *GridDemands;
+
+    // ---- Right panel ----
+    QWidget *pMain1Right;
+    QVBoxLayout *RightLayout;
+    QGroupBox *gbDemandButtons;
+    QPushButton *cxBtnObserved;
+    QGroupBox *gbLabel;
+    QGridLayout *LegendLayout;
+    QLabel *lblLegendSelfDemand;
+    QLabel *lblLegendNotSelfDemand;
+    QLabel *lblLegendCorrectDemand;
+    QLabel *Label1;
+    QWidget *Image1;
+
+    // ---- Card panel (the derived screen fills it) ----
+    QWidget *pMain1ClientInfo;
+
+    const demands_screen::TScreenStyles Styles;
+
+    // ---- The list ----
+    virtual void RefreshData() = 0; // WM_REFRESH_DATA
+    virtual void ClearData() = 0;   // WM_CLEAR_DATA
+    void btnNextLotClick();
+    void btnPreviousLotClick();
+    void cbDemandFilterPropertiesChange();
+    void btnFilterApplyClick();
+    void btnFilterClearClick();
+    void cbbOrderClick();
+    void LCBValutaFiltrPropertiesChange();
+    // Selects a display currency by its code through the lookup list, so its change handler runs
+    // (the main window sets "000" when the period type changes).
+    void SetDisplayCurrency(const QString &ACode);
+
+    // ---- The card panel ----
+    bool CardPanelOpen() const;
+    // The VAT text of a rate id: "Без НДС" for a negative value, empty for a null one.
+    QString VatText(const QVariant &AActId) const;
+    void GridDemandInfoUslOplEditPropertiesButtonClick();
+    void GridDemandInfoSrokPostEditPropertiesButtonClick();
+
+    // ---- Sending ----
+    void cxBtnObservedClick();
+    void LockInterface(bool Lock);
+    void ErrorDemandsFrame(const std::exception &ErrorExc);
+
+protected:
+    // What differs in the list: the columns it leaves out and the state icons it draws.
+    struct TListOptions
+    {
+        bool addressStatus = true; // "Статус" of the address period
+        bool timeColumn = true;    // "Время", the lot countdown
+        QList<int> stateIcons{0, 2, 4, 6};
+    };
+    TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptions &AList, QWidget *parent);
+
+    // The data module's shared half, set by the derived screen once it created its module.
+    TDemandsDataModuleBase *FModule = nullptr;
+    const TDemandsFrameNames FNames;
+
+    // Hooks.
+    // The filter index of this screen is kept for the other screen's next period.
+    virtual void KeepFilterIndex(int AIndex) = 0;
+    // The standard delivery terms the list's "Усл. поставки" prefix is looked up in.
+    virtual data::DataSet *DeliveryTermsOfList() const = 0;
+    // The controls that a running request locks.
+    virtual QList<QWidget *> SendControls() const = 0;
+    // After unlocking, before the status is posted: the rules that decide what may be sent.
+    virtual void AfterUnlock() {}
+    // After a terms dialog put its text into the card.
+    virtual void AfterTermsChanged() {}
+    // The width of the opened card panel in per cent of the list's splitter.
+    virtual int CardPanelPercent() const { return 70; }
+
+    // Called by the derived InitialisationFrame once the module exists: the display currencies
+    // follow the global list, which the reference worker fills later.
+    void BindDisplayCurrencies();
+    // Fills a filter list quietly, then selects its first item so the change handler runs.
+    void FillFilter(QComboBox *box, const QList<demands_screen::TFilterItem> &items);
+    // The list's analogue column, the analogue filter and its label.
+    void SetListAnalogueVisible(bool visible);
+    // The count, the page range and the paging buttons after a list page.
+    void ShowPaging();
+    void OpenCardPanel();
+    // The counter card's rows that differ from the own card, in the corrected look; `prefix` is
+    // the counter card's row-name prefix. True when there is a counter demand to compare.
+    bool MarkCounterDifferences(ui::RecordGridView *ACounterCard, const QString &APrefix);
+    // The cost of one price step over the lot rows, VAT included, rounded in the currency.
+    double StepCostOverLot(double AStep, const QString &AActValue, const QString &ACurrency) const;
+    void UpdateObservedButton();
+    void ShowError(const QString &text);
+    bool OwnLot() const;
+    std::int32_t ListInt(const char *field) const;
+    QVariant ListValue(const char *field) const;
+    TGlobalDataModule &Global() const;
+    // A flat grey button of the side panels.
+    QPushButton *SideButton(const QString &name, const QString &text, QWidget *parent) const;
+    // A button of the right panel's group.
+    QPushButton *AddDemandButton(const char *name, const QString &text);
+
+    bool event(QEvent *e) override;
+
+private:
+    void BuildTopBar();
+    void BuildRightPanel();
+
+    bool m_fillingCurrency = false;
+    data::DataSet *m_listShape; // the list's shape until the data module exists
+};
+
+namespace demands_frame {
+// Amounts as the screens show them (",0.00"), volumes (",0.####"), in the user's formats.
+QString Amount(const QVariant &v);
+QString Volume(const QVariant &v);
+// A caught exception's text.
+QString Message(const std::exception &e);
+} // namespace demands_frame
