@@ -279,6 +279,81 @@ void DemandsWorld::seed()
     counter(9003, 109, 302, 32, "Тритикале озимое", "398", "Казахстан", 362.0, "Не рассмотрена");
 
     m_observed.insert({kDemoTrader, 5002});
+    seedPurchaseSession(start);
+}
+
+void DemandsWorld::seedPurchaseSession(double start)
+{
+    // The purchase session: the lots are buyers' demands. The demo trader buys lots 201 and 202
+    // (his own demands to correct in the correction period) and sellers answer them with counter
+    // demands on other terms, on lot 201 with analogue goods that he admits or rejects.
+    const struct
+    {
+        std::int32_t numLot, trader, firm;
+        const char *client;
+        DemandsWorld::Good good;
+        bool analogues;
+    } lots[] = {
+        {201, kDemoTrader, kDemoFirm, "100234", good(7301, "Кукуруза на зерно", "3 класс", 470.0, 500), true},
+        {202, kDemoTrader, kDemoFirm, "100234", good(7302, "Кукуруза на зерно", "2 класс", 480.0, 200), false},
+        {203, 301, 31, "300101", good(7303, "Кукуруза кормовая", "4 класс", 440.0, 300), true},
+    };
+    std::int32_t k = 0;
+    for (const auto &l : lots) {
+        Demand d;
+        d.kind = Kind::Lot;
+        d.session = kSessionType4;
+        d.id = 5000 + (l.numLot - 100);
+        d.idGood = l.good.id;
+        d.lotId = d.id;
+        d.numLot = l.numLot;
+        d.trader = l.trader;
+        d.firm = l.firm;
+        d.client = QString::fromLatin1(l.client);
+        d.branch = l.firm * 10 + 1;
+        d.goods = {l.good};
+        d.deliveryCondition = QStringLiteral("склад покупателя");
+        d.deliveryPeriod = QStringLiteral("в течение 20 дней с даты заключения договора");
+        d.paymentTerms = QStringLiteral("оплата в течение 10 банковских дней после поставки");
+        d.addInformation = QStringLiteral("Код ТНВЭД: 1005900000. Упаковка: насыпью");
+        d.location = QStringLiteral("Гродненская обл.");
+        d.analogues = l.analogues;
+        d.fund = 2;
+        d.datePost = start - double(20 * k++) * kSecond;
+        m_demands[d.id] = d;
+    }
+
+    const auto counter = [&](std::int32_t id, std::int32_t lotNum, std::int32_t trader, std::int32_t firm,
+                             const char *name, const char *countryCode, const char *countryName, double price,
+                             double value, const char *status) {
+        const Demand &l = *lot(lotNum);
+        Demand c = l;
+        c.kind = Kind::Counter;
+        c.id = id;
+        c.idGood = id + 500;
+        c.trader = trader;
+        c.firm = firm;
+        c.client = QStringLiteral("%1").arg(200000 + firm * 100 + 1);
+        c.branch = firm * 10 + 1;
+        for (Good &g : c.goods) {
+            g.name = QString::fromUtf8(name);
+            g.countryCode = QString::fromLatin1(countryCode);
+            g.countryName = QString::fromUtf8(countryName);
+            g.price = price;
+            g.value = value;
+        }
+        c.deliveryCondition = QStringLiteral("склад продавца");
+        c.deliveryPeriod = QStringLiteral("в течение 10 дней с даты заключения договора");
+        c.paymentTerms = QStringLiteral("предоплата 50 % в течение 5 банковских дней");
+        c.location = QStringLiteral("Брестская обл.");
+        c.idUslPost = QStringLiteral("3");
+        c.status = QString::fromUtf8(status);
+        m_demands[c.id] = c;
+    };
+    counter(9101, 201, 201, 21, "Кукуруза на зерно (гибрид)", "643", "Россия", 455.0, 400, "Не рассмотрена");
+    counter(9102, 201, 202, 22, "Кукуруза на зерно", "112", "Беларусь", 462.0, 500, "Допущена");
+    counter(9103, 201, 203, 23, "Кукуруза на зерно (сорт Днепровская)", "804", "Украина", 449.5, 300, "Отклонена");
+    counter(9104, 202, 202, 22, "Кукуруза на зерно", "112", "Беларусь", 476.0, 200, "Не рассмотрена");
 }
 
 const DemandsWorld::Demand *DemandsWorld::find(std::int32_t id) const
@@ -464,32 +539,32 @@ void DemandsWorld::list(Call &c, int variant)
     const QString codeOut = c.inString(QStringLiteral("v_Code_Val_Out"));
 
     std::vector<const Demand *> rows;
-    if (h.Session_ID == kSession) {
-        for (const Demand *l : lots()) {
-            const Good &g = l->goods.front();
-            bool ok = (numLot == 0 || l->numLot == numLot) && like(l->combined ? lotName(*l) : g.name, c.inString(QStringLiteral("v_Name_Good"))) &&
-                      like(l->combined ? QStringLiteral("Сборный") : g.sort, c.inString(QStringLiteral("v_Sort"))) &&
-                      like(l->deliveryCondition, c.inString(QStringLiteral("v_Delivery_Condition"))) &&
-                      like(QStringLiteral("т"), c.inString(QStringLiteral("v_Unit"))) &&
-                      like(l->currency, c.inString(QStringLiteral("v_Currency"))) &&
-                      (minValue <= 0 || demandValue(*l) >= minValue) &&
-                      (maxPrice <= 0 || leader(*l).goods.front().price <= maxPrice) && (fltAnalog != 1 || l->analogues);
-            if (variant == 1)
-                ok = ok && l->trader == owner;
-            if (variant == 2) {
-                const auto bids = bidsOn(l->id);
-                ok = ok && std::any_of(bids.begin(), bids.end(), [&](const Demand *b) { return b->trader == owner; });
-            }
-            if (flt == 4)
-                ok = ok && l->fund == 2;
-            if (flt == 5)
-                ok = ok && observes(h.ID_Trader, l->id);
-            if (flt == 10)
-                ok = ok && std::all_of(l->goods.begin(), l->goods.end(),
-                                       [](const Good &x) { return x.countryCode == QLatin1String("112"); });
-            if (ok)
-                rows.push_back(l);
+    for (const Demand *l : lots()) {
+        if (l->session != h.Session_ID)
+            continue;
+        const Good &g = l->goods.front();
+        bool ok = (numLot == 0 || l->numLot == numLot) && like(l->combined ? lotName(*l) : g.name, c.inString(QStringLiteral("v_Name_Good"))) &&
+                  like(l->combined ? QStringLiteral("Сборный") : g.sort, c.inString(QStringLiteral("v_Sort"))) &&
+                  like(l->deliveryCondition, c.inString(QStringLiteral("v_Delivery_Condition"))) &&
+                  like(QStringLiteral("т"), c.inString(QStringLiteral("v_Unit"))) &&
+                  like(l->currency, c.inString(QStringLiteral("v_Currency"))) &&
+                  (minValue <= 0 || demandValue(*l) >= minValue) &&
+                  (maxPrice <= 0 || leader(*l).goods.front().price <= maxPrice) && (fltAnalog != 1 || l->analogues);
+        if (variant == 1)
+            ok = ok && l->trader == owner;
+        if (variant == 2) {
+            const auto bids = bidsOn(l->id);
+            ok = ok && std::any_of(bids.begin(), bids.end(), [&](const Demand *b) { return b->trader == owner; });
         }
+        if (flt == 4)
+            ok = ok && l->fund == 2;
+        if (flt == 5)
+            ok = ok && observes(h.ID_Trader, l->id);
+        if (flt == 10)
+            ok = ok && std::all_of(l->goods.begin(), l->goods.end(),
+                                   [](const Good &x) { return x.countryCode == QLatin1String("112"); });
+        if (ok)
+            rows.push_back(l);
     }
     const auto key = [&](const Demand *d) -> std::pair<QString, double> {
         const Good &g = d->goods.front();
@@ -898,6 +973,12 @@ void DemandsWorld::decide(Call &c, const QString &status)
     Demand *k = find(id);
     if (!k || k->kind != Kind::Counter) {
         c.setError(20, QStringLiteral("Встречная заявка №%1 не найдена").arg(id));
+        return;
+    }
+    // Only the owner of the lot decides on the counter demands to it.
+    const Demand *l = find(k->lotId);
+    if (!l || l->trader != headerOf(c).ID_Trader) {
+        c.setError(21, QStringLiteral("Лот №%1 подан другим участником торгов").arg(k->numLot));
         return;
     }
     k->status = status;

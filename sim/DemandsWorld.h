@@ -33,6 +33,12 @@ class Call;
 class DemandsWorld
 {
 public:
+    // The sessions the world trades in: the grain session (type 0) and the purchase session of
+    // type 4, whose lots are buyers' demands (several of them the demo trader's own) answered by
+    // sellers' counter demands, some with analogue goods.
+    static constexpr std::int32_t kSession = 8812;
+    static constexpr std::int32_t kSessionType4 = 8815;
+
     struct Good
     {
         std::int32_t id = 0; // the lot's good
@@ -80,10 +86,9 @@ public:
         bool destinations = false; // buyers name a destination
         QString status;            // of a counter demand
         std::int32_t leading = 0;  // p_Leading of the request that placed a bid
+        std::int32_t session = kSession; // the trading session the demand belongs to
     };
 
-    // The session the world trades in.
-    static constexpr std::int32_t kSession = 8812;
     // The demo trader (login "demo") and his firm.
     static constexpr std::int32_t kDemoTrader = 101;
     static constexpr std::int32_t kDemoFirm = 11;
@@ -107,6 +112,7 @@ public:
 
 private:
     void seed();
+    void seedPurchaseSession(double start);
     std::int32_t nextId() { return m_nextId++; }
 
     // Answers.

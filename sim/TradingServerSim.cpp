@@ -4,6 +4,7 @@
 #include "sim/TraderHeader.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 
 namespace sim {
@@ -90,6 +91,19 @@ void TradingServerSim::setCycle(std::vector<SimPeriod> periods, double startsAt)
     });
 }
 
+bool TradingServerSim::startAtPeriod(std::int32_t type, int seconds)
+{
+    return locked([&] {
+        const auto first = std::find_if(m_cycle.begin(), m_cycle.end(), [&](const SimPeriod &p) { return p.type == type; });
+        if (first == m_cycle.end())
+            return false;
+        std::rotate(m_cycle.begin(), first, m_cycle.end());
+        m_cycle.front().seconds = seconds;
+        m_cycleStart = m_now();
+        return true;
+    });
+}
+
 void TradingServerSim::setSessions(std::vector<SimSession> sessions)
 {
     locked([&] { m_sessions = std::move(sessions); });
@@ -122,7 +136,7 @@ std::vector<SimSession> TradingServerSim::demoSessions()
             today.addDays(-1).toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 10:00:00"), QString(),
             QStringLiteral("Завершена"), 0, 0, QStringLiteral("0,5"), 0, 0};
     s[3] = {8815, 3, day, 12, 0, 1, 4, 1, QStringLiteral("Продажа кукурузы (обратные торги)"), 24, QString(),
-            day + QStringLiteral(" 11:00:00"), day + QStringLiteral(" 17:00:00"), QStringLiteral("Торги"), 4, 0,
+            day + QStringLiteral(" 11:00:00"), day + QStringLiteral(" 17:00:00"), QStringLiteral("Торги"), 4, 1,
             QStringLiteral("1"), 0, 0};
     return s;
 }

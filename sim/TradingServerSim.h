@@ -61,6 +61,9 @@ public:
     void setClock(std::function<double()> now);
     // Restarts the period cycle at the given exchange time (day count).
     void setCycle(std::vector<SimPeriod> periods, double startsAt);
+    // Restarts the cycle now at its first period of type `type`, which then lasts `seconds`
+    // (the demo's way into a period); false when the cycle has no such period.
+    bool startAtPeriod(std::int32_t type, int seconds);
     void setSessions(std::vector<SimSession> sessions);
     // The direction the server states in its header after GetSalerBuyerState.
     void setTraderDirection(std::int32_t naprav);

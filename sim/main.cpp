@@ -2,7 +2,7 @@
 // by hand. Prints where each service listens and runs until SIGINT or SIGTERM.
 //
 //   zernosim [--port N] [--write-ini FILE] [--cryptoservice DIR [--cryptoservice-port N]]
-//            [--idcard [--idcard-port N]] [--seller]
+//            [--idcard [--idcard-port N]] [--seller] [--period TYPE]
 //
 // --port N               the discovery service's port (ephemeral by default)
 // --write-ini FILE       writes a client main ini that points discovery at this simulator
@@ -13,6 +13,8 @@
 // --idcard               also runs the ID-card signing service on 127.0.0.1:8084
 // --idcard-port N        its port instead of 8084
 // --seller               the demo trader sells (and owns lot 106) instead of buying
+// --period TYPE          the period cycle starts at its period of TYPE (1 to 5), which then
+//                        lasts 15 minutes (3: the correction period)
 #include "sim/CryptoServiceSim.h"
 #include "sim/DiscoverySim.h"
 #include "sim/IdCardSim.h"
@@ -38,6 +40,7 @@ int main(int argc, char **argv)
     quint16 cryptoPort = sim::CryptoServiceSim::kDemoPort;
     bool idCard = false;
     bool seller = false;
+    int periodType = 0;
     quint16 idCardPort = sim::IdCardSim::kDemoPort;
     const QStringList args = app.arguments();
     const auto portArgument = [&](qsizetype &k, quint16 &value) {
@@ -63,12 +66,20 @@ int main(int argc, char **argv)
             idCard = true;
         } else if (args[k] == QLatin1String("--seller")) {
             seller = true;
+        } else if (args[k] == QLatin1String("--period") && hasValue) {
+            bool ok = false;
+            periodType = args[++k].toInt(&ok);
+            if (!ok || periodType < 1 || periodType > 5) {
+                std::fprintf(stderr, "zernosim: bad period type %s\n", qPrintable(args[k]));
+                return 2;
+            }
         } else if (args[k] == QLatin1String("--idcard-port") && hasValue) {
             if (!portArgument(k, idCardPort))
                 return 2;
         } else {
             std::fprintf(stderr, "usage: zernosim [--port N] [--write-ini FILE] [--cryptoservice DIR "
-                                 "[--cryptoservice-port N]] [--idcard [--idcard-port N]] [--seller]\n");
+                                 "[--cryptoservice-port N]] [--idcard [--idcard-port N]] [--seller] "
+                                 "[--period TYPE]\n");
             return 2;
         }
     }
@@ -89,6 +100,8 @@ int main(int argc, char **argv)
                 lot->trader = sim::DemandsWorld::kDemoTrader;
         });
     }
+    if (periodType != 0)
+        trading.startAtPeriod(periodType, 15 * 60);
     sim::UpdateSim update;
     sim::LoginSim login;
     sim::NoticeSim notice;

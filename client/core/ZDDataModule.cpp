@@ -449,11 +449,18 @@ void TGlobalDataModule::ReferenceDataError(const std::exception &ErrorExc)
     Stop();
 }
 
+void TGlobalDataModule::EnsureCargoOf(std::int32_t IdGood)
+{
+    if (FCargoIdGood != IdGood)
+        GetCargoThird(IdGood, 0);
+}
+
 bool TGlobalDataModule::GetCargoThird(std::int32_t IdGood, std::int32_t Id_good_alter)
 {
     QString response;
     FMainCaller.Request(&IPolevod::GetFirmsCargo, IdGood, Id_good_alter, response);
     cdsCargo.empty();
+    FCargoIdGood = IdGood;
     if (response.isEmpty())
         return false;
     const soap::TextTable t(response);

@@ -46,6 +46,9 @@ public:
     void LogOff();
     // Loads the consignees of a lot into cdsCargo; failures reach the caller.
     bool GetCargoThird(std::int32_t IdGood, std::int32_t Id_good_alter);
+    // Loads the consignees of the good `IdGood` unless cdsCargo already holds them (with the
+    // trader's changes); failures reach the caller.
+    void EnsureCargoOf(std::int32_t IdGood);
 
     std::unique_ptr<TAppSettings> FAppSettings;
     TTraderHeader FSOAPHeader;
@@ -64,6 +67,7 @@ public:
     data::DataSet cdsValuta{QStringLiteral("cdsValuta")};
     data::DataSet cdsCountry{QStringLiteral("cdsCountry")};
     data::DataSet cdsCargo{QStringLiteral("cdsCargo")};
+    std::int32_t FCargoIdGood = 0; // the good whose consignees cdsCargo holds (0: none loaded)
     data::DataSet cdsGoodAnalog{QStringLiteral("cdsGoodAnalog")};
 
     zd::WorkerHandle FGetIncotermsThread;

@@ -27,6 +27,21 @@ bool demands(TDemandScreen screen)
     return screen == TDemandScreen::Demands;
 }
 
+// A good as the analogue and original-good lists describe it.
+void defineGood(data::DataSet &ds, int standartSize)
+{
+    define(ds, {{"CodeTNVED", S, 20},
+                {"NameGood", S, 400},
+                {"Wood", S, 200},
+                {"Marka", S, 100},
+                {"Size_Good", S, 100},
+                {"Sort", S, 100},
+                {"standart", S, standartSize},
+                {"packet", S, 100},
+                {"EdIzm", S, 20},
+                {"NameEdIzm", S, 30}});
+}
+
 } // namespace
 
 namespace demand_shapes {
@@ -247,6 +262,17 @@ void DefineIncUslPost(data::DataSet &ds)
 void DefineLotDestination(data::DataSet &ds)
 {
     define(ds, {{"Destination", S, 2000}, {"CodeDestination", S, 200}, {"BidDestination", S, 2000}});
+}
+
+void DefineGoodOriginal(data::DataSet &ds)
+{
+    defineGood(ds, 100);
+}
+
+void DefineGoodAnalog(data::DataSet &ds)
+{
+    defineGood(ds, 200);
+    define(ds, {{"NameCountry", S, 50}, {"ID_COUNTRY", S, 20}, {"CodeCountry", S, 20}, {"NameEdIzmBuy", S, 20}});
 }
 
 } // namespace demand_shapes

@@ -35,6 +35,9 @@ void DefineAlterRows(data::DataSet &ds);
 void DefineUslPostLink(data::DataSet &ds);
 void DefineIncUslPost(data::DataSet &ds);
 void DefineLotDestination(data::DataSet &ds);
+// The corrections screen's analogue goods of a lot and the original good of a demand.
+void DefineGoodAnalog(data::DataSet &ds);
+void DefineGoodOriginal(data::DataSet &ds);
 
 } // namespace demand_shapes
 

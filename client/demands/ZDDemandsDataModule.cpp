@@ -148,19 +148,9 @@ void TDemandsDataModule::UpdateDemandInfoForAlter()
     EmptyDataSet(FLotRows);
 }
 
-void TDemandsDataModule::ClearAllDataSets()
+void TDemandsDataModule::ClearScreenDataSets()
 {
-    EmptyDataSet(FList);
-    EmptyDataSet(FCard);
-    EmptyDataSet(FQueue);
-    EmptyDataSet(FLotRows);
     EmptyDataSet(cdsDatePost);
-    FDemandsCount = 0;
-    FGetDemandsCount = 0;
-    // The page number never goes below 1: the next refresh asks for the first page.
-    FFrameNum = 1;
-    if (FCallBacks.RefreshIntarface)
-        FCallBacks.RefreshIntarface();
 }
 
 void TDemandsDataModule::UpdateTimeInDemands()
@@ -211,38 +201,14 @@ void TDemandsDataModule::UpdateEditDemand(const QString &AActValue)
     if (FCallBacks.LockInterface)
         FCallBacks.LockInterface(true);
     try {
-        TDemandInfo d;
-        d.p_ID_Demand = Int(FCard, "IdDemand");
-        d.p_ID_GOOD = Int(FCard, "IdGood");
-        d.p_ID_Naprav = SendDirection(TSendKind::Correction);
-        d.p_BASE_GOOD = Int(FCard, "BaseGood");
-        d.p_NUM_LOT = Int(FCard, "NumLot");
+        TDemandInfo d = DemandFromCard(TSendKind::Correction);
         d.p_PRICE = Float(FCard, "Cost");
-        d.p_PRICE_STEP = Float(FCard, "PriceStep");
         d.p_LOT_VALUE = GetLotValue();
-        d.p_CODE_TNVED = Text(FCard, "CodeTNVED");
-        d.p_SORT = Text(FCard, "Sort");
-        d.p_Location = Text(FCard, "Location");
-        d.p_DELIVERY_CONDITION = OneLine(Text(FCard, "DeliveryCondition"));
-        d.p_DELIVERY_PERIOD = OneLine(Text(FCard, "DeliveryPeriod"));
-        d.p_USL_OPL = OneLine(Text(FCard, "UslOpl"));
-        d.p_ADD_INFORMATION = Text(FCard, "AddInformation");
-        d.p_NAME_GOOD = Text(FCard, "NameGoodRef");
-        d.p_NAME_SH = Text(FCard, "EdIzm");
-        d.p_NAME_ENG = Text(FCard, "Valuta");
-        d.p_CODE_VAL = CardCurrencyID();
-        d.p_RegNumClient = Text(FCard, "IdClient");
-        d.p_CUR_INCOTERM_DELIVERY = Text(FCard, "IdUslPost");
         d.p_ID_Fund = Int(FCard, "Fund");
         d.p_ACT_Value = AActValue;
         d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("CurPrice"));
         d.p_Arr_TFirmCargo = Consignees(false);
-        RefuseWhileCardIsFetched();
-        if (d.p_BASE_GOOD < 1)
-            FCaller.Request(&IPolevod::EditEngDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood, FIdNewDemand);
-        else
-            FCaller.Request(&IPolevod::EditEngCombinedDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood,
-                            FIdNewDemand);
+        SendCorrection(d);
     } catch (const std::exception &e) {
         if (FCallBacks.ErrorDemandsFrame)
             FCallBacks.ErrorDemandsFrame(e);
@@ -367,35 +333,12 @@ void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
     if (FCallBacks.LockInterface)
         FCallBacks.LockInterface(true);
     try {
-        TDemandInfo d;
-        d.p_ID_Demand = Int(FCard, "IdDemand");
-        d.p_ID_GOOD = Int(FCard, "IdGood");
-        d.p_ID_Naprav = SendDirection(TSendKind::DemandOrCounter);
-        d.p_BASE_GOOD = Int(FCard, "BaseGood");
-        d.p_NUM_LOT = Int(FCard, "NumLot");
+        TDemandInfo d = DemandFromCard(TSendKind::DemandOrCounter);
         d.p_PRICE = Float(FCard, "PriceOffer");
-        d.p_PRICE_STEP = Float(FCard, "PriceStep");
         d.p_LOT_VALUE = Float(FCard, "LotValue");
-        d.p_CODE_TNVED = Text(FCard, "CodeTNVED");
-        d.p_SORT = Text(FCard, "Sort");
-        d.p_Location = Text(FCard, "Location");
-        d.p_DELIVERY_CONDITION = OneLine(Text(FCard, "DeliveryCondition"));
-        d.p_DELIVERY_PERIOD = OneLine(Text(FCard, "DeliveryPeriod"));
-        d.p_USL_OPL = OneLine(Text(FCard, "UslOpl"));
-        d.p_ADD_INFORMATION = Text(FCard, "AddInformation");
-        d.p_NAME_GOOD = Text(FCard, "NameGoodRef");
-        d.p_NAME_SH = Text(FCard, "EdIzm");
-        d.p_ED_IZM = Text(FCard, "CodeEdIzm");
-        d.p_NAME_ENG = Text(FCard, "Valuta");
-        d.p_CODE_VAL = CardCurrencyID();
-        d.p_RegNumClient = Text(FCard, "IdClient");
         d.p_ID_FIRM_BRANCH_BUYER = Int(FCard, "BranchID");
-        d.p_CUR_INCOTERM_DELIVERY = Text(FCard, "IdUslPost");
         d.p_ACT_Trader_Value = AActValue;
-        d.p_WOOD = Text(FCard, "Wood");
-        d.p_MARKA = Text(FCard, "marka");
-        d.p_SIZE_GOOD = Text(FCard, "SizeGood");
-        d.p_STANDART = Text(FCard, "Standart");
+        PutCardGoodFields(d);
         d.p_CODE_COUNTRY = Text(FCard, "CodeCountry");
         d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("PriceOffer"));
         d.p_Arr_TFirmCargo = Consignees(false);
@@ -441,9 +384,7 @@ bool TDemandsDataModule::GoodsAnalog(std::int32_t pr_button)
     data::DataSet &analog = FGlobal.cdsGoodAnalog;
     const QString edIzm = Text(FList, "edIzm");
     ReadLookup(analog, response, [&](const soap::TextTable &t, int r) {
-        int pos = 0;
-        for (const char *f : {"NameGood", "Wood", "Marka", "CodeTNVED", "Size_Good", "Sort", "standart", "packet"})
-            Set(analog, f, t.fieldString(r, pos++));
+        ReadGoodFields(analog, t, r);
         Set(analog, "NameEdIzmBuy", edIzm);
         Set(analog, "ID_COUNTRY", t.fieldString(r, 8));
         Set(analog, "CodeCountry", t.fieldString(r, 8));
@@ -477,17 +418,9 @@ void TDemandsDataModule::RecalcPrices(bool AEdit, const QString &AActValue)
               AEdit ? QStringLiteral("Cost") : QStringLiteral("PriceOffer"), AEdit, AActValue);
 }
 
-void TDemandsDataModule::PriceStepChanged()
-{
-    if (FCallBacks.SetPriceStep && !FCard.isEmpty())
-        FCallBacks.SetPriceStep(Float(FCard, "PriceStep"), Text(FCard, "ActValue"), Text(FCard, "Valuta"), false);
-}
-
 void TDemandsDataModule::cdsCombinedDemandsCurPriceChange()
 {
-    RecalcPrices(true, Text(FCard, "ActValue"));
-    SetNewCost();
-    PriceStepChanged();
+    CurPriceChanged();
 }
 
 void TDemandsDataModule::cdsCombinedDemandsLotValueChange()
@@ -508,14 +441,8 @@ void TDemandsDataModule::cdsCombinedDemandsPriceOfferChange()
 void TDemandsDataModule::cdsDemandInfoLotValueChange()
 {
     const data::HandlerDetach detached = FLotRows.fieldByName(QStringLiteral("LotValue")).detachOnChange();
-    // A combined lot's volume is the sum of its rows: the card's own volume does not go to them.
-    if (Int(FList, "BaseGood") != 0 || FLotRows.isEmpty())
+    if (!PutCardVolumeIntoFirstRow())
         return;
-    const double value = Float(FCard, "LotValue");
-    FLotRows.first();
-    FLotRows.edit();
-    Set(FLotRows, "LotValue", value);
-    FLotRows.post();
     RecalcPrices(false, Text(FCard, "ActValue"));
     SetNewPrice();
     SetNewPriceOffer();
@@ -646,20 +573,6 @@ void TDemandsDataModule::SetNewPriceOffer()
     }
 }
 
-void TDemandsDataModule::SetNewCost()
-{
-    if (!FCard.isEmpty()) {
-        FCard.edit();
-        Set(FCard, "Price", FCard.fieldByName(QStringLiteral("Cost")).value());
-        FCard.post();
-    }
-    for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
-        FLotRows.edit();
-        Set(FLotRows, "Price", FLotRows.fieldByName(QStringLiteral("CurPrice")).value());
-        FLotRows.post();
-    }
-}
-
 void TDemandsDataModule::SetNewPrice()
 {
     if (FCard.isEmpty())
@@ -675,19 +588,9 @@ void TDemandsDataModule::UpdateGoodAnalog()
     if (analog.isEmpty() || FCard.isEmpty())
         return;
     const auto a = [&analog](const char *field) { return Text(analog, field); };
-    FCard.edit();
-    Set(FCard, "NameGood",
-        a("NAMEGOOD") + QLatin1Char(' ') + a("wood") + QLatin1Char(' ') + a("marka") + QLatin1Char(' ') + a("size_good"));
-    Set(FCard, "Wood", a("wood"));
-    Set(FCard, "marka", a("marka"));
-    Set(FCard, "SizeGood", a("size_good"));
-    Set(FCard, "Sort", a("sort"));
-    Set(FCard, "Standart", a("standart"));
-    Set(FCard, "CodeTNVED", a("CodeTNVED"));
-    Set(FCard, "packet", a("packet"));
+    PutGoodIntoCard(analog, QString());
     Set(FCard, "CodeCountry", a("CodeCountry"));
     Set(FCard, "NameCountry", a("NameCountry"));
-    Set(FCard, "NameGoodRef", a("NAMEGOOD"));
     FCard.post();
     if (FLotRows.isEmpty())
         return;
@@ -698,54 +601,22 @@ void TDemandsDataModule::UpdateGoodAnalog()
 
 void TDemandsDataModule::SaveInfoDemand()
 {
-    TDemandInfoClass &s = FDemandInfoClass;
-    s.FLotValue = Float(FCard, "LotValue");
-    s.FIdClient = Text(FCard, "IdClient");
-    s.FPriceOffer = Float(FCard, "PriceOffer");
-    s.FIdUslPost = Text(FCard, "IdUslPost");
-    s.FDeliveryCondition = Text(FCard, "DeliveryCondition");
-    s.FUslOpl = Text(FCard, "UslOpl");
-    s.FDeliveryPeriod = Text(FCard, "DeliveryPeriod");
-    s.FLocation = Text(FCard, "Location");
-    s.FPrice = Float(FCard, "Price");
-    s.FCost = Float(FCard, "Cost");
-    s.FFundID = Int(FCard, "Fund");
-    s.fNameGood = Text(FCard, "NameGood");
-    s.FSort = Text(FCard, "Sort");
-    s.FStandart = Text(FCard, "Standart");
-    s.FPacket = Text(FCard, "packet");
-    s.FCodeTNVED = Text(FCard, "CodeTNVED");
+    SaveCardSnapshot("PriceOffer");
+    FDemandInfoClass.FPrice = Float(FCard, "Price");
 }
 
 bool TDemandsDataModule::CheckDemandBeforAdd(std::int32_t AButton)
 {
     const TDemandInfoClass &s = FDemandInfoClass;
-    const bool cardChanged =
-        Float(FCard, "LotValue") != s.FLotValue || Text(FCard, "IdClient") != s.FIdClient ||
-        Float(FCard, "PriceOffer") != s.FPriceOffer || Text(FCard, "IdUslPost") != s.FIdUslPost ||
-        Text(FCard, "DeliveryCondition") != s.FDeliveryCondition || Text(FCard, "UslOpl") != s.FUslOpl ||
-        Text(FCard, "DeliveryPeriod") != s.FDeliveryPeriod || Text(FCard, "Location") != s.FLocation ||
-        Float(FCard, "Price") != s.FPrice || Float(FCard, "Cost") != s.FCost || Int(FCard, "Fund") != s.FFundID ||
-        Text(FCard, "NameGood") != s.fNameGood || Text(FCard, "Sort") != s.FSort || Text(FCard, "Standart") != s.FStandart ||
-        Text(FCard, "packet") != s.FPacket || Text(FCard, "CodeTNVED") != s.FCodeTNVED;
-    if (cardChanged)
+    if (CardDiffersFromSnapshot("PriceOffer") || Float(FCard, "Price") != s.FPrice || Float(FCard, "Cost") != s.FCost)
         return true;
-    const int price = FLotRows.fieldIndex(AButton == 1 ? QStringLiteral("CurPrice") : QStringLiteral("PriceOffer"));
-    const int base = FLotRows.fieldIndex(AButton == 1 ? QStringLiteral("CurPriceBase") : QStringLiteral("CurPrice"));
-    const int value = FLotRows.fieldIndex(QStringLiteral("LotValue"));
-    const int valueBase = FLotRows.fieldIndex(QStringLiteral("LotValueBase"));
-    for (int pos = 0; pos < FLotRows.recordCount(); ++pos) {
-        if (FLotRows.valueAt(pos, price).toDouble() != FLotRows.valueAt(pos, base).toDouble() ||
-            FLotRows.valueAt(pos, value).toDouble() != FLotRows.valueAt(pos, valueBase).toDouble())
-            return true;
-    }
-    return false;
+    return AButton == 1 ? LotRowsChanged(QStringLiteral("CurPrice"), QStringLiteral("CurPriceBase"))
+                        : LotRowsChanged(QStringLiteral("PriceOffer"), QStringLiteral("CurPrice"));
 }
 
 bool TDemandsDataModule::ChechDemandOnNull()
 {
-    return !Text(FCard, "DeliveryCondition").isEmpty() && !Text(FCard, "UslOpl").isEmpty() &&
-           !Text(FCard, "IdUslPost").isEmpty() && !Text(FCard, "DeliveryPeriod").isEmpty();
+    return TermsFilled();
 }
 
 void TDemandsDataModule::SetAlterPrices()

@@ -26,8 +26,6 @@ public:
     void UpdateAlterDemands();
     void UpdateAlterDemandInfo(std::int32_t AIdAlterDemand);
     void UpdateDemandInfoForAlter();
-    // Empties the list, the card, the queue and the lot rows (the main window's WM_CLEAR_DATA).
-    void ClearAllDataSets();
     // The one-second countdown step of the lots on the page.
     void UpdateTimeInDemands();
 
@@ -66,7 +64,6 @@ public:
     void SetMaxCurPrice();
     void SaveMaxCurPrice();
     void SetNewPriceOffer();
-    void SetNewCost();
     void SetNewPrice();
     // Puts the analogue good chosen in the global analogue list into the card.
     void UpdateGoodAnalog();
@@ -93,6 +90,7 @@ public:
     data::DataSet cdsLotDestination{QStringLiteral("cdsLotDestination")};
 
 protected:
+    void ClearScreenDataSets() override;
     void GetDemandsProcedure(data::DataSet &ADemandsData, data::DataSet &ADatePostData, std::int32_t ADemandsCount) override;
     void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
                                 data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
@@ -113,5 +111,4 @@ private:
     void cdsCombinedDemandsLotValueChange();
     void cdsCombinedDemandsPriceOfferChange();
     void cdsDemandInfoLotValueChange();
-    void PriceStepChanged();
 };

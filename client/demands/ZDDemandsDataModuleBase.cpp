@@ -113,8 +113,14 @@ void TDemandsDataModuleBase::StartWorkers()
         [this](data::DataSet &queue) { GetAlterDemandsProcedure(queue); }, [this](int n) { FAlterDemansIsRunning = n; },
         report(&TDemandsDataModuleBase::ErrorAlterDemandsProcedure), FScreen);
     FGetAlterDemandInfoThread = zd::startWorker<TGetAlterDemandInfoThread>(
-        FEventGetAlterDemandInfo, FOwnAppSettings, FOwnSOAPHeader, [this] { return FIdAlterDemand; },
+        FEventGetAlterDemandInfo, FOwnAppSettings, FOwnSOAPHeader,
+        [this] {
+            FAlterAskedFor = FIdAlterDemand;
+            return FIdAlterDemand;
+        },
         [this](data::DataSet &rows, const TPaymentCondition &pc, const TDeliveryPeriod &dp) {
+            // The worker asks for the next counter demand only after this delivery has run.
+            FAlterDeliveredFor = FAlterAskedFor;
             GetAlterDemandInfoProcedure(rows, pc, dp);
         },
         [this](int n) { FAlterDemandInfoIsRunning = n; }, report(&TDemandsDataModuleBase::ErrorAlterDemandInfoProcedure));
@@ -296,6 +302,21 @@ void TDemandsDataModuleBase::SetDefaultDemandId()
     FBtnID = 4;
 }
 
+void TDemandsDataModuleBase::ClearAllDataSets()
+{
+    EmptyDataSet(FList);
+    EmptyDataSet(FCard);
+    EmptyDataSet(FQueue);
+    EmptyDataSet(FLotRows);
+    ClearScreenDataSets();
+    FDemandsCount = 0;
+    FGetDemandsCount = 0;
+    // The page number never goes below 1: the next refresh asks for the first page.
+    FFrameNum = 1;
+    if (FCallBacks.RefreshIntarface)
+        FCallBacks.RefreshIntarface();
+}
+
 double TDemandsDataModuleBase::Float(const data::DataSet &ds, const char *field)
 {
     return ds.fieldByName(QString::fromLatin1(field)).asFloat();
@@ -385,6 +406,122 @@ void TDemandsDataModuleBase::SetNewLotValue()
     FCard.edit();
     Set(FCard, "LotValue", GetLotValue());
     FCard.post();
+}
+
+void TDemandsDataModuleBase::SetNewCost()
+{
+    if (!FCard.isEmpty()) {
+        FCard.edit();
+        Set(FCard, "Price", FCard.fieldByName(QStringLiteral("Cost")).value());
+        FCard.post();
+    }
+    for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
+        FLotRows.edit();
+        Set(FLotRows, "Price", FLotRows.fieldByName(QStringLiteral("CurPrice")).value());
+        FLotRows.post();
+    }
+}
+
+void TDemandsDataModuleBase::PriceStepChanged()
+{
+    if (FCallBacks.SetPriceStep && !FCard.isEmpty())
+        FCallBacks.SetPriceStep(Float(FCard, "PriceStep"), Text(FCard, "ActValue"), Text(FCard, "Valuta"), false);
+}
+
+void TDemandsDataModuleBase::CurPriceChanged()
+{
+    RecalcLot(QStringLiteral("CurPrice"), QStringLiteral("Cost"), true, Text(FCard, "ActValue"));
+    SetNewCost();
+    PriceStepChanged();
+}
+
+bool TDemandsDataModuleBase::PutCardVolumeIntoFirstRow()
+{
+    // A combined lot's volume is the sum of its rows: the card's own volume does not go to them.
+    if (Int(FList, "BaseGood") != 0 || FLotRows.isEmpty())
+        return false;
+    const double value = Float(FCard, "LotValue");
+    FLotRows.first();
+    FLotRows.edit();
+    Set(FLotRows, "LotValue", value);
+    FLotRows.post();
+    return true;
+}
+
+void TDemandsDataModuleBase::PutGoodIntoCard(const data::DataSet &AGood, const QString &ANameEnd)
+{
+    const auto a = [&AGood](const char *field) { return Text(AGood, field); };
+    FCard.edit();
+    Set(FCard, "NameGood",
+        a("NAMEGOOD") + QLatin1Char(' ') + a("wood") + QLatin1Char(' ') + a("marka") + QLatin1Char(' ') +
+            a("size_good") + ANameEnd);
+    Set(FCard, "Wood", a("wood"));
+    Set(FCard, "marka", a("marka"));
+    Set(FCard, "SizeGood", a("size_good"));
+    Set(FCard, "Sort", a("sort"));
+    Set(FCard, "Standart", a("standart"));
+    Set(FCard, "CodeTNVED", a("CodeTNVED"));
+    Set(FCard, "packet", a("packet"));
+    Set(FCard, "NameGoodRef", a("NAMEGOOD"));
+}
+
+void TDemandsDataModuleBase::ReadGoodFields(data::DataSet &ds, const soap::TextTable &t, int r)
+{
+    int pos = 0;
+    for (const char *f : {"NameGood", "Wood", "Marka", "CodeTNVED", "Size_Good", "Sort", "standart", "packet"})
+        Set(ds, f, t.fieldString(r, pos++));
+}
+
+void TDemandsDataModuleBase::SaveCardSnapshot(const char *APriceField)
+{
+    TDemandInfoClass &s = FDemandInfoClass;
+    s.FLotValue = Float(FCard, "LotValue");
+    s.FIdClient = Text(FCard, "IdClient");
+    s.FPriceOffer = Float(FCard, APriceField);
+    s.FIdUslPost = Text(FCard, "IdUslPost");
+    s.FDeliveryCondition = Text(FCard, "DeliveryCondition");
+    s.FUslOpl = Text(FCard, "UslOpl");
+    s.FDeliveryPeriod = Text(FCard, "DeliveryPeriod");
+    s.FLocation = Text(FCard, "Location");
+    s.FCost = Float(FCard, "Cost");
+    s.FFundID = Int(FCard, "Fund");
+    s.fNameGood = Text(FCard, "NameGood");
+    s.FSort = Text(FCard, "Sort");
+    s.FStandart = Text(FCard, "Standart");
+    s.FPacket = Text(FCard, "packet");
+    s.FCodeTNVED = Text(FCard, "CodeTNVED");
+}
+
+bool TDemandsDataModuleBase::CardDiffersFromSnapshot(const char *APriceField) const
+{
+    const TDemandInfoClass &s = FDemandInfoClass;
+    return Float(FCard, "LotValue") != s.FLotValue || Text(FCard, "IdClient") != s.FIdClient ||
+           Float(FCard, APriceField) != s.FPriceOffer || Text(FCard, "IdUslPost") != s.FIdUslPost ||
+           Text(FCard, "DeliveryCondition") != s.FDeliveryCondition || Text(FCard, "UslOpl") != s.FUslOpl ||
+           Text(FCard, "DeliveryPeriod") != s.FDeliveryPeriod || Text(FCard, "Location") != s.FLocation ||
+           Int(FCard, "Fund") != s.FFundID || Text(FCard, "NameGood") != s.fNameGood || Text(FCard, "Sort") != s.FSort ||
+           Text(FCard, "Standart") != s.FStandart || Text(FCard, "packet") != s.FPacket ||
+           Text(FCard, "CodeTNVED") != s.FCodeTNVED;
+}
+
+bool TDemandsDataModuleBase::LotRowsChanged(const QString &APriceField, const QString &ABaseField) const
+{
+    const int price = FLotRows.fieldIndex(APriceField);
+    const int base = FLotRows.fieldIndex(ABaseField);
+    const int value = FLotRows.fieldIndex(QStringLiteral("LotValue"));
+    const int valueBase = FLotRows.fieldIndex(QStringLiteral("LotValueBase"));
+    for (int pos = 0; pos < FLotRows.recordCount(); ++pos) {
+        if (FLotRows.valueAt(pos, price).toDouble() != FLotRows.valueAt(pos, base).toDouble() ||
+            FLotRows.valueAt(pos, value).toDouble() != FLotRows.valueAt(pos, valueBase).toDouble())
+            return true;
+    }
+    return false;
+}
+
+bool TDemandsDataModuleBase::TermsFilled() const
+{
+    return !Text(FCard, "DeliveryCondition").isEmpty() && !Text(FCard, "IdUslPost").isEmpty() &&
+           !Text(FCard, "UslOpl").isEmpty() && !Text(FCard, "DeliveryPeriod").isEmpty();
 }
 
 void TDemandsDataModuleBase::SetPaymentCondition()
@@ -548,6 +685,50 @@ void TDemandsDataModuleBase::RefuseWhileCardIsFetched() const
 {
     if (FDemandInfoIsRunning != 0)
         throw zd::Exception(QStringLiteral("Данные заявки обновляются. Заявка не отправлена, повторите отправку"));
+}
+
+TDemandInfo TDemandsDataModuleBase::DemandFromCard(TSendKind AKind) const
+{
+    TDemandInfo d;
+    d.p_ID_Demand = Int(FCard, "IdDemand");
+    d.p_ID_GOOD = Int(FCard, "IdGood");
+    d.p_ID_Naprav = SendDirection(AKind);
+    d.p_BASE_GOOD = Int(FCard, "BaseGood");
+    d.p_NUM_LOT = Int(FCard, "NumLot");
+    d.p_PRICE_STEP = Float(FCard, "PriceStep");
+    d.p_CODE_TNVED = Text(FCard, "CodeTNVED");
+    d.p_SORT = Text(FCard, "Sort");
+    d.p_Location = Text(FCard, "Location");
+    d.p_DELIVERY_CONDITION = OneLine(Text(FCard, "DeliveryCondition"));
+    d.p_DELIVERY_PERIOD = OneLine(Text(FCard, "DeliveryPeriod"));
+    d.p_USL_OPL = OneLine(Text(FCard, "UslOpl"));
+    d.p_ADD_INFORMATION = Text(FCard, "AddInformation");
+    d.p_NAME_GOOD = Text(FCard, "NameGoodRef");
+    d.p_NAME_SH = Text(FCard, "EdIzm");
+    d.p_NAME_ENG = Text(FCard, "Valuta");
+    d.p_CODE_VAL = CardCurrencyID();
+    d.p_RegNumClient = Text(FCard, "IdClient");
+    d.p_CUR_INCOTERM_DELIVERY = Text(FCard, "IdUslPost");
+    return d;
+}
+
+void TDemandsDataModuleBase::PutCardGoodFields(TDemandInfo &d) const
+{
+    d.p_WOOD = Text(FCard, "Wood");
+    d.p_MARKA = Text(FCard, "marka");
+    d.p_SIZE_GOOD = Text(FCard, "SizeGood");
+    d.p_STANDART = Text(FCard, "Standart");
+    d.p_ED_IZM = Text(FCard, "CodeEdIzm");
+}
+
+void TDemandsDataModuleBase::SendCorrection(const TDemandInfo &d)
+{
+    RefuseWhileCardIsFetched();
+    if (d.p_BASE_GOOD < 1)
+        FCaller.Request(&IPolevod::EditEngDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood, FIdNewDemand);
+    else
+        FCaller.Request(&IPolevod::EditEngCombinedDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood,
+                        FIdNewDemand);
 }
 
 void TDemandsDataModuleBase::ReadLookup(data::DataSet &ds, const QString &table,

@@ -47,6 +47,9 @@ struct TDemandsGlobalData
     data::DataSet &cdsCargo;         // consignees of the shown lot
     data::DataSet &cdsGoodAnalog;    // analogue goods (demands screen)
     data::DataSet &cdsTraderClients; // the trader's clients
+    // Makes cdsCargo hold the consignees of a lot's good, loading them when it holds another
+    // good's (the corrections screen sends the consignees of the lot it corrects).
+    std::function<void(std::int32_t IdGood)> EnsureCargoOf = {};
 };
 
 
@@ -93,6 +96,9 @@ public:
     void SetOrderBy(std::int32_t AOrderBy);
     // The card panel was closed: no demand, the information view.
     void SetDefaultDemandId();
+    // Empties the list, the card, the queue and the lot rows (the main window's WM_CLEAR_DATA);
+    // the next refresh asks for the first page.
+    void ClearAllDataSets();
 
     // ---- Card rules shared by both screens ----
 
@@ -103,6 +109,8 @@ public:
     void ChangeCurPriceInCombinedLot(std::int32_t ARatio);
     // Card volume := the lot rows' volumes (the card's own change handler does not run).
     void SetNewLotValue();
+    // The card's price := its cost, every lot row's price := its current price.
+    void SetNewCost();
     // The terms texts of the records the module holds into the card.
     void SetPaymentCondition();
     void SetDeliveryPeriod();
@@ -185,6 +193,8 @@ protected:
     virtual void GetAlterDemandInfoProcedure(data::DataSet &AAlterCombinedDemandData,
                                              const TPaymentCondition &AAlterPaymentCondition,
                                              const TDeliveryPeriod &AAlterDeliveryPeriod) = 0;
+    // Datasets a screen has besides the shared ones, emptied by ClearAllDataSets.
+    virtual void ClearScreenDataSets() {}
     // Failures of the workers go to the screen; a failed card fetch first empties the card.
     void ErrorDemandsProcedure(const std::exception &ErrorExc);
     void ErrorDemandInfoProcedure(const std::exception &ErrorExc);
@@ -228,6 +238,36 @@ protected:
     // A correction or a counter demand is not sent while the card is being fetched; that is
     // reported as the request's failure, so the screen shows no success.
     void RefuseWhileCardIsFetched() const;
+    // The fields of a correction or a counter demand that both read from the card alike: ids,
+    // direction, lot, price step, good texts, terms on one line, currency, client and delivery
+    // term. Price, volume, VAT and the rest are the caller's.
+    TDemandInfo DemandFromCard(TSendKind AKind) const;
+    // The good's descriptive fields (wood, marka, size, standard, unit code) from the card.
+    void PutCardGoodFields(TDemandInfo &d) const;
+    // Sends a correction of the own demand with the module's terms, by the lot's kind (single or
+    // combined); refused while the card is being fetched. Never repeated.
+    void SendCorrection(const TDemandInfo &d);
+
+    // The card snapshot that tells whether the trader changed anything: the fields both screens
+    // compare, with the card's price field kept in FPriceOffer.
+    void SaveCardSnapshot(const char *APriceField);
+    bool CardDiffersFromSnapshot(const char *APriceField) const;
+    // A lot row whose price (`APriceField`) differs from `ABaseField` or whose volume from its base.
+    bool LotRowsChanged(const QString &APriceField, const QString &ABaseField) const;
+    // The delivery condition, delivery term, payment terms and delivery period are filled.
+    bool TermsFilled() const;
+    // The good of the current row of `AGood` into the card (names as in the analogue lists),
+    // which is left in edit for the caller's further fields; `ANameEnd` closes the shown name.
+    void PutGoodIntoCard(const data::DataSet &AGood, const QString &ANameEnd);
+    // The first eight fields of an analogue-goods row (name to packing).
+    static void ReadGoodFields(data::DataSet &ds, const soap::TextTable &t, int r);
+
+    // Field change handlers' shared steps: after a current price moved, the card's totals, the
+    // price and the screen's price step; the card's volume into a single-good lot's row (false
+    // when the lot is combined or has no row).
+    void CurPriceChanged();
+    void PriceStepChanged();
+    bool PutCardVolumeIntoFirstRow();
     // The rows of a text table into a dataset (emptied first), then its first record.
     static void ReadLookup(data::DataSet &ds, const QString &table,
                            const std::function<void(const soap::TextTable &, int)> &row);
@@ -240,6 +280,10 @@ protected:
     QString CardVatTotal();
     // The counter demand's prices (current queue row) beside the own lot rows.
     void PutAlterPrices();
+    // The counter demand whose rows and terms the counter-card worker is fetching, and the one
+    // whose rows and terms arrived last (0: none).
+    std::int32_t FAlterAskedFor = 0;
+    std::int32_t FAlterDeliveredFor = 0;
     // Empties a dataset (the original "change log off, empty" of an open set).
     static void EmptyDataSet(data::DataSet &ds) { ds.empty(); }
     // Keeps the lot rows' current record: the good is found again through the rows' index (lot
