@@ -22,6 +22,30 @@ void define(data::DataSet &ds, std::initializer_list<FieldDecl> fields)
         ds.addField(QString::fromLatin1(f.name), f.type, f.size);
 }
 
+// The goods rows of a lot and of a counter demand: the good and its prices and volumes, then
+// (after the demands screen's offer) the counter prices and the VAT texts.
+void defineGoodsRowHead(data::DataSet &ds)
+{
+    define(ds, {{"AddGood", I},
+                {"IdGood", I},
+                {"NumLot", I},
+                {"NameGood", S, 400},
+                {"Description", S, 400},
+                {"CodeTNVED", S, 20},
+                {"Sort", S, 100},
+                {"StartPrice", F},
+                {"CurPrice", F},
+                {"CurPriceBase", F},
+                {"LotValue", F},
+                {"LotValueBase", F},
+                {"LotValueAlter", F}});
+}
+
+void defineGoodsRowTail(data::DataSet &ds)
+{
+    define(ds, {{"CurPriceAlter", F}, {"SumAct", S, 32}, {"CostWithAct", S, 32}, {"Price", F}});
+}
+
 bool demands(TDemandScreen screen)
 {
     return screen == TDemandScreen::Demands;
@@ -144,24 +168,11 @@ void DefineDemandCard(data::DataSet &ds, TDemandScreen screen)
 
 void DefineLotRows(data::DataSet &ds, TDemandScreen screen)
 {
-    define(ds, {{"Destination", S, demands(screen) ? 2000 : 200},
-                {"PriceStep", F},
-                {"AddGood", I},
-                {"IdGood", I},
-                {"NumLot", I},
-                {"NameGood", S, 400},
-                {"Description", S, 400},
-                {"CodeTNVED", S, 20},
-                {"Sort", S, 100},
-                {"StartPrice", F},
-                {"CurPrice", F},
-                {"CurPriceBase", F},
-                {"LotValue", F},
-                {"LotValueBase", F},
-                {"LotValueAlter", F}});
+    define(ds, {{"Destination", S, demands(screen) ? 2000 : 200}, {"PriceStep", F}});
+    defineGoodsRowHead(ds);
     if (demands(screen))
         define(ds, {{"PriceOffer", F}});
-    define(ds, {{"CurPriceAlter", F}, {"SumAct", S, 32}, {"CostWithAct", S, 32}, {"Price", F}});
+    defineGoodsRowTail(ds);
     if (demands(screen)) {
         define(ds, {{"MaxCurPrice", F},
                     {"StartPrice1", S, 20},
@@ -228,25 +239,10 @@ void DefineQueue(data::DataSet &ds, TDemandScreen screen)
 
 void DefineAlterRows(data::DataSet &ds)
 {
-    define(ds, {{"AddGood", I},
-                {"IdGood", I},
-                {"NumLot", I},
-                {"NameGood", S, 400},
-                {"Description", S, 400},
-                {"CodeTNVED", S, 20},
-                {"Sort", S, 100},
-                {"StartPrice", F},
-                {"CurPrice", F},
-                {"CurPriceBase", F},
-                {"LotValue", F},
-                {"LotValueBase", F},
-                {"LotValueAlter", F},
-                {"PriceOffer", F},
-                {"CurPriceAlter", F},
-                {"SumAct", S, 32},
-                {"CostWithAct", S, 32},
-                {"Price", F},
-                {"MaxCurPrice", F}});
+    defineGoodsRowHead(ds);
+    define(ds, {{"PriceOffer", F}});
+    defineGoodsRowTail(ds);
+    define(ds, {{"MaxCurPrice", F}});
 }
 
 void DefineUslPostLink(data::DataSet &ds)

@@ -71,6 +71,17 @@ TEST_F(TradingSim, PeriodStateFollowsTheCycleAndTheSessionItsStage)
         EXPECT_DOUBLE_EQ(pd.per_Cur_Time, now);
     }
 
+    // The demo's way into a period: the cycle restarts at it, and it lasts as long as asked.
+    EXPECT_FALSE(server.startAtPeriod(5, 600));
+    ASSERT_TRUE(server.startAtPeriod(3, 600));
+    for (const Step s : {Step{1, 3, 2, 599}, Step{601, 1, 3, 59}, Step{661, 3, 2, 599}}) {
+        now = start + 95 / 86400.0 + s.seconds / 86400.0;
+        TPeriodData pd;
+        srv.GetPeriodState(pd, msg, code);
+        EXPECT_EQ(pd.per_ID_Type_Period, s.type) << s.seconds;
+        EXPECT_NEAR(pd.per_Time_Remaind * 86400.0, s.remaining, 1e-3) << s.seconds;
+    }
+
     TSessionData sd;
     SendTraderHeader(client, TTraderHeader{1, 1, 1, 8790, 3, 1, QString()});
     srv.GetSessionState(sd, msg, code);
