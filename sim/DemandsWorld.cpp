@@ -994,16 +994,18 @@ void DemandsWorld::analogues(Call &c, bool fields)
     const Good &g = d->goods.front();
     struct Analogue
     {
-        QString suffix, countryCode, countryName;
+        QString suffix, countryCode, countryName, tnved, packet;
     };
-    std::vector<Analogue> list{{QString(), QStringLiteral("112"), QStringLiteral("Беларусь")}};
+    std::vector<Analogue> list{{QString(), QStringLiteral("112"), QStringLiteral("Беларусь"), g.tnved, g.packet}};
     if (d->analogues) {
-        list.push_back({QStringLiteral(" озимая"), QStringLiteral("643"), QStringLiteral("Россия")});
-        list.push_back({QStringLiteral(" яровая"), QStringLiteral("398"), QStringLiteral("Казахстан")});
+        // The winter analogue is classified and packed otherwise.
+        list.push_back({QStringLiteral(" озимая"), QStringLiteral("643"), QStringLiteral("Россия"),
+                        QStringLiteral("1001910000"), QStringLiteral("в мешках по 50 кг")});
+        list.push_back({QStringLiteral(" яровая"), QStringLiteral("398"), QStringLiteral("Казахстан"), g.tnved, g.packet});
     }
     QStringList out;
     for (const Analogue &a : list) {
-        std::vector<QString> f{g.name + a.suffix, g.wood, g.marka, g.tnved, g.size, g.sort, g.standart, g.packet};
+        std::vector<QString> f{g.name + a.suffix, g.wood, g.marka, a.tnved, g.size, g.sort, g.standart, a.packet};
         if (fields) {
             f.push_back(a.countryCode);
             f.push_back(a.countryName);

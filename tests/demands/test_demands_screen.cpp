@@ -10,23 +10,30 @@
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/NumericEdit.h"
+#include "platform/ui/PanelButton.h"
 #include "platform/ui/RecordGridView.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/thread/Worker.h"
 #include "sim/TradingServerSim.h"
 #include "client/core/ZDMisc.h"
+#include "client/demands/GoodsAnalog.h"
+#include "client/demands/UCargoThirdPeriod.h"
 #include "client/demands/ZDDeliveryPeriod.h"
 #include "client/demands/ZDPaymentConditions.h"
 #include "tests/demands/DemandFormsFixture.h"
 #include "tests/demands/DemandTestSupport.h"
+#include "tests/support/ModalWatcher.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -838,6 +845,323 @@ TEST_F(DemandsScreen, TheTermsDialogsOpenOnTheCardsTermsAndACancelKeepsThem)
     PaymentConditionsList.clear();
     DeliveryMethodsList.clear();
     DeliveryTermsList.clear();
+}
+
+// ---- Flows that open forms and dialogs or meet the server's warnings ----
+
+TDemandInfo SentDemand(const sim::LoggedCall &call)
+{
+    TDemandInfo d;
+    TDemandInfo::soapBinding().fromValue(call.param(QStringLiteral("v_DemandInfo")), d);
+    return d;
+}
+
+// In a session of type 4 a demand on a lot that has bids offers the lot's analogue goods first:
+// a cancel ends the send without a word; a chosen good goes into the demand with the TNVED code
+// and the packing in its additional information rewritten.
+TEST_F(DemandsScreen, ATypeFourDemandOffersTheAnalogueGoodsFirst)
+{
+    SessionType = 4;
+    IsGroupAnalogues = 1;
+    global.FPeriodData.per_ID_Type_Period = 4;
+    server.locked([&] {
+        server.demands().find(5001)->addInformation = QStringLiteral("Код ТНВЭД: 1001990000; Упаковка: насыпью; урожай 2024");
+    });
+    const std::unique_ptr<TForm1> analogues = TForm1::CreateForm(global.cdsGoodAnalog, global.cdsCountry);
+    ASSERT_TRUE(analogues);
+    Init();
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    Settle();
+    FocusLot(101); // bids stand on it, and it has two analogue goods
+    ASSERT_FALSE(frame->btnAddDemand->isHidden());
+    frame->btnAddDemand->click();
+    ASSERT_TRUE(CardOf(101));
+    zdtest::pump(50);
+    EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Подать заявку на лот №101"));
+    ASSERT_EQ(frame->cxBtnGoodAnalog->text(), QStringLiteral("Предложить аналог"));
+    const QString op = QStringLiteral("AddOppositeDemand");
+
+    QStringList seen;
+    zdtest::whenModal<TForm1>([&](TForm1 *f) {
+        seen << f->windowTitle() << f->cxBtnGoodAnalog->text() << QString::number(f->GridGoodAnalog->dataModel()->rowCount());
+        EXPECT_FALSE(f->cxBtnGoodAnalog->isHidden());
+        QTest::mouseClick(f->cxBtnCancel, Qt::LeftButton);
+    });
+    frame->btnEditDemandInfo->click();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Аналоги"), QStringLiteral("Изменить товар"), QStringLiteral("3")}));
+    zdtest::pump(50);
+    EXPECT_TRUE(server.requests(op).empty()) << "cancelled: nothing is sent";
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(host.count(WM_SHOW_STATUS), 0);
+
+    zdtest::whenModal<TForm1>([&](TForm1 *f) {
+        ui::DataGridView *grid = f->GridGoodAnalog;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->dataModel()->index(1, 0)).center());
+        QTest::mouseClick(f->cxBtnGoodAnalog, Qt::LeftButton);
+    });
+    frame->btnEditDemandInfo->click();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
+        << (boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString());
+    EXPECT_EQ(host.posted.back().wParam, 2);
+    const auto sent = server.requests(op);
+    ASSERT_EQ(sent.size(), 1u);
+    const TDemandInfo d = SentDemand(sent[0]);
+    EXPECT_EQ(d.p_NAME_GOOD, QStringLiteral("Пшеница продовольственная озимая"));
+    EXPECT_EQ(d.p_CODE_TNVED, QStringLiteral("1001910000"));
+    EXPECT_EQ(d.p_CODE_COUNTRY, QStringLiteral("643"));
+    EXPECT_EQ(d.p_ADD_INFORMATION, QStringLiteral("Код ТНВЭД: 1001910000; Упаковка: в мешках по 50 кг; урожай 2024"));
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+}
+
+// A new demand starts one price step from the best price when the lot has bids: up, or down in
+// a session of type 4, where the offer may not rise above it; a lot without bids starts at it.
+TEST_F(DemandsScreen, ANewDemandStepsFromTheBestPriceOnlyWhenTheLotHasBids)
+{
+    struct Case
+    {
+        std::int32_t sessionType, periodType, lot;
+        double step; // per unit, on each lot row
+    };
+    Init();
+    for (const Case c : {Case{0, 2, 101, 0.5}, Case{0, 2, 102, 0}, Case{4, 4, 101, -0.5}}) {
+        SCOPED_TRACE(QStringLiteral("session %1, lot %2").arg(c.sessionType).arg(c.lot).toStdString());
+        SessionType = c.sessionType;
+        global.FPeriodData.per_ID_Type_Period = c.periodType;
+        ui::sendMessage(frame, WM_REFRESH_DATA); // a new period type closes the panel
+        Settle();
+        FocusLot(c.lot);
+        if (!frame->pMain1ClientInfo->isHidden())
+            frame->btnCloseInfo2->click();
+        frame->btnAddDemand->click();
+        ASSERT_TRUE(CardOf(c.lot));
+        zdtest::pump(50);
+        data::DataSet &rows = dm().cdsCombinedDemands;
+        ASSERT_FALSE(rows.isEmpty());
+        rows.first();
+        const double cur = rows.fieldByName(QStringLiteral("CurPrice")).asFloat();
+        EXPECT_DOUBLE_EQ(rows.fieldByName(QStringLiteral("PriceOffer")).asFloat(), cur + c.step);
+        const double offer = dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat();
+        EXPECT_DOUBLE_EQ(frame->FOldPrice, offer) << "the stepped offer is the one compared at sending";
+        if (c.sessionType == 4) {
+            ASSERT_TRUE(frame->erForGridSpinPriceoffer->maximum().has_value());
+            EXPECT_DOUBLE_EQ(*frame->erForGridSpinPriceoffer->maximum(), offer);
+            EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoAct"))->isEditable());
+        } else {
+            EXPECT_FALSE(frame->erForGridSpinPriceoffer->maximum().has_value());
+        }
+    }
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+}
+
+// The server's warnings on placing (375 on a lot, 385 on a counter demand): the text in a warning
+// box, no error, and the request counts as placed.
+TEST_F(DemandsScreen, PlacingWarningsAreShownAndTheDemandCountsAsPlaced)
+{
+    struct Case
+    {
+        int view, lot;
+        const char *op;
+        std::int32_t code;
+        qintptr status;
+    };
+    Init();
+    for (const Case c : {Case{2, 102, "AddOppositeDemand", 375, 2}, Case{3, 109, "AddAlterDemand", 385, 3}}) {
+        SCOPED_TRACE(c.op);
+        boxes.shown.clear();
+        host.posted.clear();
+        const QString text = QStringLiteral("Заявка подана с превышением лимита задатка (код %1)").arg(c.code);
+        server.script(QLatin1String(c.op), sim::Outcome::error(c.code, text));
+        FocusLot(c.lot);
+        (c.view == 2 ? frame->btnAddDemand : frame->btnAddAlterDemand)->click();
+        ASSERT_TRUE(CardOf(c.lot));
+        zdtest::pump(50);
+        if (c.view == 3)
+            frame->erForGridSpinPriceoffer->stepBy(-1, dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+        frame->btnEditDemandInfo->click();
+        ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, text);
+        EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Предупреждение"));
+        EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Warning);
+        EXPECT_EQ(host.count(WM_ERROR_STOP), 0);
+        EXPECT_EQ(host.posted.back().wParam, c.status);
+        EXPECT_EQ(server.requests(QLatin1String(c.op)).size(), 1u);
+        EXPECT_TRUE(frame->btnEditDemandInfo->isEnabled());
+        frame->btnCloseInfo2->click();
+    }
+}
+
+// The consignees of a counter demand (period type 2, view 3): the trader drops one and saves,
+// the lot's volume becomes what is left, and only the consignees kept are sent.
+TEST_F(DemandsScreen, ConsigneesDroppedFromACounterDemandAreNotSent)
+{
+    SessionType = 4; // the consignees are fetched with the card
+    Init();
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    Settle();
+    FocusLot(109);
+    frame->btnAddAlterDemand->click();
+    ASSERT_TRUE(CardOf(109));
+    zdtest::pump(50);
+    ASSERT_FALSE(frame->cxBtnCargo->isHidden());
+    EXPECT_FALSE(frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1LotValue"))->isEditable())
+        << "read only with two or more consignees";
+    QStringList shown;
+    zdtest::whenModal<TCargoThirdPeriod>([&](TCargoThirdPeriod *f) {
+        EXPECT_TRUE(f->GridGoodCargoDBTableView1CARGO_DELETE->isVisible());
+        EXPECT_FALSE(f->RzPanel2->isHidden());
+        EXPECT_TRUE(f->GridGoodCargoDBTableView1CARGO_VALUE_OLD->isEditable());
+        ui::DataGridView *grid = f->GridGoodCargo;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->buttonRect(0, f->GridGoodCargoDBTableView1CARGO_DELETE->index()).center());
+        for (int r = 0; r < grid->dataModel()->rowCount(); ++r)
+            shown << grid->dataModel()->text(r, f->GridGoodCargoDBTableView1CARGO_DELETE->index());
+        QTest::mouseClick(f->cxBtnCargoSave, Qt::LeftButton);
+    });
+    QTest::mouseClick(frame->cxBtnCargo, Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 3);
+    const double left = CargoTotalValue;
+    EXPECT_GT(left, 0.0);
+    EXPECT_DOUBLE_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("LotValue")).asFloat(), left);
+    EXPECT_DOUBLE_EQ(dm().cdsCombinedDemands.fieldByName(QStringLiteral("LotValue")).asFloat(), left);
+
+    frame->erForGridSpinPriceoffer->stepBy(-1, dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+    frame->btnEditDemandInfo->click();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
+        << (boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString());
+    EXPECT_EQ(host.posted.back().wParam, 3);
+    const auto sent = server.requests(QStringLiteral("AddAlterDemand"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_DOUBLE_EQ(SentDemand(sent[0]).p_LOT_VALUE, left);
+    std::vector<std::int32_t> firms;
+    for (const TFirmCargo &k : SentDemand(sent[0]).p_Arr_TFirmCargo)
+        firms.push_back(k.p_ID_FIRM);
+    EXPECT_EQ(firms, std::vector<std::int32_t>{41}) << "the dropped consignee and the one dropped before stay home";
+}
+
+// The consignees of a queued counter demand (view 5) are fetched for it and shown read only,
+// their original volumes editable.
+TEST_F(DemandsScreen, ConsigneesOfAQueuedCounterDemandAreFetchedForIt)
+{
+    SessionType = 4;
+    IsGroupAnalogues = 1;
+    Init();
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    Settle();
+    FocusLot(104);
+    // The queue shows the consignee button as the consignees stood when it opened: those that
+    // "О заявке" fetched.
+    frame->btnInfoDemand->click();
+    ASSERT_TRUE(CardOf(104));
+    frame->btnCrossDemand->click();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !dm().cdsAlterDemands.isEmpty() && dm().FAlterDemandInfoIsRunning == 0; }));
+    zdtest::pump(50);
+    ASSERT_FALSE(frame->cxBtnCargo->isHidden());
+    const std::size_t before = Asked(QStringLiteral("GetFirmsCargo"));
+    const std::int32_t alterGood = dm().cdsAlterDemands.fieldByName(QStringLiteral("IdGoodAlter")).asInteger();
+    bool seen = false;
+    zdtest::whenModal<TCargoThirdPeriod>([&](TCargoThirdPeriod *f) {
+        seen = true;
+        EXPECT_FALSE(f->GridGoodCargoDBTableView1CARGO_DELETE->isVisible());
+        EXPECT_TRUE(f->RzPanel2->isHidden());
+        EXPECT_TRUE(f->GridGoodCargoDBTableView1CARGO_VALUE_OLD->isEditable());
+        f->reject();
+    });
+    const double volume = dm().cdsDemandInfo.fieldByName(QStringLiteral("LotValue")).asFloat();
+    QTest::mouseClick(frame->cxBtnCargo, Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    const auto asked = server.requests(QStringLiteral("GetFirmsCargo"));
+    ASSERT_EQ(asked.size(), before + 1);
+    EXPECT_EQ(asked.back().params[0].i, 7004);
+    EXPECT_EQ(asked.back().params[1].i, alterGood);
+    EXPECT_NE(alterGood, 0);
+    EXPECT_EQ(CargoCount, 3);
+    EXPECT_DOUBLE_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("LotValue")).asFloat(), volume);
+}
+
+// Saved terms (payment and delivery period) reach the card and the counter demand sent.
+TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
+{
+    VolumesList = zdtest::PaymentVolumes();
+    PaymentMomentsList = zdtest::PaymentMoments();
+    PaymentConditionsList = zdtest::PaymentConditions();
+    DeliveryMethodsList = zdtest::DeliveryMethods();
+    DeliveryTermsList = zdtest::DeliveryTerms();
+    const auto clearLists = qScopeGuard([] {
+        VolumesList.clear();
+        PaymentMomentsList.clear();
+        PaymentConditionsList.clear();
+        DeliveryMethodsList.clear();
+        DeliveryTermsList.clear();
+    });
+    Init();
+    FocusLot(109);
+    frame->btnAddAlterDemand->click();
+    ASSERT_TRUE(CardOf(109));
+    zdtest::pump(50);
+    const auto type = [](QLineEdit *edit, const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    const auto clickButtonOf = [&](const char *row) {
+        const QRect button = frame->GridDemandInfo->buttonRect(QLatin1String(row));
+        ASSERT_FALSE(button.isEmpty()) << row;
+        QTest::mouseClick(frame->GridDemandInfo->viewport(), Qt::LeftButton, {}, button.center());
+    };
+
+    TPaymentCondition payment;
+    QString paymentText;
+    zdtest::whenModal<TFPaymentConditions>([&](TFPaymentConditions *d) {
+        d->cbDeliveryValue->setCurrentIndex(0);
+        type(d->nePrepayment, QStringLiteral("30"));
+        type(d->nePrepaymentPeriod, QStringLiteral("5"));
+        type(d->neDelayPeriod, QStringLiteral("10"));
+        paymentText = d->mPayCondition->toPlainText();
+        QTest::mouseClick(d->btnSave, Qt::LeftButton);
+        payment = d->FPayCondition;
+        if (d->isVisible()) {
+            ADD_FAILURE() << "not saved: " << (boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString());
+            d->reject();
+        }
+    });
+    clickButtonOf("GridDemandInfoUslOpl");
+    ASSERT_FALSE(paymentText.isEmpty());
+    EXPECT_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("UslOpl")).asString(), paymentText);
+    EXPECT_EQ(dm().FPaymentCondition, payment);
+
+    TDeliveryPeriod delivery;
+    QString deliveryText;
+    zdtest::whenModal<TFDeliveryPeriod>([&](TFDeliveryPeriod *d) {
+        d->cbDeliveryMethod->setCurrentIndex(0);
+        d->cbDeliveryTerm->setCurrentIndex(1);
+        deliveryText = d->mDeliveryPeriod->toPlainText();
+        QTest::mouseClick(d->btnSave, Qt::LeftButton);
+        delivery = d->FDelivPeriod;
+        if (d->isVisible()) {
+            ADD_FAILURE() << "not saved: " << (boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString());
+            d->reject();
+        }
+    });
+    clickButtonOf("GridDemandInfoSrokPost");
+    ASSERT_FALSE(deliveryText.isEmpty());
+    EXPECT_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("DeliveryPeriod")).asString(), deliveryText);
+
+    frame->btnEditDemandInfo->click();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
+        << (boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString());
+    EXPECT_EQ(host.posted.back().wParam, 3);
+    const auto sent = server.requests(QStringLiteral("AddAlterDemand"));
+    ASSERT_EQ(sent.size(), 1u);
+    const auto oneLine = [](QString t) { return t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")); };
+    EXPECT_EQ(SentDemand(sent[0]).p_USL_OPL, oneLine(paymentText));
+    EXPECT_EQ(SentDemand(sent[0]).p_DELIVERY_PERIOD, oneLine(deliveryText));
+    TPaymentCondition sentPayment;
+    TPaymentCondition::soapBinding().fromValue(sent[0].param(QStringLiteral("v_PaymentCondition")), sentPayment);
+    EXPECT_EQ(sentPayment, payment);
+    TDeliveryPeriod sentDelivery;
+    TDeliveryPeriod::soapBinding().fromValue(sent[0].param(QStringLiteral("v_DeliveryPeriod")), sentDelivery);
+    EXPECT_EQ(sentDelivery, delivery);
 }
 
 } // namespace
