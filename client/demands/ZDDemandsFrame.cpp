@@ -523,6 +523,7 @@ void TDemandsFrame::BuildCardGrids()
     GridAlterDemands->setObjectName(QStringLiteral("GridAlterDemands"));
     GridAlterDemands->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
     GridAlterDemands->setColumnAutoWidth(true);
+    GridAlterDemands->setHeaderAutoHeight(true);
     pInfoAlterDemands->layout()->addWidget(GridAlterDemands);
     GridAlterDemands->setStyleHook([this](int row, int, bool current) -> std::optional<data::CellStyle> {
         data::DataSet *ds = GridAlterDemands->dataSet();

@@ -149,6 +149,10 @@ TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptio
     at("Cost").def.format = demands_frame::Amount;
     for (const char *c : {"LotValue", "GoodPrice", "PriceWithAct", "Cost"})
         at(c).def.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    // Volumes, prices, costs and the countdown are never cut: the list scrolls sideways instead.
+    for (ui::DataGridView::Column &c : cols)
+        if (c.def.alignment == (Qt::AlignRight | Qt::AlignVCenter) || c.name == prefix + QLatin1String("Time"))
+            c.minWidth = c.width;
     at("DeliveryCondition").def.text = [this](int row, const QString &text) {
         // The delivery term's short name, a blank, the condition.
         data::DataSet *ds = GridDemands->dataSet();
@@ -170,6 +174,7 @@ TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptio
     GridDemands->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
     GridDemands->setColumnAutoWidth(true);
     GridDemands->setCellHints(true);
+    GridDemands->setHeaderAutoHeight(true);
     GridDemands->setMinimumWidth(300);
     GridDemands->setStyleHook([this](int row, int, bool current) -> std::optional<data::CellStyle> {
         data::DataSet *ds = GridDemands->dataSet();

@@ -189,8 +189,8 @@ DataGridView::DataGridView(data::DataSet *dataSet, QList<Column> columns, QWidge
         const DataGridColumn *c = section < m_columns.size() ? m_columns[section] : nullptr;
         // Hiding a section first resizes it to 0 and only then marks it hidden: holding it at
         // its minimum there would leave a blank strip in the header under its old caption.
-        if (c && size > 0 && size < c->m_minWidth && !m_fitting && !isColumnHidden(section))
-            horizontalHeader()->resizeSection(section, c->m_minWidth);
+        if (c && size > 0 && size < minimumWidth(c) && !m_fitting && !isColumnHidden(section))
+            horizontalHeader()->resizeSection(section, minimumWidth(c));
     });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
@@ -258,6 +258,10 @@ void DataGridView::setHeaderAutoHeight(bool on)
     if (on) {
         connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DataGridView::fitHeaderHeight,
                 Qt::UniqueConnection);
+        // A new caption may need a wider column.
+        connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DataGridView::fitColumns, Qt::UniqueConnection);
+        for (DataGridColumn *c : std::as_const(m_columns))
+            applyWidth(c);
         fitHeaderHeight();
     } else {
         header->setMinimumHeight(0);
@@ -286,6 +290,20 @@ void DataGridView::fitHeaderHeight()
         header->setFixedHeight(height);
 }
 
+int DataGridView::minimumWidth(const DataGridColumn *column) const
+{
+    if (!m_headerAutoHeight)
+        return column->m_minWidth;
+    // Wrapped captions break at blanks only: the column holds its caption's longest word.
+    QHeaderView *header = horizontalHeader();
+    const QFontMetrics fm(header->font());
+    int word = 0;
+    for (const QString &w : m_model->headerData(column->m_index, Qt::Horizontal).toString().split(u' ', Qt::SkipEmptyParts))
+        word = std::max(word, fm.horizontalAdvance(w));
+    const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    return std::max(column->m_minWidth, word > 0 ? word + margins : 0);
+}
+
 void DataGridView::scheduleRowHeights()
 {
     if (!m_rowAutoHeight || m_rowHeightsPending)
@@ -305,7 +323,7 @@ void DataGridView::applyWidth(DataGridColumn *column)
         fitColumns();
         return;
     }
-    const int width = std::max(column->m_width, column->m_minWidth);
+    const int width = std::max(column->m_width, minimumWidth(column));
     if (width > 0)
         horizontalHeader()->resizeSection(column->m_index, width);
 }
@@ -331,7 +349,7 @@ void DataGridView::fitColumns()
     const auto design = [this](const DataGridColumn *c) {
         return c->m_width > 0 ? c->m_width : horizontalHeader()->defaultSectionSize();
     };
-    const auto minimum = [](const DataGridColumn *c) { return std::max(c->m_minWidth, 1); };
+    const auto minimum = [this](const DataGridColumn *c) { return std::max(minimumWidth(c), 1); };
     std::vector<bool> held(std::size_t(shown.size()), false);
     std::vector<int> widths(std::size_t(shown.size()), 0);
     for (bool again = true; again;) {

@@ -105,7 +105,8 @@ public:
     void setCellHints(bool on) { m_cellHints = on; }
     // Rows grow to their wrapped text (for small grids: it measures every row).
     void setRowAutoHeight(bool on);
-    // Column captions wrap at blanks and the header grows to the tallest one.
+    // Column captions wrap at blanks and the header grows to the tallest one; no column gets
+    // narrower than the longest word of its caption.
     void setHeaderAutoHeight(bool on);
 
     bool hasFooter() const;
@@ -143,6 +144,8 @@ private:
     bool onButton(const QPoint &pos) const;
     void scheduleRowHeights();
     void fitHeaderHeight();
+    // The column's minimum width; with wrapped captions also its caption's longest word.
+    int minimumWidth(const DataGridColumn *column) const;
 
     data::DataSetModel *m_model = nullptr;
     QList<DataGridColumn *> m_columns;

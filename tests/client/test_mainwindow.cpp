@@ -28,6 +28,7 @@
 #include "tests/support/GridChecks.h"
 #include "tests/support/MessageCounter.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TextFit.h"
 #include "tests/support/ModalWatcher.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -441,6 +443,86 @@ TEST_F(MainWindow, PeriodStateFaultsCloseOtherFailuresAreShown)
     EXPECT_TRUE(form->ErrorStop);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Сессия трейдера не найдена"));
+}
+
+// The demands screen in the main window at its usual and its minimum size: the list, each view of
+// the card panel and the queue with its counter card; every text has its room. Written to
+// $ZD_SCREENSHOT_DIR when it is set.
+TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
+{
+    TDemandsFrame *demands = form->DemandsFrame;
+    TDemandsDataModule &data = *demands->FDemandsDataModule;
+    const QString dir = qEnvironmentVariable("ZD_SCREENSHOT_DIR");
+    const auto restore = qScopeGuard([] { TraderDirection = 0; });
+    // The server stays in the period the pictures need; each is also applied at once.
+    const auto period = [&](std::int32_t type, std::int32_t direction) {
+        server.setCycle({sim::SimPeriod{type, 3, 36000, QStringLiteral("Закрытый период торгов")}}, 0);
+        TraderDirection = direction;
+        periodData(15, type);
+        form->pcMain->setCurrentIndex(0);
+        EXPECT_TRUE(zdtest::waitUntil([&] { return data.FDemandsIsRunning == 0 && !data.cdsDemands.isEmpty(); }));
+        zdtest::pump(100);
+    };
+    const auto focus = [&](int numLot) {
+        ASSERT_TRUE(data.cdsDemands.locate(QStringLiteral("NumLot"), {numLot}));
+        zdtest::pump(20);
+    };
+    const auto card = [&](int numLot) {
+        return zdtest::waitUntil([&] {
+            return data.FDemandInfoIsRunning == 0 && data.FAlterDemandInfoIsRunning == 0 && !data.cdsDemandInfo.isEmpty() &&
+                   data.cdsDemandInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
+        });
+    };
+    const auto shoot = [&](const QString &name) {
+        zdtest::pump(150);
+        zdtest::ExpectTextsFit(demands, name);
+        const QImage shot = form->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        if (!dir.isEmpty()) {
+            EXPECT_TRUE(shot.save(QDir(dir).filePath(QStringLiteral("demands_%1.png").arg(name))));
+        }
+    };
+
+    // The reference lists the card looks its texts up in.
+    const auto add = [](data::DataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> values) {
+        ds.append();
+        for (const auto &[f, v] : values)
+            ds.fieldByName(QLatin1String(f)).setValue(v);
+        ds.post();
+    };
+    add(dm->cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
+    add(dm->cdsTraderClients, {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО «Зерно»")}});
+    add(dm->cdsClientBranches,
+        {{"CodeClient", QStringLiteral("100234")}, {"BranchID", 111}, {"BranchName", QStringLiteral("Филиал №1")}});
+    add(dm->cdsUslPost, {{"IdUslPost", QStringLiteral("1")}, {"IdEng", QStringLiteral("FCA")}});
+    add(dm->cdsFunds, {{"IdF", 1}, {"NameF", QStringLiteral("Собственные средства")}});
+    dm->cdsTraderClients.first();
+
+    form->showNormal();
+    const QSize usual(1200, 800);
+    for (const auto &[size, tag] : {std::pair{usual, QStringLiteral("usual")}, std::pair{QSize(), QStringLiteral("minimum")}}) {
+        form->resize(size.isValid() ? size : form->minimumSizeHint());
+        period(2, 1);
+        focus(104);
+        shoot(QStringLiteral("list_") + tag);
+        for (QPushButton *view : {demands->btnAddDemand, demands->btnAddAlterDemand, demands->btnInfoDemand, demands->btnCrossDemand}) {
+            view->click();
+            ASSERT_TRUE(card(104)) << view->objectName().toStdString();
+            shoot(QStringLiteral("view%1_").arg(demands->FPrButton) + tag);
+        }
+        // The queue with the counter card of another firm's counter demand.
+        ASSERT_TRUE(zdtest::waitUntil([&] { return data.cdsAlterDemands.locate(QStringLiteral("IdDemand"), {9001}); }));
+        ASSERT_TRUE(card(104));
+        shoot(QStringLiteral("queue_") + tag);
+        demands->btnCrossDemand->click(); // closes
+        // The correction view on a seller's screen.
+        period(1, 2);
+        focus(106);
+        demands->btnEditDemand->click();
+        ASSERT_TRUE(card(106));
+        shoot(QStringLiteral("view1_") + tag);
+        demands->btnEditDemand->click();
+    }
 }
 
 // The exchange's staff (role 3) with the demo's deposits and messages.

@@ -26,6 +26,7 @@
 #include "tests/demands/DemandTestSupport.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TextFit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -658,21 +659,7 @@ TEST_F(DemandsScreen, EveryTextFitsAtTheUsualAndTheMinimumSize)
     const QString dir = qEnvironmentVariable("ZD_SCREENSHOT_DIR");
     const auto check = [&](const QString &name) {
         zdtest::pump(80);
-        for (QWidget *w : frame->findChildren<QWidget *>()) {
-            if (!w->isVisibleTo(frame) || w->width() == 0)
-                continue;
-            const QString what = name + u' ' + w->objectName() + u' ';
-            if (auto *b = qobject_cast<QPushButton *>(w)) {
-                const int need = b->fontMetrics().horizontalAdvance(b->text()) + 4;
-                EXPECT_GE(b->width(), need) << (what + b->text()).toStdString();
-            } else if (auto *l = qobject_cast<QLabel *>(w); l && !l->text().isEmpty()) {
-                const int need = l->wordWrap() ? l->heightForWidth(l->width()) : l->fontMetrics().height();
-                EXPECT_GE(l->height(), need) << (what + l->text()).toStdString();
-                if (!l->wordWrap()) {
-                    EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << (what + l->text()).toStdString();
-                }
-            }
-        }
+        zdtest::ExpectTextsFit(frame, name);
         if (!dir.isEmpty())
             host.grab().save(dir + u'/' + name + QStringLiteral(".png"));
     };
