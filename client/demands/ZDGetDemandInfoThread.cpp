@@ -24,6 +24,10 @@ void TGetDemandInfoThread::SyncCopyParameters()
 
 void TGetDemandInfoThread::Requests()
 {
+    // The card was forgotten (the panel closed) after it was asked for and before this request
+    // took its parameters: there is nothing to fetch, and demand 0 would come back as an error.
+    if (FRequest.IdDemandInfo < 1)
+        return;
     const bool demands = FDataModule.screen() == TDemandScreen::Demands;
     const bool analog = demands && FRequest.AnalogMode == 1;
     // Each request starts from empty records: the io records carry nothing of the last demand.

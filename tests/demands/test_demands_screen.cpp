@@ -1151,4 +1151,25 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
     EXPECT_EQ(sentDelivery, delivery);
 }
 
+// A card asked for and forgotten before the card worker took the request (the panel closed
+// meanwhile) is not fetched: never a request for demand 0 and its "not found" box.
+TEST_F(DemandsScreen, ACardForgottenBeforeItsRequestIsNotFetched)
+{
+    Init();
+    FocusLot(102);
+    const QString op = QStringLiteral("GetDemandInfo");
+    auto hold = std::make_shared<sim::HttpHold>();
+    server.script(op, sim::Outcome::held(hold));
+    frame->btnInfoDemand->click();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return server.requests(op).size() == 1; }));
+    FocusLot(103); // asks for lot 103's card while lot 102's is on its way
+    frame->btnInfoDemand->click(); // closes the panel: the card is forgotten
+    hold->release();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandInfoIsRunning == 0; }));
+    zdtest::pump(200);
+    for (const sim::LoggedCall &call : server.requests(op))
+        EXPECT_GT(call.param(QStringLiteral("p_ID_Demand")).i, 0);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+}
+
 } // namespace
