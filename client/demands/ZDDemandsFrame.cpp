@@ -307,55 +307,8 @@ void TDemandsFrame::BuildCardGrids()
     TDemandsDataModule &m = *FDemandsDataModule;
     TGlobalDataModule &g = Global();
     using Row = data::DataSetRecordModel::Row;
-    using Item = data::DataSetRecordModel::Item;
-    const auto item = [](const char *field, const QString &caption, data::Formatter f = {}) {
-        Item i{QLatin1String(field), caption};
-        i.format = std::move(f);
-        return i;
-    };
-    const auto lookup = [](Item i, data::DataSet &source, const char *key, const char *shown) {
-        i.lookup = data::Lookup{&source, QLatin1String(key), QLatin1String(shown)};
-        return i;
-    };
-    const auto row = [](const char *name, QList<Item> items) { return Row{QLatin1String(name), std::move(items)}; };
 
-    QList<Row> own{
-        row("GridDemandInfoNumLot", {item("NumLot", QStringLiteral("Лот №"))}),
-        row("GridDemandInfoNameGood", {item("NameGood", QStringLiteral("Наименование"))}),
-        row("GridDemandInfoNameTNVED", {item("CodeTNVED", QStringLiteral("Код ТНВЭД"))}),
-        row("GridDemandInfoSort", {item("Sort", QStringLiteral("Сорт"))}),
-        row("GridDemandInfoMultiEditorLotValue",
-            {item("LotValue", QStringLiteral("Объём лота"), Volume), item("EdIzm", QStringLiteral("Ед. изм."))}),
-        row("GridDemandInfoCodeClient",
-            {lookup(item("IdClient", QStringLiteral("Клиент")), g.cdsTraderClients, "CodeClient", "NameClient")}),
-        row("GridDemandInfoBranch",
-            {lookup(item("BranchID", QStringLiteral("Подразделение")), g.cdsClientBranches, "BranchID", "BranchName")}),
-        row("GridDemandInfoStartPrice", {item("StartPrice", QStringLiteral("Стартовая стоимость (с уч. НДС)"), Amount)}),
-        row("GridDemandInfoCurPrice", {item("CurPrice", QStringLiteral("Текущая стоимость (с уч. НДС)"), Amount)}),
-        row("GridDemandInfoNameVal", {item("Valuta", QStringLiteral("Валюта"))}),
-        row("GridDemandInfoAct", {lookup(item("Act", QStringLiteral("Ставка НДС")), g.cdsAct, "ID", "StrValue")}),
-        row("GridDemandInfoSumAct", {item("SumAct", QStringLiteral("Сумма НДС"))}),
-        row("GridDemandInfoCost", {item("Cost", QStringLiteral("Стоимость (с уч. НДС)"), Amount)}),
-        row("GridDemandInfoPriceOffer", {item("PriceOffer", QStringLiteral("Стоимость предложения (с уч. НДС)"), Amount)}),
-        row("GridDemandInfoPriceStep", {item("PriceStep", QStringLiteral("Шаг цены"))}),
-        row("GridDemandInfoLocation", {item("Location", QStringLiteral("Местонахождение"))}),
-        row("GridDemandInfoDBMultiEditorRow1",
-            {lookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")), m.cdsUslPostLink, "IdUslPost", "IdEng"),
-             item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
-        row("GridDemandInfoMultiEditorUslPost",
-            {lookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")), m.cdsUslPostLink, "IdUslPost", "IdEng"),
-             item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
-        row("GridDemandInfoUslOpl", {item("UslOpl", QStringLiteral("Условия оплаты"))}),
-        row("GridDemandInfoSrokPost", {item("DeliveryPeriod", QStringLiteral("Срок поставки"))}),
-        row("GridDemandInfoStandart", {item("Standart", QStringLiteral("Качество товара"))}),
-        row("GridDemandInfoAddInformation", {item("AddInformation", QStringLiteral("Доп. информация"))}),
-        row("GridDemandInfoFunds", {lookup(item("Fund", QStringLiteral("Источник финансирования")), g.cdsFunds, "IdF", "NameF")}),
-        row("GridDemandInfoDBPacket", {item("packet", QStringLiteral("Упаковка и маркировка"))}),
-        row("GridDemandInfoNameGoodSAler", {item("NameGoodSaler", QStringLiteral("Лидирующий товар"))}),
-        row("GridDemandInfoGoodAnalog", {item("NameGoodSaler", QStringLiteral("Заявки аналоги"))}),
-        row("GridDemandInfoNameBuyAdr", {item("NameBuyAdr", QStringLiteral("Покупатель"))}),
-        row("GridDemandInfoDBEditorCountry", {item("NameCountry", QStringLiteral("Страна происхождения"))}),
-    };
+    const QList<Row> own = OwnCardRows(QStringLiteral("GridDemandInfo"), m.cdsUslPostLink, {});
     GridDemandInfo = new ui::RecordGridView(&m.cdsDemandInfo, own, SplitterDemandAlter);
     GridDemandInfo->setObjectName(QStringLiteral("GridDemandInfo"));
     GridDemandInfo->setCaptionWidth(200);
@@ -422,30 +375,7 @@ void TDemandsFrame::BuildCardGrids()
     CardRow("GridDemandInfoFunds")->setEditor(erForGridLookupFund);
 
     // The counter card: the queue's current row, read only.
-    QList<Row> alter{
-        row("GridDemandInfoAlterNumLot", {item("NumLot", QStringLiteral("Лот №"))}),
-        row("GridDemandInfoAlterNameGood", {item("NameGood", QStringLiteral("Наименование"))}),
-        row("GridDemandInfoAlterNameTNVED", {item("CodeTNVED", QStringLiteral("Код ТНВЭД"))}),
-        row("GridDemandInfoAlterSort", {item("Sort", QStringLiteral("Сорт"))}),
-        row("GridDemandInfoAlterLotValue",
-            {item("LotValue", QStringLiteral("Объём лота"), Volume), item("EdIzm", QStringLiteral("Ед. изм."))}),
-        row("GridDemandInfoAlterStartPrice", {item("StartPrice", QStringLiteral("Стартовая стоимость (с уч. НДС)"), Amount)}),
-        row("GridDemandInfoAlterCurPrice", {item("CurPrice", QStringLiteral("Текущая стоимость (с уч. НДС)"), Amount)}),
-        row("GridDemandInfoAlterNameVal", {item("Valuta", QStringLiteral("Валюта"))}),
-        row("GridDemandInfoAlterAct", {lookup(item("Act", QStringLiteral("Ставка НДС")), g.cdsAct, "ID", "StrValue")}),
-        row("GridDemandInfoAlterSumAct", {item("SumAct", QStringLiteral("Сумма НДС"))}),
-        row("GridDemandInfoAlterCost", {item("Cost", QStringLiteral("Стоимость (с уч. НДС)"), Amount)}),
-        row("GridDemandInfoAlterLocation", {item("Location", QStringLiteral("Местонахождение"))}),
-        row("GridDemandInfoAlterUslPost",
-            {lookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")), g.cdsUslPost, "IdUslPost", "IdEng"),
-             item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
-        row("GridDemandInfoAlterUslOpl", {item("UslOpl", QStringLiteral("Условия оплаты"))}),
-        row("GridDemandInfoAlterSrokPost", {item("DeliveryPeriod", QStringLiteral("Срок поставки"))}),
-        row("GridDemandInfoAlterStandart", {item("Standart", QStringLiteral("Качество товара"))}),
-        row("GridDemandInfoAlterAddInformation", {item("AddInformation", QStringLiteral("Доп. информация"))}),
-        row("GridDemandInfoAlterPacket", {item("packet", QStringLiteral("Упаковка и маркировка"))}),
-        row("GridDemandInfoAlterDBEditoCountry", {item("NameCountry", QStringLiteral("Страна происхождения"))}),
-    };
+    const QList<Row> alter = CounterCardRows(QStringLiteral("GridDemandInfoAlter"), false);
     GridDemandInfoAlter = new ui::RecordGridView(&m.cdsAlterDemands, alter, pnlOther);
     GridDemandInfoAlter->setObjectName(QStringLiteral("GridDemandInfoAlter"));
     GridDemandInfoAlter->setCaptionWidth(170);

@@ -752,6 +752,122 @@ void TDemandsFrameBase::GridDemandInfoSrokPostEditPropertiesButtonClick()
 }
 
 // ---------------------------------------------------------------------------------------------
+// The cards' rows
+
+QList<data::DataSetRecordModel::Row> TDemandsFrameBase::OwnCardRows(const QString &prefix, data::DataSet &AUslPostLink,
+                                                                   const QStringList &leaveOut) const
+{
+    using demands_frame::Amount;
+    using demands_frame::Volume;
+    TGlobalDataModule &g = Global();
+    using Row = data::DataSetRecordModel::Row;
+    using Item = data::DataSetRecordModel::Item;
+    const auto item = [](const char *field, const QString &caption, data::Formatter f = {}) {
+        Item i{QLatin1String(field), caption};
+        i.format = std::move(f);
+        return i;
+    };
+    const auto lookup = [](Item i, data::DataSet &source, const char *key, const char *shown) {
+        i.lookup = data::Lookup{&source, QLatin1String(key), QLatin1String(shown)};
+        return i;
+    };
+    const auto row = [](const char *name, QList<Item> items) { return Row{QLatin1String(name), std::move(items)}; };
+    QList<Row> rows{
+        row("NumLot", {item("NumLot", QStringLiteral("Лот №"))}),
+        row("NameGood", {item("NameGood", QStringLiteral("Наименование"))}),
+        row("NameTNVED", {item("CodeTNVED", QStringLiteral("Код ТНВЭД"))}),
+        row("Sort", {item("Sort", QStringLiteral("Сорт"))}),
+        row("MultiEditorLotValue",
+            {item("LotValue", QStringLiteral("Объём лота"), Volume), item("EdIzm", QStringLiteral("Ед. изм."))}),
+        row("CodeClient",
+            {lookup(item("IdClient", QStringLiteral("Клиент")), g.cdsTraderClients, "CodeClient", "NameClient")}),
+        row("Branch",
+            {lookup(item("BranchID", QStringLiteral("Подразделение")), g.cdsClientBranches, "BranchID", "BranchName")}),
+        row("StartPrice", {item("StartPrice", QStringLiteral("Стартовая стоимость (с уч. НДС)"), Amount)}),
+        row("CurPrice", {item("CurPrice", QStringLiteral("Текущая стоимость (с уч. НДС)"), Amount)}),
+        row("NameVal", {item("Valuta", QStringLiteral("Валюта"))}),
+        row("Act", {lookup(item("Act", QStringLiteral("Ставка НДС")), g.cdsAct, "ID", "StrValue")}),
+        row("SumAct", {item("SumAct", QStringLiteral("Сумма НДС"))}),
+        row("Cost", {item("Cost", QStringLiteral("Стоимость (с уч. НДС)"), Amount)}),
+        row("PriceOffer", {item("PriceOffer", QStringLiteral("Стоимость предложения (с уч. НДС)"), Amount)}),
+        row("PriceStep", {item("PriceStep", QStringLiteral("Шаг цены"))}),
+        row("Location", {item("Location", QStringLiteral("Местонахождение"))}),
+        row("DBMultiEditorRow1",
+            {lookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")), AUslPostLink, "IdUslPost", "IdEng"),
+             item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
+        row("MultiEditorUslPost",
+            {lookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")), AUslPostLink, "IdUslPost", "IdEng"),
+             item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
+        row("UslOpl", {item("UslOpl", QStringLiteral("Условия оплаты"))}),
+        row("SrokPost", {item("DeliveryPeriod", QStringLiteral("Срок поставки"))}),
+        row("Standart", {item("Standart", QStringLiteral("Качество товара"))}),
+        row("AddInformation", {item("AddInformation", QStringLiteral("Доп. информация"))}),
+        row("Funds", {lookup(item("Fund", QStringLiteral("Источник финансирования")), g.cdsFunds, "IdF", "NameF")}),
+        row("DBPacket", {item("packet", QStringLiteral("Упаковка и маркировка"))}),
+        row("NameGoodSAler", {item("NameGoodSaler", QStringLiteral("Лидирующий товар"))}),
+        row("GoodAnalog", {item("NameGoodSaler", QStringLiteral("Заявки аналоги"))}),
+        row("NameBuyAdr", {item("NameBuyAdr", QStringLiteral("Покупатель"))}),
+        row("DBEditorCountry", {item("NameCountry", QStringLiteral("Страна происхождения"))}),
+    };
+    QList<Row> named;
+    for (Row &r : rows)
+        if (!leaveOut.contains(r.name))
+            named.append(Row{prefix + r.name, std::move(r.items)});
+    return named;
+}
+
+QList<data::DataSetRecordModel::Row> TDemandsFrameBase::CounterCardRows(const QString &prefix, bool clientAndStep) const
+{
+    using demands_frame::Amount;
+    using demands_frame::Volume;
+    TGlobalDataModule &g = Global();
+    using Row = data::DataSetRecordModel::Row;
+    using Item = data::DataSetRecordModel::Item;
+    const auto item = [](const char *field, const QString &caption, data::Formatter f = {}) {
+        Item i{QLatin1String(field), caption};
+        i.format = std::move(f);
+        return i;
+    };
+    const auto lookup = [](Item i, data::DataSet &source, const char *key, const char *shown) {
+        i.lookup = data::Lookup{&source, QLatin1String(key), QLatin1String(shown)};
+        return i;
+    };
+    const auto row = [](const char *name, QList<Item> items) { return Row{QLatin1String(name), std::move(items)}; };
+    QList<Row> rows{
+        row("NumLot", {item("NumLot", QStringLiteral("Лот №"))}),
+        row("NameGood", {item("NameGood", QStringLiteral("Наименование"))}),
+        row("NameTNVED", {item("CodeTNVED", QStringLiteral("Код ТНВЭД"))}),
+        row("Sort", {item("Sort", QStringLiteral("Сорт"))}),
+        row("LotValue",
+            {item("LotValue", QStringLiteral("Объём лота"), Volume), item("EdIzm", QStringLiteral("Ед. изм."))}),
+        row("CodeClient",
+            {lookup(item("IdClient", QStringLiteral("Клиент")), g.cdsTraderClients, "CodeClient", "NameClient")}),
+        row("StartPrice", {item("StartPrice", QStringLiteral("Стартовая стоимость (с уч. НДС)"), Amount)}),
+        row("CurPrice", {item("CurPrice", QStringLiteral("Текущая стоимость (с уч. НДС)"), Amount)}),
+        row("NameVal", {item("Valuta", QStringLiteral("Валюта"))}),
+        row("Act", {lookup(item("Act", QStringLiteral("Ставка НДС")), g.cdsAct, "ID", "StrValue")}),
+        row("SumAct", {item("SumAct", QStringLiteral("Сумма НДС"))}),
+        row("Cost", {item("Cost", QStringLiteral("Стоимость (с уч. НДС)"), Amount)}),
+        row("PriceStep", {item("PriceStep", QStringLiteral("Шаг цены"))}),
+        row("Location", {item("Location", QStringLiteral("Местонахождение"))}),
+        row("UslPost",
+            {lookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")), g.cdsUslPost, "IdUslPost", "IdEng"),
+             item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
+        row("UslOpl", {item("UslOpl", QStringLiteral("Условия оплаты"))}),
+        row("SrokPost", {item("DeliveryPeriod", QStringLiteral("Срок поставки"))}),
+        row("Standart", {item("Standart", QStringLiteral("Качество товара"))}),
+        row("AddInformation", {item("AddInformation", QStringLiteral("Доп. информация"))}),
+        row("Packet", {item("packet", QStringLiteral("Упаковка и маркировка"))}),
+        row("DBEditoCountry", {item("NameCountry", QStringLiteral("Страна происхождения"))}),
+    };
+    QList<Row> named;
+    for (Row &r : rows)
+        if (clientAndStep || (r.name != QLatin1String("CodeClient") && r.name != QLatin1String("PriceStep")))
+            named.append(Row{prefix + r.name, std::move(r.items)});
+    return named;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Sending
 
 void TDemandsFrameBase::cxBtnObservedClick()

@@ -2,6 +2,7 @@
 
 #include "client/core/ZDScreenContext.h"
 #include "client/demands/ZDDemandsScreenRules.h"
+#include "platform/data/DataSetRecordModel.h"
 
 #include <QHash>
 #include <QWidget>
@@ -173,6 +174,12 @@ protected:
     // The counter card's rows that differ from the own card, in the corrected look; `prefix` is
     // the counter card's row-name prefix. True when there is a counter demand to compare.
     bool MarkCounterDifferences(ui::RecordGridView *ACounterCard, const QString &APrefix);
+    // The rows of the own card and of the counter card, named `prefix` + the row's name; the
+    // own card's rows in `leaveOut` are not built, the counter card has "Клиент" and "Шаг цены"
+    // with `clientAndStep`.
+    QList<data::DataSetRecordModel::Row> OwnCardRows(const QString &prefix, data::DataSet &AUslPostLink,
+                                                     const QStringList &leaveOut) const;
+    QList<data::DataSetRecordModel::Row> CounterCardRows(const QString &prefix, bool clientAndStep) const;
     // The cost of one price step over the lot rows, VAT included, rounded in the currency.
     double StepCostOverLot(double AStep, const QString &AActValue, const QString &ACurrency) const;
     void UpdateObservedButton();
