@@ -122,6 +122,11 @@ TMainForm::TMainForm(TGlobalDataModule &dm, QWidget *parent) : QMainWindow(paren
     tsMain2 = page("tsMain2", QStringLiteral("Заявки - 3 период"));
     DemandsThirdPeriodFrame = new TDemandsThirdPeriodFrame(tsMain2);
     tsMain2->layout()->addWidget(DemandsThirdPeriodFrame);
+    // The form binds the queue's decision buttons to the window's handlers; the disabled
+    // "rejected" button's handler does nothing, and so does a click on lblPriceThird.
+    DemandsThirdPeriodFrame->btnDopuskUnlock->setOnClick([this](int) { DemandsThirdPeriodFrame->Dopusk(); });
+    DemandsThirdPeriodFrame->btnUnRejected->setOnClick([this](int) { DemandsThirdPeriodFrame->Rejected(); });
+    DemandsThirdPeriodFrame->btnRejected->setOnClick([](int) {});
     tsMain3 = page("tsMain3", QStringLiteral("Сделки"));
     DealsFrame = new TDealsFrame(tsMain3);
     tsMain3->layout()->addWidget(DealsFrame);
@@ -196,7 +201,9 @@ void TMainForm::FormCreate()
     context.SoftwareID =
         m_dm.Components.PathLoaderAgri ? m_dm.Components.PathLoaderAgri->SoftwareID : ApplicationID;
     DemandsFrame->InitialisationFrame(context);
-    DemandsThirdPeriodFrame->InitialisationFrame(context);
+    TScreenContext noClock = context;
+    noClock.GetExchangeTime = nullptr;
+    DemandsThirdPeriodFrame->InitialisationFrame(noClock);
     DealsFrame->InitialisationFrame(context);
     // The deposits and messages screens keep their own failures to themselves.
     ui::guarded([&] { FDepositFrame->InitialisationFrame(context); });
@@ -385,8 +392,7 @@ void TMainForm::WMRefreshData()
         if (plan.ResetCurrency == TTradingScreen::Demands) {
             DemandsFrame->SetDisplayCurrency(QStringLiteral("000"));
         } else {
-            DemandsThirdPeriodFrame->LCBValutaFiltrThird->setEditText(QStringLiteral("000"));
-            OutputCurrencyCode = QStringLiteral("000");
+            DemandsThirdPeriodFrame->SetDisplayCurrency(QStringLiteral("000"));
         }
     }
 

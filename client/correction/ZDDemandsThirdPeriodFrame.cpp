@@ -1,16 +1,1102 @@
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 
-#include <QComboBox>
+#include "client/core/ZDConst.h"
+#include "client/core/ZDDataModule.h"
+#include "client/core/ZDMisc.h"
+#include "client/correction/ZDDemandsThirdPeriodDataModule.h"
+#include "client/demands/GoodsAnalog.h"
+#include "client/demands/UCargoThirdPeriod.h"
+#include "platform/sys/Exception.h"
+#include "platform/ui/DataGridView.h"
+#include "platform/ui/EditRepository.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/RecordGridView.h"
 
-TDemandsThirdPeriodFrame::TDemandsThirdPeriodFrame(QWidget *parent)
-    : TFrameStub(QStringLiteral("DemandsThirdPeriodFrame"), parent)
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+using namespace demands_screen;
+using demands_frame::Amount;
+using demands_frame::Volume;
+
+namespace {
+
+TDemandsFrameNames Names()
 {
-    cbDemandFilterThird = hiddenCombo("cbDemandFilterThird", 16);
-    LCBValutaFiltrThird = hiddenCombo("LCBValutaFiltrThird", 0);
-    LCBValutaFiltrThird->setEditable(true);
+    TDemandsFrameNames n;
+    n.suffix = QStringLiteral("Third");
+    n.others = {
+        {QStringLiteral("pMain1Top"), QStringLiteral("pMain2Top")},
+        {QStringLiteral("pCountDemands"), QStringLiteral("pCoundDemandsThird")},
+        {QStringLiteral("cbDemandFilterAnalog"), QStringLiteral("cbDemandFilterThirdAnalog")},
+        {QStringLiteral("cxLabel1"), QStringLiteral("cxLabel1")},
+        {QStringLiteral("pMain1Client"), QStringLiteral("pMain2Client")},
+        {QStringLiteral("pMain1Right"), QStringLiteral("pMain2Right")},
+        {QStringLiteral("gbDemandButtons"), QStringLiteral("gbDemandsPeriod")},
+        {QStringLiteral("pMain1ClientInfo"), QStringLiteral("pMain2ClientInfo")},
+    };
+    return n;
 }
+
+TDemandsFrameBase::TListOptions ListOptions()
+{
+    return {false, false, {0, 2, 4}};
+}
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    QFont bold = l->font();
+    bold.setBold(true);
+    l->setFont(bold);
+    return l;
+}
+
+template <typename F> void onClick(QPushButton *b, QObject *ctx, F f)
+{
+    QObject::connect(b, &QPushButton::clicked, ctx, [f] { ui::guarded(f); });
+}
+
+const QString kAdmitted = QStringLiteral("Допущена");
+const QString kRejected = QStringLiteral("Отклонена");
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+TDemandsThirdPeriodFrame::TDemandsThirdPeriodFrame(QWidget *parent) : TDemandsFrameBase(Names(), ListOptions(), parent)
+{
+    setObjectName(QStringLiteral("DemandsThirdPeriodFrame"));
+    BuildRightPanel();
+    GridDemands->setOnCellDblClick([this](int, int) { btnCrossThirdInfoDemandClick(); });
+    GridDemands->setOnFocusedRowChanged([this](int previous, int current) {
+        GridDemandsThirdDBTableView1FocusedRecordChanged(previous, current);
+    });
+    BuildCardPanel();
+    OutputCurrencyCode = OutputCurrencyCode.isEmpty() ? QStringLiteral("000") : OutputCurrencyCode;
+}
+
+TDemandsThirdPeriodFrame::~TDemandsThirdPeriodFrame()
+{
+    // The field goes first, so nothing reaches a module being freed.
+    FModule = nullptr;
+    std::unique_ptr<TDemandsThirdPeriodDataModule> module = std::move(FDemandsThirdPeriodDataModule);
+    module.reset();
+}
+
+void TDemandsThirdPeriodFrame::BuildRightPanel()
+{
+    btnCrossThirdInfoDemand = AddDemandButton("btnCrossThirdInfoDemand", QStringLiteral("Очередь встречных заявок"));
+    btnThirdEditDemand = AddDemandButton("btnThirdEditDemand", QStringLiteral("Скорректировать"));
+    btnThirdGoodAnalog = AddDemandButton("btnThirdGoodAnalog", QStringLiteral("Просмотреть аналоги"));
+    gbDemandButtons->layout()->addWidget(cxBtnObserved);
+    cxBtnCargoThird = AddDemandButton("cxBtnCargoThird", QStringLiteral("Грузополучатели"));
+    cxBtnCargoThird->setVisible(false);
+    onClick(btnCrossThirdInfoDemand, this, [this] { btnCrossThirdInfoDemandClick(); });
+    onClick(btnThirdEditDemand, this, [this] { btnThirdEditDemandClick(); });
+    onClick(btnThirdGoodAnalog, this, [this] { btnThirdGoodAnalogClick(); });
+    onClick(cxBtnCargoThird, this, [this] { cxBtnCargoThirdClick(); });
+    Label1->setText(QStringLiteral("- Сформирован список     товаров-аналогов"));
+    RightLayout->addStretch(1);
+}
+
+void TDemandsThirdPeriodFrame::BuildCardPanel()
+{
+    auto *cl = static_cast<QVBoxLayout *>(pMain1ClientInfo->layout());
+    const auto header = [](QWidget *panel) {
+        panel->setAutoFillBackground(true);
+        panel->setStyleSheet(QStringLiteral("#%1{background:#8f8f8f;} QLabel{color:white;font-weight:bold;}")
+                                 .arg(panel->objectName()));
+    };
+
+    pInfo2AlterDemands = new QWidget(pMain1ClientInfo);
+    pInfo2AlterDemands->setObjectName(QStringLiteral("pInfo2AlterDemands"));
+    auto *al = new QVBoxLayout(pInfo2AlterDemands);
+    al->setContentsMargins(0, 0, 0, 0);
+    auto *queueTop = new QWidget(pInfo2AlterDemands);
+    queueTop->setObjectName(QStringLiteral("pInfo2AlterDemandsTop"));
+    header(queueTop);
+    auto *ah = new QHBoxLayout(queueTop);
+    ah->setContentsMargins(6, 2, 2, 2);
+    btnCloseInfo1 = SideButton(QStringLiteral("btnCloseInfo1"), QStringLiteral(">"), queueTop);
+    btnCloseInfo1->setFixedWidth(28);
+    ah->addWidget(caption(QStringLiteral("   Встречные заявки"), queueTop), 1);
+    ah->addWidget(btnCloseInfo1);
+    al->addWidget(queueTop);
+    onClick(btnCloseInfo1, this, [this] { btnCrossThirdInfoDemandClick(); });
+    pInfo2AlterDemands->setVisible(false);
+
+    auto *pInfoDemands = new QWidget(pMain1ClientInfo);
+    pInfoDemands->setObjectName(QStringLiteral("pInfoDemands"));
+    auto *il = new QVBoxLayout(pInfoDemands);
+    il->setContentsMargins(0, 0, 0, 0);
+    SplitterDemandAlter = new QSplitter(Qt::Horizontal, pInfoDemands);
+    SplitterDemandAlter->setObjectName(QStringLiteral("SplitterDemandAlter"));
+    SplitterDemandAlter->setChildrenCollapsible(true);
+    il->addWidget(SplitterDemandAlter);
+    pInfoDemands->installEventFilter(this);
+
+    pnlDemandAlter = new QWidget(SplitterDemandAlter);
+    pnlDemandAlter->setObjectName(QStringLiteral("pnlDemandAlter"));
+    auto *left = new QVBoxLayout(pnlDemandAlter);
+    left->setContentsMargins(0, 0, 0, 0);
+    auto *alterTop = new QWidget(pnlDemandAlter);
+    alterTop->setObjectName(QStringLiteral("pnlDemandAlterTop"));
+    header(alterTop);
+    auto *atl = new QHBoxLayout(alterTop);
+    atl->setContentsMargins(6, 4, 2, 4);
+    atl->addWidget(caption(QStringLiteral("    Встречная"), alterTop), 1);
+    left->addWidget(alterTop);
+    btnAlterDemandApply = SideButton(QStringLiteral("btnAlterDemandApply"), QStringLiteral("Принять условия встречной заявки"),
+                                     pnlDemandAlter);
+    btnAlterDemandApply->setMinimumHeight(30);
+    left->addWidget(btnAlterDemandApply);
+    onClick(btnAlterDemandApply, this, [this] { btnAlterDemandApplyClick(); });
+
+    pnlDemandOwn = new QWidget(SplitterDemandAlter);
+    pnlDemandOwn->setObjectName(QStringLiteral("pnlDemandOwn"));
+    auto *right = new QVBoxLayout(pnlDemandOwn);
+    right->setContentsMargins(0, 0, 0, 0);
+    auto *ownTop = new QWidget(pnlDemandOwn);
+    ownTop->setObjectName(QStringLiteral("pnlDemandOwnTop"));
+    header(ownTop);
+    auto *otl = new QHBoxLayout(ownTop);
+    otl->setContentsMargins(6, 2, 2, 2);
+    btnCloseInfoAlter = SideButton(QStringLiteral("btnCloseInfoAlter"), QStringLiteral(">"), ownTop);
+    btnCloseInfoAlter->setFixedWidth(28);
+    otl->addWidget(caption(QStringLiteral("    Своя заявка "), ownTop), 1);
+    otl->addWidget(btnCloseInfoAlter);
+    right->addWidget(ownTop);
+    onClick(btnCloseInfoAlter, this, [this] { btnThirdEditDemandClick(); });
+    btnCorrectDemandInfo = SideButton(QStringLiteral("btnCorrectDemandInfo"), QStringLiteral("Скорректировать"), pnlDemandOwn);
+    btnCorrectDemandInfo->setMinimumHeight(30);
+    right->addWidget(btnCorrectDemandInfo);
+    onClick(btnCorrectDemandInfo, this, [this] { btnCorrectDemandInfoClick(); });
+    // The main window binds a click on it to a handler that does nothing.
+    lblPriceThird = new QLabel(pnlDemandOwn);
+    lblPriceThird->setObjectName(QStringLiteral("lblPriceThird"));
+    right->addWidget(lblPriceThird);
+    SplitterDemandAlter->addWidget(pnlDemandAlter);
+    SplitterDemandAlter->addWidget(pnlDemandOwn);
+
+    pClientInfo2Bottom = new QWidget(pMain1ClientInfo);
+    pClientInfo2Bottom->setObjectName(QStringLiteral("pClientInfo2Bottom"));
+    new QVBoxLayout(pClientInfo2Bottom);
+    pClientInfo2Bottom->layout()->setContentsMargins(0, 0, 0, 0);
+
+    cl->addWidget(pInfo2AlterDemands, 1);
+    cl->addWidget(pInfoDemands, 3);
+    cl->addWidget(pClientInfo2Bottom, 1);
+
+    // The queue's decision buttons.
+    using K = ui::EditorItem::Kind;
+    edrepComponents = new ui::EditRepository(QStringLiteral("edrepComponents"), this);
+    btnDopuskUnlock = edrepComponents->add(K::Button, QStringLiteral("btnDopuskUnlock"));
+    btnDopuskUnlock->setCaption(QStringLiteral("Допустить"));
+    btnDopuskUnlock->setHint(QStringLiteral("Допустить товар-аналог к торгам по лоту"));
+    btnDopuskLock = edrepComponents->add(K::Button, QStringLiteral("btnDopuskLock"));
+    btnDopuskLock->setCaption(QStringLiteral("Допустить"));
+    btnDopuskLock->setEnabled(false);
+    btnUnRejected = edrepComponents->add(K::Button, QStringLiteral("btnUnRejected"));
+    btnUnRejected->setCaption(QStringLiteral("Отклонить"));
+    btnUnRejected->setHint(QStringLiteral("Отклонить товар-аналог"));
+    btnRejected = edrepComponents->add(K::Button, QStringLiteral("btnRejected"));
+    btnRejected->setCaption(QStringLiteral("Отклонить"));
+    btnRejected->setEnabled(false);
+
+    cxEditRepository = new ui::EditRepository(QStringLiteral("cxEditRepository"), this);
+    erForVerticalGridSpinPrice = cxEditRepository->add(K::Spin, QStringLiteral("erForVerticalGridSpinPrice"));
+    erForVerticalGridSpinPrice->setMaximum(999999999999.0001);
+    erForVerticalGridSpinPrice->setOnStep([this](int d) { OnButtonClickHandler(d); });
+    erForVerticalGridAct = cxEditRepository->add(K::List, QStringLiteral("erForVerticalGridAct"));
+    erForVerticalGridLookupIdUslPost = cxEditRepository->add(K::List, QStringLiteral("erForVerticalGridLookupIdUslPost"));
+    erForVerticalGridLookupComboBoxDeliv = cxEditRepository->add(K::List, QStringLiteral("erForVerticalGridLookupComboBoxDeliv"));
+    erForVerticalGridTextDeliv = cxEditRepository->add(K::List, QStringLiteral("erForVerticalGridTextDeliv"));
+    erForVerticalGridTextDeliv->setFreeText(true);
+    erForVerticalGridCurrency = cxEditRepository->add(K::List, QStringLiteral("erForVerticalGridCurrency"));
+    erForVerticalGridLocation = cxEditRepository->add(K::List, QStringLiteral("erForVerticalGridLocation"));
+    erForVerticalGridLocation->setFreeText(true);
+    erForVerticalGridUslOpl = cxEditRepository->add(K::ButtonText, QStringLiteral("erForVerticalGridUslOpl"));
+    erForVerticalGridSrokPost = cxEditRepository->add(K::ButtonText, QStringLiteral("erForVerticalGridSrokPost"));
+    erForVerticalGridNameGood = cxEditRepository->add(K::ButtonText, QStringLiteral("erForVerticalGridNameGood"));
+    erForVerticalGridUslOpl->setOnClick([this](int) { GridDemandInfoUslOplEditPropertiesButtonClick(); });
+    erForVerticalGridSrokPost->setOnClick([this](int) { GridDemandInfoSrokPostEditPropertiesButtonClick(); });
+    erForVerticalGridNameGood->setOnClick([this](int) { GridDemandThirdInfoNameGoodEditPropertiesButtonClick(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Initialisation
 
 void TDemandsThirdPeriodFrame::InitialisationFrame(const TScreenContext &AContext)
 {
-    Initialise(AContext);
+    // 1.
+    FContext = AContext;
+    TGlobalDataModule &g = Global();
+    // 2.
+    TDemandsCallbacks cb;
+    cb.RefreshIntarface = [this] { RefreshIntarface(); };
+    cb.SetPriceStep = [this](double step, const QString &vat, const QString &currency, bool keep) {
+        SetPriceStep(step, vat, currency, keep);
+    };
+    cb.LockInterface = [this](bool lock) { LockInterface(lock); };
+    cb.GetAlterDemandInfo = [this] { GetAlterDemandInfo(); };
+    cb.ErrorDemandsFrame = [this](const std::exception &e) { ErrorDemandsFrame(e); };
+    cb.CancelStatus = [this] { FMessage = 0; };
+    TDemandsGlobalData global{g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients};
+    global.EnsureCargoOf = [](std::int32_t idGood) {
+        if (GlobalDataModule)
+            GlobalDataModule->EnsureCargoOf(idGood);
+    };
+    FDemandsThirdPeriodDataModule = std::make_unique<TDemandsThirdPeriodDataModule>(FContext, global, std::move(cb));
+    FModule = FDemandsThirdPeriodDataModule.get();
+    GridDemands->setDataSet(&FDemandsThirdPeriodDataModule->cdsDemandsThird);
+    BuildCardGrids();
+    // 3.
+    FNeedUpdateForFilter = false;
+    FMessage = 0;
+
+    const std::int32_t sessionType = g.FSessionData.s_ID_Session_Type;
+    if (sessionType == 7) {
+        GridDemands->column(QStringLiteral("GridDemandsThirdDBTableView1Sort"))->setVisible(false);
+        CardRow("GridDemandThirdInfoSort")->setVisible(false);
+        GridDemandThirdInfoAlter->row(QStringLiteral("GridDemandThirdInfoAlterSort"))->setVisible(false);
+    }
+    BindDisplayCurrencies();
+    SetDisplayCurrency(QStringLiteral("000"));
+
+    // 4. Own demands of the direction that corrects in the session's type.
+    const std::int32_t naprav = FContext.SOAPHeader->ID_Naprav;
+    QList<TFilterItem> items{{QStringLiteral("Все"), 0}};
+    if (naprav == 1)
+        items.append({QStringLiteral("Свои на покупку"), 2});
+    else if (naprav == 2)
+        items.append({QStringLiteral("Свои на продажу"), 1});
+    if (sessionType == 4)
+        items.append({QStringLiteral("За государственные средства"), 4});
+    items.append({QStringLiteral("Наблюдаемые"), 5});
+    items.append({QStringLiteral("Сделано в Беларуси"), 10});
+    const bool own = (sessionType == 0 && naprav == 2) || (sessionType == 4 && naprav == 1);
+    {
+        const QSignalBlocker quiet(cbDemandFilter);
+        cbDemandFilter->clear();
+        for (const TFilterItem &i : items)
+            cbDemandFilter->addItem(i.text, i.number);
+        cbDemandFilter->setCurrentIndex(-1);
+    }
+    cbDemandFilter->setCurrentIndex(own ? 1 : 0);
+    // 5.
+    FillFilter(cbDemandFilterAnalog, AnalogFilterItems());
+    // 7, 8.
+    LayOutByDirection();
+    CloseCardPanel();
+    SetAnalogueVisible(false);
+}
+
+void TDemandsThirdPeriodFrame::BuildCardGrids()
+{
+    TDemandsThirdPeriodDataModule &m = *FDemandsThirdPeriodDataModule;
+    TGlobalDataModule &g = Global();
+
+    // The own card.
+    GridDemandThirdInfo = new ui::RecordGridView(
+        &m.cdsDemandThirdInfo,
+        OwnCardRows(QStringLiteral("GridDemandThirdInfo"), m.cdsUslPostLinkThrid,
+                    {QStringLiteral("PriceOffer"), QStringLiteral("NameGoodSAler"), QStringLiteral("GoodAnalog"),
+                     QStringLiteral("NameBuyAdr"), QStringLiteral("DBMultiEditorRow1")}),
+        pnlDemandOwn);
+    GridDemandThirdInfo->setObjectName(QStringLiteral("GridDemandThirdInfo"));
+    static_cast<QVBoxLayout *>(pnlDemandOwn->layout())->insertWidget(1, GridDemandThirdInfo, 1);
+    erForVerticalGridAct->setSource(&g.cdsAct, QStringLiteral("ID"), QStringLiteral("StrValue"));
+    erForVerticalGridAct->setOnChange([this](int, const ui::Choice &) {
+        // A new VAT rate: the totals again.
+        TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+        GridCombinedDemandsThird->setEnabled(false);
+        const auto enable = qScopeGuard([this] { GridCombinedDemandsThird->setEnabled(true); });
+        dm.RecalcPrices(VatText(dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("Act")).value()));
+        dm.SetNewPrice();
+    });
+    erForVerticalGridCurrency->setSource(&m.cdsCurrencyThird, QStringLiteral("Value"), QStringLiteral("Value"));
+    erForVerticalGridCurrency->setOnChange([this](int, const ui::Choice &) {
+        if (!FDemandsThirdPeriodDataModule)
+            return;
+        FDemandsThirdPeriodDataModule->SetAct();
+        VatRateEditability();
+    });
+    erForVerticalGridLocation->setSource(&g.cdsLocation, QStringLiteral("Name"), QStringLiteral("Name"));
+    erForVerticalGridLookupIdUslPost->setSource(&m.cdsUslPostLinkThrid, QStringLiteral("IdUslPost"), QStringLiteral("IdEng"));
+    erForVerticalGridLookupIdUslPost->setOnChange([this](int, const ui::Choice &) {
+        // A new standard delivery term: its condition texts, the right editor, no condition yet.
+        TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+        const QString term = dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("IdUslPost")).asString();
+        if (term == IdUslPostOld)
+            return;
+        dm.GetIncDelivCondLinkThrid(ListInt("Idgood"), term.toInt());
+        const int pos = dm.cdsUslPostLinkThrid.find(QStringLiteral("IdUslPost"), {term});
+        const bool fixed = pos >= 0 && dm.cdsUslPostLinkThrid
+                                               .valueAt(pos, dm.cdsUslPostLinkThrid.fieldIndex(
+                                                                 QStringLiteral("is_fixed_deliv_condition_agri")))
+                                               .toInt() == 1;
+        CardRow("GridDemandThirdInfoMultiEditorUslPost")
+            ->setEditor(fixed ? erForVerticalGridLookupComboBoxDeliv : erForVerticalGridTextDeliv, 1);
+        IdUslPostOld = term;
+        dm.cdsDemandThirdInfo.edit();
+        dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("DeliveryCondition")).setAsString(QString());
+        dm.cdsDemandThirdInfo.post();
+    });
+    erForVerticalGridLookupComboBoxDeliv->setSource(&m.cdsIncUslPostThrid, QStringLiteral("deliv_condition"),
+                                                    QStringLiteral("deliv_condition"));
+    erForVerticalGridTextDeliv->setSource(&m.cdsIncUslPostThrid, QStringLiteral("deliv_condition"),
+                                          QStringLiteral("deliv_condition"));
+    CardRow("GridDemandThirdInfoNameVal")->setEditor(erForVerticalGridCurrency);
+    CardRow("GridDemandThirdInfoAct")->setEditor(erForVerticalGridAct);
+    CardRow("GridDemandThirdInfoCost")->setEditor(erForVerticalGridSpinPrice);
+    CardRow("GridDemandThirdInfoLocation")->setEditor(erForVerticalGridLocation);
+    CardRow("GridDemandThirdInfoMultiEditorUslPost")->setEditor(erForVerticalGridLookupIdUslPost, 0);
+    CardRow("GridDemandThirdInfoMultiEditorUslPost")->setEditor(erForVerticalGridTextDeliv, 1);
+    CardRow("GridDemandThirdInfoUslOpl")->setEditor(erForVerticalGridUslOpl);
+    CardRow("GridDemandThirdInfoSrokPost")->setEditor(erForVerticalGridSrokPost);
+    for (const char *r : {"GridDemandThirdInfoNumLot", "GridDemandThirdInfoNameGood", "GridDemandThirdInfoNameTNVED",
+                          "GridDemandThirdInfoSort", "GridDemandThirdInfoMultiEditorLotValue", "GridDemandThirdInfoStartPrice",
+                          "GridDemandThirdInfoCurPrice", "GridDemandThirdInfoSumAct", "GridDemandThirdInfoPriceStep",
+                          "GridDemandThirdInfoStandart", "GridDemandThirdInfoAddInformation", "GridDemandThirdInfoDBPacket",
+                          "GridDemandThirdInfoDBEditorCountry", "GridDemandThirdInfoNameVal"}) {
+        CardRow(r)->setEditable(false);
+        CardRow(r)->setStyle(Styles.cxStyle15);
+    }
+
+    // The counter card: the queue's current row, read only.
+    GridDemandThirdInfoAlter =
+        new ui::RecordGridView(&m.cdsAlterDemandsThird, CounterCardRows(QStringLiteral("GridDemandThirdInfoAlter"), true),
+                               pnlDemandAlter);
+    GridDemandThirdInfoAlter->setObjectName(QStringLiteral("GridDemandThirdInfoAlter"));
+    static_cast<QVBoxLayout *>(pnlDemandAlter->layout())->insertWidget(1, GridDemandThirdInfoAlter, 1);
+    for (int k = 0; k < GridDemandThirdInfoAlter->rowCount(); ++k) {
+        GridDemandThirdInfoAlter->row(k)->setEditable(false);
+        GridDemandThirdInfoAlter->row(k)->setStyle(Styles.cxStyle15);
+    }
+    for (ui::RecordGridView *card : {GridDemandThirdInfo, GridDemandThirdInfoAlter})
+        card->installEventFilter(this);
+
+    // The lot rows.
+    const auto lc = [](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
+        ui::DataGridView::Column c{QStringLiteral("GridCombinedDemandsThirdDBTableView1") + QLatin1String(name),
+                                   {QLatin1String(field), caption}};
+        c.width = width;
+        c.minWidth = std::min(width, 70);
+        c.visible = visible;
+        return c;
+    };
+    QList<ui::DataGridView::Column> lots{
+        lc("NumLot", "NumLot", QStringLiteral("№"), 40),
+        lc("NameGood", "NameGood", QStringLiteral("Наименование"), 150),
+        lc("Description", "Description", QStringLiteral("Характеристика товара"), 120),
+        lc("Sort", "Sort", QStringLiteral("Сорт"), 60),
+        lc("LotValue", "LotValue", QStringLiteral("Количество"), 70),
+        lc("LotValueAlter", "LotValueAlter", QStringLiteral("Количество встречной заявки"), 80, false),
+        lc("StartPrice", "StartPrice1", QStringLiteral("Цена начала торгов"), 80),
+        lc("CurPrice", "CurPrice", QStringLiteral("Текущая цена (без НДС)"), 80),
+        lc("CurPriceAlter", "CurPriceAlter", QStringLiteral("Встречная цена (без НДС)"), 80, false),
+        lc("SumAct", "SumAct", QStringLiteral("Сумма НДС"), 70),
+        lc("CostWithAct", "CostWithAct", QStringLiteral("Стоимость (с учётом НДС)"), 90),
+        lc("Destination", "Destination", QStringLiteral("Место назначения"), 120, false),
+        lc("NameCountry", "NameCountry", QStringLiteral("Страна происхождения"), 90),
+    };
+    lots[4].def.format = Volume;
+    lots[5].def.format = Volume;
+    for (int k : {7, 8, 10})
+        lots[k].def.format = Amount;
+    GridCombinedDemandsThird = new ui::DataGridView(&m.cdsCombinedDemandsThird, lots, pClientInfo2Bottom);
+    GridCombinedDemandsThird->setObjectName(QStringLiteral("GridCombinedDemandsThird"));
+    GridCombinedDemandsThird->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
+    GridCombinedDemandsThird->setColumnAutoWidth(true);
+    GridCombinedDemandsThird->setHeaderAutoHeight(true);
+    GridCombinedDemandsThird->setCellHints(true);
+    GridCombinedDemandsThird->setMinimumHeight(110);
+    pClientInfo2Bottom->layout()->addWidget(GridCombinedDemandsThird);
+    const int curPrice = LotColumn("CurPrice")->index();
+    const int lotValue = LotColumn("LotValue")->index();
+    GridCombinedDemandsThird->setStyleHook([=, this](int, int column, bool) -> std::optional<data::CellStyle> {
+        // "Текущая цена" and "Количество" white while editable, silver otherwise.
+        if (column == curPrice || column == lotValue)
+            return GridCombinedDemandsThird->column(column)->isEditable() ? Styles.StyleEdit : Styles.cxStyle15;
+        return std::nullopt;
+    });
+
+    // The counter-demand queue.
+    const auto qc = [](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
+        ui::DataGridView::Column c{QStringLiteral("GridAlterDemandsThirdDBTableView") + QLatin1String(name),
+                                   {QLatin1String(field), caption}};
+        c.width = width;
+        c.minWidth = std::min(width, 70);
+        c.visible = visible;
+        return c;
+    };
+    QList<ui::DataGridView::Column> queue{
+        qc("NumLot1", "NumLot1", QStringLiteral("№"), 40),
+        qc("NameGood", "NameGood", QStringLiteral("Наименование товара"), 180),
+        qc("LotValue", "LotValue", QStringLiteral("Объём"), 70),
+        qc("Cost", "Cost", QStringLiteral("Стоимость (с учётом НДС)"), 110),
+        qc("StatusDemand", "StatusDemand", QStringLiteral("Статус заявки"), 100, false),
+        qc("Dopusk", "IdDemand", QString(), 80, false),
+        qc("Reject", "IdDemand", QString(), 80, false),
+    };
+    queue[2].def.format = Volume;
+    queue[3].def.format = Amount;
+    GridAlterDemandsThird = new ui::DataGridView(&m.cdsAlterDemandsThird, queue, pInfo2AlterDemands);
+    GridAlterDemandsThird->setObjectName(QStringLiteral("GridAlterDemandsThird"));
+    GridAlterDemandsThird->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
+    GridAlterDemandsThird->setColumnAutoWidth(true);
+    GridAlterDemandsThird->setCellHints(true);
+    pInfo2AlterDemands->layout()->addWidget(GridAlterDemandsThird);
+    const auto statusAt = [this](int row) {
+        data::DataSet *ds = GridAlterDemandsThird->dataSet();
+        return ds->valueAt(row, ds->fieldIndex(QStringLiteral("StatusDemand"))).toString().trimmed();
+    };
+    GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))
+        ->setRowEditor([this, statusAt](int row) { return statusAt(row) == kAdmitted ? btnDopuskLock : btnDopuskUnlock; });
+    GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewReject"))
+        ->setRowEditor([this, statusAt](int row) { return statusAt(row) == kRejected ? btnRejected : btnUnRejected; });
+    GridAlterDemandsThird->setStyleHook([this](int row, int, bool current) -> std::optional<data::CellStyle> {
+        data::DataSet *ds = GridAlterDemandsThird->dataSet();
+        const QVariant trader = ds->valueAt(row, ds->fieldIndex(QStringLiteral("IdTrader")));
+        const bool own = !trader.isNull() && trader.toInt() == FContext.SOAPHeader->ID_Trader;
+        if (current && !trader.isNull())
+            return own ? Styles.StyleMainSelected : Styles.cxStyle11;
+        return own ? std::optional<data::CellStyle>(Styles.StyleMain) : std::nullopt;
+    });
+    GridAlterDemandsThird->setOnFocusedRowChanged([this](int previous, int current) {
+        // The focused counter demand's rows, its marks and its consignees.
+        if (!CardPanelOpen() || FPrButton != 5 || previous < 0 || current < 0 || previous == current)
+            return;
+        TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+        dm.UpdateAlterDemandThirdInfo();
+        GetAlterDemandInfo();
+        Global().GetCargoThird(ListInt("Idgood"), QueueInt("IdgoodAlter"));
+        CargoCount = Global().cdsCargo.recordCount();
+    });
+    GridAlterDemandsThird->setOnCellClick([this](int, int) { GridAlterDemandsThirdDBTableViewCellClick(); });
+}
+
+ui::RecordGridRow *TDemandsThirdPeriodFrame::CardRow(const char *name) const
+{
+    ui::RecordGridRow *r = GridDemandThirdInfo ? GridDemandThirdInfo->row(QLatin1String(name)) : nullptr;
+    if (!r)
+        throw zd::Exception(QStringLiteral("Нет строки карточки ") + QLatin1String(name));
+    return r;
+}
+
+ui::DataGridColumn *TDemandsThirdPeriodFrame::LotColumn(const char *name) const
+{
+    ui::DataGridColumn *c = GridCombinedDemandsThird ? GridCombinedDemandsThird->column(
+                                                           QStringLiteral("GridCombinedDemandsThirdDBTableView1") +
+                                                           QLatin1String(name))
+                                                     : nullptr;
+    if (!c)
+        throw zd::Exception(QStringLiteral("Нет столбца ") + QLatin1String(name));
+    return c;
+}
+
+bool TDemandsThirdPeriodFrame::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Resize) {
+        if (watched == GridDemandThirdInfo || watched == GridDemandThirdInfoAlter) {
+            auto *card = static_cast<ui::RecordGridView *>(watched);
+            card->setCaptionWidth(std::clamp(card->width() * 2 / 5, 110, 200));
+        } else if (watched->objectName() == QLatin1String("pInfoDemands") && !pnlDemandAlter->isHidden()) {
+            // The counter card takes the left half.
+            const int width = static_cast<QWidget *>(watched)->width();
+            SplitterDemandAlter->setSizes({width / 2, width - width / 2});
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages, filters and the list
+
+void TDemandsThirdPeriodFrame::RefreshData()
+{
+    if (FDemandsThirdPeriodDataModule)
+        FDemandsThirdPeriodDataModule->UpdateDemandsThird(FDemandsThirdPeriodDataModule->FFrameNum);
+}
+
+void TDemandsThirdPeriodFrame::ClearData()
+{
+    if (FDemandsThirdPeriodDataModule)
+        FDemandsThirdPeriodDataModule->ClearAllDataSets();
+}
+
+void TDemandsThirdPeriodFrame::KeepFilterIndex(int AIndex)
+{
+    PendingDemandFilterIndex = AIndex;
+}
+
+data::DataSet *TDemandsThirdPeriodFrame::DeliveryTermsOfList() const
+{
+    return FDemandsThirdPeriodDataModule ? &FDemandsThirdPeriodDataModule->cdsUslPostLinkThrid : nullptr;
+}
+
+void TDemandsThirdPeriodFrame::SetAnalogueVisible(bool visible)
+{
+    SetListAnalogueVisible(visible);
+    Label1->setVisible(visible);
+    Image1->setVisible(visible);
+    if (GridAlterDemandsThird)
+        GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewStatusDemand"))->setVisible(visible);
+}
+
+void TDemandsThirdPeriodFrame::LayOutByDirection()
+{
+    const bool corrects = TraderDirection == 2;
+    if (TraderDirection != 1 && !corrects)
+        return;
+    btnCrossThirdInfoDemand->setVisible(true);
+    btnThirdEditDemand->setVisible(corrects);
+    btnCorrectDemandInfo->setVisible(corrects);
+    btnAlterDemandApply->setVisible(corrects);
+    btnThirdGoodAnalog->setVisible(corrects && SessionType == 4 && IsGroupAnalogues == 1);
+    if (!corrects) {
+        for (const char *c : {"GridAlterDemandsThirdDBTableViewDopusk", "GridAlterDemandsThirdDBTableViewReject"})
+            GridAlterDemandsThird->column(QLatin1String(c))->setVisible(false);
+    }
+    for (const char *r : {"GridDemandThirdInfoCodeClient", "GridDemandThirdInfoBranch"}) {
+        CardRow(r)->setVisible(corrects);
+        CardRow(r)->setEditable(false);
+        CardRow(r)->setStyle(Styles.cxStyle15);
+    }
+    if (!corrects) {
+        CardRow("GridDemandThirdInfoMultiEditorLotValue")->setEditable(false);
+    }
+    for (const char *r : {"GridDemandThirdInfoCost", "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoUslOpl",
+                          "GridDemandThirdInfoSrokPost"}) {
+        CardRow(r)->setEditable(corrects);
+        CardRow(r)->setStyle(corrects ? Styles.StyleEdit : Styles.cxStyle15);
+    }
+    ui::RecordGridRow *funds = CardRow("GridDemandThirdInfoFunds");
+    funds->setVisible(corrects && SessionType == 4);
+    funds->setEditable(false);
+    funds->setStyle(Styles.cxStyle15);
+}
+
+void TDemandsThirdPeriodFrame::RefreshIntarface()
+{
+    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+    ShowPaging();
+    if (ListInt("IdDemand") != dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("IdDemand")).asInteger())
+        FNeedUpdateForFilter = true;
+    if (CardPanelOpen() && FNeedUpdateForFilter)
+        dm.UpdateDemandThirdInfo(FPrButton);
+    FNeedUpdateForFilter = false;
+
+    // Analogue purchase.
+    if (SessionType == 4) {
+        if (dm.cdsDemandsThird.isEmpty()) {
+            SetAnalogueVisible(IsGroupAnalogues == 1);
+        } else {
+            const std::int32_t groups = ListInt("IS_Group_Analogues");
+            if (groups != 0 && IsGroupAnalogues == 0)
+                IsGroupAnalogues = 1;
+            SetAnalogueVisible(groups == 1);
+        }
+    } else {
+        SetAnalogueVisible(false);
+    }
+}
+
+void TDemandsThirdPeriodFrame::GridDemandsThirdDBTableView1FocusedRecordChanged(int previous, int current)
+{
+    if (!FDemandsThirdPeriodDataModule || !GridCombinedDemandsThird)
+        return;
+    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+    UpdateObservedButton();
+    LotColumn("Destination")->setVisible(ListInt("DestinationVis") == 1);
+    if (!CardPanelOpen()) {
+        dm.GetIncotermDeliveryLinkThrid();
+        return;
+    }
+    if (previous < 0 || current < 0)
+        return;
+    GetAlterDemandInfo();
+    const bool changed = previous != current;
+    if (TraderDirection == 2) {
+        if (!changed)
+            return;
+        dm.GetIncotermDeliveryLinkThrid();
+        dm.UpdateDemandThirdInfo(FPrButton);
+        InitialGoodRule();
+        RefreshCargo(FPrButton == 5 ? QueueInt("IdgoodAlter") : 0);
+        ShowCargoButton();
+        SetDeliveryConditionEditor();
+        DecisionColumnsRule();
+    } else if (TraderDirection == 1) {
+        dm.GetIncotermDeliveryLinkThrid();
+        dm.UpdateDemandThirdInfo(FPrButton);
+        RefreshCargo(0);
+        ShowCargoButton();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The card panel's views
+
+void TDemandsThirdPeriodFrame::CloseCardPanel()
+{
+    pMain1ClientInfo->setVisible(false);
+    CloseCounterCard();
+}
+
+void TDemandsThirdPeriodFrame::OpenCounterCard()
+{
+    pnlDemandAlter->setVisible(true);
+    const int width = SplitterDemandAlter->width();
+    SplitterDemandAlter->setSizes({width / 2, width - width / 2});
+}
+
+void TDemandsThirdPeriodFrame::CloseCounterCard()
+{
+    pnlDemandAlter->setVisible(false);
+    // Closing either splitter forgets the card, its rows and the queue.
+    if (!FDemandsThirdPeriodDataModule)
+        return;
+    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+    dm.SetDefaultDemandId();
+    for (data::DataSet *ds : {&dm.cdsAlterDemandsThird, &dm.cdsDemandThirdInfo, &dm.cdsCombinedDemandsThird})
+        ds->empty();
+}
+
+void TDemandsThirdPeriodFrame::RefreshCargo(std::int32_t AGoodAlter)
+{
+    Global().GetCargoThird(ListInt("Idgood"), AGoodAlter);
+    CargoCount = Global().cdsCargo.recordCount();
+}
+
+void TDemandsThirdPeriodFrame::ShowCargoButton()
+{
+    cxBtnCargoThird->setVisible(CargoCount > 0);
+}
+
+void TDemandsThirdPeriodFrame::SetDeliveryConditionEditor()
+{
+    CardRow("GridDemandThirdInfoMultiEditorUslPost")
+        ->setEditor(IsFixedDelivCondition == 1 ? erForVerticalGridLookupComboBoxDeliv : erForVerticalGridTextDeliv, 1);
+    data::DataSet &link = FDemandsThirdPeriodDataModule->cdsUslPostLinkThrid;
+    IdUslPostOld = link.isEmpty() ? QString() : link.fieldByName(QStringLiteral("IdUslPost")).asString();
+}
+
+void TDemandsThirdPeriodFrame::ViewButtonClick(std::int32_t AView)
+{
+    if (!FDemandsThirdPeriodDataModule)
+        return;
+    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+    LayOutView(AView);
+    const bool open = CardPanelOpen();
+    if (AView == 1 && SessionType == 4)
+        RefreshCargo(0);
+    if (open && FPrButton == AView) {
+        CloseCardPanel();
+        cxBtnCargoThird->setVisible(false);
+        return;
+    }
+    if (open) {
+        if (AView == 1) {
+            CloseCounterCard();
+            dm.UpdateDemandThirdInfo(1);
+        } else {
+            OpenCounterCard();
+            dm.UpdateDemandThirdInfo(5);
+            if (SessionType == 4)
+                RefreshCargo(QueueInt("IdgoodAlter"));
+        }
+        ShowCargoButton();
+    } else {
+        OpenCardPanel();
+        if (AView == 1) {
+            OpenCounterCard();
+            CloseCounterCard();
+            dm.GetIncotermDeliveryLinkThrid();
+            dm.UpdateDemandThirdInfo(1);
+        } else {
+            dm.GetIncotermDeliveryLinkThrid();
+            dm.UpdateDemandThirdInfo(5);
+            if (SessionType == 4)
+                RefreshCargo(QueueInt("IdgoodAlter"));
+            OpenCounterCard();
+        }
+        ShowCargoButton();
+    }
+    LotColumn("Destination")->setVisible(ListInt("DestinationVis") == 1);
+    FPrButton = AView;
+    SetDeliveryConditionEditor();
+}
+
+void TDemandsThirdPeriodFrame::LayOutView(std::int32_t AView)
+{
+    const bool view5 = AView == 5;
+    const bool corrects = TraderDirection == 2;
+    const bool type4 = SessionType == 4;
+    const bool baseGood0 = ListInt("BaseGood") == 0;
+    pInfo2AlterDemands->setVisible(view5);
+    btnCloseInfoAlter->setVisible(!view5);
+    LotColumn("LotValueAlter")->setVisible(view5);
+    LotColumn("CurPriceAlter")->setVisible(view5);
+    const auto look = [this](const char *name, bool edit) {
+        ui::RecordGridRow *r = CardRow(name);
+        r->setVisible(true);
+        r->setEditable(edit);
+        r->setStyle(edit ? Styles.StyleEdit : Styles.cxStyle15);
+    };
+    ui::RecordGridRow *name = CardRow("GridDemandThirdInfoNameGood");
+    if (view5) {
+        look("GridDemandThirdInfoNameGood", false);
+        name->setEditor(nullptr);
+    } else if (corrects && baseGood0 && type4 && ListInt("pr_analog") == 1) {
+        look("GridDemandThirdInfoNameGood", true);
+    }
+    if (!corrects)
+        look("GridDemandThirdInfoMultiEditorLotValue", false);
+    for (const char *r : {"GridDemandThirdInfoCodeClient", "GridDemandThirdInfoBranch"}) {
+        CardRow(r)->setVisible(corrects);
+        CardRow(r)->setEditable(false);
+        CardRow(r)->setStyle(Styles.cxStyle15);
+    }
+    for (const char *r : {"GridDemandThirdInfoCost", "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoUslOpl",
+                          "GridDemandThirdInfoSrokPost", "GridDemandThirdInfoLocation"})
+        look(r, corrects);
+    const bool vatEditable = corrects && baseGood0 && type4;
+    look("GridDemandThirdInfoAct", vatEditable);
+    if (corrects)
+        look("GridDemandThirdInfoNameVal", vatEditable);
+    if (corrects)
+        erForVerticalGridSpinPrice->setTyping(view5 && baseGood0 && type4);
+    if (view5)
+        DecisionColumnsRule();
+}
+
+void TDemandsThirdPeriodFrame::DecisionColumnsRule()
+{
+    // Only the lot's owner decides, in sessions of type 4, on lots open to analogue goods.
+    const bool shown = TraderDirection == 2 && OwnLot() && SessionType == 4 && ListInt("pr_analog") == 1;
+    for (const char *c : {"GridAlterDemandsThirdDBTableViewDopusk", "GridAlterDemandsThirdDBTableViewReject"})
+        GridAlterDemandsThird->column(QLatin1String(c))->setVisible(shown);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The card's rules
+
+void TDemandsThirdPeriodFrame::VatRateEditability()
+{
+    if (SessionType == 0)
+        return;
+    ui::RecordGridRow *act = CardRow("GridDemandThirdInfoAct");
+    const bool edit = TraderDirection == 2;
+    act->setEditable(edit);
+    act->setStyle(edit ? Styles.StyleEdit : Styles.cxStyle15);
+}
+
+void TDemandsThirdPeriodFrame::OwnDemandEditing()
+{
+    const bool own = OwnLot();
+    btnCorrectDemandInfo->setEnabled(own);
+    btnAlterDemandApply->setEnabled(own && QueueHasCurrentRow());
+    CardRow("GridDemandThirdInfoFunds")->setVisible(own && SessionType == 4 && TraderDirection == 2);
+    CardRow("GridDemandThirdInfoDBEditorCountry")->setVisible(SessionType == 4);
+    GridDemandThirdInfoAlter->row(QStringLiteral("GridDemandThirdInfoAlterDBEditoCountry"))->setVisible(SessionType == 4);
+    LotColumn("NameCountry")->setVisible(SessionType == 0);
+    LotColumn("LotValue")->setEditable(own && CargoCount <= 1);
+    LotColumn("CurPrice")->setEditable(own);
+    for (const char *r : {"GridDemandThirdInfoCodeClient", "GridDemandThirdInfoBranch"}) {
+        CardRow(r)->setEditable(false);
+        CardRow(r)->setStyle(Styles.cxStyle15);
+    }
+    for (const char *r : {"GridDemandThirdInfoCost", "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoUslOpl",
+                          "GridDemandThirdInfoSrokPost", "GridDemandThirdInfoLocation"}) {
+        ui::RecordGridRow *row = CardRow(r);
+        row->setEditable(own);
+        row->setStyle(own ? Styles.StyleEdit : Styles.cxStyle15);
+    }
+    if (!own) {
+        ui::RecordGridRow *volume = CardRow("GridDemandThirdInfoMultiEditorLotValue");
+        volume->setEditable(false);
+        volume->setStyle(Styles.cxStyle15);
+    }
+}
+
+void TDemandsThirdPeriodFrame::InitialGoodRule()
+{
+    ui::RecordGridRow *name = CardRow("GridDemandThirdInfoNameGood");
+    data::DataSet &card = FDemandsThirdPeriodDataModule->cdsDemandThirdInfo;
+    const bool original = !card.isEmpty() && card.fieldByName(QStringLiteral("IsOriginal")).asInteger() == 1;
+    // The list row's analogue mark of this screen only: another screen's analogue rows never
+    // block the choice.
+    if (FPrButton != 5 && !original && ListValue("pr_analog").toString() != QLatin1String("0") &&
+        !ListValue("pr_analog").isNull()) {
+        name->setEditable(true);
+        name->setStyle(Styles.StyleEdit);
+        name->setEditor(erForVerticalGridNameGood);
+    } else {
+        name->setEditable(false);
+        name->setStyle(Styles.cxStyle15);
+        name->setEditor(nullptr);
+    }
+}
+
+void TDemandsThirdPeriodFrame::SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency,
+                                            bool ANeedRefreshDemandInfo)
+{
+    try {
+        // 1.
+        VatRateEditability();
+        // 2.
+        if (AStep != 0) {
+            const double sum = StepCostOverLot(AStep, AActValue, ACurrency);
+            erForVerticalGridSpinPrice->setMinimum(sum);
+            erForVerticalGridSpinPrice->setStep(sum);
+        }
+        // 3.
+        if (TraderDirection == 2) {
+            btnCorrectDemandInfo->setText(QStringLiteral("Скорректировать лот №") + ListValue("NumLot").toString());
+            if (!btnAlterDemandApply->isHidden())
+                btnAlterDemandApply->setEnabled(QueueHasCurrentRow());
+        }
+        // 4.
+        OwnDemandEditing();
+        InitialGoodRule();
+        if (FPrButton == 5)
+            GetAlterDemandInfo();
+        // 5.
+        if (ANeedRefreshDemandInfo)
+            FDemandsThirdPeriodDataModule->SaveInfoDemand();
+    } catch (const std::exception &e) {
+        ui::showDefaultError(e);
+    }
+}
+
+bool TDemandsThirdPeriodFrame::QueueHasCurrentRow() const
+{
+    return FDemandsThirdPeriodDataModule && !FDemandsThirdPeriodDataModule->cdsAlterDemandsThird.isEmpty();
+}
+
+std::int32_t TDemandsThirdPeriodFrame::QueueInt(const char *field) const
+{
+    if (!QueueHasCurrentRow())
+        return 0;
+    data::Field *f = FDemandsThirdPeriodDataModule->cdsAlterDemandsThird.findField(QLatin1String(field));
+    return f ? f->asInteger() : 0;
+}
+
+QString TDemandsThirdPeriodFrame::QueueStatus() const
+{
+    if (!QueueHasCurrentRow())
+        return QString();
+    data::Field *f = FDemandsThirdPeriodDataModule->cdsAlterDemandsThird.findField(QStringLiteral("StatusDemand"));
+    return f ? f->asString().trimmed() : QString();
+}
+
+void TDemandsThirdPeriodFrame::GetAlterDemandInfo()
+{
+    if (!GridDemandThirdInfoAlter)
+        return;
+    btnAlterDemandApply->setEnabled(false);
+    if (MarkCounterDifferences(GridDemandThirdInfoAlter, QStringLiteral("GridDemandThirdInfoAlter")))
+        btnAlterDemandApply->setEnabled(OwnLot());
+}
+
+void TDemandsThirdPeriodFrame::OnButtonClickHandler(int ADirection)
+{
+    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+    GridCombinedDemandsThird->setEnabled(false);
+    const auto enable = qScopeGuard([this] { GridCombinedDemandsThird->setEnabled(true); });
+    dm.ChangeCurPriceInCombinedLot(ADirection);
+    dm.RecalcPrices(VatText(dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("Act")).value()));
+}
+
+void TDemandsThirdPeriodFrame::GridAlterDemandsThirdDBTableViewCellClick()
+{
+    if (!FDemandsThirdPeriodDataModule)
+        return;
+    FDemandsThirdPeriodDataModule->SetCurPriceAlter();
+    GetAlterDemandInfo();
+}
+
+void TDemandsThirdPeriodFrame::btnAlterDemandApplyClick()
+{
+    if (!FDemandsThirdPeriodDataModule || !QueueHasCurrentRow())
+        return;
+    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+    // Nothing is taken over unless the counter terms that arrived belong to the queue's row.
+    if (!dm.ApplyAlterDemand())
+        return;
+    VatRateEditability();
+    GetAlterDemandInfo();
+    if (SessionType == 4) {
+        Global().GetCargoThird(ListInt("Idgood"), QueueInt("IdgoodAlter"));
+        CargoCount = Global().cdsCargo.recordCount();
+    }
+}
+
+void TDemandsThirdPeriodFrame::Dopusk()
+{
+    if (!FDemandsThirdPeriodDataModule)
+        return;
+    if (!QueueHasCurrentRow()) {
+        ui::showPlainMessage(QStringLiteral("Нет встречных заявок для допуска"), this);
+        return;
+    }
+    if (QueueStatus() == kAdmitted) {
+        ui::showPlainMessage(QStringLiteral("Данная встречная заявка уже допущена."), this);
+        return;
+    }
+    if (ui::showMessage(QStringLiteral("Допустить встречную заявку?"), QStringLiteral("Заявки"), ui::Icon::Question,
+                        ui::Buttons::YesNo, ui::Answer::None, this) == ui::Answer::Yes)
+        FDemandsThirdPeriodDataModule->DopuskDemandCrossAnalog();
+}
+
+void TDemandsThirdPeriodFrame::Rejected()
+{
+    if (!FDemandsThirdPeriodDataModule)
+        return;
+    if (!QueueHasCurrentRow()) {
+        ui::showPlainMessage(QStringLiteral("Нет встречных заявок для отклонения"), this);
+        return;
+    }
+    if (QueueStatus() == kRejected) {
+        ui::showPlainMessage(QStringLiteral("Данная встречная заявка уже отклонена."), this);
+        return;
+    }
+    if (ui::showMessage(QStringLiteral("Отклонить встречную заявку?"), QStringLiteral("Заявки"), ui::Icon::Question,
+                        ui::Buttons::YesNo, ui::Answer::None, this) == ui::Answer::Yes)
+        FDemandsThirdPeriodDataModule->DeleteDemandCrossAnalog();
+}
+
+void TDemandsThirdPeriodFrame::GridDemandThirdInfoNameGoodEditPropertiesButtonClick()
+{
+    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+    dm.GoodsOriginal();
+    if (dm.cdsGoodOriginal.isEmpty()) {
+        ui::showPlainMessage(QStringLiteral("Отсутствует первоначальный товар заявки на покупку"), this);
+        return;
+    }
+    if (!Form1)
+        return;
+    Form1->setWindowTitle(QStringLiteral("Первоначальный товар заявки на покупку"));
+    Form1->cxBtnGoodAnalog->setText(QStringLiteral("Изменить товар"));
+    Form1->SetDataSource(&dm.cdsGoodOriginal);
+    if (Form1->exec() != QDialog::Accepted)
+        return;
+    data::DataSet &card = dm.cdsDemandThirdInfo;
+    const QString oldTnved = card.fieldByName(QStringLiteral("CodeTNVED")).asString();
+    const QString oldPacket = card.fieldByName(QStringLiteral("packet")).asString();
+    dm.UpdateGoodOriginal();
+    card.edit();
+    card.fieldByName(QStringLiteral("AddInformation"))
+        .setAsString(RewriteAddInformation(card.fieldByName(QStringLiteral("AddInformation")).asString(), oldTnved,
+                                           card.fieldByName(QStringLiteral("CodeTNVED")).asString(), oldPacket,
+                                           card.fieldByName(QStringLiteral("packet")).asString()));
+    card.post();
+}
+
+void TDemandsThirdPeriodFrame::btnThirdGoodAnalogClick()
+{
+    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+    dm.GoodsAnalog();
+    if (dm.cdsGoodAnalog.recordCount() < 2) {
+        ui::showPlainMessage(QStringLiteral("Отсутствуют товары-аналоги, допущенные к торгам по лоту"), this);
+        return;
+    }
+    if (!Form1)
+        return;
+    Form1->setWindowTitle(QStringLiteral("Аналоги"));
+    Form1->cxBtnGoodAnalog->setVisible(false);
+    Form1->SetDataSource(&dm.cdsGoodAnalog);
+    Form1->exec();
+}
+
+void TDemandsThirdPeriodFrame::cxBtnCargoThirdClick()
+{
+    TGlobalDataModule &g = Global();
+    if (g.cdsCargo.isEmpty()) {
+        ui::showPlainMessage(QStringLiteral("Отсутствуют грузополучатели"), this);
+        return;
+    }
+    TCargoThirdPeriod form(g.cdsCargo, g.FSessionData);
+    form.GridGoodCargoDBTableView1NameGood->setVisible(g.FSessionData.s_IsCpNoOrg == 0);
+    if (!OwnLot()) {
+        form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(false);
+        form.RzPanel2->setVisible(false);
+        form.GridGoodCargoDBTableView1NameDoc->setVisible(false);
+        form.exec();
+        return;
+    }
+    if (FPrButton == 5)
+        RefreshCargo(QueueInt("IdgoodAlter"));
+    const int rows = g.cdsCargo.recordCount();
+    const bool several = FPrButton == 5 ? rows > 1 : rows != 1;
+    form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(several);
+    form.RzPanel2->setVisible(several);
+    form.GridGoodCargoDBTableView1NameDoc->setVisible(several);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    data::DataSet &card = FDemandsThirdPeriodDataModule->cdsDemandThirdInfo;
+    if (!card.isEmpty()) {
+        card.edit();
+        card.fieldByName(QStringLiteral("LotValue")).setAsFloat(CargoTotalValue);
+        card.post();
+    }
+    GetAlterDemandInfo();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sending
+
+void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
+{
+    // One request at a time: a second click while one runs sends nothing.
+    if (m_sending || !FDemandsThirdPeriodDataModule || !btnCorrectDemandInfo->isEnabled())
+        return;
+    m_sending = true;
+    const auto done = qScopeGuard([this] { m_sending = false; });
+    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+    data::DataSet &card = dm.cdsDemandThirdInfo;
+    const auto num = [&card](const char *f) { return card.isEmpty() ? 0.0 : card.fieldByName(QLatin1String(f)).asFloat(); };
+    TSendFacts facts;
+    facts.periodState = FContext.PeriodData->per_ID_State;
+    facts.view = 1;
+    facts.sessionType = SessionType;
+    facts.lotValue = num("LotValue");
+    facts.cost = num("Cost");
+    facts.checkDemandBeforAdd = [&dm](std::int32_t) { return dm.CheckDemandBeforAdd(); };
+    facts.chechDemandOnNull = [&dm] { return dm.ChechDemandOnNull(); };
+    facts.correctionNeedsTerms = true;
+    facts.checkLotValueByGoods = [&dm](const QString &, const QString &, QString &message) {
+        return dm.CheckLotValueByGoods(message);
+    };
+    const TSendDecision decision = CheckSend(facts);
+    if (decision.refusal) {
+        ShowError(*decision.refusal);
+        return;
+    }
+    FMessage = 1;
+    dm.UpdateEditDemand(VatText(card.isEmpty() ? QVariant() : card.fieldByName(QStringLiteral("Act")).value()));
+    if (SessionType == 4)
+        RefreshCargo(0);
+}
+
+QList<QWidget *> TDemandsThirdPeriodFrame::SendControls() const
+{
+    return {GridDemandThirdInfo, btnCorrectDemandInfo, btnAlterDemandApply, btnCloseInfo1, btnCloseInfoAlter,
+            btnCrossThirdInfoDemand};
+}
+
+void TDemandsThirdPeriodFrame::AfterUnlock()
+{
+    // The rules decide again what may be sent, rather than enabling everything blindly.
+    OwnDemandEditing();
 }

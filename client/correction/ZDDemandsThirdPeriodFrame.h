@@ -1,21 +1,139 @@
 #pragma once
 
-#include "client/core/ZDFrameStub.h"
+#include "client/demands/ZDDemandsFrameBase.h"
 
-// The corrections screen of period type 3.
-class TDemandsThirdPeriodFrame : public TFrameStub
+#include <memory>
+
+class TDemandsThirdPeriodDataModule;
+namespace ui {
+class EditRepository;
+class EditorItem;
+class RecordGridRow;
+}
+
+// The corrections screen of period type 3: the demands screen's list, and beside it a card panel
+// in which the owner of a demand corrects it (view 1) or works through the counter demands on it
+// (view 5): compares each with the own demand, takes over its terms, and in sessions of type 4
+// admits or rejects counter demands offering an analogue good.
+class TDemandsThirdPeriodFrame : public TDemandsFrameBase
 {
 public:
     explicit TDemandsThirdPeriodFrame(QWidget *parent = nullptr);
+    ~TDemandsThirdPeriodFrame() override;
 
+    // Called once by the main window, after its creation. Needs the global data module.
     void InitialisationFrame(const TScreenContext &AContext);
 
-    // Admit and reject an analogue counter demand (bound to the main window's buttons).
-    void Dopusk() { ++DopuskCount; }
-    void Rejected() { ++RejectedCount; }
-    int DopuskCount = 0;
-    int RejectedCount = 0;
+    std::unique_ptr<TDemandsThirdPeriodDataModule> FDemandsThirdPeriodDataModule;
 
-    QComboBox *cbDemandFilterThird;
-    QComboBox *LCBValutaFiltrThird;
+    // ---- The shared controls under this screen's names ----
+    QComboBox *&cbDemandFilterThird = cbDemandFilter;
+    QComboBox *&cbDemandFilterThirdAnalog = cbDemandFilterAnalog;
+    QComboBox *&LCBValutaFiltrThird = LCBValutaFiltr;
+    QComboBox *&cbbOrderThird = cbbOrder;
+    QLabel *&pCoundDemandsThird = pCountDemands;
+    QLabel *&pCurDemandsThird = pCurDemands;
+    QPushButton *&btnPreviousLotThird = btnPreviousLot;
+    QPushButton *&btnNextLotThird = btnNextLot;
+    ui::DataGridView *&GridDemandsThird = GridDemands;
+    QWidget *&pMain2ClientInfo = pMain1ClientInfo;
+
+    // ---- Right panel ----
+    QPushButton *btnCrossThirdInfoDemand;
+    QPushButton *btnThirdEditDemand;
+    QPushButton *btnThirdGoodAnalog;
+    QPushButton *cxBtnCargoThird;
+
+    // ---- Card panel (its grids exist after InitialisationFrame) ----
+    QWidget *pInfo2AlterDemands;
+    QPushButton *btnCloseInfo1;
+    ui::DataGridView *GridAlterDemandsThird = nullptr;
+    QSplitter *SplitterDemandAlter;
+    QWidget *pnlDemandAlter;
+    ui::RecordGridView *GridDemandThirdInfoAlter = nullptr;
+    QPushButton *btnAlterDemandApply;
+    QWidget *pnlDemandOwn;
+    QPushButton *btnCloseInfoAlter;
+    ui::RecordGridView *GridDemandThirdInfo = nullptr;
+    QPushButton *btnCorrectDemandInfo;
+    QLabel *lblPriceThird;
+    QWidget *pClientInfo2Bottom;
+    ui::DataGridView *GridCombinedDemandsThird = nullptr;
+
+    ui::EditRepository *edrepComponents;
+    ui::EditorItem *btnDopuskUnlock;
+    ui::EditorItem *btnDopuskLock;
+    ui::EditorItem *btnUnRejected;
+    ui::EditorItem *btnRejected;
+    ui::EditRepository *cxEditRepository;
+    ui::EditorItem *erForVerticalGridSpinPrice;
+    ui::EditorItem *erForVerticalGridAct;
+    ui::EditorItem *erForVerticalGridLookupIdUslPost;
+    ui::EditorItem *erForVerticalGridLookupComboBoxDeliv;
+    ui::EditorItem *erForVerticalGridTextDeliv;
+    ui::EditorItem *erForVerticalGridCurrency;
+    ui::EditorItem *erForVerticalGridLocation;
+    ui::EditorItem *erForVerticalGridUslOpl;
+    ui::EditorItem *erForVerticalGridSrokPost;
+    ui::EditorItem *erForVerticalGridNameGood;
+
+    // ---- The list ----
+    void RefreshData() override; // WM_REFRESH_DATA
+    void ClearData() override;   // WM_CLEAR_DATA
+    void RefreshIntarface();
+    void GridDemandsThirdDBTableView1FocusedRecordChanged(int previous, int current);
+
+    // ---- The card panel ----
+    void btnThirdEditDemandClick() { ViewButtonClick(1); }
+    void btnCrossThirdInfoDemandClick() { ViewButtonClick(5); }
+    void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency, bool ANeedRefreshDemandInfo);
+    void GetAlterDemandInfo();
+    void OnButtonClickHandler(int ADirection);
+    void btnAlterDemandApplyClick();
+    void btnThirdGoodAnalogClick();
+    void cxBtnCargoThirdClick();
+    void GridDemandThirdInfoNameGoodEditPropertiesButtonClick();
+    void GridAlterDemandsThirdDBTableViewCellClick();
+
+    // Admit and reject the focused counter demand (bound to the main window's queue buttons).
+    void Dopusk();
+    void Rejected();
+
+    // ---- Sending ----
+    void btnCorrectDemandInfoClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void KeepFilterIndex(int AIndex) override;
+    data::DataSet *DeliveryTermsOfList() const override;
+    QList<QWidget *> SendControls() const override;
+    void AfterUnlock() override;
+    void AfterTermsChanged() override { GetAlterDemandInfo(); }
+    int CardPanelPercent() const override { return 75; }
+
+private:
+    void BuildRightPanel();
+    void BuildCardPanel();
+    void BuildCardGrids();
+    void LayOutByDirection();
+    void SetAnalogueVisible(bool visible);
+    void ViewButtonClick(std::int32_t AView);
+    void LayOutView(std::int32_t AView);
+    void CloseCardPanel();
+    void CloseCounterCard();
+    void OpenCounterCard();
+    void RefreshCargo(std::int32_t AGoodAlter);
+    void ShowCargoButton();
+    void SetDeliveryConditionEditor();
+    void OwnDemandEditing();
+    void InitialGoodRule();
+    void VatRateEditability();
+    void DecisionColumnsRule();
+    bool QueueHasCurrentRow() const;
+    std::int32_t QueueInt(const char *field) const;
+    QString QueueStatus() const;
+    ui::RecordGridRow *CardRow(const char *name) const;
+    ui::DataGridColumn *LotColumn(const char *name) const;
+
+    bool m_sending = false;
 };

@@ -230,7 +230,7 @@ QPushButton *TDemandsFrameBase::SideButton(const QString &name, const QString &t
 
 QPushButton *TDemandsFrameBase::AddDemandButton(const char *name, const QString &text)
 {
-    QPushButton *b = SideButton(FNames(name), text, gbDemandButtons);
+    QPushButton *b = SideButton(QLatin1String(name), text, gbDemandButtons);
     b->setMinimumHeight(34);
     gbDemandButtons->layout()->addWidget(b);
     return b;
@@ -816,7 +816,7 @@ QList<data::DataSetRecordModel::Row> TDemandsFrameBase::OwnCardRows(const QStrin
     return named;
 }
 
-QList<data::DataSetRecordModel::Row> TDemandsFrameBase::CounterCardRows(const QString &prefix, bool clientAndStep) const
+QList<data::DataSetRecordModel::Row> TDemandsFrameBase::CounterCardRows(const QString &prefix, bool withStep) const
 {
     using demands_frame::Amount;
     using demands_frame::Volume;
@@ -840,8 +840,6 @@ QList<data::DataSetRecordModel::Row> TDemandsFrameBase::CounterCardRows(const QS
         row("Sort", {item("Sort", QStringLiteral("Сорт"))}),
         row("LotValue",
             {item("LotValue", QStringLiteral("Объём лота"), Volume), item("EdIzm", QStringLiteral("Ед. изм."))}),
-        row("CodeClient",
-            {lookup(item("IdClient", QStringLiteral("Клиент")), g.cdsTraderClients, "CodeClient", "NameClient")}),
         row("StartPrice", {item("StartPrice", QStringLiteral("Стартовая стоимость (с уч. НДС)"), Amount)}),
         row("CurPrice", {item("CurPrice", QStringLiteral("Текущая стоимость (с уч. НДС)"), Amount)}),
         row("NameVal", {item("Valuta", QStringLiteral("Валюта"))}),
@@ -862,7 +860,7 @@ QList<data::DataSetRecordModel::Row> TDemandsFrameBase::CounterCardRows(const QS
     };
     QList<Row> named;
     for (Row &r : rows)
-        if (clientAndStep || (r.name != QLatin1String("CodeClient") && r.name != QLatin1String("PriceStep")))
+        if (withStep || r.name != QLatin1String("PriceStep"))
             named.append(Row{prefix + r.name, std::move(r.items)});
     return named;
 }

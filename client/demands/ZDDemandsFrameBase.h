@@ -56,6 +56,14 @@ public:
     std::int32_t FMessage = 0;
     QString IdUslPostOld;
 
+    // What differs in the list: the columns it leaves out and the state icons it draws.
+    struct TListOptions
+    {
+        bool addressStatus = true; // "Статус" of the address period
+        bool timeColumn = true;    // "Время", the lot countdown
+        QList<int> stateIcons{0, 2, 4, 6};
+    };
+
     // ---- Top bar ----
     QWidget *pMain1Top;
     QGroupBox *gbDemandsCount;
@@ -134,13 +142,6 @@ public:
     void ErrorDemandsFrame(const std::exception &ErrorExc);
 
 protected:
-    // What differs in the list: the columns it leaves out and the state icons it draws.
-    struct TListOptions
-    {
-        bool addressStatus = true; // "Статус" of the address period
-        bool timeColumn = true;    // "Время", the lot countdown
-        QList<int> stateIcons{0, 2, 4, 6};
-    };
     TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptions &AList, QWidget *parent);
 
     // The data module's shared half, set by the derived screen once it created its module.
@@ -175,11 +176,11 @@ protected:
     // the counter card's row-name prefix. True when there is a counter demand to compare.
     bool MarkCounterDifferences(ui::RecordGridView *ACounterCard, const QString &APrefix);
     // The rows of the own card and of the counter card, named `prefix` + the row's name; the
-    // own card's rows in `leaveOut` are not built, the counter card has "Клиент" and "Шаг цены"
-    // with `clientAndStep`.
+    // own card's rows in `leaveOut` are not built, the counter card has "Шаг цены" with
+    // `withStep` (the queue's rows carry no client to show).
     QList<data::DataSetRecordModel::Row> OwnCardRows(const QString &prefix, data::DataSet &AUslPostLink,
                                                      const QStringList &leaveOut) const;
-    QList<data::DataSetRecordModel::Row> CounterCardRows(const QString &prefix, bool clientAndStep) const;
+    QList<data::DataSetRecordModel::Row> CounterCardRows(const QString &prefix, bool withStep) const;
     // The cost of one price step over the lot rows, VAT included, rounded in the currency.
     double StepCostOverLot(double AStep, const QString &AActValue, const QString &ACurrency) const;
     void UpdateObservedButton();

@@ -159,6 +159,8 @@ TSendDecision CheckSend(const TSendFacts &f)
             return refuse(QStringLiteral("Стоимость лота не может быть отрицательной либо нулевой"));
         if (f.checkDemandBeforAdd && !f.checkDemandBeforAdd(1))
             return refuse(unchanged);
+        if (f.correctionNeedsTerms && f.chechDemandOnNull && !f.chechDemandOnNull())
+            return refuse(QStringLiteral("Поля должны быть заполнеными"));
         if (auto m = byGoods(QStringLiteral("CurPrice"), QStringLiteral("Текущая цена")))
             return refuse(*m);
         d.action = TSendAction::Correction;

@@ -102,6 +102,7 @@ struct TSendFacts
     QString baseActValue;
     bool needsDestinations = false;      // the focused lot's DestinationVis is 1
     bool everyRowHasDestination = true;  // every lot row has a non-zero CodeDestinationBuy
+    bool correctionNeedsTerms = false;   // a correction (view 1) checks the terms are filled too
     std::function<bool(std::int32_t AButton)> checkDemandBeforAdd;
     std::function<bool()> chechDemandOnNull;
     std::function<bool(const QString &field, const QString &caption, QString &message)> checkLotValueByGoods;

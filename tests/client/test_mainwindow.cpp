@@ -11,6 +11,7 @@
 #include "client/core/ZDMainForm.h"
 #include "client/core/ZDMisc.h"
 #include "client/core/ZDTopFrame.h"
+#include "client/correction/ZDDemandsThirdPeriodDataModule.h"
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDDemandsFrame.h"
@@ -19,6 +20,7 @@
 #include "platform/sys/DayCount.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/AppState.h"
+#include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/Timer.h"
@@ -113,8 +115,7 @@ TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
     EXPECT_EQ(form->FInterval, 15000);
     EXPECT_FALSE(form->GlobalTimer->enabled());
     EXPECT_EQ(tabs(), std::vector<bool>(5, false));
-    for (TFrameStub *f : std::initializer_list<TFrameStub *>{form->DemandsThirdPeriodFrame})
-        EXPECT_EQ(f->InitialisationCount, 1) << f->objectName().toStdString();
+    ASSERT_NE(form->DemandsThirdPeriodFrame->FDemandsThirdPeriodDataModule, nullptr);
     // The deposits screen in its tab; the messages screen read the traders and the messages
     // (before any event runs: the first period data refresh the messages screen again).
     EXPECT_EQ(form->FDepositFrame->parentWidget(), form->tsDeposit);
@@ -144,8 +145,7 @@ TEST_F(MainWindow, EveryScreenGetsTheOneContext)
 {
     std::vector<std::pair<QWidget *, const TScreenContext *>> screens{{form->DealsFrame, &form->DealsFrame->FContext},
                                                                       {form->DemandsFrame, &form->DemandsFrame->FContext}};
-    for (TFrameStub *f : std::initializer_list<TFrameStub *>{form->DemandsThirdPeriodFrame})
-        screens.emplace_back(f, &f->FContext);
+    screens.emplace_back(form->DemandsThirdPeriodFrame, &form->DemandsThirdPeriodFrame->FContext);
     for (const auto &[screen, context] : screens) {
         SCOPED_TRACE(screen->objectName().toStdString());
         const TScreenContext &c = *context;
@@ -154,6 +154,11 @@ TEST_F(MainWindow, EveryScreenGetsTheOneContext)
         EXPECT_EQ(c.PeriodData, &dm->FPeriodData);
         EXPECT_EQ(c.HTTPRIO, &dm->HTTPRIOMAIN);
         EXPECT_EQ(c.SoftwareID, ApplicationID);
+        // The corrections screen has no clock.
+        if (screen == form->DemandsThirdPeriodFrame) {
+            EXPECT_FALSE(c.GetExchangeTime);
+            continue;
+        }
         QString clock;
         c.GetExchangeTime(clock);
         EXPECT_EQ(clock, form->TopFrame->lblExchangeTime->text());
@@ -231,6 +236,7 @@ TEST_F(MainWindow, NextTickLiesWithinTheIntervalAndATenthAndNeverBelow9000)
 TEST_F(MainWindow, TabsAndRefreshesFollowThePeriodTypeAndTheStage)
 {
     MessageCounter demandsRefreshes(form->DemandsFrame, WM_REFRESH_DATA);
+    MessageCounter correctionsRefreshes(form->DemandsThirdPeriodFrame, WM_REFRESH_DATA);
     // Before a stage 15 or 24 only a change of the period type refreshes a screen.
     periodData(0, 1);
     EXPECT_EQ(tabs(), (std::vector<bool>{true, false, false, true, true}));
@@ -249,7 +255,7 @@ TEST_F(MainWindow, TabsAndRefreshesFollowThePeriodTypeAndTheStage)
     EXPECT_EQ(form->FInterval, 15000);
     EXPECT_EQ(tabs(), (std::vector<bool>{false, true, true, true, true}));
     EXPECT_EQ(form->pcMain->currentIndex(), 1);
-    EXPECT_EQ(form->DemandsThirdPeriodFrame->count(WM_REFRESH_DATA), 1);
+    EXPECT_EQ(correctionsRefreshes.count, 1);
     EXPECT_EQ(form->DemandsThirdPeriodFrame->cbDemandFilterThird->currentIndex(), 2);
     EXPECT_EQ(PendingDemandFilterThirdIndex, 0);
 
@@ -369,6 +375,7 @@ TEST_F(MainWindow, UnreadCountFollowsTheMessagesScreen)
 TEST_F(MainWindow, FaultsOfTheMessagesAndDepositsScreensStopPollingWithoutABox)
 {
     MessageCounter demandsCleared(form->DemandsFrame, WM_CLEAR_DATA);
+    MessageCounter correctionsCleared(form->DemandsThirdPeriodFrame, WM_CLEAR_DATA);
     // A fault in the trader list: the refresh goes on and reads the messages.
     periodData(15, 1);
     ASSERT_TRUE(form->GlobalTimer->enabled());
@@ -406,10 +413,11 @@ TEST_F(MainWindow, ErrorStopClearsTheScreensOfThePeriod)
     ASSERT_TRUE(zdtest::waitUntil([&] { return !deals.cdsDeals.isEmpty(); }));
     periodData(15, 3);
     MessageCounter demandsCleared(form->DemandsFrame, WM_CLEAR_DATA);
+    MessageCounter correctionsCleared(form->DemandsThirdPeriodFrame, WM_CLEAR_DATA);
     ui::sendMessage(form.get(), WM_ERROR_STOP);
     EXPECT_TRUE(form->ErrorStop);
     EXPECT_FALSE(form->GlobalTimer->enabled());
-    EXPECT_EQ(form->DemandsThirdPeriodFrame->count(WM_CLEAR_DATA), 1);
+    EXPECT_EQ(correctionsCleared.count, 1);
     EXPECT_TRUE(deals.cdsDeals.isEmpty());
     EXPECT_EQ(form->DealsFrame->pCountDeal->text(), QStringLiteral("0"));
     EXPECT_EQ(demandsCleared.count, 0);
@@ -687,3 +695,23 @@ TEST_F(TopFrame, ClockCountdownAndRunOutWakeUps)
 }
 
 } // namespace
+
+// The form binds the corrections queue's decision buttons: admit and reject reach the screen,
+// whose empty queue says so; the disabled "rejected" button does nothing.
+TEST_F(MainWindow, TheCorrectionsQueueButtonsReachTheScreen)
+{
+    TDemandsThirdPeriodFrame &f = *form->DemandsThirdPeriodFrame;
+    EXPECT_EQ(f.btnDopuskUnlock->caption(), QStringLiteral("Допустить"));
+    EXPECT_EQ(f.btnDopuskUnlock->hint(), QStringLiteral("Допустить товар-аналог к торгам по лоту"));
+    EXPECT_EQ(f.btnUnRejected->caption(), QStringLiteral("Отклонить"));
+    EXPECT_EQ(f.btnUnRejected->hint(), QStringLiteral("Отклонить товар-аналог"));
+    EXPECT_FALSE(f.btnRejected->isEnabled());
+    const std::size_t before = boxes.shown.size();
+    f.btnDopuskUnlock->click(0);
+    f.btnUnRejected->click(0);
+    ASSERT_EQ(boxes.shown.size(), before + 2);
+    EXPECT_EQ(boxes.shown[before].text, QStringLiteral("Нет встречных заявок для допуска"));
+    EXPECT_EQ(boxes.shown[before + 1].text, QStringLiteral("Нет встречных заявок для отклонения"));
+    f.btnRejected->click(0);
+    EXPECT_EQ(boxes.shown.size(), before + 2);
+}
