@@ -803,7 +803,8 @@ void TDemandsThirdPeriodFrame::VatRateEditability()
 
 void TDemandsThirdPeriodFrame::OwnDemandEditing()
 {
-    const bool own = OwnLot();
+    // Only direction 2 corrects; direction 1 edits nothing, its own lots included.
+    const bool own = OwnLot() && TraderDirection == 2;
     btnCorrectDemandInfo->setEnabled(own);
     btnAlterDemandApply->setEnabled(own && QueueHasCurrentRow());
     CardRow("GridDemandThirdInfoFunds")->setVisible(own && SessionType == 4 && TraderDirection == 2);
@@ -906,7 +907,7 @@ void TDemandsThirdPeriodFrame::GetAlterDemandInfo()
         return;
     btnAlterDemandApply->setEnabled(false);
     if (MarkCounterDifferences(GridDemandThirdInfoAlter, QStringLiteral("GridDemandThirdInfoAlter")))
-        btnAlterDemandApply->setEnabled(OwnLot());
+        btnAlterDemandApply->setEnabled(OwnLot() && TraderDirection == 2);
 }
 
 void TDemandsThirdPeriodFrame::OnButtonClickHandler(int ADirection)

@@ -1,0 +1,410 @@
+// The corrections screen against the simulator's purchase session (type 4: the demo trader's
+// lots 201 and 202 with counter demands, analogue goods on lot 201), headless: the default and
+// pending filter, the layout by direction, the two views, admitting and rejecting counter
+// demands, taking over a counter demand's terms, the checks before a correction, the status after
+// it and the lock.
+#include "client/core/ZDAppSettings.h"
+#include "client/core/ZDConst.h"
+#include "client/core/ZDDataModule.h"
+#include "client/correction/ZDDemandsThirdPeriodDataModule.h"
+#include "client/correction/ZDDemandsThirdPeriodFrame.h"
+#include "platform/thread/Worker.h"
+#include "platform/ui/DataGridView.h"
+#include "platform/ui/EditRepository.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/RecordGridView.h"
+#include "platform/ui/WindowMessages.h"
+#include "sim/DemandsWorld.h"
+#include "sim/TradingServerSim.h"
+#include "tests/demands/DemandTestSupport.h"
+#include "tests/support/TestEnv.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The main window as far as the screen sees it: it keeps the messages the screen posts.
+class Host : public QWidget
+{
+public:
+    std::vector<std::pair<int, qintptr>> posted;
+    int count(int msg, qintptr wParam) const
+    {
+        return int(std::count(posted.begin(), posted.end(), std::make_pair(msg, wParam)));
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (const auto *m = ui::asWindowMessage(e)) {
+            posted.emplace_back(m->message, m->wParam);
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+class CorrectionsScreen : public ::testing::Test
+{
+protected:
+    CorrectionsScreen()
+    {
+        EXPECT_TRUE(server.start());
+        GlobalDataModule = &global;
+        global.FAppSettings->FServerURL = server.url();
+        global.FAppSettings->FFormatSettings = demandtest::ServerFormats();
+        global.HTTPRIOMAIN.url = server.url();
+        // The demo trader, a buyer in the purchase session: he corrects his own lots.
+        global.FSOAPHeader = TTraderHeader{101, 11, 1, sim::DemandsWorld::kSessionType4, 3, 1, QStringLiteral("ключ")};
+        global.FSessionData.s_ID_Session_Type = 4;
+        global.FPeriodData.per_ID_Type_Period = 3;
+        global.FPeriodData.per_ID_State = 3;
+        DemandsPageSize = 20;
+        SessionType = 4;
+        TraderDirection = 2;
+        IsGroupAnalogues = 1;
+        OutputCurrencyCode = QStringLiteral("000");
+        PendingDemandFilterIndex = 0;
+        const auto add = [](data::DataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> values) {
+            ds.append();
+            for (const auto &[f, v] : values)
+                ds.fieldByName(QLatin1String(f)).setValue(v);
+            ds.post();
+        };
+        add(global.cdsValuta, {{"CodeVal", QStringLiteral("000")}, {"NameVal", QStringLiteral("Валюта заявки")}});
+        add(global.cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
+        add(global.cdsTraderClients, {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО Зерно")}});
+        frame = new TDemandsThirdPeriodFrame(&host);
+        auto *l = new QVBoxLayout(&host);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(frame);
+        host.resize(1196, 690);
+        host.show();
+    }
+    ~CorrectionsScreen() override
+    {
+        delete frame;
+        EXPECT_TRUE(zd::Worker::waitForAll(10s));
+        QCoreApplication::removePostedEvents(nullptr);
+        GlobalDataModule = nullptr;
+        DemandsPageSize = 1;
+        SessionType = 0;
+        TraderDirection = 0;
+        IsGroupAnalogues = 0;
+        OutputCurrencyCode.clear();
+        CargoCount = 0;
+        PendingDemandFilterIndex = 0;
+    }
+
+    TScreenContext Context()
+    {
+        TScreenContext c;
+        c.AppSettings = global.FAppSettings.get();
+        c.SOAPHeader = &global.FSOAPHeader;
+        c.PeriodData = &global.FPeriodData;
+        c.HTTPRIO = &global.HTTPRIOMAIN;
+        c.SendSOAPHeader = [this] { global.SendSOAPHeader(); };
+        c.Error = [this](const std::exception &e) { connectionErrors.push_back(QString::fromUtf8(e.what())); };
+        return c;
+    }
+    TDemandsThirdPeriodDataModule &dm() { return *frame->FDemandsThirdPeriodDataModule; }
+    bool Idle()
+    {
+        return dm().FDemandThirdInfoIsRunning == 0 && dm().FAlterDemansThirdIsRunning == 0 &&
+               dm().FAlterDemandThirdInfoIsRunning == 0 && dm().FDemandsThirdIsRunning == 0;
+    }
+    void Init()
+    {
+        frame->InitialisationFrame(Context());
+        ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsThirdCount > 0 && Idle(); }));
+        zdtest::pump(100);
+        ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
+    }
+    void FocusLot(int numLot)
+    {
+        ASSERT_TRUE(dm().cdsDemandsThird.locate(QStringLiteral("NumLot"), {numLot}));
+        zdtest::pump(10);
+    }
+    // Opens a view on a lot and waits for its card (and in view 5 for its queue).
+    void Open(int numLot, QPushButton *button)
+    {
+        FocusLot(numLot);
+        button->click();
+        ASSERT_TRUE(zdtest::waitUntil([&] {
+            return Idle() && !dm().cdsDemandThirdInfo.isEmpty() &&
+                   dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot &&
+                   (frame->FPrButton != 5 || !dm().cdsAlterDemandsThird.isEmpty());
+        }));
+        zdtest::pump(50);
+        ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
+    }
+    void FocusCounter(int idDemand)
+    {
+        ASSERT_TRUE(dm().cdsAlterDemandsThird.locate(QStringLiteral("IdDemand"), {idDemand}));
+        ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
+        zdtest::pump(20);
+    }
+    QStringList Items(QComboBox *box)
+    {
+        QStringList items;
+        for (int k = 0; k < box->count(); ++k)
+            items << box->itemText(k) + u'=' + box->itemData(k).toString();
+        return items;
+    }
+
+    demandtest::MoneyEnvironment env;
+    ui::RecordingMessageBoxes boxes;
+    sim::TradingServerSim server;
+    TGlobalDataModule global{QCoreApplication::applicationFilePath(), TAccessComponents{}};
+    Host host;
+    TDemandsThirdPeriodFrame *frame = nullptr;
+    std::vector<QString> connectionErrors;
+};
+
+TEST_F(CorrectionsScreen, ABuyerOfAPurchaseSessionStartsOnHisOwnDemands)
+{
+    Init();
+    EXPECT_EQ(Items(frame->cbDemandFilterThird),
+              (QStringList{QStringLiteral("Все=0"), QStringLiteral("Свои на покупку=2"),
+                           QStringLiteral("За государственные средства=4"), QStringLiteral("Наблюдаемые=5"),
+                           QStringLiteral("Сделано в Беларуси=10")}));
+    EXPECT_EQ(frame->cbDemandFilterThird->currentText(), QStringLiteral("Свои на покупку"));
+    EXPECT_EQ(Items(frame->cbDemandFilterThirdAnalog), (QStringList{QStringLiteral("Все=0"), QStringLiteral("Аналоги=1")}));
+    // The demands screen starts with the same choice in its next period.
+    EXPECT_EQ(PendingDemandFilterIndex, 1);
+    const auto own = server.requests(QStringLiteral("GetOwnFilterDemandsNew"));
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(own.back().param(QStringLiteral("v_Frame_Num")).i, 1);
+    EXPECT_EQ(frame->findChild<QLabel *>(QStringLiteral("pCoundDemandsThird"))->text(), QStringLiteral("2"));
+    EXPECT_EQ(frame->findChild<QLabel *>(QStringLiteral("pCurDemandsThird"))->text(), QStringLiteral("1-2"));
+    EXPECT_FALSE(frame->findChild<QPushButton *>(QStringLiteral("btnNextLotThird"))->isEnabled());
+    EXPECT_FALSE(frame->findChild<QPushButton *>(QStringLiteral("btnPreviousLotThird"))->isEnabled());
+    EXPECT_EQ(frame->findChild<QComboBox *>(QStringLiteral("LCBValutaFiltrThird"))->currentData().toString(),
+              QStringLiteral("000"));
+    // Direction 2 corrects: its buttons are there, the card panel is closed.
+    EXPECT_FALSE(frame->btnThirdEditDemand->isHidden());
+    EXPECT_FALSE(frame->btnCorrectDemandInfo->isHidden());
+    EXPECT_FALSE(frame->btnAlterDemandApply->isHidden());
+    EXPECT_FALSE(frame->btnThirdGoodAnalog->isHidden());
+    EXPECT_TRUE(frame->pMain2ClientInfo->isHidden());
+    // The analogue purchase shows its column, filter and legend line.
+    EXPECT_FALSE(frame->cbDemandFilterThirdAnalog->isHidden());
+    EXPECT_FALSE(frame->Label1->isHidden());
+
+    // "Все" lists every lot of the session; the main window's pending index selects it.
+    frame->cbDemandFilterThird->setCurrentIndex(0);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsThirdCount == 3 && Idle(); }));
+    EXPECT_EQ(PendingDemandFilterIndex, 0);
+    EXPECT_EQ(frame->pCurDemandsThird->text(), QStringLiteral("1-3"));
+}
+
+TEST_F(CorrectionsScreen, ASellerInAPurchaseSessionOnlyLooks)
+{
+    global.FSOAPHeader.ID_Naprav = 2;
+    TraderDirection = 1;
+    Init();
+    EXPECT_EQ(frame->cbDemandFilterThird->currentText(), QStringLiteral("Все"));
+    EXPECT_EQ(frame->cbDemandFilterThird->itemText(1), QStringLiteral("Свои на продажу"));
+    EXPECT_FALSE(frame->btnCrossThirdInfoDemand->isHidden());
+    for (QPushButton *b : {frame->btnThirdEditDemand, frame->btnCorrectDemandInfo, frame->btnAlterDemandApply,
+                           frame->btnThirdGoodAnalog})
+        EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
+    Open(201, frame->btnCrossThirdInfoDemand);
+    EXPECT_FALSE(frame->GridDemandThirdInfo->row(QStringLiteral("GridDemandThirdInfoCodeClient"))->isVisible());
+    for (const char *r : {"GridDemandThirdInfoCost", "GridDemandThirdInfoUslOpl", "GridDemandThirdInfoSrokPost",
+                          "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoAct"})
+        EXPECT_FALSE(frame->GridDemandThirdInfo->row(QLatin1String(r))->isEditable()) << r;
+    EXPECT_FALSE(frame->GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))->isVisible());
+}
+
+TEST_F(CorrectionsScreen, TheTwoViewsToggleAndShowTheirParts)
+{
+    Init();
+    Open(201, frame->btnThirdEditDemand);
+    EXPECT_FALSE(frame->pMain2ClientInfo->isHidden());
+    EXPECT_TRUE(frame->pInfo2AlterDemands->isHidden());
+    EXPECT_TRUE(frame->pnlDemandAlter->isHidden());
+    EXPECT_FALSE(frame->btnCloseInfoAlter->isHidden());
+    EXPECT_EQ(frame->btnCorrectDemandInfo->text(), QStringLiteral("Скорректировать лот №201"));
+    EXPECT_TRUE(frame->btnCorrectDemandInfo->isEnabled());
+    EXPECT_TRUE(frame->GridDemandThirdInfo->row(QStringLiteral("GridDemandThirdInfoCost"))->isEditable());
+
+    // View 5: the queue, the counter card and the decision columns of an own lot open to analogues.
+    Open(201, frame->btnCrossThirdInfoDemand);
+    EXPECT_EQ(frame->FPrButton, 5);
+    EXPECT_FALSE(frame->pInfo2AlterDemands->isHidden());
+    EXPECT_FALSE(frame->pnlDemandAlter->isHidden());
+    EXPECT_TRUE(frame->btnCloseInfoAlter->isHidden());
+    EXPECT_EQ(dm().cdsAlterDemandsThird.recordCount(), 3);
+    EXPECT_TRUE(frame->GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))->isVisible());
+    EXPECT_TRUE(frame->GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewReject"))->isVisible());
+    // Each row's buttons follow its status.
+    const auto editor = [&](const char *column, int id) {
+        const int row = dm().cdsAlterDemandsThird.find(QStringLiteral("IdDemand"), {id});
+        return frame->GridAlterDemandsThird->column(QLatin1String(column))->editorAt(row);
+    };
+    EXPECT_EQ(editor("GridAlterDemandsThirdDBTableViewDopusk", 9102), frame->btnDopuskLock);
+    EXPECT_EQ(editor("GridAlterDemandsThirdDBTableViewDopusk", 9101), frame->btnDopuskUnlock);
+    EXPECT_EQ(editor("GridAlterDemandsThirdDBTableViewReject", 9103), frame->btnRejected);
+    EXPECT_EQ(editor("GridAlterDemandsThirdDBTableViewReject", 9101), frame->btnUnRejected);
+    // The queue's ">" closes the panel, and the card, the rows and the queue are forgotten.
+    frame->btnCloseInfo1->click();
+    EXPECT_TRUE(frame->pMain2ClientInfo->isHidden());
+    EXPECT_TRUE(dm().cdsAlterDemandsThird.isEmpty());
+    EXPECT_TRUE(dm().cdsDemandThirdInfo.isEmpty());
+}
+
+TEST_F(CorrectionsScreen, AdmittingAndRejectingAskAndSayWhatIsAlreadyDecided)
+{
+    Init();
+    Open(201, frame->btnCrossThirdInfoDemand);
+    const struct
+    {
+        int counter;
+        bool admit;
+        const char *text;
+        ui::Answer answer;
+        const char *operation; // asked once after Yes
+    } cases[] = {
+        {9102, true, "Данная встречная заявка уже допущена.", ui::Answer::None, nullptr},
+        {9103, false, "Данная встречная заявка уже отклонена.", ui::Answer::None, nullptr},
+        {9101, true, "Допустить встречную заявку?", ui::Answer::No, nullptr},
+        {9103, true, "Допустить встречную заявку?", ui::Answer::Yes, "AcceptAlterDemand"}, // a rejected one may be admitted
+        {9102, false, "Отклонить встречную заявку?", ui::Answer::Yes, "RejectAlterDemand"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        FocusCounter(c.counter);
+        server.clearLog();
+        boxes.shown.clear();
+        boxes.answers = {c.answer};
+        // The main window's handlers of the queue's buttons call these.
+        if (c.admit)
+            frame->Dopusk();
+        else
+            frame->Rejected();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, QString::fromUtf8(c.text));
+        if (c.answer != ui::Answer::None) {
+            EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Заявки"));
+            EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Question);
+        }
+        const std::size_t accepted = server.requests(QStringLiteral("AcceptAlterDemand")).size();
+        const std::size_t rejected = server.requests(QStringLiteral("RejectAlterDemand")).size();
+        EXPECT_EQ(accepted + rejected, c.operation ? 1u : 0u);
+        if (c.operation) {
+            EXPECT_EQ(server.requests(QString::fromLatin1(c.operation)).size(), 1u);
+            ASSERT_TRUE(zdtest::waitUntil([&] { return Idle() && !dm().cdsAlterDemandsThird.isEmpty(); }));
+            zdtest::pump(30);
+        }
+    }
+}
+
+TEST_F(CorrectionsScreen, TheChecksBeforeACorrectionRunInTheirOrder)
+{
+    Init();
+    Open(201, frame->btnThirdEditDemand);
+    const auto set = [&](const char *field, const QVariant &v) {
+        dm().cdsDemandThirdInfo.edit();
+        dm().cdsDemandThirdInfo.fieldByName(QLatin1String(field)).setValue(v);
+        dm().cdsDemandThirdInfo.post();
+    };
+    const struct
+    {
+        const char *text;
+        std::function<void()> change;
+    } cases[] = {
+        {"Данные не изменились, заявка не принята", [] {}},
+        {"Объем лота не может быть отрицательным либо нулевым", [&] { set("LotValue", 0.0); }},
+        {"Стоимость лота не может быть отрицательной либо нулевой", [&] { set("Cost", 0.0); }},
+        {"Поля должны быть заполнеными", [&] { set("UslOpl", QString()); }},
+        {"Период не активен", [&] { global.FPeriodData.per_ID_State = 4; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        dm().SaveInfoDemand();
+        global.FPeriodData.per_ID_State = 3;
+        c.change();
+        boxes.shown.clear();
+        frame->btnCorrectDemandInfo->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Ошибка"));
+        EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Error);
+        EXPECT_TRUE(server.requests(QStringLiteral("EditEngDemand")).empty());
+        EXPECT_EQ(frame->FMessage, 0);
+        // Back to the card as it came: close the panel and open the view again.
+        frame->btnThirdEditDemand->click();
+        ASSERT_TRUE(frame->pMain2ClientInfo->isHidden());
+        Open(201, frame->btnThirdEditDemand);
+    }
+}
+
+TEST_F(CorrectionsScreen, ACorrectionIsSentOnceLockedAndConfirmedWhenItsCardArrives)
+{
+    Init();
+    Open(201, frame->btnThirdEditDemand);
+    const double cost = dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("Cost")).asFloat();
+    // One price step up over the whole lot.
+    frame->erForVerticalGridSpinPrice->stepBy(+1, cost);
+    EXPECT_GT(dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("Cost")).asFloat(), cost);
+    frame->btnCorrectDemandInfo->click();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
+    // Locked until the corrected card is back, then the status, once.
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS, 1) == 1 && Idle(); }));
+    zdtest::pump(50);
+    EXPECT_EQ(host.count(WM_SHOW_STATUS, 1), 1);
+    EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
+    EXPECT_TRUE(frame->btnCorrectDemandInfo->isEnabled());
+    EXPECT_TRUE(frame->GridDemandThirdInfo->isEnabled());
+}
+
+TEST_F(CorrectionsScreen, TakingOverACounterDemandsTermsFillsTheOwnCard)
+{
+    Init();
+    Open(201, frame->btnCrossThirdInfoDemand);
+    FocusCounter(9101);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
+    frame->GetAlterDemandInfo();
+    // The counter card marks what differs from the own card; taking over is possible.
+    const auto corrected = data::tcolorFromRgb(255, 202, 176);
+    EXPECT_EQ(frame->GridDemandThirdInfoAlter->row(QStringLiteral("GridDemandThirdInfoAlterUslOpl"))
+                  ->style()
+                  .value_or(data::CellStyle{})
+                  .background,
+              corrected);
+    ASSERT_TRUE(frame->btnAlterDemandApply->isEnabled());
+    frame->btnAlterDemandApply->click();
+    EXPECT_EQ(dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("UslOpl")).asString(),
+              dm().cdsAlterDemandsThird.fieldByName(QStringLiteral("UslOpl")).asString());
+    EXPECT_EQ(dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("DeliveryPeriod")).asString(),
+              QStringLiteral("в течение 10 дней с даты заключения договора"));
+    // Nothing was sent by taking over; the correction then goes with the new terms.
+    EXPECT_TRUE(server.requests(QStringLiteral("EditEngDemand")).empty());
+}
+
+TEST_F(CorrectionsScreen, UnlockingAppliesTheOwnDemandRulesAgain)
+{
+    Init();
+    frame->cbDemandFilterThird->setCurrentIndex(0);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsThirdCount == 3 && Idle(); }));
+    Open(203, frame->btnThirdEditDemand);
+    EXPECT_FALSE(frame->btnCorrectDemandInfo->isEnabled()); // another buyer's lot
+    frame->LockInterface(true);
+    EXPECT_FALSE(frame->btnCrossThirdInfoDemand->isEnabled());
+    frame->LockInterface(false);
+    EXPECT_TRUE(frame->btnCrossThirdInfoDemand->isEnabled());
+    EXPECT_FALSE(frame->btnCorrectDemandInfo->isEnabled());
+    EXPECT_FALSE(frame->btnAlterDemandApply->isEnabled());
+    EXPECT_FALSE(frame->GridDemandThirdInfo->row(QStringLiteral("GridDemandThirdInfoCost"))->isEditable());
+}
+
+} // namespace
