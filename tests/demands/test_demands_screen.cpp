@@ -185,6 +185,7 @@ protected:
         return calls.empty() ? sim::LoggedCall{} : calls.back();
     }
     std::size_t Asked(const QString &op) const { return server.requests(op).size(); }
+    std::string LastBox() const { return boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString(); }
 
     void FocusLot(int numLot)
     {
@@ -729,7 +730,7 @@ TEST_F(DemandsScreen, ACounterDemandWithALowerOfferIsPlaced)
     frame->erForGridSpinPriceoffer->stepBy(-1, dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat());
     frame->btnEditDemandInfo->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
-        << (boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString());
+        << LastBox();
     EXPECT_EQ(host.posted.back().wParam, 3);
     EXPECT_EQ(server.requests(QStringLiteral("AddAlterDemand")).size(), 1u);
     server.locked([&] { EXPECT_EQ(server.demands().countersOn(5009).size(), 2u); });
@@ -888,7 +889,7 @@ TEST_F(DemandsScreen, ATypeFourDemandOffersTheAnalogueGoodsFirst)
     });
     frame->btnEditDemandInfo->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
-        << (boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString());
+        << LastBox();
     EXPECT_EQ(host.posted.back().wParam, 2);
     const auto sent = server.requests(op);
     ASSERT_EQ(sent.size(), 1u);
@@ -1015,7 +1016,7 @@ TEST_F(DemandsScreen, ConsigneesDroppedFromACounterDemandAreNotSent)
     frame->erForGridSpinPriceoffer->stepBy(-1, dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat());
     frame->btnEditDemandInfo->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
-        << (boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString());
+        << LastBox();
     EXPECT_EQ(host.posted.back().wParam, 3);
     const auto sent = server.requests(QStringLiteral("AddAlterDemand"));
     ASSERT_EQ(sent.size(), 1u);
@@ -1097,6 +1098,14 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
         QTest::mouseClick(frame->GridDemandInfo->viewport(), Qt::LeftButton, {}, button.center());
     };
 
+    // "Сохранить", which closes a dialog whose values pass its checks.
+    const auto save = [&](TTermsDialog *d) {
+        QTest::mouseClick(d->btnSave, Qt::LeftButton);
+        if (d->isVisible()) {
+            ADD_FAILURE() << "not saved: " << LastBox();
+            d->reject();
+        }
+    };
     TPaymentCondition payment;
     QString paymentText;
     zdtest::whenModal<TFPaymentConditions>([&](TFPaymentConditions *d) {
@@ -1105,12 +1114,8 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
         type(d->nePrepaymentPeriod, QStringLiteral("5"));
         type(d->neDelayPeriod, QStringLiteral("10"));
         paymentText = d->mPayCondition->toPlainText();
-        QTest::mouseClick(d->btnSave, Qt::LeftButton);
+        save(d);
         payment = d->FPayCondition;
-        if (d->isVisible()) {
-            ADD_FAILURE() << "not saved: " << (boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString());
-            d->reject();
-        }
     });
     clickButtonOf("GridDemandInfoUslOpl");
     ASSERT_FALSE(paymentText.isEmpty());
@@ -1123,12 +1128,8 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
         d->cbDeliveryMethod->setCurrentIndex(0);
         d->cbDeliveryTerm->setCurrentIndex(1);
         deliveryText = d->mDeliveryPeriod->toPlainText();
-        QTest::mouseClick(d->btnSave, Qt::LeftButton);
+        save(d);
         delivery = d->FDelivPeriod;
-        if (d->isVisible()) {
-            ADD_FAILURE() << "not saved: " << (boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString());
-            d->reject();
-        }
     });
     clickButtonOf("GridDemandInfoSrokPost");
     ASSERT_FALSE(deliveryText.isEmpty());
@@ -1136,7 +1137,7 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
 
     frame->btnEditDemandInfo->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
-        << (boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString());
+        << LastBox();
     EXPECT_EQ(host.posted.back().wParam, 3);
     const auto sent = server.requests(QStringLiteral("AddAlterDemand"));
     ASSERT_EQ(sent.size(), 1u);
