@@ -209,6 +209,27 @@ protected:
     std::vector<QString> connectionErrors;
 };
 
+// The reference lists the terms dialogs read, for the length of a test.
+struct TermsLists
+{
+    TermsLists()
+    {
+        VolumesList = zdtest::PaymentVolumes();
+        PaymentMomentsList = zdtest::PaymentMoments();
+        PaymentConditionsList = zdtest::PaymentConditions();
+        DeliveryMethodsList = zdtest::DeliveryMethods();
+        DeliveryTermsList = zdtest::DeliveryTerms();
+    }
+    ~TermsLists()
+    {
+        VolumesList.clear();
+        PaymentMomentsList.clear();
+        PaymentConditionsList.clear();
+        DeliveryMethodsList.clear();
+        DeliveryTermsList.clear();
+    }
+};
+
 const QString kAll = QStringLiteral("GetFilterDemandsNew");
 const QString kOwnBuy = QStringLiteral("GetOwnBuyFilterDemandsNew");
 
@@ -799,11 +820,7 @@ TEST_F(DemandsScreen, ConsigneesAndAnaloguesThatAreMissingAreSaid)
 
 TEST_F(DemandsScreen, TheTermsDialogsOpenOnTheCardsTermsAndACancelKeepsThem)
 {
-    VolumesList = zdtest::PaymentVolumes();
-    PaymentMomentsList = zdtest::PaymentMoments();
-    PaymentConditionsList = zdtest::PaymentConditions();
-    DeliveryMethodsList = zdtest::DeliveryMethods();
-    DeliveryTermsList = zdtest::DeliveryTerms();
+    const TermsLists lists;
     Init();
     FocusLot(109);
     frame->btnAddAlterDemand->click();
@@ -828,11 +845,6 @@ TEST_F(DemandsScreen, TheTermsDialogsOpenOnTheCardsTermsAndACancelKeepsThem)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Условия оплаты"), QStringLiteral("Срок поставки")}));
     EXPECT_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("UslOpl")).asString(), payment);
     EXPECT_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("DeliveryPeriod")).asString(), delivery);
-    VolumesList.clear();
-    PaymentMomentsList.clear();
-    PaymentConditionsList.clear();
-    DeliveryMethodsList.clear();
-    DeliveryTermsList.clear();
 }
 
 // ---- Flows that open forms and dialogs or meet the server's warnings ----
@@ -1070,18 +1082,7 @@ TEST_F(DemandsScreen, ConsigneesOfAQueuedCounterDemandAreFetchedForIt)
 // Saved terms (payment and delivery period) reach the card and the counter demand sent.
 TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
 {
-    VolumesList = zdtest::PaymentVolumes();
-    PaymentMomentsList = zdtest::PaymentMoments();
-    PaymentConditionsList = zdtest::PaymentConditions();
-    DeliveryMethodsList = zdtest::DeliveryMethods();
-    DeliveryTermsList = zdtest::DeliveryTerms();
-    const auto clearLists = qScopeGuard([] {
-        VolumesList.clear();
-        PaymentMomentsList.clear();
-        PaymentConditionsList.clear();
-        DeliveryMethodsList.clear();
-        DeliveryTermsList.clear();
-    });
+    const TermsLists lists;
     Init();
     FocusLot(109);
     frame->btnAddAlterDemand->click();
