@@ -300,6 +300,13 @@ void TDemandsDataModuleBase::SetDefaultDemandId()
 {
     FIdDemand = 0;
     FBtnID = 4;
+    // A sent demand waiting for its card: with the card forgotten it may never come (the card
+    // worker skips a forgotten card), so the screen is unlocked now.
+    if (FIdNewGood != 0) {
+        FIdNewGood = 0;
+        if (FCallBacks.LockInterface)
+            FCallBacks.LockInterface(false);
+    }
 }
 
 void TDemandsDataModuleBase::ClearAllDataSets()

@@ -94,7 +94,8 @@ public:
                       const QString &AFilterUslPost, const QString &AFilterUnit, const QString &AFilterCurrency,
                       double AFilterLotValue, double AFilterPrice, std::int32_t AFilterOrderBy);
     void SetOrderBy(std::int32_t AOrderBy);
-    // The card panel was closed: no demand, the information view.
+    // The card panel was closed: no demand, the information view; a screen locked for a sent
+    // demand's card is unlocked.
     void SetDefaultDemandId();
     // Empties the list, the card, the queue and the lot rows (the main window's WM_CLEAR_DATA);
     // the next refresh asks for the first page.

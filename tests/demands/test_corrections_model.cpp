@@ -290,6 +290,21 @@ TEST_F(CorrectionsModel, CardIsFetchedAgainAfterACorrectionAlsoWithoutANewDemand
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(CorrectionsModel, ClosingThePanelWhileACorrectionWaitsForItsCardUnlocks)
+{
+    Card(kOwnLot, 1);
+    locks.clear();
+    const int pages = refreshes;
+    dm->UpdateEditDemand(QStringLiteral("20"));
+    dm->SetDefaultDemandId(); // the trader closes the card panel before the card comes
+    EXPECT_EQ(locks, (std::vector<bool>{true, false}));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes > pages && Idle(); }));
+    zdtest::pump(100);
+    EXPECT_EQ(locks, (std::vector<bool>{true, false})) << "unlocked once";
+    EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(CorrectionsModel, CorrectionIsRefusedWhileTheCardIsFetchedAndNeverResent)
 {
     Card(kOwnLot, 1);
