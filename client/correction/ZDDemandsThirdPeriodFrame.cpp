@@ -333,23 +333,8 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     erForVerticalGridLocation->setSource(&g.cdsLocation, QStringLiteral("Name"), QStringLiteral("Name"));
     erForVerticalGridLookupIdUslPost->setSource(&m.cdsUslPostLinkThrid, QStringLiteral("IdUslPost"), QStringLiteral("IdEng"));
     erForVerticalGridLookupIdUslPost->setOnChange([this](int, const ui::Choice &) {
-        // A new standard delivery term: its condition texts, the right editor, no condition yet.
-        TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
-        const QString term = dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("IdUslPost")).asString();
-        if (term == IdUslPostOld)
-            return;
-        dm.GetIncDelivCondLinkThrid(ListInt("Idgood"), term.toInt());
-        const int pos = dm.cdsUslPostLinkThrid.find(QStringLiteral("IdUslPost"), {term});
-        const bool fixed = pos >= 0 && dm.cdsUslPostLinkThrid
-                                               .valueAt(pos, dm.cdsUslPostLinkThrid.fieldIndex(
-                                                                 QStringLiteral("is_fixed_deliv_condition_agri")))
-                                               .toInt() == 1;
-        CardRow("GridDemandThirdInfoMultiEditorUslPost")
-            ->setEditor(fixed ? erForVerticalGridLookupComboBoxDeliv : erForVerticalGridTextDeliv, 1);
-        IdUslPostOld = term;
-        dm.cdsDemandThirdInfo.edit();
-        dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("DeliveryCondition")).setAsString(QString());
-        dm.cdsDemandThirdInfo.post();
+        StandardDeliveryTermChanged(CardRow("GridDemandThirdInfoMultiEditorUslPost"), erForVerticalGridLookupComboBoxDeliv,
+                                    erForVerticalGridTextDeliv);
     });
     erForVerticalGridLookupComboBoxDeliv->setSource(&m.cdsIncUslPostThrid, QStringLiteral("deliv_condition"),
                                                     QStringLiteral("deliv_condition"));
@@ -387,12 +372,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
 
     // The lot rows.
     const auto lc = [](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
-        ui::DataGridView::Column c{QStringLiteral("GridCombinedDemandsThirdDBTableView1") + QLatin1String(name),
-                                   {QLatin1String(field), caption}};
-        c.width = width;
-        c.minWidth = std::min(width, 70);
-        c.visible = visible;
-        return c;
+        return GridColumn(QStringLiteral("GridCombinedDemandsThirdDBTableView1"), name, field, caption, width, visible);
     };
     QList<ui::DataGridView::Column> lots{
         lc("NumLot", "NumLot", QStringLiteral("№"), 40),
@@ -432,12 +412,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
 
     // The counter-demand queue.
     const auto qc = [](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
-        ui::DataGridView::Column c{QStringLiteral("GridAlterDemandsThirdDBTableView") + QLatin1String(name),
-                                   {QLatin1String(field), caption}};
-        c.width = width;
-        c.minWidth = std::min(width, 70);
-        c.visible = visible;
-        return c;
+        return GridColumn(QStringLiteral("GridAlterDemandsThirdDBTableView"), name, field, caption, width, visible);
     };
     QList<ui::DataGridView::Column> queue{
         qc("NumLot1", "NumLot1", QStringLiteral("№"), 40),
@@ -464,14 +439,8 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         ->setRowEditor([this, statusAt](int row) { return statusAt(row) == kAdmitted ? btnDopuskLock : btnDopuskUnlock; });
     GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewReject"))
         ->setRowEditor([this, statusAt](int row) { return statusAt(row) == kRejected ? btnRejected : btnUnRejected; });
-    GridAlterDemandsThird->setStyleHook([this](int row, int, bool current) -> std::optional<data::CellStyle> {
-        data::DataSet *ds = GridAlterDemandsThird->dataSet();
-        const QVariant trader = ds->valueAt(row, ds->fieldIndex(QStringLiteral("IdTrader")));
-        const bool own = !trader.isNull() && trader.toInt() == FContext.SOAPHeader->ID_Trader;
-        if (current && !trader.isNull())
-            return own ? Styles.StyleMainSelected : Styles.cxStyle11;
-        return own ? std::optional<data::CellStyle>(Styles.StyleMain) : std::nullopt;
-    });
+    GridAlterDemandsThird->setStyleHook(
+        [this](int row, int, bool current) { return QueueRowStyle(GridAlterDemandsThird, row, current); });
     GridAlterDemandsThird->setOnFocusedRowChanged([this](int previous, int current) {
         // The focused counter demand's rows, its marks and its consignees.
         if (!CardPanelOpen() || FPrButton != 5 || previous < 0 || current < 0 || previous == current)
@@ -508,8 +477,7 @@ bool TDemandsThirdPeriodFrame::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() == QEvent::Resize) {
         if (watched == GridDemandThirdInfo || watched == GridDemandThirdInfoAlter) {
-            auto *card = static_cast<ui::RecordGridView *>(watched);
-            card->setCaptionWidth(std::clamp(card->width() * 2 / 5, 110, 200));
+            FitCardCaptions(static_cast<ui::RecordGridView *>(watched));
         } else if (watched->objectName() == QLatin1String("pInfoDemands") && !pnlDemandAlter->isHidden()) {
             // The counter card takes the left half.
             const int width = static_cast<QWidget *>(watched)->width();
@@ -992,16 +960,7 @@ void TDemandsThirdPeriodFrame::GridDemandThirdInfoNameGoodEditPropertiesButtonCl
     Form1->SetDataSource(&dm.cdsGoodOriginal);
     if (Form1->exec() != QDialog::Accepted)
         return;
-    data::DataSet &card = dm.cdsDemandThirdInfo;
-    const QString oldTnved = card.fieldByName(QStringLiteral("CodeTNVED")).asString();
-    const QString oldPacket = card.fieldByName(QStringLiteral("packet")).asString();
-    dm.UpdateGoodOriginal();
-    card.edit();
-    card.fieldByName(QStringLiteral("AddInformation"))
-        .setAsString(RewriteAddInformation(card.fieldByName(QStringLiteral("AddInformation")).asString(), oldTnved,
-                                           card.fieldByName(QStringLiteral("CodeTNVED")).asString(), oldPacket,
-                                           card.fieldByName(QStringLiteral("packet")).asString()));
-    card.post();
+    PutGoodIntoCard([&dm] { dm.UpdateGoodOriginal(); });
 }
 
 void TDemandsThirdPeriodFrame::btnThirdGoodAnalogClick()

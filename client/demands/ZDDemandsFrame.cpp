@@ -342,21 +342,7 @@ void TDemandsFrame::BuildCardGrids()
     erForGridLookupLocation->setSource(&g.cdsLocation, QStringLiteral("Name"), QStringLiteral("Name"));
     erForGridLookupIdUslPost->setSource(&m.cdsUslPostLink, QStringLiteral("IdUslPost"), QStringLiteral("IdEng"));
     erForGridLookupIdUslPost->setOnChange([this](int, const ui::Choice &) {
-        // A new standard delivery term: its condition texts, the right editor, no condition yet.
-        TDemandsDataModule &dm = *FDemandsDataModule;
-        const QString term = dm.cdsDemandInfo.fieldByName(QStringLiteral("IdUslPost")).asString();
-        if (term == IdUslPostOld)
-            return;
-        dm.GetIncDelivCondLink(ListInt("Idgood"), term.toInt());
-        const int pos = dm.cdsUslPostLink.find(QStringLiteral("IdUslPost"), {term});
-        const bool fixed = pos >= 0 && dm.cdsUslPostLink.valueAt(pos, dm.cdsUslPostLink.fieldIndex(
-                                                                        QStringLiteral("is_fixed_deliv_condition_agri")))
-                                               .toInt() == 1;
-        CardRow("GridDemandInfoDBMultiEditorRow1")->setEditor(fixed ? erForGridLookupComboBox : erForGridText, 1);
-        IdUslPostOld = term;
-        dm.cdsDemandInfo.edit();
-        dm.cdsDemandInfo.fieldByName(QStringLiteral("DeliveryCondition")).setAsString(QString());
-        dm.cdsDemandInfo.post();
+        StandardDeliveryTermChanged(CardRow("GridDemandInfoDBMultiEditorRow1"), erForGridLookupComboBox, erForGridText);
     });
     erForGridLookupComboBox->setSource(&m.cdsIncUslPost, QStringLiteral("deliv_condition"), QStringLiteral("deliv_condition"));
     erForGridText->setSource(&m.cdsIncUslPost, QStringLiteral("deliv_condition"), QStringLiteral("deliv_condition"));
@@ -386,11 +372,7 @@ void TDemandsFrame::BuildCardGrids()
 
     // The lot rows.
     const auto lc = [](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
-        ui::DataGridView::Column c{QLatin1String(name), {QLatin1String(field), caption}};
-        c.width = width;
-        c.minWidth = std::min(width, 70);
-        c.visible = visible;
-        return c;
+        return GridColumn(QString(), name, field, caption, width, visible);
     };
     QList<ui::DataGridView::Column> lots{
         lc("GridCombinedDemandsDBTableView1NumLot", "NumLot", QStringLiteral("№"), 40),
@@ -455,14 +437,8 @@ void TDemandsFrame::BuildCardGrids()
     GridAlterDemands->setColumnAutoWidth(true);
     GridAlterDemands->setHeaderAutoHeight(true);
     pInfoAlterDemands->layout()->addWidget(GridAlterDemands);
-    GridAlterDemands->setStyleHook([this](int row, int, bool current) -> std::optional<data::CellStyle> {
-        data::DataSet *ds = GridAlterDemands->dataSet();
-        const QVariant trader = ds->valueAt(row, ds->fieldIndex(QStringLiteral("IdTrader")));
-        const bool own = !trader.isNull() && trader.toInt() == FContext.SOAPHeader->ID_Trader;
-        if (current && !trader.isNull())
-            return own ? Styles.StyleMainSelected : Styles.cxStyle11;
-        return own ? std::optional<data::CellStyle>(Styles.StyleMain) : std::nullopt;
-    });
+    GridAlterDemands->setStyleHook(
+        [this](int row, int, bool current) { return QueueRowStyle(GridAlterDemands, row, current); });
     GridAlterDemands->setOnFocusedRowChanged([this](int previous, int current) {
         // The rows of the focused counter demand, its marks and its consignees.
         if (!CardPanelOpen() || FPrButton != 5 || previous < 0 || current < 0 || previous == current)
@@ -496,10 +472,8 @@ ui::DataGridColumn *TDemandsFrame::LotColumn(const char *name) const
 
 bool TDemandsFrame::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::Resize && (watched == GridDemandInfo || watched == GridDemandInfoAlter)) {
-        auto *card = static_cast<ui::RecordGridView *>(watched);
-        card->setCaptionWidth(std::clamp(card->width() * 2 / 5, 110, 200));
-    }
+    if (e->type() == QEvent::Resize && (watched == GridDemandInfo || watched == GridDemandInfoAlter))
+        FitCardCaptions(static_cast<ui::RecordGridView *>(watched));
     return QWidget::eventFilter(watched, e);
 }
 

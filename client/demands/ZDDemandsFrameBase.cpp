@@ -33,6 +33,26 @@ using namespace demands_screen;
 
 namespace {
 
+using Item = data::DataSetRecordModel::Item;
+
+Item item(const char *field, const QString &caption, data::Formatter f = {})
+{
+    Item i{QLatin1String(field), caption};
+    i.format = std::move(f);
+    return i;
+}
+
+Item lookup(Item i, data::DataSet &source, const char *key, const char *shown)
+{
+    i.lookup = data::Lookup{&source, QLatin1String(key), QLatin1String(shown)};
+    return i;
+}
+
+data::DataSetRecordModel::Row row(const char *name, QList<Item> items)
+{
+    return {QLatin1String(name), std::move(items)};
+}
+
 constexpr data::TColor kWhite = data::tcolorFromRgb(255, 255, 255);
 
 QLabel *label(const QString &text, QWidget *parent, const QString &name = QString())
@@ -97,12 +117,7 @@ TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptio
     // The list: on the shape until the data module exists.
     const QString prefix = FNames("GridDemands") + QStringLiteral("DBTableView1");
     const auto col = [&prefix](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
-        ui::DataGridView::Column c{prefix + QLatin1String(name), {QLatin1String(field), caption}};
-        c.width = width;
-        // A narrow list scrolls sideways rather than cut lot numbers and prices to dots.
-        c.minWidth = std::min(width, 70);
-        c.visible = visible;
-        return c;
+        return GridColumn(prefix, name, field, caption, width, visible);
     };
     QList<ui::DataGridView::Column> cols;
     if (AList.addressStatus)
@@ -668,6 +683,64 @@ QString TDemandsFrameBase::VatText(const QVariant &AActId) const
     return zd::FloatToStr(v.toDouble(), zd::regionalFormats());
 }
 
+ui::DataGridView::Column TDemandsFrameBase::GridColumn(const QString &prefix, const char *name, const char *field,
+                                                       const QString &caption, int width, bool visible)
+{
+    ui::DataGridView::Column c{prefix + QLatin1String(name), {QLatin1String(field), caption}};
+    c.width = width;
+    c.minWidth = std::min(width, 70);
+    c.visible = visible;
+    return c;
+}
+
+std::optional<data::CellStyle> TDemandsFrameBase::QueueRowStyle(ui::DataGridView *AQueue, int row, bool current) const
+{
+    data::DataSet *ds = AQueue->dataSet();
+    const QVariant trader = ds->valueAt(row, ds->fieldIndex(QStringLiteral("IdTrader")));
+    const bool own = !trader.isNull() && trader.toInt() == FContext.SOAPHeader->ID_Trader;
+    if (current && !trader.isNull())
+        return own ? Styles.StyleMainSelected : Styles.cxStyle11;
+    return own ? std::optional<data::CellStyle>(Styles.StyleMain) : std::nullopt;
+}
+
+void TDemandsFrameBase::StandardDeliveryTermChanged(ui::RecordGridRow *ARow, ui::EditorItem *AFixed, ui::EditorItem *AFree)
+{
+    TDemandsDataModuleBase &dm = *FModule;
+    const QString term = dm.FCard.fieldByName(QStringLiteral("IdUslPost")).asString();
+    if (term == IdUslPostOld)
+        return;
+    dm.GetIncDelivCondLink(ListInt("Idgood"), term.toInt());
+    data::DataSet &link = dm.FUslPostLink;
+    const int pos = link.find(QStringLiteral("IdUslPost"), {term});
+    const bool fixed =
+        pos >= 0 && link.valueAt(pos, link.fieldIndex(QStringLiteral("is_fixed_deliv_condition_agri"))).toInt() == 1;
+    ARow->setEditor(fixed ? AFixed : AFree, 1);
+    IdUslPostOld = term;
+    dm.FCard.edit();
+    dm.FCard.fieldByName(QStringLiteral("DeliveryCondition")).setAsString(QString());
+    dm.FCard.post();
+}
+
+void TDemandsFrameBase::PutGoodIntoCard(const std::function<void()> &APut)
+{
+    data::DataSet &card = FModule->FCard;
+    const auto str = [&card](const char *f) {
+        return card.isEmpty() ? QString() : card.fieldByName(QLatin1String(f)).asString();
+    };
+    const QString oldTnved = str("CodeTNVED");
+    const QString oldPacket = str("packet");
+    APut();
+    card.edit();
+    card.fieldByName(QStringLiteral("AddInformation"))
+        .setAsString(RewriteAddInformation(str("AddInformation"), oldTnved, str("CodeTNVED"), oldPacket, str("packet")));
+    card.post();
+}
+
+void TDemandsFrameBase::FitCardCaptions(ui::RecordGridView *ACard)
+{
+    ACard->setCaptionWidth(std::clamp(ACard->width() * 2 / 5, 110, 200));
+}
+
 double TDemandsFrameBase::StepCostOverLot(double AStep, const QString &AActValue, const QString &ACurrency) const
 {
     double vat = 0;
@@ -761,17 +834,6 @@ QList<data::DataSetRecordModel::Row> TDemandsFrameBase::OwnCardRows(const QStrin
     using demands_frame::Volume;
     TGlobalDataModule &g = Global();
     using Row = data::DataSetRecordModel::Row;
-    using Item = data::DataSetRecordModel::Item;
-    const auto item = [](const char *field, const QString &caption, data::Formatter f = {}) {
-        Item i{QLatin1String(field), caption};
-        i.format = std::move(f);
-        return i;
-    };
-    const auto lookup = [](Item i, data::DataSet &source, const char *key, const char *shown) {
-        i.lookup = data::Lookup{&source, QLatin1String(key), QLatin1String(shown)};
-        return i;
-    };
-    const auto row = [](const char *name, QList<Item> items) { return Row{QLatin1String(name), std::move(items)}; };
     QList<Row> rows{
         row("NumLot", {item("NumLot", QStringLiteral("Лот №"))}),
         row("NameGood", {item("NameGood", QStringLiteral("Наименование"))}),
@@ -822,17 +884,6 @@ QList<data::DataSetRecordModel::Row> TDemandsFrameBase::CounterCardRows(const QS
     using demands_frame::Volume;
     TGlobalDataModule &g = Global();
     using Row = data::DataSetRecordModel::Row;
-    using Item = data::DataSetRecordModel::Item;
-    const auto item = [](const char *field, const QString &caption, data::Formatter f = {}) {
-        Item i{QLatin1String(field), caption};
-        i.format = std::move(f);
-        return i;
-    };
-    const auto lookup = [](Item i, data::DataSet &source, const char *key, const char *shown) {
-        i.lookup = data::Lookup{&source, QLatin1String(key), QLatin1String(shown)};
-        return i;
-    };
-    const auto row = [](const char *name, QList<Item> items) { return Row{QLatin1String(name), std::move(items)}; };
     QList<Row> rows{
         row("NumLot", {item("NumLot", QStringLiteral("Лот №"))}),
         row("NameGood", {item("NameGood", QStringLiteral("Наименование"))}),

@@ -3,10 +3,12 @@
 #include "client/core/ZDScreenContext.h"
 #include "client/demands/ZDDemandsScreenRules.h"
 #include "platform/data/DataSetRecordModel.h"
+#include "platform/ui/DataGridView.h"
 
 #include <QHash>
 #include <QWidget>
 #include <exception>
+#include <functional>
 
 class QComboBox;
 class QGridLayout;
@@ -23,7 +25,8 @@ class DataSet;
 }
 namespace ui {
 class DataGridColumn;
-class DataGridView;
+class EditorItem;
+class RecordGridRow;
 class RecordGridView;
 }
 
@@ -181,6 +184,20 @@ protected:
     QList<data::DataSetRecordModel::Row> OwnCardRows(const QString &prefix, data::DataSet &AUslPostLink,
                                                      const QStringList &leaveOut) const;
     QList<data::DataSetRecordModel::Row> CounterCardRows(const QString &prefix, bool withStep) const;
+    // A column of a screen's grid named `prefix` + `name`; a narrow grid scrolls sideways rather
+    // than cut numbers to dots.
+    static ui::DataGridView::Column GridColumn(const QString &prefix, const char *name, const char *field,
+                                               const QString &caption, int width, bool visible = true);
+    // A queue row's look: the own trader's rows, the focused row by whose it is.
+    std::optional<data::CellStyle> QueueRowStyle(ui::DataGridView *AQueue, int row, bool current) const;
+    // A new standard delivery term in the card: its condition texts, the fixed list or the free
+    // text as the term says, and no condition yet.
+    void StandardDeliveryTermChanged(ui::RecordGridRow *ARow, ui::EditorItem *AFixed, ui::EditorItem *AFree);
+    // Puts a good into the card with `APut` and rewrites the card's "Код ТНВЭД: " and "Упаковка: "
+    // parts of AddInformation for it.
+    void PutGoodIntoCard(const std::function<void()> &APut);
+    // Narrow cards give their captions no more than two fifths of their width.
+    static void FitCardCaptions(ui::RecordGridView *ACard);
     // The cost of one price step over the lot rows, VAT included, rounded in the currency.
     double StepCostOverLot(double AStep, const QString &AActValue, const QString &ACurrency) const;
     void UpdateObservedButton();

@@ -723,16 +723,7 @@ void TDemandsFrame::cxBtnGoodAnalogClick()
     }
     if (Form1->exec() != QDialog::Accepted)
         return;
-    data::DataSet &card = dm.cdsDemandInfo;
-    const QString oldTnved = card.fieldByName(QStringLiteral("CodeTNVED")).asString();
-    const QString oldPacket = card.fieldByName(QStringLiteral("packet")).asString();
-    dm.UpdateGoodAnalog();
-    card.edit();
-    card.fieldByName(QStringLiteral("AddInformation"))
-        .setAsString(RewriteAddInformation(card.fieldByName(QStringLiteral("AddInformation")).asString(), oldTnved,
-                                           card.fieldByName(QStringLiteral("CodeTNVED")).asString(), oldPacket,
-                                           card.fieldByName(QStringLiteral("packet")).asString()));
-    card.post();
+    PutGoodIntoCard([&dm] { dm.UpdateGoodAnalog(); });
 }
 
 void TDemandsFrame::cxBtnCargoClick()
@@ -845,14 +836,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
                 Form1->SetDataSource(&g.cdsGoodAnalog);
                 if (Form1->exec() != QDialog::Accepted)
                     return;
-                const QString oldTnved = str("CodeTNVED");
-                const QString oldPacket = str("packet");
-                dm.UpdateGoodAnalog();
-                card.edit();
-                card.fieldByName(QStringLiteral("AddInformation"))
-                    .setAsString(RewriteAddInformation(str("AddInformation"), oldTnved, str("CodeTNVED"), oldPacket,
-                                                       str("packet")));
-                card.post();
+                PutGoodIntoCard([&dm] { dm.UpdateGoodAnalog(); });
             }
         }
         FMessage = 2;
