@@ -192,9 +192,10 @@ void TDemandsThirdPeriodFrame::BuildCardPanel()
     new QVBoxLayout(pClientInfo2Bottom);
     pClientInfo2Bottom->layout()->setContentsMargins(0, 0, 0, 0);
 
+    // The cards take what the queue's few rows and the lot rows leave.
     cl->addWidget(pInfo2AlterDemands, 1);
-    cl->addWidget(pInfoDemands, 3);
-    cl->addWidget(pClientInfo2Bottom, 1);
+    cl->addWidget(pInfoDemands, 4);
+    cl->addWidget(pClientInfo2Bottom, 0);
 
     // The queue's decision buttons.
     using K = ui::EditorItem::Kind;
@@ -429,6 +430,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     GridAlterDemandsThird->setObjectName(QStringLiteral("GridAlterDemandsThird"));
     GridAlterDemandsThird->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
     GridAlterDemandsThird->setColumnAutoWidth(true);
+    GridAlterDemandsThird->setMinimumHeight(76); // the header and two rows
     GridAlterDemandsThird->setCellHints(true);
     pInfo2AlterDemands->layout()->addWidget(GridAlterDemandsThird);
     const auto statusAt = [this](int row) {

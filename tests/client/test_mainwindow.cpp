@@ -25,6 +25,7 @@
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowMessages.h"
+#include "sim/DemandsWorld.h"
 #include "sim/TradingServerSim.h"
 #include "tests/support/ClientFixture.h"
 #include "tests/support/GridChecks.h"
@@ -68,8 +69,9 @@ protected:
             server.messages().setIncomingEvery(0);
         });
         dm->FAppSettings->FServerURL = server.url();
-        dm->FSOAPHeader = TTraderHeader{traderID, 11, 1, 8812, 3, role, QStringLiteral("k")};
+        dm->FSOAPHeader = TTraderHeader{traderID, 11, 1, sessionID, 3, role, QStringLiteral("k")};
         GlobalDataModule = dm.get();
+        BeforeForm();
         form = std::make_unique<TMainForm>(*dm);
         ui::AppState::setMainWindow(form.get());
         form->FormCreate();
@@ -103,6 +105,9 @@ protected:
         return v;
     }
 
+    // The session and what a test sets before the window is created.
+    virtual void BeforeForm() {}
+    std::int32_t sessionID = 8812;
     std::int32_t traderID = 101;
     std::int32_t role = 1;
     bool demoMessages = false;
@@ -530,6 +535,89 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
         ASSERT_TRUE(card(106));
         shoot(QStringLiteral("view1_") + tag);
         demands->btnEditDemand->click();
+    }
+}
+
+// The demo trader, a buyer in the purchase session (type 4): in its correction period he corrects
+// his lots 201 and 202 and decides on the analogue counter demands to lot 201.
+class PurchaseMainWindow : public MainWindow
+{
+protected:
+    PurchaseMainWindow() { sessionID = sim::DemandsWorld::kSessionType4; }
+    void BeforeForm() override
+    {
+        dm->FSessionData.s_ID_Session_Type = 4;
+        SessionType = 4;
+        TraderDirection = 2;
+        IsGroupAnalogues = 1;
+    }
+    void TearDown() override
+    {
+        MainWindow::TearDown();
+        SessionType = 0;
+        TraderDirection = 0;
+        IsGroupAnalogues = 0;
+    }
+};
+
+// The corrections screen in the main window at its usual and its minimum size: the list, the
+// own card and the queue with the counter card and the admit and reject buttons; every text has
+// its room. Written to $ZD_SCREENSHOT_DIR when it is set.
+TEST_F(PurchaseMainWindow, CorrectionsScreenFitsAtTheUsualAndTheMinimumSize)
+{
+    TDemandsThirdPeriodFrame *screen = form->DemandsThirdPeriodFrame;
+    TDemandsThirdPeriodDataModule &data = *screen->FDemandsThirdPeriodDataModule;
+    const QString dir = qEnvironmentVariable("ZD_SCREENSHOT_DIR");
+    const auto add = [](data::DataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> values) {
+        ds.append();
+        for (const auto &[f, v] : values)
+            ds.fieldByName(QLatin1String(f)).setValue(v);
+        ds.post();
+    };
+    add(dm->cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
+    add(dm->cdsTraderClients, {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО «Зерно»")}});
+    add(dm->cdsFunds, {{"IdF", 2}, {"NameF", QStringLiteral("Государственные средства")}});
+    const auto idle = [&] {
+        return data.FDemandsThirdIsRunning == 0 && data.FDemandThirdInfoIsRunning == 0 &&
+               data.FAlterDemansThirdIsRunning == 0 && data.FAlterDemandThirdInfoIsRunning == 0;
+    };
+    const auto card = [&](int numLot) {
+        return zdtest::waitUntil([&] {
+            return idle() && !data.cdsDemandThirdInfo.isEmpty() &&
+                   data.cdsDemandThirdInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
+        });
+    };
+    const auto shoot = [&](const QString &name) {
+        zdtest::pump(150);
+        zdtest::ExpectTextsFit(screen, name);
+        const QImage shot = form->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        if (!dir.isEmpty()) {
+            EXPECT_TRUE(shot.save(QDir(dir).filePath(QStringLiteral("corrections_%1.png").arg(name))));
+        }
+    };
+    server.setCycle({sim::SimPeriod{3, 3, 36000, QStringLiteral("Корректировка заявок")}}, 0);
+    periodData(15, 3);
+    EXPECT_EQ(form->pcMain->currentIndex(), 1);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return idle() && !data.cdsDemandsThird.isEmpty(); }));
+
+    form->showNormal();
+    for (const auto &[size, tag] :
+         {std::pair{QSize(1196, 690), QStringLiteral("usual")}, std::pair{QSize(), QStringLiteral("minimum")}}) {
+        form->resize(size.isValid() ? size : form->minimumSizeHint());
+        ASSERT_TRUE(data.cdsDemandsThird.locate(QStringLiteral("NumLot"), {201}));
+        shoot(QStringLiteral("list_") + tag);
+        screen->btnThirdEditDemand->click();
+        ASSERT_TRUE(card(201));
+        shoot(QStringLiteral("view1_") + tag);
+        screen->btnCrossThirdInfoDemand->click();
+        ASSERT_TRUE(card(201));
+        ASSERT_TRUE(zdtest::waitUntil([&] { return idle() && data.cdsAlterDemandsThird.recordCount() == 3; }));
+        ASSERT_TRUE(data.cdsAlterDemandsThird.locate(QStringLiteral("IdDemand"), {9101}));
+        ASSERT_TRUE(zdtest::waitUntil(idle));
+        screen->GetAlterDemandInfo();
+        shoot(QStringLiteral("queue_") + tag);
+        screen->btnCrossThirdInfoDemand->click(); // closes
     }
 }
 
