@@ -426,11 +426,14 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     };
     queue[2].def.format = Volume;
     queue[3].def.format = Amount;
+    // Narrow queues keep each caption word whole.
+    queue[1].minWidth = 104;
+    queue[3].minWidth = 84;
     GridAlterDemandsThird = new ui::DataGridView(&m.cdsAlterDemandsThird, queue, pInfo2AlterDemands);
     GridAlterDemandsThird->setObjectName(QStringLiteral("GridAlterDemandsThird"));
     GridAlterDemandsThird->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
     GridAlterDemandsThird->setColumnAutoWidth(true);
-    GridAlterDemandsThird->setMinimumHeight(76); // the header and two rows
+    GridAlterDemandsThird->setHeaderAutoHeight(true);
     GridAlterDemandsThird->setCellHints(true);
     pInfo2AlterDemands->layout()->addWidget(GridAlterDemandsThird);
     const auto statusAt = [this](int row) {
