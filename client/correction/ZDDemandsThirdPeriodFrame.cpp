@@ -372,28 +372,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         card->installEventFilter(this);
 
     // The lot rows.
-    const auto lc = [](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
-        return GridColumn(QStringLiteral("GridCombinedDemandsThirdDBTableView1"), name, field, caption, width, visible);
-    };
-    QList<ui::DataGridView::Column> lots{
-        lc("NumLot", "NumLot", QStringLiteral("№"), 40),
-        lc("NameGood", "NameGood", QStringLiteral("Наименование"), 150),
-        lc("Description", "Description", QStringLiteral("Характеристика товара"), 120),
-        lc("Sort", "Sort", QStringLiteral("Сорт"), 60),
-        lc("LotValue", "LotValue", QStringLiteral("Количество"), 70),
-        lc("LotValueAlter", "LotValueAlter", QStringLiteral("Количество встречной заявки"), 80, false),
-        lc("StartPrice", "StartPrice1", QStringLiteral("Цена начала торгов"), 80),
-        lc("CurPrice", "CurPrice", QStringLiteral("Текущая цена (без НДС)"), 80),
-        lc("CurPriceAlter", "CurPriceAlter", QStringLiteral("Встречная цена (без НДС)"), 80, false),
-        lc("SumAct", "SumAct", QStringLiteral("Сумма НДС"), 70),
-        lc("CostWithAct", "CostWithAct", QStringLiteral("Стоимость (с учётом НДС)"), 90),
-        lc("Destination", "Destination", QStringLiteral("Место назначения"), 120, false),
-        lc("NameCountry", "NameCountry", QStringLiteral("Страна происхождения"), 90),
-    };
-    lots[4].def.format = Volume;
-    lots[5].def.format = Volume;
-    for (int k : {7, 8, 10})
-        lots[k].def.format = Amount;
+    const QList<ui::DataGridView::Column> lots = LotRowColumns(QStringLiteral("GridCombinedDemandsThird"), false);
     GridCombinedDemandsThird = new ui::DataGridView(&m.cdsCombinedDemandsThird, lots, pClientInfo2Bottom);
     GridCombinedDemandsThird->setObjectName(QStringLiteral("GridCombinedDemandsThird"));
     GridCombinedDemandsThird->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
@@ -590,7 +569,7 @@ void TDemandsThirdPeriodFrame::GridDemandsThirdDBTableView1FocusedRecordChanged(
         return;
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     UpdateObservedButton();
-    LotColumn("Destination")->setVisible(ListInt("DestinationVis") == 1);
+    GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt("DestinationVis") == 1);
     if (!CardPanelOpen()) {
         dm.GetIncotermDeliveryLinkThrid();
         return;
@@ -705,7 +684,7 @@ void TDemandsThirdPeriodFrame::ViewButtonClick(std::int32_t AView)
         }
         ShowCargoButton();
     }
-    LotColumn("Destination")->setVisible(ListInt("DestinationVis") == 1);
+    GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt("DestinationVis") == 1);
     FPrButton = AView;
     SetDeliveryConditionEditor();
 }

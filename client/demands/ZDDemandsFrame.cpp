@@ -374,26 +374,7 @@ void TDemandsFrame::BuildCardGrids()
     const auto lc = [](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
         return GridColumn(QString(), name, field, caption, width, visible);
     };
-    QList<ui::DataGridView::Column> lots{
-        lc("GridCombinedDemandsDBTableView1NumLot", "NumLot", QStringLiteral("№"), 40),
-        lc("GridCombinedDemandsDBTableView1NameGood", "NameGood", QStringLiteral("Наименование"), 150),
-        lc("GridCombinedDemandsDBTableView1Description", "Description", QStringLiteral("Характеристика товара"), 120),
-        lc("GridCombinedDemandsDBTableView1Sort", "Sort", QStringLiteral("Сорт"), 60),
-        lc("GridCombinedDemandsDBTableView1LotValue", "LotValue", QStringLiteral("Количество"), 70),
-        lc("GridCombinedDemandsDBTableView1LotValueAlter", "LotValueAlter", QStringLiteral("Количество встречной заявки"), 80, false),
-        lc("GridCombinedDemandsDBTableView1StartPrice", "StartPrice1", QStringLiteral("Цена начала торгов"), 80),
-        lc("GridCombinedDemandsDBTableView1CurPrice", "CurPrice", QStringLiteral("Текущая цена (без НДС)"), 80),
-        lc("GridCombinedDemandsDBTableView1PriceOffer", "PriceOffer", QStringLiteral("Цена предложения (без НДС)"), 80),
-        lc("GridCombinedDemandsDBTableView1CurPriceAlter", "CurPriceAlter", QStringLiteral("Встречная цена (без НДС)"), 80, false),
-        lc("GridCombinedDemandsDBTableView1SumAct", "SumAct", QStringLiteral("Сумма НДС"), 70),
-        lc("GridCombinedDemandsDBTableView1CostWithAct", "CostWithAct", QStringLiteral("Стоимость (с учётом НДС)"), 90),
-        lc("GridCombinedDemandsDBTableViewdestination", "Destination", QStringLiteral("Место назначения"), 120, false),
-        lc("GridCombinedDemandsDBTableView1DestComb", "DestinationBuy", QStringLiteral("Место назначения (ставка покупателя)"), 140, false),
-        lc("GridCombinedDemandsDBTableView1NameCountry", "NameCountry", QStringLiteral("Страна происхождения"), 90),
-    };
-    lots[4].def.format = Volume;
-    lots[7].def.format = Amount;
-    lots[8].def.format = Amount;
+    const QList<ui::DataGridView::Column> lots = LotRowColumns(QStringLiteral("GridCombinedDemands"), true);
     GridCombinedDemands = new ui::DataGridView(&m.cdsCombinedDemands, lots, pClientInfoBottom);
     GridCombinedDemands->setObjectName(QStringLiteral("GridCombinedDemands"));
     GridCombinedDemands->setEmptyText(QStringLiteral("<Нет данных для отображения>"));

@@ -693,6 +693,41 @@ ui::DataGridView::Column TDemandsFrameBase::GridColumn(const QString &prefix, co
     return c;
 }
 
+QList<ui::DataGridView::Column> TDemandsFrameBase::LotRowColumns(const QString &AGrid, bool AOfferColumns)
+{
+    const QString prefix = AGrid + QStringLiteral("DBTableView1");
+    const auto lc = [&prefix](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
+        return GridColumn(prefix, name, field, caption, width, visible);
+    };
+    QList<ui::DataGridView::Column> lots{
+        lc("NumLot", "NumLot", QStringLiteral("№"), 40),
+        lc("NameGood", "NameGood", QStringLiteral("Наименование"), 150),
+        lc("Description", "Description", QStringLiteral("Характеристика товара"), 120),
+        lc("Sort", "Sort", QStringLiteral("Сорт"), 60),
+        lc("LotValue", "LotValue", QStringLiteral("Количество"), 70),
+        lc("LotValueAlter", "LotValueAlter", QStringLiteral("Количество встречной заявки"), 80, false),
+        lc("StartPrice", "StartPrice1", QStringLiteral("Цена начала торгов"), 80),
+        lc("CurPrice", "CurPrice", QStringLiteral("Текущая цена (без НДС)"), 80),
+    };
+    if (AOfferColumns)
+        lots << lc("PriceOffer", "PriceOffer", QStringLiteral("Цена предложения (без НДС)"), 80);
+    lots << lc("CurPriceAlter", "CurPriceAlter", QStringLiteral("Встречная цена (без НДС)"), 80, false)
+         << lc("SumAct", "SumAct", QStringLiteral("Сумма НДС"), 70)
+         << lc("CostWithAct", "CostWithAct", QStringLiteral("Стоимость (с учётом НДС)"), 90)
+         << GridColumn(AGrid + QStringLiteral("DBTableView"), "destination", "Destination", QStringLiteral("Место назначения"),
+                       120, false);
+    if (AOfferColumns)
+        lots << lc("DestComb", "DestinationBuy", QStringLiteral("Место назначения (ставка покупателя)"), 140, false);
+    lots << lc("NameCountry", "NameCountry", QStringLiteral("Страна происхождения"), 90);
+    for (ui::DataGridView::Column &c : lots) {
+        if (c.def.field == QLatin1String("LotValue"))
+            c.def.format = demands_frame::Volume;
+        if (c.def.field == QLatin1String("CurPrice") || c.def.field == QLatin1String("PriceOffer"))
+            c.def.format = demands_frame::Amount;
+    }
+    return lots;
+}
+
 std::optional<data::CellStyle> TDemandsFrameBase::QueueRowStyle(ui::DataGridView *AQueue, int row, bool current) const
 {
     data::DataSet *ds = AQueue->dataSet();

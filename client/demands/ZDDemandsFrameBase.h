@@ -188,6 +188,10 @@ protected:
     // than cut numbers to dots.
     static ui::DataGridView::Column GridColumn(const QString &prefix, const char *name, const char *field,
                                                const QString &caption, int width, bool visible = true);
+    // The lot rows' columns of a grid named `AGrid`: each column `AGrid` + "DBTableView1" + its
+    // name, the destination `AGrid` + "DBTableViewdestination"; the offer and the buyer's
+    // destination only with `AOfferColumns`.
+    static QList<ui::DataGridView::Column> LotRowColumns(const QString &AGrid, bool AOfferColumns);
     // A queue row's look: the own trader's rows, the focused row by whose it is.
     std::optional<data::CellStyle> QueueRowStyle(ui::DataGridView *AQueue, int row, bool current) const;
     // A new standard delivery term in the card: its condition texts, the fixed list or the free
