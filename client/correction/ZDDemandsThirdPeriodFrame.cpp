@@ -242,15 +242,7 @@ void TDemandsThirdPeriodFrame::InitialisationFrame(const TScreenContext &AContex
     FContext = AContext;
     TGlobalDataModule &g = Global();
     // 2.
-    TDemandsCallbacks cb;
-    cb.RefreshIntarface = [this] { RefreshIntarface(); };
-    cb.SetPriceStep = [this](double step, const QString &vat, const QString &currency, bool keep) {
-        SetPriceStep(step, vat, currency, keep);
-    };
-    cb.LockInterface = [this](bool lock) { LockInterface(lock); };
-    cb.GetAlterDemandInfo = [this] { GetAlterDemandInfo(); };
-    cb.ErrorDemandsFrame = [this](const std::exception &e) { ErrorDemandsFrame(e); };
-    cb.CancelStatus = [this] { FMessage = 0; };
+    TDemandsCallbacks cb = ScreenCallbacks();
     TDemandsGlobalData global{g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients};
     global.EnsureCargoOf = [](std::int32_t idGood) {
         if (GlobalDataModule)

@@ -80,14 +80,14 @@ public:
     // ---- The list ----
     void RefreshData() override; // WM_REFRESH_DATA
     void ClearData() override;   // WM_CLEAR_DATA
-    void RefreshIntarface();
+    void RefreshIntarface() override;
     void GridDemandsThirdDBTableView1FocusedRecordChanged(int previous, int current);
 
     // ---- The card panel ----
     void btnThirdEditDemandClick() { ViewButtonClick(1); }
     void btnCrossThirdInfoDemandClick() { ViewButtonClick(5); }
-    void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency, bool ANeedRefreshDemandInfo);
-    void GetAlterDemandInfo();
+    void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency, bool ANeedRefreshDemandInfo) override;
+    void GetAlterDemandInfo() override;
     void OnButtonClickHandler(int ADirection);
     void btnAlterDemandApplyClick();
     void btnThirdGoodAnalogClick();

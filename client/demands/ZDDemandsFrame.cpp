@@ -245,16 +245,7 @@ void TDemandsFrame::InitialisationFrame(const TScreenContext &AContext)
     FContext = AContext;
     TGlobalDataModule &g = Global();
 
-    TDemandsCallbacks cb;
-    cb.RefreshIntarface = [this] { RefreshIntarface(); };
-    cb.SetPriceStep = [this](double step, const QString &vat, const QString &currency, bool keep) {
-        SetPriceStep(step, vat, currency, keep);
-    };
-    cb.LockInterface = [this](bool lock) { LockInterface(lock); };
-    cb.GetAlterDemandInfo = [this] { GetAlterDemandInfo(); };
-    cb.ErrorDemandsFrame = [this](const std::exception &e) { ErrorDemandsFrame(e); };
-    // The trader declined the server's question: nothing was placed, no status follows.
-    cb.CancelStatus = [this] { FMessage = 0; };
+    TDemandsCallbacks cb = ScreenCallbacks();
     FDemandsDataModule = std::make_unique<TDemandsDataModule>(
         FContext, TDemandsGlobalData{g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients}, std::move(cb));
     FModule = FDemandsDataModule.get();

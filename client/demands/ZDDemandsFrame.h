@@ -101,7 +101,7 @@ public:
     void RefreshData() override; // WM_REFRESH_DATA
     void ClearData() override;   // WM_CLEAR_DATA
     void ApplyPeriodLayout();
-    void RefreshIntarface();
+    void RefreshIntarface() override;
     void cbDemandFilterAdrPropertiesChange();
     void UpdateTimerInDemandsTimer();
     void GridDemandsDBTableView1FocusedRecordChanged(int previous, int current);
@@ -113,8 +113,8 @@ public:
     void btnInfoDemandClick() { ViewButtonClick(4); }
     void btnCrossDemandClick() { ViewButtonClick(5); }
     void btnCloseInfo();
-    void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency, bool ANeedRefreshDemandInfo);
-    void GetAlterDemandInfo();
+    void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency, bool ANeedRefreshDemandInfo) override;
+    void GetAlterDemandInfo() override;
     void OnCostButtonClickHandler(int ADirection);
     void OnPriceOfferButtonClickHandler(int ADirection);
     void cxBtnGoodAnalogClick();

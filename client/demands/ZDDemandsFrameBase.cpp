@@ -453,6 +453,21 @@ TGlobalDataModule &TDemandsFrameBase::Global() const
     return *GlobalDataModule;
 }
 
+TDemandsCallbacks TDemandsFrameBase::ScreenCallbacks()
+{
+    TDemandsCallbacks cb;
+    cb.RefreshIntarface = [this] { RefreshIntarface(); };
+    cb.SetPriceStep = [this](double step, const QString &vat, const QString &currency, bool keep) {
+        SetPriceStep(step, vat, currency, keep);
+    };
+    cb.LockInterface = [this](bool lock) { LockInterface(lock); };
+    cb.GetAlterDemandInfo = [this] { GetAlterDemandInfo(); };
+    cb.ErrorDemandsFrame = [this](const std::exception &e) { ErrorDemandsFrame(e); };
+    // The trader declined the server's question: nothing was placed, no status follows.
+    cb.CancelStatus = [this] { FMessage = 0; };
+    return cb;
+}
+
 void TDemandsFrameBase::BindDisplayCurrencies()
 {
     TGlobalDataModule &g = Global();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/core/ZDScreenContext.h"
+#include "client/demands/ZDDemandsDataModuleBase.h"
 #include "client/demands/ZDDemandsScreenRules.h"
 #include "platform/data/DataSetRecordModel.h"
 #include "platform/ui/DataGridView.h"
@@ -132,6 +133,12 @@ public:
     // (the main window sets "000" when the period type changes).
     void SetDisplayCurrency(const QString &ACode);
 
+    // What the data module calls back, on the main thread.
+    virtual void RefreshIntarface() = 0;
+    virtual void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency,
+                              bool ANeedRefreshDemandInfo) = 0;
+    virtual void GetAlterDemandInfo() = 0;
+
     // ---- The card panel ----
     bool CardPanelOpen() const;
     // The VAT text of a rate id: "Без НДС" for a negative value, empty for a null one.
@@ -165,6 +172,8 @@ protected:
     // The width of the opened card panel in per cent of the list's splitter.
     virtual int CardPanelPercent() const { return 70; }
 
+    // The screen's callbacks for its data module.
+    TDemandsCallbacks ScreenCallbacks();
     // Called by the derived InitialisationFrame once the module exists: the display currencies
     // follow the global list, which the reference worker fills later.
     void BindDisplayCurrencies();
