@@ -81,6 +81,9 @@ TDemandsThirdPeriodFrame::TDemandsThirdPeriodFrame(QWidget *parent) : TDemandsFr
         GridDemandsThirdDBTableView1FocusedRecordChanged(previous, current);
     });
     BuildCardPanel();
+    // The card panel, with the queue and two cards side by side, needs the room more than the
+    // list, which scrolls sideways.
+    GridDemands->setMinimumWidth(200);
     OutputCurrencyCode = OutputCurrencyCode.isEmpty() ? QStringLiteral("000") : OutputCurrencyCode;
 }
 
