@@ -199,6 +199,8 @@ void TDemandsThirdPeriodFrame::BuildCardPanel()
     cl->addWidget(pInfo2AlterDemands, 1);
     cl->addWidget(pInfoDemands, 4);
     cl->addWidget(pClientInfo2Bottom, 0);
+    // A lot has few goods: their rows never take the cards' room.
+    pClientInfo2Bottom->setMaximumHeight(160);
 
     // The queue's decision buttons.
     using K = ui::EditorItem::Kind;
