@@ -36,13 +36,6 @@ const QString SNoCertificates =
     QStringLiteral("Запустите криптосервис или вставьте НКИ в USB-порт компьютера --> Обновить ");
 const QString SCertificatesError = QStringLiteral("При поиске сертификатов возникла ошибка :(");
 
-QString messageOf(const std::exception &e)
-{
-    if (const auto *z = dynamic_cast<const zd::Exception *>(&e))
-        return z->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 void setBackground(QWidget *w, QRgb rgb)
 {
     QPalette p = w->palette();
@@ -656,7 +649,7 @@ void TfmClientLogin::SendLoginError(const std::exception &ErrorObject, int Error
 {
     SetLoginInProcess(false);
     FLoginThread = {};
-    const QString text = AccessErrorText(ErrorCode, messageOf(ErrorObject));
+    const QString text = AccessErrorText(ErrorCode, zd::messageOf(ErrorObject));
     if (FLoginMode == lmPassword) {
         EditLoginByPasswordUserPassword->clear();
         EditLoginByPasswordUserPassword->setFocus();

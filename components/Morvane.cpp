@@ -38,13 +38,6 @@ ui::Answer box(const QString &text, const QString &caption, ui::Icon icon,
     return ui::messageBoxes().show(r);
 }
 
-QString messageOf(const std::exception &e)
-{
-    if (const auto *z = dynamic_cast<const zd::Exception *>(&e))
-        return z->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 } // namespace
 
 TUpdateComp::TUpdateComp()
@@ -148,7 +141,7 @@ int TUpdateComp::Execute()
         CheckVersionDialog(SoftwareID, FCurVersion, ServerPath, Transport, code, msg);
         FActVersion = msg;
     } catch (const std::exception &e) {
-        box(SCheckVersionError + messageOf(e), FModuleName, ui::Icon::None);
+        box(SCheckVersionError + zd::messageOf(e), FModuleName, ui::Icon::None);
         FDMUpdate.reset();
         return 2;
     }

@@ -9,17 +9,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *z = dynamic_cast<const zd::Exception *>(&e))
-        return z->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-} // namespace
-
 TFormSplashMorvane::TFormSplashMorvane(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormSplashMorvane"));
@@ -101,7 +90,7 @@ void TFormSplashMorvane::SendErrorFromThread(const std::exception &ErrorObject)
 {
     InProcess = false;
     FErrCode = cvError;
-    FErrMsg = messageOf(ErrorObject);
+    FErrMsg = zd::messageOf(ErrorObject);
     FClosing = true;
     done(QDialog::Rejected);
 }

@@ -1,7 +1,9 @@
 #include "sim/DealsWorld.h"
 
 #include "client/polevod/PolevodIntf.h"
+#include "sim/SimTables.h"
 #include "sim/SoapService.h"
+#include "sim/TraderHeader.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -18,7 +20,7 @@ double cents(double v)
 }
 
 // A number as the server writes it in its tables: decimal comma, no groups.
-QString num(double v)
+QString dealNum(double v)
 {
     return QString::number(v, 'g', 15).replace(u'.', u',');
 }
@@ -28,13 +30,8 @@ QString money(double v)
     return QString::number(cents(v), 'f', 2).replace(u'.', u',');
 }
 
-QString row(const std::vector<QString> &fields)
-{
-    return QStringList(fields.begin(), fields.end()).join(u'\t');
-}
-
 // BYN for one unit of the currency.
-double rate(const QString &letters)
+double dealRate(const QString &letters)
 {
     static const std::map<QString, double> rates{
         {QStringLiteral("BYN"), 1.0}, {QStringLiteral("RUB"), 0.0345}, {QStringLiteral("USD"), 3.27},
@@ -66,14 +63,6 @@ bool vatIsRate(const DealsWorld::Deal &d)
     bool ok = false;
     d.vat.toDouble(&ok);
     return ok;
-}
-
-TTraderHeader headerOf(const Call &c)
-{
-    TTraderHeader h;
-    if (c.header())
-        TTraderHeader::soapBinding().fromValue(*c.header(), h);
-    return h;
 }
 
 // The answer to a deal that does not exist: false with the server's code and message.
@@ -215,19 +204,19 @@ TDealInfo DealsWorld::record(const Deal &d) const
 void DealsWorld::install(SoapService &service)
 {
     service.on(QStringLiteral("GetDealsEdIzmList"), [this](Call &c) {
-        const TTraderHeader h = headerOf(c);
+        const TTraderHeader h = traderHeaderOf(c);
         QStringList rows;
         QStringList seen;
         for (const Deal *d : listed(c.inInt(QStringLiteral("p_Own_Sign")), h.ID_Trader, h.Session_ID)) {
             if (seen.contains(d->unitCode))
                 continue;
             seen << d->unitCode;
-            rows << row({d->unitCode, d->unitName});
+            rows << tableRow({d->unitCode, d->unitName});
         }
         c.setString(QStringLiteral("Response"), rows.join(u'\n'));
     });
     service.on(QStringLiteral("GetDealsCount"), [this](Call &c) {
-        const TTraderHeader h = headerOf(c);
+        const TTraderHeader h = traderHeaderOf(c);
         const QString unit = c.inString(QStringLiteral("p_Code_Ed_Izm"));
         const QString shown = lettersOf(c.inString(QStringLiteral("p_Code_Val_Out")));
         const QString sumIn = shown.isEmpty() ? QStringLiteral("BYN") : shown;
@@ -236,7 +225,7 @@ void DealsWorld::install(SoapService &service)
         double volume = 0;
         for (const Deal *d : listed(c.inInt(QStringLiteral("p_Own_Sign")), h.ID_Trader, h.Session_ID)) {
             ++count;
-            sum += cents(costWithVat(*d) * rate(d->currency) / rate(sumIn));
+            sum += cents(costWithVat(*d) * dealRate(d->currency) / dealRate(sumIn));
             if (unit.isEmpty() || unit == d->unitCode)
                 for (const Good &g : d->goods)
                     volume += g.value;
@@ -246,12 +235,12 @@ void DealsWorld::install(SoapService &service)
         c.out(QStringLiteral("p_SumLotValue")) = soap::Value::ofDouble(volume);
     });
     service.on(QStringLiteral("GetDealsListNew"), [this](Call &c) {
-        const TTraderHeader h = headerOf(c);
+        const TTraderHeader h = traderHeaderOf(c);
         const QString shown = lettersOf(c.inString(QStringLiteral("v_Code_Val_Out")));
         QStringList rows;
         for (const Deal *d : listed(c.inInt(QStringLiteral("p_Own_Sign")), h.ID_Trader, h.Session_ID)) {
             const QString currency = shown.isEmpty() ? d->currency : shown;
-            const double k = rate(d->currency) / rate(currency);
+            const double k = dealRate(d->currency) / dealRate(currency);
             const Good &g = d->goods.front();
             double value = 0;
             for (const Good &each : d->goods)
@@ -260,7 +249,7 @@ void DealsWorld::install(SoapService &service)
             f[0] = QString::number(d->id);
             f[1] = QString::number(d->numLot);
             f[2] = d->regNumber;
-            f[3] = num(value);
+            f[3] = dealNum(value);
             f[4] = money((d->combined ? costWithoutVat(*d) : g.price) * k);
             f[5] = QString::number(d->buyer.trader);
             f[6] = QString::number(d->seller.trader);
@@ -282,7 +271,7 @@ void DealsWorld::install(SoapService &service)
             f[19] = d->combined ? QStringLiteral("-") : money(g.price * k);
             f[22] = d->changedGood ? QStringLiteral("1") : QStringLiteral("0");
             f[23] = QStringLiteral("1");
-            rows << row(f);
+            rows << tableRow(f);
         }
         c.setString(QStringLiteral("Response"), rows.join(u'\n'));
     });
@@ -315,16 +304,16 @@ void DealsWorld::install(SoapService &service)
                 f[0] = QString::number(g.id);
                 f[1] = QStringLiteral("0");
                 f[2] = g.tnved;
-                f[3] = num(g.startPrice);
-                f[5] = num(g.price);
+                f[3] = dealNum(g.startPrice);
+                f[5] = dealNum(g.price);
                 f[7] = g.sort;
                 f[8] = g.description;
                 f[9] = g.kind;
                 f[10] = g.grade;
-                f[18] = num(g.value);
+                f[18] = dealNum(g.value);
                 f[19] = g.name;
                 f[25] = g.packing;
-                rows << row(f);
+                rows << tableRow(f);
             }
             c.setString(QStringLiteral("Response"), rows.join(u'\n'));
             return;
@@ -341,11 +330,11 @@ void DealsWorld::install(SoapService &service)
         }
         QStringList rows;
         const auto side = [&rows](const Party &p, int party, int client, int subdivision) {
-            rows << row({QString::number(party), p.regNumber, p.information});
+            rows << tableRow({QString::number(party), p.regNumber, p.information});
             if (!p.clientRegNumber.isEmpty())
-                rows << row({QString::number(client), p.clientRegNumber, p.clientInformation});
+                rows << tableRow({QString::number(client), p.clientRegNumber, p.clientInformation});
             if (!p.subdivision.isEmpty())
-                rows << row({QString::number(subdivision), p.subdivision, QString()});
+                rows << tableRow({QString::number(subdivision), p.subdivision, QString()});
         };
         side(d->buyer, 1, 3, 5);
         side(d->seller, 2, 4, 6);
@@ -358,8 +347,8 @@ void DealsWorld::install(SoapService &service)
             return;
         }
         c.setString(QStringLiteral("Response"),
-                    row({QStringLiteral("1"), d->buyer.traderName, d->buyer.traderRegNumber}) + u'\n' +
-                        row({QStringLiteral("2"), d->seller.traderName, d->seller.traderRegNumber}));
+                    tableRow({QStringLiteral("1"), d->buyer.traderName, d->buyer.traderRegNumber}) + u'\n' +
+                        tableRow({QStringLiteral("2"), d->seller.traderName, d->seller.traderRegNumber}));
     });
 }
 

@@ -2,7 +2,9 @@
 
 #include "client/polevod/PolevodIntf.h"
 #include "platform/sys/DayCount.h"
+#include "sim/SimTables.h"
 #include "sim/SoapService.h"
+#include "sim/TraderHeader.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -87,24 +89,11 @@ bool like(const QString &text, const QString &pattern)
         .hasMatch();
 }
 
-TTraderHeader headerOf(const Call &c)
-{
-    TTraderHeader h;
-    if (c.header())
-        TTraderHeader::soapBinding().fromValue(*c.header(), h);
-    return h;
-}
-
 TDemandInfo demandInfoOf(const Call &c)
 {
     TDemandInfo d;
     TDemandInfo::soapBinding().fromValue(c.in(QStringLiteral("v_DemandInfo")), d);
     return d;
-}
-
-QString row(const std::vector<QString> &fields)
-{
-    return QStringList(fields.begin(), fields.end()).join(u'\t');
 }
 
 QString lotName(const DemandsWorld::Demand &d)
@@ -521,12 +510,12 @@ QString DemandsWorld::listRow(const Demand &l, std::int32_t viewer, const QStrin
     f[36] = l.analogues ? QStringLiteral("1") : QStringLiteral("0");
     f[37] = l.destinations ? QStringLiteral("1") : QStringLiteral("0");
     f[38] = QStringLiteral("Не рассмотрена");
-    return row(f);
+    return tableRow(f);
 }
 
 void DemandsWorld::list(Call &c, int variant)
 {
-    const TTraderHeader h = headerOf(c);
+    const TTraderHeader h = traderHeaderOf(c);
     const std::int32_t size = std::max(1, c.inInt(QStringLiteral("v_Size")));
     const std::int32_t page = c.inInt(QStringLiteral("v_Frame_Num"));
     const std::int32_t numLot = c.inInt(QStringLiteral("v_Num_Lot"));
@@ -660,7 +649,7 @@ void DemandsWorld::demandInfo(Call &c)
         c.setError(20, QStringLiteral("Заявка №%1 не найдена").arg(id));
         return;
     }
-    c.out(QStringLiteral("v_DemandInfo")) = TDemandInfo::soapBinding().toValue(info(*d, headerOf(c).ID_Trader));
+    c.out(QStringLiteral("v_DemandInfo")) = TDemandInfo::soapBinding().toValue(info(*d, traderHeaderOf(c).ID_Trader));
     TPaymentCondition pc;
     pc.p_ID_GOOD = d->idGood;
     pc.p_PREPAYMENT = 100;
@@ -698,7 +687,7 @@ QString DemandsWorld::goodsRow(const Demand &d, const Good &g) const
     f[29] = g.bidDestinationCode ? QString::number(g.bidDestinationCode) : QString();
     f[30] = g.countryCode;
     f[31] = g.countryName;
-    return row(f);
+    return tableRow(f);
 }
 
 void DemandsWorld::goods(Call &c)
@@ -764,7 +753,7 @@ void DemandsWorld::queue(Call &c)
             f[42] = k->status;
             f[43] = QString::number(k->idGood);
             f[44] = g.countryName;
-            out << row(f);
+            out << tableRow(f);
         }
     }
     c.setString(QStringLiteral("Response"), out.join(u'\n'));
@@ -816,7 +805,7 @@ const QString kWrongKind = QStringLiteral("Операция не соответ�
 
 void DemandsWorld::edit(Call &c, bool combinedOp)
 {
-    const TTraderHeader h = headerOf(c);
+    const TTraderHeader h = traderHeaderOf(c);
     const TDemandInfo i = demandInfoOf(c);
     Demand *d = find(i.p_ID_Demand);
     if (!d) {
@@ -846,7 +835,7 @@ void DemandsWorld::edit(Call &c, bool combinedOp)
 
 void DemandsWorld::addBid(Call &c, bool combinedOp)
 {
-    const TTraderHeader h = headerOf(c);
+    const TTraderHeader h = traderHeaderOf(c);
     const TDemandInfo i = demandInfoOf(c);
     const Demand *l = find(i.p_ID_Demand);
     if (!l || l->kind != Kind::Lot) {
@@ -889,7 +878,7 @@ void DemandsWorld::addBid(Call &c, bool combinedOp)
 
 void DemandsWorld::addCounter(Call &c, bool combinedOp)
 {
-    const TTraderHeader h = headerOf(c);
+    const TTraderHeader h = traderHeaderOf(c);
     const TDemandInfo i = demandInfoOf(c);
     const Demand *l = find(i.p_ID_Demand);
     if (!l || l->kind != Kind::Lot) {
@@ -930,7 +919,7 @@ void DemandsWorld::deleteCounter(Call &c)
         c.setError(20, QStringLiteral("Встречная заявка №%1 не найдена").arg(id));
         return;
     }
-    if (k->trader != headerOf(c).ID_Trader) {
+    if (k->trader != traderHeaderOf(c).ID_Trader) {
         c.setError(21, QStringLiteral("Заявка №%1 подана другим участником торгов").arg(id));
         return;
     }
@@ -945,7 +934,7 @@ void DemandsWorld::withdraw(Call &c)
         c.setError(20, QStringLiteral("Заявка №%1 не найдена").arg(id));
         return;
     }
-    if (d->trader != headerOf(c).ID_Trader) {
+    if (d->trader != traderHeaderOf(c).ID_Trader) {
         c.setError(21, QStringLiteral("Заявка №%1 подана другим участником торгов").arg(id));
         return;
     }
@@ -960,7 +949,7 @@ void DemandsWorld::observe(Call &c)
         c.setError(20, QStringLiteral("Заявка №%1 не найдена").arg(id));
         return;
     }
-    const std::pair<std::int32_t, std::int32_t> key{headerOf(c).ID_Trader, d->lotId};
+    const std::pair<std::int32_t, std::int32_t> key{traderHeaderOf(c).ID_Trader, d->lotId};
     if (c.inInt(QStringLiteral("p_Add_Del_Sign")) == 1)
         m_observed.insert(key);
     else
@@ -977,7 +966,7 @@ void DemandsWorld::decide(Call &c, const QString &status)
     }
     // Only the owner of the lot decides on the counter demands to it.
     const Demand *l = find(k->lotId);
-    if (!l || l->trader != headerOf(c).ID_Trader) {
+    if (!l || l->trader != traderHeaderOf(c).ID_Trader) {
         c.setError(21, QStringLiteral("Лот №%1 подан другим участником торгов").arg(k->numLot));
         return;
     }
@@ -1012,7 +1001,7 @@ void DemandsWorld::analogues(Call &c, bool fields)
         } else {
             f.insert(f.end(), {QStringLiteral("168"), QStringLiteral("т"), a.countryCode, a.countryName});
         }
-        out << row(f);
+        out << tableRow(f);
     }
     c.setString(QStringLiteral("Response"), out.join(u'\n'));
 }
@@ -1020,7 +1009,7 @@ void DemandsWorld::analogues(Call &c, bool fields)
 void DemandsWorld::cargo(Call &c)
 {
     const std::int32_t idGood = c.inInt(QStringLiteral("p_ID_Good"));
-    const TTraderHeader h = headerOf(c);
+    const TTraderHeader h = traderHeaderOf(c);
     QStringList out;
     for (const Demand *l : lots()) {
         if (l->idGood != idGood)
@@ -1046,7 +1035,7 @@ void DemandsWorld::cargo(Call &c)
             f[9] = QStringLiteral("3");
             f[10] = QStringLiteral("Договор хранения");
             f[17] = QString::number(k.deleted);
-            out << row(f);
+            out << tableRow(f);
         }
     }
     c.setString(QStringLiteral("Response"), out.join(u'\n'));

@@ -1,3 +1,4 @@
+#include "sim/SimTables.h"
 #include "sim/LoginSim.h"
 
 #include "sim/SimCrypto.h"
@@ -22,11 +23,6 @@ const QString LoginSim::kRefused = QStringLiteral("Неверное имя по�
 const QString LoginSim::kBadSignature = QStringLiteral("Подпись временного ключа неверна");
 
 namespace {
-
-double exchangeNow()
-{
-    return zd::dayCountFromDateTime(QDateTime::currentDateTimeUtc().addSecs(2 * 3600));
-}
 
 QString newKey()
 {

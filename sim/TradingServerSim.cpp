@@ -1,3 +1,4 @@
+#include "sim/SimTables.h"
 #include "sim/TradingServerSim.h"
 
 #include "platform/sys/DayCount.h"
@@ -10,11 +11,6 @@
 namespace sim {
 
 namespace {
-
-double exchangeNow()
-{
-    return zd::dayCountFromDateTime(QDateTime::currentDateTimeUtc().addSecs(2 * 3600));
-}
 
 QString row(std::initializer_list<QString> fields)
 {

@@ -15,6 +15,7 @@
 #include "platform/ui/DataGridView.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/soap/SoapErrors.h"
+#include "platform/sys/Exception.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/AppState.h"
 #include "platform/ui/MessageBox.h"
@@ -37,13 +38,6 @@
 TMainForm *MainForm = nullptr;
 
 namespace {
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *z = dynamic_cast<const zd::Exception *>(&e))
-        return z->message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 // A page control whose tabs can be coloured one by one.
 class TPageControl : public QTabWidget
@@ -239,7 +233,7 @@ void TMainForm::ShowConnectionError(const std::exception &e)
     GlobalTimer->stop();
     if (ErrorFormIsShown())
         return;
-    if (ShowErrorForm(messageOf(e))) {
+    if (ShowErrorForm(zd::messageOf(e))) {
         GlobalTimer->ensureRunning();
     } else {
         ErrorStop = true;
@@ -256,12 +250,12 @@ void TMainForm::TopFrameError(const std::exception &e)
     if (dynamic_cast<const soap::SoapFault *>(&e)) {
         GlobalTimer->stop();
         ErrorStop = true;
-        ui::showMessage(messageOf(e), QStringLiteral("Ошибка"), ui::Icon::Error, ui::Buttons::Ok, ui::Answer::None,
+        ui::showMessage(zd::messageOf(e), QStringLiteral("Ошибка"), ui::Icon::Error, ui::Buttons::Ok, ui::Answer::None,
                         this);
         close();
         return;
     }
-    ui::showMessage(messageOf(e), QStringLiteral("Ошибка"), ui::Icon::Error, ui::Buttons::Ok, ui::Answer::None, this);
+    ui::showMessage(zd::messageOf(e), QStringLiteral("Ошибка"), ui::Icon::Error, ui::Buttons::Ok, ui::Answer::None, this);
 }
 
 void TMainForm::GlobalTimerTimer()

@@ -6,6 +6,7 @@
 #include "client/correction/ZDDemandsThirdPeriodDataModule.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/demands/UCargoThirdPeriod.h"
+#include "platform/ui/FormParts.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
@@ -59,10 +60,7 @@ QLabel *caption(const QString &text, QWidget *parent)
     return l;
 }
 
-template <typename F> void onClick(QPushButton *b, QObject *ctx, F f)
-{
-    QObject::connect(b, &QPushButton::clicked, ctx, [f] { ui::guarded(f); });
-}
+using ui::onClick;
 
 const QString kAdmitted = QStringLiteral("Допущена");
 const QString kRejected = QStringLiteral("Отклонена");

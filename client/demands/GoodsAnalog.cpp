@@ -16,9 +16,9 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
-constexpr data::TColor kWhite = data::tcolorFromRgb(255, 255, 255);
-constexpr data::TColor kSilver = data::tcolorFromRgb(192, 192, 192);
-constexpr data::TColor kBlack = 0;
+using data::kWhite;
+using data::kSilver;
+using data::kBlack;
 
 const QString kUnknownCountry = QStringLiteral("000");
 

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr data::TColor kSilver = data::tcolorFromRgb(192, 192, 192);
-constexpr data::TColor kBlack = 0;
-constexpr data::TColor kRed = data::tcolorFromRgb(255, 0, 0);
+using data::kSilver;
+using data::kBlack;
+using data::kRed;
 
 QString Volume(const QVariant &value)
 {

@@ -6,6 +6,7 @@
 #include "client/core/ZDMisc.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/demands/ZDDemandsDataModule.h"
+#include "platform/ui/FormParts.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
@@ -31,20 +32,11 @@ using demands_frame::Volume;
 
 namespace {
 
-constexpr data::TColor kWhite = data::tcolorFromRgb(255, 255, 255);
+using data::kWhite;
 
-QLabel *label(const QString &text, QWidget *parent, const char *name = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    if (name)
-        l->setObjectName(QLatin1String(name));
-    return l;
-}
+using ui::label;
 
-template <typename F> void onClick(QPushButton *b, QObject *ctx, F f)
-{
-    QObject::connect(b, &QPushButton::clicked, ctx, [f] { ui::guarded(f); });
-}
+using ui::onClick;
 
 } // namespace
 

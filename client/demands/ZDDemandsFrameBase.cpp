@@ -9,6 +9,7 @@
 #include "client/demands/ZDDemandShapes.h"
 #include "client/demands/ZDDemandsDataModuleBase.h"
 #include "client/demands/ZDPaymentConditions.h"
+#include "platform/ui/FormParts.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
@@ -53,20 +54,11 @@ data::DataSetRecordModel::Row row(const char *name, QList<Item> items)
     return {QLatin1String(name), std::move(items)};
 }
 
-constexpr data::TColor kWhite = data::tcolorFromRgb(255, 255, 255);
+using data::kWhite;
 
-QLabel *label(const QString &text, QWidget *parent, const QString &name = QString())
-{
-    auto *l = new QLabel(text, parent);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
+using ui::label;
 
-template <typename F> void onClick(QPushButton *b, QObject *ctx, F f)
-{
-    QObject::connect(b, &QPushButton::clicked, ctx, [f] { ui::guarded(f); });
-}
+using ui::onClick;
 
 } // namespace
 

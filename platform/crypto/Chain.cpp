@@ -24,12 +24,7 @@ void freeStackOnly(STACK_OF(X509) * stack)
 {
     sk_X509_free(stack);
 }
-void freeCertificates(STACK_OF(X509) * stack)
-{
-    sk_X509_pop_free(stack, X509_free);
-}
 using BorrowedStackPtr = std::unique_ptr<STACK_OF(X509), Deleter<freeStackOnly>>;
-using OwnedStackPtr = std::unique_ptr<STACK_OF(X509), Deleter<freeCertificates>>;
 
 constexpr std::uint32_t kRevocationUnknown = CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
 
@@ -180,7 +175,7 @@ bool getCertificateChain(const Certificate &certificate, const QDateTime &time, 
     X509_verify_cert(context.get());
     ERR_clear_error();
 
-    const OwnedStackPtr built(X509_STORE_CTX_get1_chain(context.get()));
+    const X509StackPtr built(X509_STORE_CTX_get1_chain(context.get()));
     const int count = built ? sk_X509_num(built.get()) : 0;
     if (count == 0)
         return fail(NTE_FAIL);

@@ -13,12 +13,6 @@ using namespace detail;
 
 namespace {
 
-void freeCertificates(STACK_OF(X509) * stack)
-{
-    sk_X509_pop_free(stack, X509_free);
-}
-using X509StackPtr = std::unique_ptr<STACK_OF(X509), Deleter<freeCertificates>>;
-
 BioPtr memoryBio(QByteArrayView bytes)
 {
     static const char empty = 0;

@@ -36,6 +36,13 @@ using Asn1ObjectPtr = std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT_free>>;
 using Pkcs8Ptr = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Deleter<PKCS8_PRIV_KEY_INFO_free>>;
 using X509SigPtr = std::unique_ptr<X509_SIG, Deleter<X509_SIG_free>>;
 
+// A certificate stack that owns its certificates too.
+inline void freeCertificates(STACK_OF(X509) * stack)
+{
+    sk_X509_pop_free(stack, X509_free);
+}
+using X509StackPtr = std::unique_ptr<STACK_OF(X509), Deleter<freeCertificates>>;
+
 // DER parsing that must consume exactly the given bytes.
 template <typename Ptr, typename D>
 Ptr parseDer(D d2i, QByteArrayView der)

@@ -23,6 +23,12 @@ constexpr TColor tcolorFromRgb(int r, int g, int b)
 // The colour of a TColor value; an invalid QColor for the system-colour range (high byte set).
 QColor colorFromTColor(TColor color);
 
+// The named colours the screens use.
+constexpr TColor kBlack = 0;
+constexpr TColor kWhite = tcolorFromRgb(255, 255, 255);
+constexpr TColor kSilver = tcolorFromRgb(192, 192, 192);
+constexpr TColor kRed = tcolorFromRgb(255, 0, 0);
+
 // The look of a cell: colours and font weight; unset parts keep the view's default.
 struct CellStyle
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sys/Exception.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QByteArray>
@@ -18,6 +19,18 @@
 
 
 namespace zdtest {
+
+// The message of the system's failure that `f` ends with, or "<no failure>".
+template <class F>
+QString failureMessage(F &&f)
+{
+    try {
+        f();
+    } catch (const zd::Exception &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no failure>");
+}
 
 // Checks with OpenSSL that `signatureDer` is a detached CMS signature of `data` made with the
 // key of the PEM certificate (and carrying that certificate); `signingTime` receives the signed

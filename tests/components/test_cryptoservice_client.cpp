@@ -7,6 +7,8 @@
 #include "sim/CryptoServiceSim.h"
 #include "tests/components/SigningTestSupport.h"
 
+#include "tests/support/DayCountAt.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -20,10 +22,7 @@ const QString kNoConnection = QStringLiteral("Winsock НЕ удалось уст
 const QString kNotSent = QStringLiteral("НЕ удалось передать пакет CryptoServise");
 const QString kNotReceived = QStringLiteral("НЕ удалось получить пакет от CryptoServise");
 
-double at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
-{
-    return zd::dayCountFromDateTime(QDate(y, mo, d), QTime(h, mi, s));
-}
+using testsupport::at;
 
 class CryptoServiceClient : public ::testing::Test
 {

@@ -11,6 +11,8 @@
 #include "platform/sys/Formats.h"
 #include "tests/components/SigningTestSupport.h"
 
+#include "tests/support/DayCountAt.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 
@@ -20,10 +22,7 @@
 
 namespace {
 
-double at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
-{
-    return zd::dayCountFromDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
-}
+using testsupport::at;
 
 struct Packet
 {

@@ -21,16 +21,6 @@ namespace {
 
 const QByteArray kTempKey = zd::toWindows1251(QStringLiteral("ВРЕМЕННЫЙ-КЛЮЧ-7F3A"));
 
-template<class F> QString failureOf(F &&f)
-{
-    try {
-        f();
-    } catch (const zd::Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no failure>");
-}
-
 class Signing : public SigningTest
 {
 protected:
@@ -91,7 +81,7 @@ TEST_F(Signing, FailuresOfTheCryptographicPath)
 {
     auto c = component();
     QByteArray signature;
-    EXPECT_EQ(failureOf([&] { c->SignByCont(container(QStringLiteral("trader")), {}, {}, signature, nullptr, 0); }),
+    EXPECT_EQ(failureMessage([&] { c->SignByCont(container(QStringLiteral("trader")), {}, {}, signature, nullptr, 0); }),
               QStringLiteral("Нельзя подписывать пустые файлы"));
     // A wrong PIN and a missing one.
     try {
@@ -137,7 +127,7 @@ TEST_F(Signing, TheSigningServiceSignsItsCertificates)
     EXPECT_EQ(certificate.GetSubjectFieldByOIDName(QStringLiteral("2.5.4.3")), QStringLiteral("Демо Трейдер"));
 
     // The service's refusal is the failure's text.
-    EXPECT_EQ(failureOf([&] { c->SignByCont(*list.back(), QStringLiteral("wrong"), kTempKey, signature, nullptr, 0); }),
+    EXPECT_EQ(failureMessage([&] { c->SignByCont(*list.back(), QStringLiteral("wrong"), kTempKey, signature, nullptr, 0); }),
               sim::CryptoServiceSim::kWrongPassword);
 }
 
@@ -158,9 +148,9 @@ TEST_F(Signing, TheIdCardSignsTheBase64OfTheContent)
               QString::fromLatin1(kTempKey.toBase64()));
 
     card.script(sim::IdCardSim::Outcome::failure(804));
-    EXPECT_EQ(failureOf([&] { c->SignByIDCard(kTempKey, signature, type, 0); }), QStringLiteral("Отменен ввод пароля"));
+    EXPECT_EQ(failureMessage([&] { c->SignByIDCard(kTempKey, signature, type, 0); }), QStringLiteral("Отменен ввод пароля"));
     EXPECT_TRUE(signature.isEmpty());
-    EXPECT_EQ(failureOf([&] { c->SignByIDCard({}, signature, type, 0); }),
+    EXPECT_EQ(failureMessage([&] { c->SignByIDCard({}, signature, type, 0); }),
               QStringLiteral("Нельзя подписывать пустые файлы"));
 
     QString text = signature;
@@ -208,12 +198,12 @@ TEST_F(Signing, BatchesAreSignedByTheServiceAndTheCard)
     EXPECT_TRUE(verifyDetachedSignature(card.certificatePem(), QByteArray::fromBase64(parts[1].mid(6).toLatin1()),
                                         zd::toWindows1251(items[1]), nullptr));
 
-    EXPECT_EQ(failureOf([&] { c->SignStringArrayByCont(contact, {}, {}, signatures, nullptr, 0, false); }),
+    EXPECT_EQ(failureMessage([&] { c->SignStringArrayByCont(contact, {}, {}, signatures, nullptr, 0, false); }),
               QStringLiteral("Не передан объект для подписания"));
-    EXPECT_EQ(failureOf([&] { c->SignStringArrayByCont(contact, {}, QStringLiteral("a@!@!@!"), signatures, nullptr, 0,
+    EXPECT_EQ(failureMessage([&] { c->SignStringArrayByCont(contact, {}, QStringLiteral("a@!@!@!"), signatures, nullptr, 0,
                                                        false); }),
               QStringLiteral("Нельзя подписывать пустые файлы"));
-    EXPECT_EQ(failureOf([&] { c->SignStringArrayByCont(container(QStringLiteral("trader")), {}, QStringLiteral("a"),
+    EXPECT_EQ(failureMessage([&] { c->SignStringArrayByCont(container(QStringLiteral("trader")), {}, QStringLiteral("a"),
                                                        signatures, nullptr, 0, false); }),
               QStringLiteral("Пакетное подписание доступно только для криптографического ПО ЗАО \"НТЦ Контакт\" и ЗАО "
                              "\"Авест\""));
@@ -251,7 +241,7 @@ TEST_F(Signing, VerificationOfTheLayersSignatures)
 
     // Revocation from a folder of lists: the chain's text stays and the revocation is added.
     c->SiteCRL = scFile;
-    EXPECT_EQ(failureOf([&] { c->Verify(kTempKey, signature, ed, nullptr, DemoPki::kProviderType, 0); }),
+    EXPECT_EQ(failureMessage([&] { c->Verify(kTempKey, signature, ed, nullptr, DemoPki::kProviderType, 0); }),
               QStringLiteral("SimpleSignVerify: Не задано свойство DirectoryCRL "));
     c->DirectoryCRL = home() + QStringLiteral("/crl");
     c->Verify(kTempKey, signature, ed, nullptr, DemoPki::kProviderType, 0);
@@ -262,7 +252,7 @@ TEST_F(Signing, VerificationOfTheLayersSignatures)
         QStringLiteral("\r\n") + CRLReasonText(CRLReason::keyCompromise) + QStringLiteral("\r\nВремя : ")))
         << ed.CertTrustStatusInfoDescription.toStdString();
 
-    EXPECT_EQ(failureOf([&] { c->Verify(kTempKey, QByteArray("not a message"), ed, nullptr, 80, 0); }),
+    EXPECT_EQ(failureMessage([&] { c->Verify(kTempKey, QByteArray("not a message"), ed, nullptr, 80, 0); }),
               CryptErrorText(CRYPT_E_BAD_MSG));
 }
 
@@ -280,7 +270,7 @@ TEST_F(Signing, Utilities)
     c->GetCertificateInfoFromFile(file, certificate);
     EXPECT_EQ(certificate.SerialNumber, QStringLiteral("0080AB"));
     const QString missing = scratch(QStringLiteral("missing.cer"));
-    EXPECT_EQ(failureOf([&] { c->GetCertificateInfoFromFile(missing, certificate); }),
+    EXPECT_EQ(failureMessage([&] { c->GetCertificateInfoFromFile(missing, certificate); }),
               QStringLiteral("Выполнение операции невозможно, т.к. файл ") + missing
                   + QStringLiteral(" используется другим процессом."));
     EXPECT_THROW(c->GetCertificateInfoFromStream(QByteArray("junk"), certificate), ECryptoError);

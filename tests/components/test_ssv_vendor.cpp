@@ -17,16 +17,6 @@ namespace {
 const QByteArray kContent = "temporary key 7F3A";
 const QString kVisitor = QStringLiteral("1.3.6.1.4.1.40346.1");
 
-QString failureOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const zd::Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no failure>");
-}
-
 class Vendor : public SigningTest
 {
 protected:
@@ -123,7 +113,7 @@ TEST_F(Vendor, LibraryFailuresCarryItsTextTheLabelAndTheNumber)
         fake.Reset();
         fake.Script(k.function, k.result);
         fake.SetErrorText(k.result, zd::toWindows1251(k.text).constData());
-        EXPECT_EQ(failureOf([&] { c->SignByCont(*container, {}, kContent, signature, nullptr, 0); }), k.label);
+        EXPECT_EQ(failureMessage([&] { c->SignByCont(*container, {}, kContent, signature, nullptr, 0); }), k.label);
         EXPECT_EQ(fake.OpenHandles(), 0); // message closed, session ended
     }
     // The failing call's session goes to the error text.
@@ -241,7 +231,7 @@ TEST_F(Vendor, VerificationAndImportThroughTheLibrary)
     EXPECT_EQ(certificate.SigningTime, 45000.5);
     EXPECT_TRUE(fake.Log().contains(QStringLiteral("AvCmMsgVerifySign(m2,c1,0x8000000)")));
 
-    EXPECT_EQ(failureOf([&] { c->Verify("other", signature, ed, nullptr, kVendorProviderType, 0); }),
+    EXPECT_EQ(failureMessage([&] { c->Verify("other", signature, ed, nullptr, kVendorProviderType, 0); }),
               QStringLiteral("fake error 0xE82A0110 (AvCmMsgVerifySign) 16"));
     EXPECT_FALSE(ed.Valid);
 
@@ -252,7 +242,7 @@ TEST_F(Vendor, VerificationAndImportThroughTheLibrary)
 
     ASSERT_TRUE(zd::crypto::writeProviders({{DemoPki::kProvider, DemoPki::kProviderType}}));
     auto without = component();
-    EXPECT_EQ(failureOf([&] { without->ImportAvestAttrCertifite("x"); }),
+    EXPECT_EQ(failureMessage([&] { without->ImportAvestAttrCertifite("x"); }),
               QStringLiteral("Для импорта атрибутного сертификата необходимо установить криптопровайдер Avest CSP "
                              "соответствующей версии."));
 }
@@ -279,7 +269,7 @@ TEST_F(Vendor, IncompleteOrMissingLibrariesLeaveTheCryptographicPath)
         auto c = component();
         TContainerList list;
         if (!k.failure.isEmpty()) {
-            EXPECT_EQ(failureOf([&] { c->GetContainerList(list, coListAll); }), k.failure);
+            EXPECT_EQ(failureMessage([&] { c->GetContainerList(list, coListAll); }), k.failure);
             continue;
         }
         c->GetContainerList(list, coListAll);
@@ -309,8 +299,8 @@ TEST_F(Vendor, TwoInstancesSignConcurrently)
     QByteArray signatureB;
     QString failureA;
     QString failureB;
-    std::thread threadA([&] { failureA = failureOf([&] { a->SignByCont(*containerA, {}, "A", signatureA, nullptr, 0); }); });
-    std::thread threadB([&] { failureB = failureOf([&] { b->SignByCont(*containerB, {}, "B", signatureB, nullptr, 0); }); });
+    std::thread threadA([&] { failureA = failureMessage([&] { a->SignByCont(*containerA, {}, "A", signatureA, nullptr, 0); }); });
+    std::thread threadB([&] { failureB = failureMessage([&] { b->SignByCont(*containerB, {}, "B", signatureB, nullptr, 0); }); });
     const bool held = fake.WaitHeld(2, 20000) == 1;
     EXPECT_TRUE(held);
 
