@@ -922,40 +922,40 @@ QList<data::DataSetRecordModel::Row> TDemandsFrameBase::OwnCardRows(const QStrin
 
 QList<data::DataSetRecordModel::Row> TDemandsFrameBase::CounterCardRows(const QString &prefix, bool withStep) const
 {
-    using demands_frame::Amount;
-    using demands_frame::Volume;
-    TGlobalDataModule &g = Global();
-    using Row = data::DataSetRecordModel::Row;
-    QList<Row> rows{
-        row("NumLot", {item("NumLot", QStringLiteral("Лот №"))}),
-        row("NameGood", {item("NameGood", QStringLiteral("Наименование"))}),
-        row("NameTNVED", {item("CodeTNVED", QStringLiteral("Код ТНВЭД"))}),
-        row("Sort", {item("Sort", QStringLiteral("Сорт"))}),
-        row("LotValue",
-            {item("LotValue", QStringLiteral("Объём лота"), Volume), item("EdIzm", QStringLiteral("Ед. изм."))}),
-        row("StartPrice", {item("StartPrice", QStringLiteral("Стартовая стоимость (с уч. НДС)"), Amount)}),
-        row("CurPrice", {item("CurPrice", QStringLiteral("Текущая стоимость (с уч. НДС)"), Amount)}),
-        row("NameVal", {item("Valuta", QStringLiteral("Валюта"))}),
-        row("Act", {lookup(item("Act", QStringLiteral("Ставка НДС")), g.cdsAct, "ID", "StrValue")}),
-        row("SumAct", {item("SumAct", QStringLiteral("Сумма НДС"))}),
-        row("Cost", {item("Cost", QStringLiteral("Стоимость (с уч. НДС)"), Amount)}),
-        row("PriceStep", {item("PriceStep", QStringLiteral("Шаг цены"))}),
-        row("Location", {item("Location", QStringLiteral("Местонахождение"))}),
-        row("UslPost",
-            {lookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")), g.cdsUslPost, "IdUslPost", "IdEng"),
-             item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
-        row("UslOpl", {item("UslOpl", QStringLiteral("Условия оплаты"))}),
-        row("SrokPost", {item("DeliveryPeriod", QStringLiteral("Срок поставки"))}),
-        row("Standart", {item("Standart", QStringLiteral("Качество товара"))}),
-        row("AddInformation", {item("AddInformation", QStringLiteral("Доп. информация"))}),
-        row("Packet", {item("packet", QStringLiteral("Упаковка и маркировка"))}),
-        row("DBEditoCountry", {item("NameCountry", QStringLiteral("Страна происхождения"))}),
+    // The own card's rows that a counter demand has, under the counter card's names; its
+    // delivery term is looked up among all standard terms.
+    const QList<std::pair<QString, QString>> names{
+        {QStringLiteral("NumLot"), QStringLiteral("NumLot")},
+        {QStringLiteral("NameGood"), QStringLiteral("NameGood")},
+        {QStringLiteral("NameTNVED"), QStringLiteral("NameTNVED")},
+        {QStringLiteral("Sort"), QStringLiteral("Sort")},
+        {QStringLiteral("MultiEditorLotValue"), QStringLiteral("LotValue")},
+        {QStringLiteral("StartPrice"), QStringLiteral("StartPrice")},
+        {QStringLiteral("CurPrice"), QStringLiteral("CurPrice")},
+        {QStringLiteral("NameVal"), QStringLiteral("NameVal")},
+        {QStringLiteral("Act"), QStringLiteral("Act")},
+        {QStringLiteral("SumAct"), QStringLiteral("SumAct")},
+        {QStringLiteral("Cost"), QStringLiteral("Cost")},
+        {QStringLiteral("PriceStep"), QStringLiteral("PriceStep")},
+        {QStringLiteral("Location"), QStringLiteral("Location")},
+        {QStringLiteral("DBMultiEditorRow1"), QStringLiteral("UslPost")},
+        {QStringLiteral("UslOpl"), QStringLiteral("UslOpl")},
+        {QStringLiteral("SrokPost"), QStringLiteral("SrokPost")},
+        {QStringLiteral("Standart"), QStringLiteral("Standart")},
+        {QStringLiteral("AddInformation"), QStringLiteral("AddInformation")},
+        {QStringLiteral("DBPacket"), QStringLiteral("Packet")},
+        {QStringLiteral("DBEditorCountry"), QStringLiteral("DBEditoCountry")},
     };
-    QList<Row> named;
-    for (Row &r : rows)
-        if (withStep || r.name != QLatin1String("PriceStep"))
-            named.append(Row{prefix + r.name, std::move(r.items)});
-    return named;
+    QList<data::DataSetRecordModel::Row> own = OwnCardRows(QString(), Global().cdsUslPost, {});
+    QList<data::DataSetRecordModel::Row> rows;
+    for (const auto &[from, to] : names) {
+        if (!withStep && to == QLatin1String("PriceStep"))
+            continue;
+        for (data::DataSetRecordModel::Row &r : own)
+            if (r.name == from)
+                rows.append({prefix + to, r.items});
+    }
+    return rows;
 }
 
 // ---------------------------------------------------------------------------------------------
