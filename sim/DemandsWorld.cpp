@@ -913,25 +913,22 @@ void DemandsWorld::addCounter(Call &c, bool combinedOp)
 
 void DemandsWorld::deleteCounter(Call &c)
 {
-    const std::int32_t id = c.inInt(QStringLiteral("p_ID_Demand"));
-    const Demand *k = find(id);
-    if (!k || k->kind != Kind::Counter) {
-        c.setError(20, QStringLiteral("Встречная заявка №%1 не найдена").arg(id));
-        return;
-    }
-    if (k->trader != traderHeaderOf(c).ID_Trader) {
-        c.setError(21, QStringLiteral("Заявка №%1 подана другим участником торгов").arg(id));
-        return;
-    }
-    m_demands.erase(id);
+    removeOwn(c, true);
 }
 
 void DemandsWorld::withdraw(Call &c)
 {
+    removeOwn(c, false);
+}
+
+void DemandsWorld::removeOwn(Call &c, bool counterOnly)
+{
     const std::int32_t id = c.inInt(QStringLiteral("p_ID_Demand"));
     const Demand *d = find(id);
-    if (!d) {
-        c.setError(20, QStringLiteral("Заявка №%1 не найдена").arg(id));
+    if (!d || (counterOnly && d->kind != Kind::Counter)) {
+        c.setError(20, (counterOnly ? QStringLiteral("Встречная заявка №%1 не найдена")
+                                    : QStringLiteral("Заявка №%1 не найдена"))
+                           .arg(id));
         return;
     }
     if (d->trader != traderHeaderOf(c).ID_Trader) {

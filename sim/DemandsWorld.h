@@ -125,6 +125,9 @@ private:
     void addCounter(Call &c, bool combinedOp);
     void deleteCounter(Call &c);
     void withdraw(Call &c);
+    // The caller's own demand (with `counterOnly`, only a counter demand) taken away; error 20
+    // when there is none, 21 when another trader placed it.
+    void removeOwn(Call &c, bool counterOnly);
     void observe(Call &c);
     void decide(Call &c, const QString &status);
     void analogues(Call &c, bool fields);

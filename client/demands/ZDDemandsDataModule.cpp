@@ -186,6 +186,21 @@ void TDemandsDataModule::UpdateTimeInDemands()
 
 // ---- Requests ----
 
+void TDemandsDataModule::CheckPlaced(const TPolevodAnswer &answer, std::int32_t warningCode)
+{
+    if (answer.ErrCode == warningCode)
+        ShowWarning(answer.ErrMsg);
+    else
+        answer.Check();
+}
+
+void TDemandsDataModule::AwaitPlacedCard()
+{
+    FIdNewDemand = Int(FList, "IdDemand");
+    if (FIdNewGood == 0)
+        FIdNewGood = Int(FCard, "IdGood");
+}
+
 void TDemandsDataModule::ShowWarning(const QString &text)
 {
     ui::MessageRequest box;
@@ -312,17 +327,12 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
             }
             d.p_Leading = 1;
         }
-        if (answer.ErrCode == 375)
-            ShowWarning(answer.ErrMsg);
-        else
-            answer.Check();
+        CheckPlaced(answer, 375);
     } catch (const std::exception &e) {
         if (FCallBacks.ErrorDemandsFrame)
             FCallBacks.ErrorDemandsFrame(e);
     }
-    FIdNewDemand = Int(FList, "IdDemand");
-    if (FIdNewGood == 0)
-        FIdNewGood = Int(FCard, "IdGood");
+    AwaitPlacedCard();
     if (declined && FCallBacks.CancelStatus)
         FCallBacks.CancelStatus();
     UpdateDemands(FFrameNum);
@@ -348,17 +358,12 @@ void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
                 ? FCaller.Call(&IPolevod::AddAlterDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood, FIdNewDemand)
                 : FCaller.Call(&IPolevod::AddAlterCombDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood,
                                FIdNewDemand);
-        if (answer.ErrCode == 385)
-            ShowWarning(answer.ErrMsg);
-        else
-            answer.Check();
+        CheckPlaced(answer, 385);
     } catch (const std::exception &e) {
         if (FCallBacks.ErrorDemandsFrame)
             FCallBacks.ErrorDemandsFrame(e);
     }
-    FIdNewDemand = Int(FList, "IdDemand");
-    if (FIdNewGood == 0)
-        FIdNewGood = Int(FCard, "IdGood");
+    AwaitPlacedCard();
     UpdateDemands(FFrameNum);
 }
 

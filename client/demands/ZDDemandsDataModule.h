@@ -104,6 +104,11 @@ private:
     void SetAlterPrices();
     void LookUpDeliveryConditions();
     void ShowWarning(const QString &text);
+    // A sent demand's answer: the warning code shows the server's text (the demand is placed),
+    // any other failure goes on.
+    void CheckPlaced(const TPolevodAnswer &answer, std::int32_t warningCode);
+    // The card to fetch with the next list page after a demand was sent.
+    void AwaitPlacedCard();
     void ShowPriceRefusal(const QString &text);
 
     // Field change handlers.
