@@ -150,12 +150,16 @@ TEST(UiWidgets, StringGridRowsFitTheirWrappedTextsAfterEveryChangeOfLayout)
     zdtest::pump(20);
     const int standard = grid.verticalHeader()->defaultSectionSize();
     EXPECT_EQ(grid.rowHeight(0), standard) << "one line fits the default height";
+    // Rows are fitted on a later pass of the event loop: wait for it, then name the rows still cut.
+    const auto cutRowsOnceFitted = [&grid] {
+        zdtest::waitUntil([&grid] { return zdtest::cutRows(grid).isEmpty(); });
+        return zdtest::cutRows(grid);
+    };
 
     // A narrower column: the rows in view grow, whether or not the grid was painted meanwhile.
     grid.selectDataRow(2);
     grid.setColumnWidth(0, 150);
-    zdtest::pump(20);
-    EXPECT_GT(grid.rowHeight(0), 2 * standard);
+    EXPECT_TRUE(zdtest::waitUntil([&] { return grid.rowHeight(0) > 2 * standard; })) << grid.rowHeight(0);
     EXPECT_EQ(zdtest::cutRows(grid), QList<int>());
     // The current row stays in view.
     EXPECT_LE(grid.rowViewportPosition(2) + grid.rowHeight(2), grid.viewport()->height());
@@ -168,20 +172,23 @@ TEST(UiWidgets, StringGridRowsFitTheirWrappedTextsAfterEveryChangeOfLayout)
 
     // A longer text, a sort, a narrower grid: fitted again.
     grid.setCell(39, 0, grid.cell(39, 0).repeated(3));
-    zdtest::pump(20);
-    EXPECT_EQ(zdtest::cutRows(grid), QList<int>());
+    EXPECT_EQ(cutRowsOnceFitted(), QList<int>());
     grid.sortRows(1, false);
-    zdtest::pump(20);
-    EXPECT_EQ(zdtest::cutRows(grid), QList<int>());
+    EXPECT_EQ(cutRowsOnceFitted(), QList<int>());
     grid.scrollToTop();
     grid.setColumnWidth(0, 100);
     grid.resize(300, 200);
-    zdtest::pump(20);
-    EXPECT_EQ(zdtest::cutRows(grid), QList<int>());
+    EXPECT_EQ(cutRowsOnceFitted(), QList<int>());
 
     // Wide again: every row back to one line.
     grid.setColumnWidth(0, 2000);
-    zdtest::pump(20);
+    zdtest::waitUntil([&] {
+        for (int r = 0; r < 5; ++r) {
+            if (grid.rowHeight(r) != standard)
+                return false;
+        }
+        return true;
+    });
     for (int r = 0; r < 5; ++r)
         EXPECT_EQ(grid.rowHeight(r), standard) << r;
 }
