@@ -376,4 +376,40 @@ TEST_F(DealsScreen, ReportButtonAsksTwiceAndWritesTheChosenDeals)
     EXPECT_EQ(boxes.shown.size(), 4u);
 }
 
+// Where the desktop opens no .xls file, "Да" to "Загружать Microsoft Excel?" must not end in
+// silence: one box per run names the folder the files went to, also when a failure ends the run.
+TEST_F(DealsScreen, ReportsTheDesktopCannotOpenAreShownWithTheirFolder)
+{
+    zd::FakeClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 0), Qt::UTC));
+    zd::RecordingProcesses processes;
+    processes.result = false;
+    const QString folder = GetMyDocumentsFolder() + QStringLiteral("/2024.05.03_8812_Сельхозпродукция");
+    QDir(folder).removeRecursively();
+    create();
+    const QString notOpened = QStringLiteral("Не удалось открыть сведения о сделке программой для файлов Excel.\n"
+                                             "Сведения сохранены в папке:\n") +
+                              folder;
+
+    boxes.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
+    EXPECT_EQ(processes.started.size(), 4u);
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(boxes.shown[2].text, notOpened);
+    EXPECT_EQ(boxes.shown[2].caption, QStringLiteral("Сделки"));
+    EXPECT_EQ(boxes.shown[2].icon, ui::Icon::Warning);
+
+    // The second of the buyer's deals is refused: the first was written and could not be opened.
+    sim::Outcome refused = sim::Outcome::error(7, QStringLiteral("Нет прав на сведения о сделке"));
+    refused.values[QStringLiteral("return")] = soap::Value::ofBool(false);
+    server.script(QStringLiteral("GetTradersParamsByDeal"), sim::Outcome());
+    server.script(QStringLiteral("GetTradersParamsByDeal"), refused);
+    boxes.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);
+    EXPECT_EQ(processes.started.size(), 5u);
+    ASSERT_EQ(boxes.shown.size(), 7u);
+    EXPECT_EQ(boxes.shown[5].text, notOpened);
+    EXPECT_EQ(boxes.shown[6].text, QStringLiteral("Нет прав на сведения о сделке"));
+}
+
 } // namespace
