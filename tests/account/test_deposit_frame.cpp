@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -198,6 +199,26 @@ TEST_F(DepositScreen, AnEmptyPageHasNoTotalAndStillLeadsBack)
     frame->btnPreviousPage->click();
     EXPECT_EQ(paging(), QStringLiteral("<< 31-45"));
     EXPECT_EQ(frame->rpPanNumFirm->text(), QStringLiteral("45"));
+}
+
+TEST_F(DepositScreen, AFilterThatMatchesNothingShowsAnEmptyRange)
+{
+    open(3);
+    refresh();
+    QTest::mouseClick(frame->edFirmName, Qt::LeftButton);
+    for (const QChar ch : QStringLiteral("Нет такого"))
+        QTest::sendKeyEvent(QTest::Click, frame->edFirmName, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::mouseClick(frame->btnFirmsSetFilter, Qt::LeftButton);
+    EXPECT_EQ(calls("GetFirmDepositInfo").back().param(QStringLiteral("AFirmNameSh")).s, QStringLiteral("Нет такого"));
+    EXPECT_EQ(frame->rpPanNumFirm->text(), QStringLiteral("0"));
+    EXPECT_EQ(paging(), QStringLiteral("0"));
+    ASSERT_EQ(frame->sgFirms->rowCount(), 1);
+    EXPECT_TRUE(cell(0, 1).isEmpty());
+
+    // Cleared, the whole list pages again from its first page.
+    QTest::mouseClick(frame->btnFirmsClearFilter, Qt::LeftButton);
+    EXPECT_EQ(frame->rpPanNumFirm->text(), QStringLiteral("70"));
+    EXPECT_EQ(paging(), QStringLiteral("1-30 >>"));
 }
 
 TEST_F(DepositScreen, ControlMarksAndButtonsFollowTheSessionFlag)
