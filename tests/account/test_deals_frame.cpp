@@ -79,22 +79,28 @@ protected:
         context.HTTPRIO = &gdm->HTTPRIOMAIN;
         context.SendSOAPHeader = [this] { gdm->SendSOAPHeader(); };
         context.Error = [this](const std::exception &e) { connectionErrors << zd::messageOf(e); };
+        countsBefore = server.requests(QStringLiteral("GetDealsCount")).size();
         frame->InitialisationFrame(context);
         owner->show();
         settle();
     }
-    // Waits until the screen asks for nothing more: the first list chooses a unit, and choosing
-    // it asks again.
-    void settle()
+    // Waits until the screen shows the answer to its latest list request (the first list chooses
+    // a unit, and choosing it asks again). A worker idle between two runs is not enough: the
+    // screen's next request may still wait for it.
+    void settle() { ASSERT_TRUE(zdtest::waitUntil([&] { return answered(); })); }
+    // The last count request on the wire carries the parameters the screen asks with now, and
+    // the worker is done with it: it reports running before it sends and stops only after it has
+    // delivered. The wire is read first, so a run seen there has already reported running.
+    bool answered() const
     {
-        size_t seen = 0;
-        ASSERT_TRUE(zdtest::waitUntil([&] {
-            const size_t now = listRequests();
-            const bool quiet = now > 0 && now == seen && frame->FDealsDataModule->FDealsIsRunning == 0;
-            seen = now;
-            zdtest::pump(50);
-            return quiet;
-        }));
+        const std::vector<sim::LoggedCall> counts = server.requests(QStringLiteral("GetDealsCount"));
+        const TDealsDataModule &dm = *frame->FDealsDataModule;
+        if (counts.size() <= countsBefore || dm.FDealsIsRunning != 0)
+            return false;
+        const sim::LoggedCall &last = counts.back();
+        return last.param(QStringLiteral("p_Own_Sign")).i == dm.FDealsType &&
+               last.param(QStringLiteral("p_Code_Val_Out")).s == dm.FDealsCurrency &&
+               last.param(QStringLiteral("p_Code_Ed_Izm")).s == dm.FDealsUnit;
     }
     data::DataSet &deals() const { return frame->FDealsDataModule->cdsDeals; }
     // Waits for the next list request to be answered and shown.
@@ -119,6 +125,7 @@ protected:
     std::unique_ptr<TGlobalDataModule> gdm;
     std::unique_ptr<QWidget> owner;
     TDealsFrame *frame = nullptr;
+    size_t countsBefore = 0; // count requests of earlier screens
     QStringList connectionErrors;
 };
 
