@@ -93,8 +93,16 @@ TEST_F(DepositScreen, ColumnsAndSearchEditsFollowTheGridsWidth)
     open(3, clients(3));
     refresh();
     host.resize(1400, 720);
-    zdtest::pump(30);
     ui::StringGrid *grid = frame->sgFirms;
+    // The new size comes through the window system: wait until the columns are laid out for it.
+    const auto columnsWidth = [grid] {
+        int sum = 0;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            sum += grid->columnWidth(c);
+        return sum;
+    };
+    ASSERT_TRUE(zdtest::waitUntil(
+        [&] { return frame->width() == 1400 && columnsWidth() == grid->viewport()->width(); }));
     const int w = grid->width();
     const auto share = [w](double part) { return int(std::lround(w * part)); };
     const std::vector<int> expected = {40, share(0.25), share(0.25), share(0.10), share(0.10), share(0.12), share(0.06)};
