@@ -198,21 +198,36 @@ void TDealsDataModule::PrepareDealAccountList(std::int32_t ABeginRow, std::int32
             CheckError(a.ErrCode, a.ErrMsg);
         return a.Result;
     };
-    for (const Deal &deal : deals) {
-        if (AAllRow) // the focus follows the report
-            cdsDeals.locate(kIdDeal, {deal.IdDeal});
-        if (!DealConcernsTrader(deal.IdTraderBuy, deal.IdTraderSale, FOwnSOAPHeader))
-            continue;
-        QString firms, traders;
-        succeeded(caller.Call(&IPolevod::GetFirmsParamsByDeal, deal.IdDeal, firms));
-        succeeded(caller.Call(&IPolevod::GetTradersParamsByDeal, deal.IdDeal, traders));
-        // Every deal starts from an empty record, and without the record there is no report.
-        TDealInfo record;
-        record.p_ID_Deal = deal.IdDeal;
-        if (!succeeded(caller.Call(&IPolevod::GetDealParamsByID, deal.IdDeal, record)))
-            continue;
-        BuildDealReport(firms, traders, record, AExcel, FOwnSOAPHeader.Session_ID);
+    // Folders of the reports the desktop could not open: told once, also when a failure ends the
+    // run, so that the trader knows where the files written so far are.
+    QStringList notOpened;
+    const auto tellNotOpened = [&notOpened] {
+        if (!notOpened.isEmpty())
+            ShowDealReportsNotOpened(notOpened);
+    };
+    try {
+        for (const Deal &deal : deals) {
+            if (AAllRow) // the focus follows the report
+                cdsDeals.locate(kIdDeal, {deal.IdDeal});
+            if (!DealConcernsTrader(deal.IdTraderBuy, deal.IdTraderSale, FOwnSOAPHeader))
+                continue;
+            QString firms, traders;
+            succeeded(caller.Call(&IPolevod::GetFirmsParamsByDeal, deal.IdDeal, firms));
+            succeeded(caller.Call(&IPolevod::GetTradersParamsByDeal, deal.IdDeal, traders));
+            // Every deal starts from an empty record, and without the record there is no report.
+            TDealInfo record;
+            record.p_ID_Deal = deal.IdDeal;
+            if (!succeeded(caller.Call(&IPolevod::GetDealParamsByID, deal.IdDeal, record)))
+                continue;
+            const TDealReportFile file = BuildDealReport(firms, traders, record, AExcel, FOwnSOAPHeader.Session_ID);
+            if (file.OpenFailed && !notOpened.contains(file.Folder))
+                notOpened << file.Folder;
+        }
+    } catch (...) {
+        tellNotOpened();
+        throw;
     }
+    tellNotOpened();
 }
 
 void TDealsDataModule::DealsThreadError(const std::exception &ErrorExc)

@@ -195,21 +195,32 @@ QString DealReportFolder(const QString &ADocuments, const QDate &ADate, std::int
            QStringLiteral("_Сельхозпродукция");
 }
 
-void BuildDealReport(const QString &AFirms, const QString &ATraders, const TDealInfo &ADeal, bool AExcel,
-                     std::int32_t ASession)
+TDealReportFile BuildDealReport(const QString &AFirms, const QString &ATraders, const TDealInfo &ADeal, bool AExcel,
+                                std::int32_t ASession)
 {
     const TDealParties parties = ReadDealParties(AFirms, ATraders);
     const QDate today = zd::Clock::instance().currentLocal().date();
     const Workbook book = DealReportWorkbook(parties, ADeal, ASession, today);
 
-    const QString folder = DealReportFolder(GetMyDocumentsFolder(), today, ASession);
-    QDir().mkpath(folder);
-    const QString file = folder + u'/' + QString::number(ADeal.p_NUM_DEAL) + QStringLiteral(".xls");
+    TDealReportFile result;
+    result.Folder = DealReportFolder(GetMyDocumentsFolder(), today, ASession);
+    QDir().mkpath(result.Folder);
+    const QString file = result.Folder + u'/' + QString::number(ADeal.p_NUM_DEAL) + QStringLiteral(".xls");
     if (!book.save(file))
         ui::showMessage(QStringLiteral("Ошибка при сохранении информации о сделке в файл!\n\rВозможно информация о "
                                        "данной сделке уже открыта в Excel!"),
                         QStringLiteral("Zernodesk"), ui::Icon::Error);
     // After a failed save an earlier file of the deal may still be there: that one is opened.
     if (AExcel && QFileInfo(file).isFile())
-        zd::openDocument(file);
+        result.OpenFailed = !zd::openDocument(file);
+    return result;
+}
+
+void ShowDealReportsNotOpened(const QStringList &AFolders)
+{
+    // Without a program for the files the trader would otherwise see nothing happen.
+    ui::showMessage(QStringLiteral("Не удалось открыть сведения о сделке программой для файлов Excel.\n"
+                                   "Сведения сохранены в папке:\n") +
+                        AFolders.join(u'\n'),
+                    QStringLiteral("Сделки"), ui::Icon::Warning);
 }

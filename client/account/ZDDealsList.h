@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // The per-deal report: one .xls workbook with the exchange's information on a concluded deal.
 
@@ -22,9 +23,19 @@ zd::xls::Workbook DealReportWorkbook(const TDealParties &AParties, const TDealIn
 // "yyyy.dd.mm_<session>_Сельхозпродукция".
 QString DealReportFolder(const QString &ADocuments, const QDate &ADate, std::int32_t ASession);
 
+// Where one report went, and whether the desktop failed to open it when it was asked to.
+struct TDealReportFile
+{
+    QString Folder;
+    bool OpenFailed = false;
+};
+
 // Writes the report of one deal into today's folder under the user's documents folder as
 // "<deal number>.xls", replacing an existing file; a failed save is shown in a box and the caller
 // goes on. With AExcel the file, when it exists, is opened with the program the desktop
-// associates with it.
-void BuildDealReport(const QString &AFirms, const QString &ATraders, const TDealInfo &ADeal, bool AExcel,
-                     std::int32_t ASession);
+// associates with it; a failure to open is left to the caller, who tells it once per run.
+TDealReportFile BuildDealReport(const QString &AFirms, const QString &ATraders, const TDealInfo &ADeal, bool AExcel,
+                                std::int32_t ASession);
+
+// Tells the trader that written reports could not be opened, and in which folders they are.
+void ShowDealReportsNotOpened(const QStringList &AFolders);

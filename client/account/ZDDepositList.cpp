@@ -52,6 +52,7 @@ void TDepositPager::Reset(int APageCount)
     FRecordNumber = 1;
     FFrameNum = 1;
     FPageCount = std::max(1, APageCount);
+    FLoaded = false;
 }
 
 bool TDepositPager::Next()
@@ -76,10 +77,13 @@ void TDepositPager::SetTotal(const QString &ATotal)
 {
     std::int32_t total = 0;
     FTotal = soap::TextTable::parseInt(ATotal, total) ? std::max(0, total) : 0;
+    FLoaded = true;
 }
 
 QString TDepositPager::Range() const
 {
+    if (FLoaded && FTotal == 0 && FRecordNumber == 1)
+        return QStringLiteral("0");
     const int last = FTotal > 0 ? std::min(PageEnd(), FTotal) : PageEnd();
     return QString::number(FRecordNumber) + u'-' + QString::number(last);
 }

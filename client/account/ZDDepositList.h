@@ -70,7 +70,8 @@ public:
     // The total of the page just loaded ("0" for none; a text that is no number counts as 0).
     void SetTotal(const QString &ATotal);
 
-    // "first-last"; the last row is clipped to the total when there is one.
+    // "first-last"; the last row is clipped to the total when there is one. A first page that
+    // came without a total reads "0", as the total does: nothing matched.
     QString Range() const;
     bool PreviousShown() const { return FRecordNumber > 1; }
     bool NextShown() const;
@@ -80,4 +81,5 @@ private:
     int PageEnd() const { return FRecordNumber + FPageCount - 1; }
 
     int FTotal = 0;
+    bool FLoaded = false; // a page has come since the last Reset
 };

@@ -133,6 +133,12 @@ TEST(DepositPager, BackArrowOnEveryLaterPageAndTheRangeClippedToTheTotal)
     ASSERT_TRUE(p.Previous());
     EXPECT_EQ(p.FRecordNumber, 31);
 
+    // A first page that matched nothing: no range, no arrows; until it comes, the first range.
+    p.Reset(30);
+    EXPECT_EQ(shown(p), (Shown{QStringLiteral("1-30"), false, false}));
+    p.SetTotal(QStringLiteral("0"));
+    EXPECT_EQ(shown(p), (Shown{QStringLiteral("0"), false, false}));
+
     // A total that is no number pages nowhere.
     p.SetTotal(QStringLiteral("много"));
     EXPECT_EQ(p.Total(), 0);

@@ -79,22 +79,28 @@ protected:
         context.HTTPRIO = &gdm->HTTPRIOMAIN;
         context.SendSOAPHeader = [this] { gdm->SendSOAPHeader(); };
         context.Error = [this](const std::exception &e) { connectionErrors << zd::messageOf(e); };
+        countsBefore = server.requests(QStringLiteral("GetDealsCount")).size();
         frame->InitialisationFrame(context);
         owner->show();
         settle();
     }
-    // Waits until the screen asks for nothing more: the first list chooses a unit, and choosing
-    // it asks again.
-    void settle()
+    // Waits until the screen shows the answer to its latest list request (the first list chooses
+    // a unit, and choosing it asks again). A worker idle between two runs is not enough: the
+    // screen's next request may still wait for it.
+    void settle() { ASSERT_TRUE(zdtest::waitUntil([&] { return answered(); })); }
+    // The last count request on the wire carries the parameters the screen asks with now, and
+    // the worker is done with it: it reports running before it sends and stops only after it has
+    // delivered. The wire is read first, so a run seen there has already reported running.
+    bool answered() const
     {
-        size_t seen = 0;
-        ASSERT_TRUE(zdtest::waitUntil([&] {
-            const size_t now = listRequests();
-            const bool quiet = now > 0 && now == seen && frame->FDealsDataModule->FDealsIsRunning == 0;
-            seen = now;
-            zdtest::pump(50);
-            return quiet;
-        }));
+        const std::vector<sim::LoggedCall> counts = server.requests(QStringLiteral("GetDealsCount"));
+        const TDealsDataModule &dm = *frame->FDealsDataModule;
+        if (counts.size() <= countsBefore || dm.FDealsIsRunning != 0)
+            return false;
+        const sim::LoggedCall &last = counts.back();
+        return last.param(QStringLiteral("p_Own_Sign")).i == dm.FDealsType &&
+               last.param(QStringLiteral("p_Code_Val_Out")).s == dm.FDealsCurrency &&
+               last.param(QStringLiteral("p_Code_Ed_Izm")).s == dm.FDealsUnit;
     }
     data::DataSet &deals() const { return frame->FDealsDataModule->cdsDeals; }
     // Waits for the next list request to be answered and shown.
@@ -119,6 +125,7 @@ protected:
     std::unique_ptr<TGlobalDataModule> gdm;
     std::unique_ptr<QWidget> owner;
     TDealsFrame *frame = nullptr;
+    size_t countsBefore = 0; // count requests of earlier screens
     QStringList connectionErrors;
 };
 
@@ -374,6 +381,42 @@ TEST_F(DealsScreen, ReportButtonAsksTwiceAndWritesTheChosenDeals)
     ui::sendMessage(frame, WM_CLEAR_DATA);
     QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);
     EXPECT_EQ(boxes.shown.size(), 4u);
+}
+
+// Where the desktop opens no .xls file, "Да" to "Загружать Microsoft Excel?" must not end in
+// silence: one box per run names the folder the files went to, also when a failure ends the run.
+TEST_F(DealsScreen, ReportsTheDesktopCannotOpenAreShownWithTheirFolder)
+{
+    zd::FakeClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 0), Qt::UTC));
+    zd::RecordingProcesses processes;
+    processes.result = false;
+    const QString folder = GetMyDocumentsFolder() + QStringLiteral("/2024.05.03_8812_Сельхозпродукция");
+    QDir(folder).removeRecursively();
+    create();
+    const QString notOpened = QStringLiteral("Не удалось открыть сведения о сделке программой для файлов Excel.\n"
+                                             "Сведения сохранены в папке:\n") +
+                              folder;
+
+    boxes.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
+    EXPECT_EQ(processes.started.size(), 4u);
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(boxes.shown[2].text, notOpened);
+    EXPECT_EQ(boxes.shown[2].caption, QStringLiteral("Сделки"));
+    EXPECT_EQ(boxes.shown[2].icon, ui::Icon::Warning);
+
+    // The second of the buyer's deals is refused: the first was written and could not be opened.
+    sim::Outcome refused = sim::Outcome::error(7, QStringLiteral("Нет прав на сведения о сделке"));
+    refused.values[QStringLiteral("return")] = soap::Value::ofBool(false);
+    server.script(QStringLiteral("GetTradersParamsByDeal"), sim::Outcome());
+    server.script(QStringLiteral("GetTradersParamsByDeal"), refused);
+    boxes.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);
+    EXPECT_EQ(processes.started.size(), 5u);
+    ASSERT_EQ(boxes.shown.size(), 7u);
+    EXPECT_EQ(boxes.shown[5].text, notOpened);
+    EXPECT_EQ(boxes.shown[6].text, QStringLiteral("Нет прав на сведения о сделке"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -92,8 +93,16 @@ TEST_F(DepositScreen, ColumnsAndSearchEditsFollowTheGridsWidth)
     open(3, clients(3));
     refresh();
     host.resize(1400, 720);
-    zdtest::pump(30);
     ui::StringGrid *grid = frame->sgFirms;
+    // The new size comes through the window system: wait until the columns are laid out for it.
+    const auto columnsWidth = [grid] {
+        int sum = 0;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            sum += grid->columnWidth(c);
+        return sum;
+    };
+    ASSERT_TRUE(zdtest::waitUntil(
+        [&] { return frame->width() == 1400 && columnsWidth() == grid->viewport()->width(); }));
     const int w = grid->width();
     const auto share = [w](double part) { return int(std::lround(w * part)); };
     const std::vector<int> expected = {40, share(0.25), share(0.25), share(0.10), share(0.10), share(0.12), share(0.06)};
@@ -198,6 +207,26 @@ TEST_F(DepositScreen, AnEmptyPageHasNoTotalAndStillLeadsBack)
     frame->btnPreviousPage->click();
     EXPECT_EQ(paging(), QStringLiteral("<< 31-45"));
     EXPECT_EQ(frame->rpPanNumFirm->text(), QStringLiteral("45"));
+}
+
+TEST_F(DepositScreen, AFilterThatMatchesNothingShowsAnEmptyRange)
+{
+    open(3);
+    refresh();
+    QTest::mouseClick(frame->edFirmName, Qt::LeftButton);
+    for (const QChar ch : QStringLiteral("Нет такого"))
+        QTest::sendKeyEvent(QTest::Click, frame->edFirmName, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::mouseClick(frame->btnFirmsSetFilter, Qt::LeftButton);
+    EXPECT_EQ(calls("GetFirmDepositInfo").back().param(QStringLiteral("AFirmNameSh")).s, QStringLiteral("Нет такого"));
+    EXPECT_EQ(frame->rpPanNumFirm->text(), QStringLiteral("0"));
+    EXPECT_EQ(paging(), QStringLiteral("0"));
+    ASSERT_EQ(frame->sgFirms->rowCount(), 1);
+    EXPECT_TRUE(cell(0, 1).isEmpty());
+
+    // Cleared, the whole list pages again from its first page.
+    QTest::mouseClick(frame->btnFirmsClearFilter, Qt::LeftButton);
+    EXPECT_EQ(frame->rpPanNumFirm->text(), QStringLiteral("70"));
+    EXPECT_EQ(paging(), QStringLiteral("1-30 >>"));
 }
 
 TEST_F(DepositScreen, ControlMarksAndButtonsFollowTheSessionFlag)

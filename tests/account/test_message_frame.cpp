@@ -53,10 +53,10 @@ protected:
     }
     QString msg(int row, int col) const { return frame->sgMessages->cell(row, col); }
     int rows() const { return frame->sgMessages->rowCount(); }
-    // The counts posted to the main window, in order.
-    std::vector<qintptr> posted()
+    // The counts posted to the main window, in order, once `n` have come.
+    std::vector<qintptr> posted(size_t n)
     {
-        zdtest::pump(10);
+        EXPECT_TRUE(zdtest::waitUntil([&] { return size_t(host.count(WM_NEW_MESSAGES)) >= n; }));
         std::vector<qintptr> v;
         for (const auto &m : host.got) {
             if (m.first == WM_NEW_MESSAGES)
@@ -239,21 +239,21 @@ TEST_F(MessageScreen, UnknownTradersAreLookedUpOnceAndThenShownByNumber)
 TEST_F(MessageScreen, OnlyNewlyTakenMessagesAreCounted)
 {
     open(1, 101);
-    EXPECT_EQ(posted(), (std::vector<qintptr>{3}));
+    EXPECT_EQ(posted(1), (std::vector<qintptr>{3}));
     refresh();
-    EXPECT_EQ(posted(), (std::vector<qintptr>{3, 0}));
+    EXPECT_EQ(posted(2), (std::vector<qintptr>{3, 0}));
     arrive(205, 101, QStringLiteral("одно"));
     arrive(-3, -1, QStringLiteral("другое"));
     arrive(310, 412, QStringLiteral("не для этого трейдера"));
     refresh();
-    EXPECT_EQ(posted(), (std::vector<qintptr>{3, 0, 2}));
+    EXPECT_EQ(posted(3), (std::vector<qintptr>{3, 0, 2}));
     EXPECT_EQ(calls("ReceiveMessage").back().param(QStringLiteral("MsgID")).i, 5003);
 
     // A reading that needs the trader list again counts each message once.
     arrive(205, 101, QStringLiteral("до"));
     arrive(999, 101, QStringLiteral("от неизвестного"));
     refresh();
-    EXPECT_EQ(posted().back(), 2);
+    EXPECT_EQ(posted(4).back(), 2);
     EXPECT_EQ(rows(), 7);
 }
 
