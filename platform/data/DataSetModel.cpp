@@ -93,6 +93,7 @@ DataSetModel::DataSetModel(DataSet *dataSet, QList<Column> columns, QObject *par
         const auto changed = [this, source] { onSourceChanged(source); };
         connect(source, &DataSet::reset, this, changed);
         connect(source, &DataSet::valueChanged, this, changed);
+        connect(source, &DataSet::recordsChanged, this, changed);
         connect(source, &DataSet::rowInserted, this, changed);
         connect(source, &DataSet::rowRemoved, this, changed);
         connect(source, &DataSet::rowMoved, this, changed);
@@ -133,6 +134,7 @@ void DataSetModel::connectDataSet()
         rowChanged(pos);
         Q_EMIT footerChanged();
     });
+    connect(ds, &DataSet::recordsChanged, this, &DataSetModel::onRecordsChanged);
     connect(ds, &DataSet::cursorMoved, this, &DataSetModel::onCursorMoved);
     connect(ds, &DataSet::reset, this, &DataSetModel::onReset);
     connect(ds, &DataSet::aboutToBeDestroyed, this, &DataSetModel::detachDataSet);
@@ -185,6 +187,24 @@ void DataSetModel::rowChanged(int pos)
     if (pos < 0 || pos >= m_rowCount || m_columns.isEmpty())
         return;
     Q_EMIT dataChanged(index(pos, 0), index(pos, int(m_columns.size()) - 1));
+}
+
+void DataSetModel::onRecordsChanged(const std::vector<int> &positions)
+{
+    if (m_columns.isEmpty())
+        return;
+    // One notice per run of neighbouring rows: a page rewritten every second stays cheap.
+    const int last = int(m_columns.size()) - 1;
+    std::size_t i = 0;
+    while (i < positions.size()) {
+        const int first = positions[i];
+        int end = first;
+        while (++i < positions.size() && positions[i] == end + 1)
+            ++end;
+        if (first >= 0 && end < m_rowCount)
+            Q_EMIT dataChanged(index(first, 0), index(end, last));
+    }
+    Q_EMIT footerChanged();
 }
 
 void DataSetModel::onCursorMoved(int oldPos, int newPos)

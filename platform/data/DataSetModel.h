@@ -62,7 +62,8 @@ struct Lookup
 // selection model is attached. Model signals follow the dataset's: rows inserted, removed and
 // moved by append/cancel/post, dataChanged for every write (whole row, since hooks may read
 // other fields), a reset for copyFrom, empty, filter and index changes, and nothing while the
-// dataset's controls are disabled (one reset when they are enabled again). A dataset or lookup
+// dataset's controls are disabled: when they are enabled again, dataChanged for the rows whose
+// values were rewritten, or one reset after a change of the rows as a whole. A dataset or lookup
 // source destroyed before the model leaves it empty (or the column blank); the model never
 // reads a destroyed dataset.
 class DataSetModel : public QAbstractTableModel
@@ -149,6 +150,7 @@ private:
     void connectDataSet();
     void detachDataSet();
     void onReset();
+    void onRecordsChanged(const std::vector<int> &positions);
     void onCursorMoved(int oldPos, int newPos);
     void onSourceChanged(const DataSet *source);
     void onSourceDestroyed(const DataSet *source);
