@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QItemSelectionModel>
+#include <QScopedValueRollback>
 #include <QtDebug>
 
 namespace data {
@@ -282,6 +283,7 @@ void DataSetModel::attachSelectionModel(QItemSelectionModel *selectionModel)
     if (selectionModel->model() != this)
         throw zd::Exception(QStringLiteral("Модель выделения относится к другой модели"));
     connect(selectionModel, &QItemSelectionModel::currentRowChanged, this, &DataSetModel::onCurrentRowChanged);
+    connect(selectionModel, &QItemSelectionModel::selectionChanged, this, &DataSetModel::onSelectionChanged);
     syncSelection();
 }
 
@@ -314,6 +316,26 @@ void DataSetModel::onCurrentRowChanged(const QModelIndex &current)
     m_syncing = false;
     // Posting may have reordered the rows: the view follows the record.
     syncSelection();
+}
+
+void DataSetModel::onSelectionChanged()
+{
+    if (m_syncing || m_followingSelection || !m_selection || !m_dataSet)
+        return;
+    // A selection of one row that is not the current one (an accessibility tool selects
+    // without moving the focus): the current row goes there, by the path a click takes.
+    int row = -1;
+    for (const QItemSelectionRange &range : m_selection->selection()) {
+        if (range.top() != range.bottom() || (row >= 0 && range.top() != row))
+            return;
+        row = range.top();
+    }
+    const QModelIndex current = m_selection->currentIndex();
+    if (row < 0 || row >= m_rowCount || (current.isValid() && current.row() == row))
+        return;
+    const QScopedValueRollback following(m_followingSelection, true);
+    m_selection->setCurrentIndex(index(row, current.isValid() ? current.column() : 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QVariant DataSetModel::cellValue(int row, const BoundColumn &c) const

@@ -116,7 +116,8 @@ public:
     void setColumnEditable(int column, bool editable);
     void setStyleHook(StyleHook hook);
 
-    // Keeps the dataset's cursor and this selection model's current row in step, both ways.
+    // Keeps the dataset's cursor and this selection model's current row in step, both ways; a
+    // selection of one other row, however made, makes that row the current one.
     void attachSelectionModel(QItemSelectionModel *selectionModel);
 
     QString text(int row, int column) const;         // the display text of a cell
@@ -157,6 +158,7 @@ private:
     void rowChanged(int pos);
     void syncSelection();
     void onCurrentRowChanged(const QModelIndex &current);
+    void onSelectionChanged();
     QVariant cellValue(int row, const BoundColumn &c) const;
     std::optional<CellStyle> cellStyle(const QModelIndex &index) const; // nullopt also on a failing hook
 
@@ -167,6 +169,7 @@ private:
     int m_rowCount = 0; // as the views know it; the dataset may be ahead while controls are off
     int m_pendingMoveFrom = -1;
     bool m_syncing = false;
+    bool m_followingSelection = false;
 };
 
 } // namespace data

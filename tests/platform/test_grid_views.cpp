@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
@@ -499,6 +500,61 @@ TEST(DataGridView, FocusWheelClicksAndDoubleClicksReachTheirHandlers)
     page.post();
     f.cargo.copyFrom(page);
     EXPECT_EQ(focus, (std::vector<std::pair<int, int>>{{-1, 0}}));
+}
+
+// A row selected without moving the focus (as an accessibility tool selects one) becomes the
+// focused row, so that the screen's buttons act on the row shown selected; the next rewrite of
+// the page's values does not take the selection back.
+TEST(DataGridView, ASelectionMadeWithoutTheFocusMovesTheFocusedRow)
+{
+    CargoForm f;
+    f.fill();
+    std::vector<std::pair<int, int>> focus;
+    f.grid->setOnFocusedRowChanged([&](int previous, int current) { focus.emplace_back(previous, current); });
+    f.form.show();
+    QItemSelectionModel *selection = f.grid->selectionModel();
+    const data::DataSetModel *model = f.grid->dataModel();
+    const auto selectedRows = [&] {
+        QList<int> rows;
+        for (const QModelIndex &i : selection->selectedRows())
+            rows << i.row();
+        return rows;
+    };
+
+    selection->select(model->index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(f.cargo.recNo(), 3);
+    EXPECT_EQ(f.grid->currentRow(), 2);
+    EXPECT_EQ(focus, (std::vector<std::pair<int, int>>{{0, 2}}));
+    {
+        data::ControlsDisabled quiet(f.cargo);
+        for (f.cargo.first(); !f.cargo.eof(); f.cargo.next()) {
+            f.cargo.edit();
+            f.cargo.fieldByName(QStringLiteral("CARGO_VALUE_OLD")).setAsFloat(1);
+            f.cargo.post();
+        }
+        f.cargo.setRecNo(3);
+    }
+    EXPECT_EQ(selectedRows(), QList<int>{2});
+    EXPECT_EQ(f.grid->currentRow(), 2);
+
+    // One cell of a row: the row is taken whole.
+    selection->select(model->index(1, f.col("Country")->index()), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(f.cargo.recNo(), 2);
+    EXPECT_EQ(selectedRows(), QList<int>{1});
+
+    // Several rows, or none, name no row: the focus stays.
+    selection->select(QItemSelection(model->index(0, 0), model->index(2, 0)),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection->clearSelection();
+    EXPECT_EQ(f.cargo.recNo(), 2);
+    EXPECT_EQ(focus, (std::vector<std::pair<int, int>>{{0, 2}, {2, 1}}));
+
+    // The keyboard moves the focus and the selection together, once.
+    f.grid->setFocus();
+    QTest::keyClick(f.grid, Qt::Key_Down);
+    EXPECT_EQ(f.cargo.recNo(), 3);
+    EXPECT_EQ(focus.back(), (std::pair<int, int>{1, 2}));
+    EXPECT_EQ(focus.size(), 3u) << "one focus change for one key";
 }
 
 TEST(DataGridView, EmptyTextHintsAndColumnsFittedToTheWidth)
