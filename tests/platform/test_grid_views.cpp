@@ -7,6 +7,7 @@
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PanelButton.h"
 #include "platform/ui/RecordGridView.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnv.h"
@@ -28,7 +29,10 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 using namespace ui;
 using data::CellStyle;
@@ -986,6 +990,101 @@ TEST(HoverLook, LightsUpUnderTheMouseAndWithTheFocus)
     setHoverLook(panel, {0xFFFFFF, 0, 0, 0xFFFFFF});
     EXPECT_EQ(colours().first, QColor(Qt::white));
     EXPECT_EQ(panel->findChildren<QObject *>(QStringLiteral("hoverLook")).size(), 1);
+}
+
+// What a button shows: its face (a point beside the caption) and its ink, the caption's pixel
+// that stands out most from the face.
+struct ButtonLook
+{
+    QColor face;
+    QColor ink;
+};
+
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+ButtonLook lookOf(QWidget *button)
+{
+    const QImage image = button->grab().toImage();
+    ButtonLook look{image.pixelColor(4, image.height() / 2), {}};
+    int farthest = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 4; x < image.width() - 4; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (colourDistance(c, look.face) > farthest) {
+                farthest = colourDistance(c, look.face);
+                look.ink = c;
+            }
+        }
+    }
+    return look;
+}
+
+// Enabled and disabled buttons are told apart at a glance, on every screen's colours: each
+// kind of button-like control, in each screen's colours, has one and the same disabled look,
+// far from its enabled look at rest and in its caption from its look under the mouse, and the
+// mouse changes nothing on a disabled one.
+TEST(HoverLook, DisabledButtonsHaveOneLookApartFromEveryEnabledOne)
+{
+    const HoverColors demands{data::tcolorFromRgb(143, 143, 143), data::kWhite, data::tcolorFromRgb(212, 212, 212),
+                              data::tcolorFromRgb(69, 69, 69)};
+    const HoverColors deposits{9474192, 0xFFFFFF, 7592185, 3552822};
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    struct Case
+    {
+        const char *name;
+        QAbstractButton *button;
+        bool coloured; // a screen's own face, not the palette's light one
+    };
+    auto *side = new QPushButton(QStringLiteral("Купить лот №104"), &form);
+    side->setFlat(true);
+    setHoverLook(side, demands);
+    auto *flat = new PanelButton(QStringLiteral(">>"), &form, PanelButton::Face::Flat);
+    setHoverLook(flat, deposits, true);
+    auto *raised = new PanelButton(QStringLiteral("Сохранить"), &form);
+    const Case cases[] = {{"push button, demands' colours", side, true},
+                          {"flat panel, deposits' colours", flat, true},
+                          {"raised panel, the palette's colours", raised, false}};
+    for (const Case &c : cases) {
+        c.button->setFixedSize(140, 28);
+        layout->addWidget(c.button);
+    }
+    form.show();
+
+    std::optional<ButtonLook> disabledLook;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ButtonLook rest = lookOf(c.button);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(c.button, &enter);
+        const ButtonLook hover = lookOf(c.button);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(c.button, &leave);
+
+        c.button->setEnabled(false);
+        const QImage disabled = c.button->grab().toImage();
+        const ButtonLook off = lookOf(c.button);
+        if (c.coloured) {
+            EXPECT_GE(colourDistance(off.face, rest.face), 48) << "face at rest";
+        }
+        EXPECT_EQ(disabled.pixelColor(0, disabled.height() / 2), off.face) << "a flat face, no frame";
+        EXPECT_GE(colourDistance(off.ink, rest.ink), 64) << "caption at rest";
+        EXPECT_GE(colourDistance(off.ink, hover.ink), 64) << "caption under the mouse";
+        EXPECT_LT(colourDistance(off.ink, off.face), colourDistance(rest.ink, rest.face)) << "the caption is dimmed";
+        if (!disabledLook)
+            disabledLook = off;
+        EXPECT_LE(colourDistance(off.face, disabledLook->face), 2) << "one disabled look";
+        EXPECT_LE(colourDistance(off.ink, disabledLook->ink), 8) << "one disabled look";
+
+        QApplication::sendEvent(c.button, &enter);
+        EXPECT_EQ(c.button->grab().toImage(), disabled) << "the mouse changes nothing on a disabled button";
+        QApplication::sendEvent(c.button, &leave);
+        c.button->setEnabled(true);
+        EXPECT_EQ(colourDistance(lookOf(c.button).face, rest.face), 0) << "enabled again, at rest";
+    }
 }
 
 // Both example forms side by side as a picture, for a look at the Cyrillic captions and the
