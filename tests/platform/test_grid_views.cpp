@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -990,6 +991,52 @@ TEST(HoverLook, LightsUpUnderTheMouseAndWithTheFocus)
     setHoverLook(panel, {0xFFFFFF, 0, 0, 0xFFFFFF});
     EXPECT_EQ(colours().first, QColor(Qt::white));
     EXPECT_EQ(panel->findChildren<QObject *>(QStringLiteral("hoverLook")).size(), 1);
+}
+
+// Whether a cell shows a drop-down arrow at its right edge: more there than its own background.
+bool showsArrow(QAbstractItemView *view, const QModelIndex &index)
+{
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect cell = view->visualRect(index);
+    QSet<QRgb> colours;
+    for (int y = cell.top() + 3; y <= cell.bottom() - 3; ++y) {
+        for (int x = cell.right() - 12; x <= cell.right() - 3; ++x)
+            colours.insert(image.pixel(x, y));
+    }
+    return colours.size() > 2;
+}
+
+// A list in an editable cell looks like a drop-down before it is clicked (the trader has to see
+// that the client is to be chosen); read-only cells and plain editable cells keep their look.
+TEST(GridViews, EditableListsShowADropDownArrow)
+{
+    CardForm card;
+    card.form.show();
+    const auto value = [&](const char *row) { return card.grid->recordModel()->index(card.row(row)->index(), 1); };
+    for (const char *row : {"Act", "Location", "NumLot"})
+        card.row(row)->setStyle(CellStyle{0xFFFFFF, 0, true});
+    EXPECT_FALSE(showsArrow(card.grid, value("Act"))) << "read-only";
+    card.row("Act")->setEditable(true);
+    card.row("NumLot")->setEditable(true);
+    EXPECT_TRUE(showsArrow(card.grid, value("Act"))) << "an editable list";
+    EXPECT_FALSE(showsArrow(card.grid, value("Location"))) << "a read-only list";
+    EXPECT_FALSE(showsArrow(card.grid, value("NumLot"))) << "editable text";
+
+    // In the data grid the editable column's rows with a list show it, the others not.
+    CargoForm cargo;
+    cargo.fill();
+    for (int row : {0, 2})
+        cargo.countries.add(EditorItem::Kind::List, QStringLiteral("EditItem_%1").arg(row));
+    cargo.form.show();
+    const int country = cargo.col("Country")->index();
+    const auto cell = [&](int row, int column) { return cargo.grid->dataModel()->index(row, column); };
+    EXPECT_FALSE(showsArrow(cargo.grid, cell(0, country)));
+    cargo.col("Country")->setEditable(true);
+    cargo.col("CARGO_VALUE_OLD")->setEditable(true);
+    EXPECT_TRUE(showsArrow(cargo.grid, cell(0, country)));
+    EXPECT_TRUE(showsArrow(cargo.grid, cell(2, country)));
+    EXPECT_FALSE(showsArrow(cargo.grid, cell(1, country))) << "no list on this row";
+    EXPECT_FALSE(showsArrow(cargo.grid, cell(2, cargo.col("CARGO_VALUE_OLD")->index()))) << "editable text";
 }
 
 // What a button shows: its face (a point beside the caption) and its ink, the caption's pixel
