@@ -435,7 +435,7 @@ TEST(DataGridView, PerRowListsOfferTheRowsEntriesAndWriteWhatIsPicked)
     EXPECT_EQ(f.cargo.state(), DataSet::State::Browse);
 
     // A row without a list of its own offers an empty one; closing it changes nothing.
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !editing(f.grid); }, 2000)) << "the picked list closed";
     click(f.grid, f.cellCenter(1, "Country"));
     combo = f.grid->findChild<QComboBox *>(QStringLiteral("erNoCountries"));
     ASSERT_TRUE(combo);
@@ -588,7 +588,7 @@ TEST(DataGridView, EmptyTextHintsAndColumnsFittedToTheWidth)
     EXPECT_GE(f.grid->columnWidth(f.col("Column1")->index()), 300);
     EXPECT_EQ(shownWidth(), f.grid->viewport()->width()) << "the others give way to a minimum";
     f.form.resize(600, 260);
-    zdtest::pump(20);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return f.grid->width() <= 600; }, 2000));
     EXPECT_GE(f.grid->columnWidth(f.col("Column1")->index()), 300) << "never below the minimum";
 
     // Unknown fields are refused when the grid is built.
@@ -607,8 +607,13 @@ TEST(DataGridView, HiddenColumnsLeaveNoGapInTheHeaderAndComeBackWhole)
         f.col("Wood")->setMinWidth(120);
         f.col("CARGO_VALUE_OLD")->setMinWidth(100);
         f.form.show();
-        zdtest::pump(20);
         QHeaderView *header = f.grid->horizontalHeader();
+        // Fitted columns fill the viewport once the form is laid out.
+        const auto settled = [&] {
+            return zdtest::waitUntil(
+                [&] { return !autoWidth || header->length() == f.grid->viewport()->width(); }, 2000);
+        };
+        EXPECT_TRUE(settled());
         const auto contiguous = [&] {
             int at = 0;
             for (int c = 0; c < f.grid->columnCount(); ++c) {
@@ -622,7 +627,7 @@ TEST(DataGridView, HiddenColumnsLeaveNoGapInTheHeaderAndComeBackWhole)
         };
         f.col("Wood")->setVisible(false);
         f.col("CARGO_VALUE_OLD")->setVisible(false);
-        zdtest::pump(20);
+        EXPECT_TRUE(settled());
         const int length = contiguous();
         if (autoWidth) {
             EXPECT_EQ(length, f.grid->viewport()->width());
@@ -634,7 +639,7 @@ TEST(DataGridView, HiddenColumnsLeaveNoGapInTheHeaderAndComeBackWhole)
         // Shown again, each comes back at least at its minimum width.
         f.col("Wood")->setVisible(true);
         f.col("CARGO_VALUE_OLD")->setVisible(true);
-        zdtest::pump(20);
+        EXPECT_TRUE(settled());
         contiguous();
         EXPECT_GE(f.grid->columnWidth(f.col("Wood")->index()), 120);
         EXPECT_GE(f.grid->columnWidth(f.col("CARGO_VALUE_OLD")->index()), 100);
@@ -782,9 +787,8 @@ TEST(RecordGridView, RowsAreFoundByNameShownEditableAndStyled)
     const CellStyle readOnly{data::tcolorFromRgb(192, 192, 192), 0, true};
     RecordGridRow *location = f.row("Location");
     location->setStyle(readOnly);
-    zdtest::pump(20);
-    const QPoint past = f.valueCenter("Location") + QPoint(120, 0);
-    EXPECT_EQ(pixel(grid, past), QColor(192, 192, 192));
+    const auto past = [&] { return f.valueCenter("Location") + QPoint(120, 0); };
+    EXPECT_TRUE(zdtest::waitUntil([&] { return pixel(grid, past()) == QColor(192, 192, 192); }, 2000));
     click(grid, f.valueCenter("Location"));
     EXPECT_FALSE(grid->findChild<QComboBox *>()) << "read-only: no editor";
     location->setEditable(true);
@@ -792,7 +796,7 @@ TEST(RecordGridView, RowsAreFoundByNameShownEditableAndStyled)
     EXPECT_TRUE(location->isEditable());
     EXPECT_EQ(location->style()->background, edit.background);
     grid->setCurrentIndex(QModelIndex());
-    EXPECT_EQ(pixel(grid, past), QColor(Qt::white));
+    EXPECT_EQ(pixel(grid, past()), QColor(Qt::white));
 
     // A free-text list takes typed text.
     click(grid, f.valueCenter("Location"));
@@ -800,7 +804,7 @@ TEST(RecordGridView, RowsAreFoundByNameShownEditableAndStyled)
     ASSERT_TRUE(combo);
     EXPECT_TRUE(combo->isEditable());
     EXPECT_EQ(combo->currentText(), QStringLiteral("Склад №1"));
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return combo->view()->isVisible(); }, 2000)) << "the list dropped down";
     combo->hidePopup();
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("Port 3"));
@@ -935,7 +939,7 @@ TEST(RecordGridView, ListsFromAReferenceWriteTheKeyButtonsAndDatesRunTheirHandle
     EXPECT_EQ(changes[0].value.toInt(), 3);
 
     // A text with a button: the button runs the handler, the text opens a line edit.
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !editing(f.grid); }, 2000)) << "the picked list closed";
     const QRect button = f.grid->buttonRect(QStringLiteral("GridDemandInfoUslOpl"));
     ASSERT_FALSE(button.isNull());
     click(f.grid, button.center());
@@ -949,7 +953,7 @@ TEST(RecordGridView, ListsFromAReferenceWriteTheKeyButtonsAndDatesRunTheirHandle
     EXPECT_EQ(f.value("UslOpl").toString(), QStringLiteral("Предоплата 100%"));
 
     // A date writes a day count.
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !editing(f.grid); }, 2000)) << "the line edit closed";
     click(f.grid, f.valueCenter("DatePost"));
     auto *date = f.grid->findChild<QDateEdit *>(QStringLiteral("erDatePost"));
     ASSERT_TRUE(date);
@@ -1151,6 +1155,7 @@ TEST(GridScreenshot, CaptionsFooterAndCardRender)
     card.row("Cost")->setEditable(true);
     card.row("Cost")->setStyle(CellStyle{0xFFFFFF, 0, true});
     card.row("UslOpl")->setEditable(true);
+    card.row("Act")->setEditable(true);
     card.row("Location")->setStyle(CellStyle{data::tcolorFromRgb(255, 202, 176), 0, true});
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
@@ -1158,16 +1163,19 @@ TEST(GridScreenshot, CaptionsFooterAndCardRender)
     layout->addWidget(&card.form);
     window.resize(1000, 620);
     window.show();
-    zdtest::pump(50);
-    const QImage shot = window.grab().toImage();
-    ASSERT_FALSE(shot.isNull());
     // The footer strip carries text: not a single colour.
     auto *footer = cargo.grid->findChild<QWidget *>(QStringLiteral("footer"));
-    const QImage strip = footer->grab().toImage();
-    bool inked = false;
-    for (int x = 0; x < strip.width() && !inked; ++x)
-        inked = strip.pixelColor(x, strip.height() / 2) != strip.pixelColor(0, strip.height() / 2);
-    EXPECT_TRUE(inked);
+    const auto inked = [&] {
+        const QImage strip = footer->grab().toImage();
+        for (int x = 0; x < strip.width(); ++x) {
+            if (strip.pixelColor(x, strip.height() / 2) != strip.pixelColor(0, strip.height() / 2))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(zdtest::waitUntil(inked, 2000));
+    const QImage shot = window.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
     const QByteArray dir = qgetenv("ZD_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("grid_views.png"))));
