@@ -429,7 +429,7 @@ void DataSet::setCurrentValue(int field, QVariant value)
 {
     m_rows[m_view[std::size_t(m_pos)]][field] = std::move(value);
     if (controlsDisabled())
-        m_dirty = true;
+        changedWhileDisabled(m_pos);
     else
         Q_EMIT valueChanged(m_pos, field);
 }
@@ -591,7 +591,7 @@ void DataSet::append()
     if (notify)
         Q_EMIT rowAboutToBeInserted(pos);
     else
-        m_dirty = true;
+        reshapedWhileDisabled();
     m_view.push_back(storageRow);
     if (notify)
         Q_EMIT rowInserted(pos);
@@ -629,7 +629,7 @@ void DataSet::post()
         if (notify)
             Q_EMIT rowAboutToBeRemoved(pos);
         else
-            m_dirty = true;
+            reshapedWhileDisabled();
         m_view.erase(m_view.begin() + pos);
         if (notify)
             Q_EMIT rowRemoved(pos);
@@ -662,7 +662,7 @@ void DataSet::post()
     if (notify)
         Q_EMIT rowAboutToBeMoved(from, to);
     else
-        m_dirty = true;
+        reshapedWhileDisabled();
     m_view.erase(m_view.begin() + from);
     m_view.insert(m_view.begin() + to, storageRow);
     moveTo(to, false, false);
@@ -683,7 +683,7 @@ void DataSet::cancel()
         if (notify)
             Q_EMIT valueChanged(m_pos, -1);
         else
-            m_dirty = true;
+            changedWhileDisabled(m_pos);
         return;
     }
     // Insert: the appended record is the last of the storage and goes away.
@@ -692,7 +692,7 @@ void DataSet::cancel()
     if (notify)
         Q_EMIT rowAboutToBeRemoved(pos);
     else
-        m_dirty = true;
+        reshapedWhileDisabled();
     m_view.erase(m_view.begin() + pos);
     m_rows.removeLast();
     if (notify)
@@ -712,7 +712,7 @@ void DataSet::empty()
     m_view.clear();
     moveTo(-1, true, true);
     if (controlsDisabled())
-        m_dirty = true;
+        reshapedWhileDisabled();
     else
         Q_EMIT reset();
 }
@@ -756,7 +756,7 @@ void DataSet::copyFrom(const DataSet &source)
     m_rows = std::move(rows);
     rebuildView(-1);
     if (controlsDisabled())
-        m_dirty = true;
+        reshapedWhileDisabled();
     else
         Q_EMIT reset();
 }
@@ -846,7 +846,7 @@ void DataSet::setIndexFieldNames(const QString &fieldNames)
     m_indexName.clear();
     rebuildView(keep);
     if (controlsDisabled())
-        m_dirty = true;
+        reshapedWhileDisabled();
     else
         Q_EMIT reset();
 }
@@ -899,7 +899,7 @@ void DataSet::setFilter(Filter filter)
         throw;
     }
     if (controlsDisabled())
-        m_dirty = true;
+        reshapedWhileDisabled();
     else
         Q_EMIT reset();
 }
@@ -917,15 +917,34 @@ void DataSet::setFiltered(bool on)
         throw;
     }
     if (controlsDisabled())
-        m_dirty = true;
+        reshapedWhileDisabled();
     else
         Q_EMIT reset();
+}
+
+void DataSet::changedWhileDisabled(int pos)
+{
+    if (m_reshaped || (!m_changed.empty() && m_changed.back() == pos))
+        return;
+    m_changed.push_back(pos);
+    // Records written again and again in one stretch: keep the list within the page's size.
+    if (m_changed.size() > 2 * m_view.size() + 64) {
+        std::sort(m_changed.begin(), m_changed.end());
+        m_changed.erase(std::unique(m_changed.begin(), m_changed.end()), m_changed.end());
+    }
+}
+
+void DataSet::reshapedWhileDisabled()
+{
+    m_reshaped = true;
+    m_changed.clear();
 }
 
 void DataSet::disableControls()
 {
     if (m_disableCount++ == 0) {
-        m_dirty = false;
+        m_reshaped = false;
+        m_changed.clear();
         m_posAtDisable = m_pos;
     }
 }
@@ -936,12 +955,27 @@ void DataSet::enableControls()
         return;
     if (--m_disableCount > 0)
         return;
-    if (m_dirty) {
-        m_dirty = false;
+    if (m_reshaped) {
+        m_reshaped = false;
+        m_changed.clear();
         Q_EMIT reset();
-    } else if (m_pos != m_posAtDisable) {
-        Q_EMIT cursorMoved(m_posAtDisable, m_pos);
+        return;
     }
+    const int posAtDisable = m_posAtDisable;
+    if (!m_changed.empty()) {
+        // Taken out first: a receiver may start another stretch while it is told.
+        std::vector<int> changed = std::move(m_changed);
+        m_changed.clear();
+        std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        Q_EMIT recordsChanged(changed);
+        if (m_changed.empty() && m_disableCount == 0) {
+            changed.clear();
+            m_changed = std::move(changed); // the buffer serves the next stretch
+        }
+    }
+    if (m_pos != posAtDisable)
+        Q_EMIT cursorMoved(posAtDisable, m_pos);
 }
 
 } // namespace data

@@ -132,8 +132,12 @@ private:
 // which the predicate is false. Positions (recNo, the views' rows) count the visible records.
 //
 // Notifications: the signals below tell the views what changed. While controls are disabled
-// (nested disableControls/enableControls) none is emitted; the last enableControls emits one
-// reset when anything changed meanwhile, or one cursorMoved when only the cursor moved.
+// (nested disableControls/enableControls) none is emitted. The last enableControls emits one
+// reset when the stretch changed the records as a whole (an insert, a removal, a move by the
+// index, copyFrom, empty, a filter or index change). When it only rewrote values of records in
+// place it emits one recordsChanged with those records, then a cursorMoved when the cursor ends
+// on another record than where it stood when controls were disabled: a cursor walk that comes
+// back, as a per-second rewrite of a column does, is not seen by the views.
 //
 // Threads: a dataset belongs to one thread at a time. copyFrom reads the source without
 // changing it; the copy shares the source's values through Qt's implicit sharing, which is safe
@@ -233,6 +237,9 @@ Q_SIGNALS:
     void rowAboutToBeMoved(int from, int to); // `to`: the position after the move
     void rowMoved(int from, int to);
     void valueChanged(int pos, int field); // field -1: the whole record
+    // Values of the records at `positions` (ascending, each once) changed while controls were
+    // disabled.
+    void recordsChanged(const std::vector<int> &positions);
     void cursorMoved(int oldPos, int newPos);
     void reset(); // contents, order or filter changed as a whole
     void aboutToBeDestroyed();
@@ -253,6 +260,8 @@ private:
     void moveTo(int pos, bool bof, bool eof);
     void emitCursor(int oldPos, bool force = false);
     int positionOf(int storageRow) const;
+    void changedWhileDisabled(int pos);
+    void reshapedWhileDisabled();
     int matchRow(const std::vector<int> &fields, const QVariantList &values, Qt::CaseSensitivity cs,
                  int from) const;
 
@@ -279,7 +288,8 @@ private:
     bool m_filtered = false;
 
     int m_disableCount = 0;
-    bool m_dirty = false;  // changed while controls were disabled
+    bool m_reshaped = false;   // the records changed as a whole while controls were disabled
+    std::vector<int> m_changed; // else: positions whose values changed (repeats until compacted)
     int m_posAtDisable = -1;
 };
 

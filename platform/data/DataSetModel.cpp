@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QItemSelectionModel>
+#include <QScopedValueRollback>
 #include <QtDebug>
 
 namespace data {
@@ -93,6 +94,7 @@ DataSetModel::DataSetModel(DataSet *dataSet, QList<Column> columns, QObject *par
         const auto changed = [this, source] { onSourceChanged(source); };
         connect(source, &DataSet::reset, this, changed);
         connect(source, &DataSet::valueChanged, this, changed);
+        connect(source, &DataSet::recordsChanged, this, changed);
         connect(source, &DataSet::rowInserted, this, changed);
         connect(source, &DataSet::rowRemoved, this, changed);
         connect(source, &DataSet::rowMoved, this, changed);
@@ -133,6 +135,7 @@ void DataSetModel::connectDataSet()
         rowChanged(pos);
         Q_EMIT footerChanged();
     });
+    connect(ds, &DataSet::recordsChanged, this, &DataSetModel::onRecordsChanged);
     connect(ds, &DataSet::cursorMoved, this, &DataSetModel::onCursorMoved);
     connect(ds, &DataSet::reset, this, &DataSetModel::onReset);
     connect(ds, &DataSet::aboutToBeDestroyed, this, &DataSetModel::detachDataSet);
@@ -185,6 +188,24 @@ void DataSetModel::rowChanged(int pos)
     if (pos < 0 || pos >= m_rowCount || m_columns.isEmpty())
         return;
     Q_EMIT dataChanged(index(pos, 0), index(pos, int(m_columns.size()) - 1));
+}
+
+void DataSetModel::onRecordsChanged(const std::vector<int> &positions)
+{
+    if (m_columns.isEmpty())
+        return;
+    // One notice per run of neighbouring rows: a page rewritten every second stays cheap.
+    const int last = int(m_columns.size()) - 1;
+    std::size_t i = 0;
+    while (i < positions.size()) {
+        const int first = positions[i];
+        int end = first;
+        while (++i < positions.size() && positions[i] == end + 1)
+            ++end;
+        if (first >= 0 && end < m_rowCount)
+            Q_EMIT dataChanged(index(first, 0), index(end, last));
+    }
+    Q_EMIT footerChanged();
 }
 
 void DataSetModel::onCursorMoved(int oldPos, int newPos)
@@ -262,6 +283,7 @@ void DataSetModel::attachSelectionModel(QItemSelectionModel *selectionModel)
     if (selectionModel->model() != this)
         throw zd::Exception(QStringLiteral("Модель выделения относится к другой модели"));
     connect(selectionModel, &QItemSelectionModel::currentRowChanged, this, &DataSetModel::onCurrentRowChanged);
+    connect(selectionModel, &QItemSelectionModel::selectionChanged, this, &DataSetModel::onSelectionChanged);
     syncSelection();
 }
 
@@ -294,6 +316,26 @@ void DataSetModel::onCurrentRowChanged(const QModelIndex &current)
     m_syncing = false;
     // Posting may have reordered the rows: the view follows the record.
     syncSelection();
+}
+
+void DataSetModel::onSelectionChanged()
+{
+    if (m_syncing || m_followingSelection || !m_selection || !m_dataSet)
+        return;
+    // A selection of one row that is not the current one (an accessibility tool selects
+    // without moving the focus): the current row goes there, by the path a click takes.
+    int row = -1;
+    for (const QItemSelectionRange &range : m_selection->selection()) {
+        if (range.top() != range.bottom() || (row >= 0 && range.top() != row))
+            return;
+        row = range.top();
+    }
+    const QModelIndex current = m_selection->currentIndex();
+    if (row < 0 || row >= m_rowCount || (current.isValid() && current.row() == row))
+        return;
+    const QScopedValueRollback following(m_followingSelection, true);
+    m_selection->setCurrentIndex(index(row, current.isValid() ? current.column() : 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QVariant DataSetModel::cellValue(int row, const BoundColumn &c) const

@@ -62,7 +62,8 @@ struct Lookup
 // selection model is attached. Model signals follow the dataset's: rows inserted, removed and
 // moved by append/cancel/post, dataChanged for every write (whole row, since hooks may read
 // other fields), a reset for copyFrom, empty, filter and index changes, and nothing while the
-// dataset's controls are disabled (one reset when they are enabled again). A dataset or lookup
+// dataset's controls are disabled: when they are enabled again, dataChanged for the rows whose
+// values were rewritten, or one reset after a change of the rows as a whole. A dataset or lookup
 // source destroyed before the model leaves it empty (or the column blank); the model never
 // reads a destroyed dataset.
 class DataSetModel : public QAbstractTableModel
@@ -115,7 +116,8 @@ public:
     void setColumnEditable(int column, bool editable);
     void setStyleHook(StyleHook hook);
 
-    // Keeps the dataset's cursor and this selection model's current row in step, both ways.
+    // Keeps the dataset's cursor and this selection model's current row in step, both ways; a
+    // selection of one other row, however made, makes that row the current one.
     void attachSelectionModel(QItemSelectionModel *selectionModel);
 
     QString text(int row, int column) const;         // the display text of a cell
@@ -149,12 +151,14 @@ private:
     void connectDataSet();
     void detachDataSet();
     void onReset();
+    void onRecordsChanged(const std::vector<int> &positions);
     void onCursorMoved(int oldPos, int newPos);
     void onSourceChanged(const DataSet *source);
     void onSourceDestroyed(const DataSet *source);
     void rowChanged(int pos);
     void syncSelection();
     void onCurrentRowChanged(const QModelIndex &current);
+    void onSelectionChanged();
     QVariant cellValue(int row, const BoundColumn &c) const;
     std::optional<CellStyle> cellStyle(const QModelIndex &index) const; // nullopt also on a failing hook
 
@@ -165,6 +169,7 @@ private:
     int m_rowCount = 0; // as the views know it; the dataset may be ahead while controls are off
     int m_pendingMoveFrom = -1;
     bool m_syncing = false;
+    bool m_followingSelection = false;
 };
 
 } // namespace data

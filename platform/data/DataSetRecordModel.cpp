@@ -47,6 +47,7 @@ DataSetRecordModel::DataSetRecordModel(DataSet *dataSet, QList<Row> rows, QObjec
         connect(ds, &DataSet::rowRemoved, this, &DataSetRecordModel::valuesChanged);
         connect(ds, &DataSet::rowMoved, this, &DataSetRecordModel::valuesChanged);
         connect(ds, &DataSet::valueChanged, this, &DataSetRecordModel::valuesChanged);
+        connect(ds, &DataSet::recordsChanged, this, &DataSetRecordModel::valuesChanged);
         connect(ds, &DataSet::cursorMoved, this, &DataSetRecordModel::valuesChanged);
         connect(ds, &DataSet::aboutToBeDestroyed, this, [this] {
             disconnect(m_dataSet.data(), nullptr, this, nullptr);
@@ -57,6 +58,7 @@ DataSetRecordModel::DataSetRecordModel(DataSet *dataSet, QList<Row> rows, QObjec
     for (DataSet *source : sources) {
         connect(source, &DataSet::reset, this, &DataSetRecordModel::valuesChanged);
         connect(source, &DataSet::valueChanged, this, &DataSetRecordModel::valuesChanged);
+        connect(source, &DataSet::recordsChanged, this, &DataSetRecordModel::valuesChanged);
         connect(source, &DataSet::rowInserted, this, &DataSetRecordModel::valuesChanged);
         connect(source, &DataSet::rowRemoved, this, &DataSetRecordModel::valuesChanged);
         connect(source, &DataSet::rowMoved, this, &DataSetRecordModel::valuesChanged);

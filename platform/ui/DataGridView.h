@@ -64,8 +64,10 @@ private:
 // focus that follows the dataset's cursor both ways, no sorting, grouping or column moving by the
 // user. Row looks come from the style hook (it paints the focused row too), a footer under the
 // columns shows their sums and counts, and an empty grid shows its empty text. An editable cell
-// opens its editor on a click; a button in a cell runs its item's click handler for that row,
-// after the row has become the current one. Handlers run inside ui::guarded.
+// opens its editor on a click (a list, which shows a drop-down arrow, drops down at once); a
+// button in a cell runs its item's click handler for that row, after the row has become the
+// current one. A selection of one row, however made, makes it the focused row. Handlers run
+// inside ui::guarded.
 class DataGridView : public QTableView
 {
     Q_OBJECT

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kSpinWidth = 16;
 constexpr int kEllipsisWidth = 18;
+constexpr int kDropDownWidth = 16;
 const char *const kPicked = "zdPicked";       // a list entry was chosen
 const char *const kWritesKey = "zdWritesKey"; // the list writes its entries' values
 const char *const kInitial = "zdInitial";     // what the editor started from
@@ -57,6 +58,11 @@ QRect GridDelegate::partRect(EditorItem::Kind kind, const QRect &cell, Part part
     default:
         return QRect();
     }
+}
+
+bool GridDelegate::showsDropDown(const EditorItem *item, const QModelIndex &index)
+{
+    return item && item->kind() == EditorItem::Kind::List && index.flags().testFlag(Qt::ItemIsEditable);
 }
 
 bool GridDelegate::showsButtons(const EditorItem *item, const QModelIndex &index)
@@ -140,7 +146,8 @@ void GridDelegate::paintButton(QPainter *painter, const QStyleOptionViewItem &op
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const EditorItem *item = m_editorOf(index);
-    if (!showsButtons(item, index)) {
+    const bool dropDown = showsDropDown(item, index);
+    if (!dropDown && !showsButtons(item, index)) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -149,6 +156,16 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     const QRect cell = opt.rect;
+
+    if (dropDown) {
+        // An editable list shows that it drops down, as a combo box does, before it is clicked.
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+        const QRect arrow(cell.right() - kDropDownWidth + 1, cell.top(), kDropDownWidth, cell.height());
+        opt.rect = cell.adjusted(0, 0, -kDropDownWidth, 0);
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        paintButton(painter, opt, arrow, QString(), true, Qt::DownArrow);
+        return;
+    }
 
     switch (item->kind()) {
     case EditorItem::Kind::Button:

@@ -30,6 +30,9 @@ public:
     static QRect partRect(EditorItem::Kind kind, const QRect &cell, Part part);
     // Whether the cell shows buttons: a Button always; a spin and a text's button while editable.
     static bool showsButtons(const EditorItem *item, const QModelIndex &index);
+    // Whether the cell shows a drop-down arrow: a list while editable. The arrow is no button of
+    // its own: a click anywhere on the cell drops the list down.
+    static bool showsDropDown(const EditorItem *item, const QModelIndex &index);
     // Runs what a click on `part` of the cell does.
     void press(const QModelIndex &index, Part part) const;
     // The next editor opened by a mouse click drops its list at once.

@@ -1,9 +1,20 @@
 #include "platform/ui/HoverLook.h"
 
 #include <QEvent>
+#include <QPalette>
 #include <QWidget>
 
 namespace ui {
+
+void setDisabledButtonLook(QPalette &palette)
+{
+    const QColor face = data::colorFromTColor(kDisabledButtonFace);
+    const QColor text = data::colorFromTColor(kDisabledButtonText);
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
+        palette.setColor(QPalette::Disabled, role, face);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, text);
+}
 
 namespace {
 
@@ -56,10 +67,14 @@ private:
         const QColor background = data::colorFromTColor(lit ? m_colors.hoverBackground : m_colors.background);
         const QColor text = data::colorFromTColor(lit ? m_colors.hoverText : m_colors.text);
         QPalette palette = m_widget->palette();
-        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
-            palette.setColor(role, background);
-        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            palette.setColor(role, text);
+        // The enabled groups only: a disabled control keeps the one disabled look.
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
+                palette.setColor(group, role, background);
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+                palette.setColor(group, role, text);
+        }
+        setDisabledButtonLook(palette);
         m_widget->setPalette(palette);
     }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/PanelButton.h"
 
+#include "platform/ui/HoverLook.h"
+
 #include <QEnterEvent>
 #include <QPainter>
 #include <qdrawutil.h>
@@ -37,15 +39,17 @@ QSize PanelButton::minimumSizeHint() const
 void PanelButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QColor face = palette().color(QPalette::Button);
-    p.fillRect(rect(), face);
+    if (!isEnabled()) {
+        // The one disabled look, whatever the enabled colours: flat, light, grey text.
+        p.fillRect(rect(), data::colorFromTColor(kDisabledButtonFace));
+        p.setPen(data::colorFromTColor(kDisabledButtonText));
+        p.drawText(rect().adjusted(kPadX, kPadY, -kPadX, -kPadY), Qt::AlignCenter | Qt::TextWordWrap, text());
+        return;
+    }
+    p.fillRect(rect(), palette().color(QPalette::Button));
     if (m_face == Face::Raised)
         qDrawShadePanel(&p, rect(), palette(), isDown(), 1);
-    QColor ink = palette().color(QPalette::ButtonText);
-    if (!isEnabled())
-        ink = QColor((ink.red() + 2 * face.red()) / 3, (ink.green() + 2 * face.green()) / 3,
-                     (ink.blue() + 2 * face.blue()) / 3);
-    p.setPen(ink);
+    p.setPen(palette().color(QPalette::ButtonText));
     const QRect area = rect().adjusted(kPadX, kPadY, -kPadX, -kPadY).translated(isDown() ? QPoint(1, 1) : QPoint());
     p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
 }

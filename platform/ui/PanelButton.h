@@ -5,8 +5,8 @@
 namespace ui {
 
 // A panel that acts as a button: a face in the palette's button colour (raised, or flat) with
-// its caption centred, wrapped at word boundaries when it is too wide and dimmed when the panel
-// is disabled. Only a click with the left button inside it presses it: a panel is no default
+// its caption centred, wrapped at word boundaries when it is too wide. A disabled panel has the
+// one disabled look of buttons (see HoverLook.h), whatever its colours. Only a click with the left button inside it presses it: a panel is no default
 // button and keys never press it, even while it has the focus. By default it is no tab stop, but
 // a click or code may give it the focus (a dialog that moves the focus onto its save panel so
 // that an edit being typed in is left first). Colours come from the palette (see setHoverLook).

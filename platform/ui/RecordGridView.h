@@ -57,7 +57,7 @@ private:
 // in a column of their own (182 pixels by default), values wrap and rows grow to fit them.
 // Value cells get their look from the row's style, their editor from the row's editor items:
 // a spin's buttons and the Up and Down keys on a focused editable spin row call its step
-// handler; a list drops down on the first click of an editable cell.
+// handler; a list in an editable cell shows a drop-down arrow and drops down on the first click.
 class RecordGridView : public QTableView
 {
     Q_OBJECT

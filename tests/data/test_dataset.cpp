@@ -585,4 +585,68 @@ TEST(DataSetControls, NestedDisableGivesOneNotificationAtTheEnd)
     EXPECT_EQ(moves.count(), 1);
 }
 
+// A per-second rewrite of one column walks the cursor over the page and back with controls
+// disabled: the views hear which records changed, once each, and nothing of the walk.
+TEST(DataSetControls, ValueOnlyStretchReportsItsRecordsAndHidesACursorWalkThatComesBack)
+{
+    Lots l;
+    for (int lot = 1; lot <= 6; ++lot)
+        l.add(lot, lot, QString(), 1.0);
+    l.ds.setRecNo(3);
+    QSignalSpy resets(&l.ds, &DataSet::reset);
+    QSignalSpy moves(&l.ds, &DataSet::cursorMoved);
+    QSignalSpy values(&l.ds, &DataSet::valueChanged);
+    QSignalSpy records(&l.ds, &DataSet::recordsChanged);
+    const auto rewrite = [&](int pos, double price) {
+        l.ds.setRecNo(pos + 1);
+        l.ds.edit();
+        l.price.setAsFloat(price);
+        l.ds.post();
+    };
+
+    {
+        ControlsDisabled quiet(l.ds);
+        for (int pos : {4, 1, 2, 4})
+            rewrite(pos, 2.0);
+        // Two records written over and over: reported once each all the same.
+        for (int i = 0; i < 100; ++i)
+            rewrite(i % 2 == 0 ? 5 : 0, 3.0 + i);
+        // A cancelled edit is a change of the record too.
+        l.ds.setRecNo(4);
+        l.ds.edit();
+        l.ds.cancel();
+        l.ds.locate(QStringLiteral("NumLot"), {3});
+    }
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(moves.count(), 0) << "the cursor came back to where it stood";
+    EXPECT_EQ(values.count(), 0);
+    ASSERT_EQ(records.count(), 1);
+    EXPECT_EQ(records.at(0).at(0).value<std::vector<int>>(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(l.ds.recNo(), 3);
+    records.clear();
+
+    // Ending on another record: its values first, then one cursor move.
+    {
+        ControlsDisabled quiet(l.ds);
+        rewrite(5, 9.0);
+    }
+    ASSERT_EQ(records.count(), 1);
+    EXPECT_EQ(records.at(0).at(0).value<std::vector<int>>(), std::vector<int>{5});
+    ASSERT_EQ(moves.count(), 1);
+    EXPECT_EQ(moves.at(0), (QList<QVariant>{2, 5}));
+    EXPECT_EQ(resets.count(), 0);
+    records.clear();
+    moves.clear();
+
+    // Values written and then the records changed as a whole: one reset, no record list.
+    {
+        ControlsDisabled quiet(l.ds);
+        rewrite(1, 4.0);
+        l.add(7, 7);
+        rewrite(2, 4.0);
+    }
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(records.count() + moves.count(), 0);
+}
+
 } // namespace

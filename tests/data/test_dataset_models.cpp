@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace data;
@@ -407,6 +409,148 @@ TEST(DataSetModelCursor, DatasetCursorAndViewCurrentRowFollowEachOther)
     for (d.ds.first(); !d.ds.eof(); d.ds.next()) {
     }
     EXPECT_EQ(focused, (QList<int>{0, 1, 2, 3, 4}));
+}
+
+// A view over a dataset, attached as the data grid attaches it, with the focus on a row and
+// spies on what a trader would notice.
+struct WatchedView
+{
+    Deals d;
+    std::unique_ptr<DataSetModel> model;
+    QTableView view;
+    std::unique_ptr<QSignalSpy> resets, changes, focus, selections;
+
+    explicit WatchedView(int rows, int focused)
+    {
+        for (int lot = 1; lot <= rows; ++lot)
+            d.add(lot * 10, QVariant(), 1.0);
+        model = std::make_unique<DataSetModel>(
+            &d.ds, QList<DataSetModel::Column>{{QStringLiteral("NumLot"), QString()}, {QStringLiteral("SumDeal"), QString()}});
+        view.setModel(model.get());
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.setSelectionMode(QAbstractItemView::SingleSelection);
+        model->attachSelectionModel(view.selectionModel());
+        view.show();
+        d.ds.setRecNo(focused + 1);
+        resets = std::make_unique<QSignalSpy>(model.get(), &QAbstractItemModel::modelReset);
+        changes = std::make_unique<QSignalSpy>(model.get(), &QAbstractItemModel::dataChanged);
+        focus = std::make_unique<QSignalSpy>(view.selectionModel(), &QItemSelectionModel::currentRowChanged);
+        selections = std::make_unique<QSignalSpy>(view.selectionModel(), &QItemSelectionModel::selectionChanged);
+    }
+
+    // The lot countdown's way: rewrite a column of some rows with controls disabled, walking the
+    // cursor there, and come back to the lot that was current.
+    void tick(const QList<int> &rows, double value)
+    {
+        const QVariant current = d.numLot.value();
+        ControlsDisabled quiet(d.ds);
+        for (int row : rows) {
+            d.ds.setRecNo(row + 1);
+            d.ds.edit();
+            d.sum.setAsFloat(value);
+            d.ds.post();
+        }
+        d.ds.locate(QStringLiteral("NumLot"), {current});
+    }
+
+    // The rows that dataChanged covered, each whole (every column).
+    QList<int> repaintedRows() const
+    {
+        QList<int> rows;
+        for (const QList<QVariant> &args : *changes) {
+            const QModelIndex from = args.at(0).toModelIndex();
+            const QModelIndex to = args.at(1).toModelIndex();
+            EXPECT_EQ(from.column(), 0);
+            EXPECT_EQ(to.column(), model->columnCount() - 1);
+            for (int r = from.row(); r <= to.row(); ++r)
+                rows << r;
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+};
+
+TEST(DataSetModelControls, RewrittenValuesRepaintTheirRowsAndTheFocusStays)
+{
+    WatchedView w(8, 3);
+    ModelTesterScope tester(w.model.get());
+    w.tick({0, 1, 3, 6, 1}, 2.5);
+    EXPECT_EQ(w.resets->count(), 0);
+    EXPECT_EQ(w.repaintedRows(), (QList<int>{0, 1, 3, 6}));
+    EXPECT_EQ(w.view.currentIndex().row(), 3);
+    EXPECT_EQ(w.view.selectionModel()->selectedRows(), QModelIndexList{w.model->index(3, 0)});
+    EXPECT_EQ(w.focus->count(), 0);
+    EXPECT_EQ(w.selections->count(), 0);
+    EXPECT_EQ(w.model->data(w.model->index(6, 1), Qt::EditRole).toDouble(), 2.5);
+
+    // A stretch that leaves the cursor on another record moves the focus there, once.
+    {
+        ControlsDisabled quiet(w.d.ds);
+        w.d.ds.setRecNo(2);
+        w.d.ds.edit();
+        w.d.sum.setAsFloat(4);
+        w.d.ds.post();
+        w.d.ds.setRecNo(6);
+    }
+    EXPECT_EQ(w.resets->count(), 0);
+    ASSERT_EQ(w.focus->count(), 1);
+    EXPECT_EQ(w.view.currentIndex().row(), 5);
+    EXPECT_TRUE(g_modelTestWarnings.isEmpty()) << g_modelTestWarnings.join(u'\n').toStdString();
+}
+
+TEST(DataSetModelControls, ChangesOfTheRowsAsAWholeStillReset)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Deals &)> change;
+        QList<int> lots; // the rows afterwards
+    };
+    const Case cases[] = {
+        {"insert", [](Deals &d) { d.add(99); }, {10, 20, 30, 40, 99}},
+        {"move by the index",
+         [](Deals &d) {
+             d.ds.setRecNo(1);
+             d.ds.edit();
+             d.numLot.setAsInteger(35);
+             d.ds.post();
+         },
+         {20, 30, 35, 40}},
+        {"rejected by the filter on post",
+         [](Deals &d) {
+             d.ds.setRecNo(4);
+             d.ds.edit();
+             d.numLot.setAsInteger(50);
+             d.ds.post();
+         },
+         {10, 20, 30}},
+        {"a value, then a new page",
+         [](Deals &d) {
+             d.ds.edit();
+             d.sum.setAsFloat(7);
+             d.ds.post();
+             Deals page;
+             page.add(5);
+             d.ds.copyFrom(page.ds);
+         },
+         {5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchedView w(4, 1);
+        w.d.ds.setIndexFieldNames(QStringLiteral("NumLot"));
+        w.d.ds.setFilter([](const Record &r) { return r.asInteger(QStringLiteral("NumLot")) != 50; });
+        w.d.ds.setFiltered(true);
+        w.d.ds.setRecNo(2);
+        w.resets->clear();
+        {
+            ControlsDisabled quiet(w.d.ds);
+            c.change(w.d);
+        }
+        EXPECT_EQ(w.resets->count(), 1);
+        EXPECT_EQ(lotsOf(*w.model), c.lots);
+        EXPECT_EQ(w.view.currentIndex().row(), w.d.ds.recNo() - 1) << "the focus follows the cursor";
+    }
 }
 
 TEST(DataSetModelEditing, WritesPostAtOnceAndFailuresReachTheErrorBox)

@@ -7,6 +7,7 @@
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PanelButton.h"
 #include "platform/ui/RecordGridView.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnv.h"
@@ -18,16 +19,21 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 using namespace ui;
 using data::CellStyle;
@@ -429,7 +435,7 @@ TEST(DataGridView, PerRowListsOfferTheRowsEntriesAndWriteWhatIsPicked)
     EXPECT_EQ(f.cargo.state(), DataSet::State::Browse);
 
     // A row without a list of its own offers an empty one; closing it changes nothing.
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !editing(f.grid); }, 2000)) << "the picked list closed";
     click(f.grid, f.cellCenter(1, "Country"));
     combo = f.grid->findChild<QComboBox *>(QStringLiteral("erNoCountries"));
     ASSERT_TRUE(combo);
@@ -501,6 +507,61 @@ TEST(DataGridView, FocusWheelClicksAndDoubleClicksReachTheirHandlers)
     EXPECT_EQ(focus, (std::vector<std::pair<int, int>>{{-1, 0}}));
 }
 
+// A row selected without moving the focus (as an accessibility tool selects one) becomes the
+// focused row, so that the screen's buttons act on the row shown selected; the next rewrite of
+// the page's values does not take the selection back.
+TEST(DataGridView, ASelectionMadeWithoutTheFocusMovesTheFocusedRow)
+{
+    CargoForm f;
+    f.fill();
+    std::vector<std::pair<int, int>> focus;
+    f.grid->setOnFocusedRowChanged([&](int previous, int current) { focus.emplace_back(previous, current); });
+    f.form.show();
+    QItemSelectionModel *selection = f.grid->selectionModel();
+    const data::DataSetModel *model = f.grid->dataModel();
+    const auto selectedRows = [&] {
+        QList<int> rows;
+        for (const QModelIndex &i : selection->selectedRows())
+            rows << i.row();
+        return rows;
+    };
+
+    selection->select(model->index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(f.cargo.recNo(), 3);
+    EXPECT_EQ(f.grid->currentRow(), 2);
+    EXPECT_EQ(focus, (std::vector<std::pair<int, int>>{{0, 2}}));
+    {
+        data::ControlsDisabled quiet(f.cargo);
+        for (f.cargo.first(); !f.cargo.eof(); f.cargo.next()) {
+            f.cargo.edit();
+            f.cargo.fieldByName(QStringLiteral("CARGO_VALUE_OLD")).setAsFloat(1);
+            f.cargo.post();
+        }
+        f.cargo.setRecNo(3);
+    }
+    EXPECT_EQ(selectedRows(), QList<int>{2});
+    EXPECT_EQ(f.grid->currentRow(), 2);
+
+    // One cell of a row: the row is taken whole.
+    selection->select(model->index(1, f.col("Country")->index()), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(f.cargo.recNo(), 2);
+    EXPECT_EQ(selectedRows(), QList<int>{1});
+
+    // Several rows, or none, name no row: the focus stays.
+    selection->select(QItemSelection(model->index(0, 0), model->index(2, 0)),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection->clearSelection();
+    EXPECT_EQ(f.cargo.recNo(), 2);
+    EXPECT_EQ(focus, (std::vector<std::pair<int, int>>{{0, 2}, {2, 1}}));
+
+    // The keyboard moves the focus and the selection together, once.
+    f.grid->setFocus();
+    QTest::keyClick(f.grid, Qt::Key_Down);
+    EXPECT_EQ(f.cargo.recNo(), 3);
+    EXPECT_EQ(focus.back(), (std::pair<int, int>{1, 2}));
+    EXPECT_EQ(focus.size(), 3u) << "one focus change for one key";
+}
+
 TEST(DataGridView, EmptyTextHintsAndColumnsFittedToTheWidth)
 {
     CargoForm f;
@@ -527,7 +588,7 @@ TEST(DataGridView, EmptyTextHintsAndColumnsFittedToTheWidth)
     EXPECT_GE(f.grid->columnWidth(f.col("Column1")->index()), 300);
     EXPECT_EQ(shownWidth(), f.grid->viewport()->width()) << "the others give way to a minimum";
     f.form.resize(600, 260);
-    zdtest::pump(20);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return f.grid->width() <= 600; }, 2000));
     EXPECT_GE(f.grid->columnWidth(f.col("Column1")->index()), 300) << "never below the minimum";
 
     // Unknown fields are refused when the grid is built.
@@ -546,8 +607,13 @@ TEST(DataGridView, HiddenColumnsLeaveNoGapInTheHeaderAndComeBackWhole)
         f.col("Wood")->setMinWidth(120);
         f.col("CARGO_VALUE_OLD")->setMinWidth(100);
         f.form.show();
-        zdtest::pump(20);
         QHeaderView *header = f.grid->horizontalHeader();
+        // Fitted columns fill the viewport once the form is laid out.
+        const auto settled = [&] {
+            return zdtest::waitUntil(
+                [&] { return !autoWidth || header->length() == f.grid->viewport()->width(); }, 2000);
+        };
+        EXPECT_TRUE(settled());
         const auto contiguous = [&] {
             int at = 0;
             for (int c = 0; c < f.grid->columnCount(); ++c) {
@@ -561,7 +627,7 @@ TEST(DataGridView, HiddenColumnsLeaveNoGapInTheHeaderAndComeBackWhole)
         };
         f.col("Wood")->setVisible(false);
         f.col("CARGO_VALUE_OLD")->setVisible(false);
-        zdtest::pump(20);
+        EXPECT_TRUE(settled());
         const int length = contiguous();
         if (autoWidth) {
             EXPECT_EQ(length, f.grid->viewport()->width());
@@ -573,7 +639,7 @@ TEST(DataGridView, HiddenColumnsLeaveNoGapInTheHeaderAndComeBackWhole)
         // Shown again, each comes back at least at its minimum width.
         f.col("Wood")->setVisible(true);
         f.col("CARGO_VALUE_OLD")->setVisible(true);
-        zdtest::pump(20);
+        EXPECT_TRUE(settled());
         contiguous();
         EXPECT_GE(f.grid->columnWidth(f.col("Wood")->index()), 120);
         EXPECT_GE(f.grid->columnWidth(f.col("CARGO_VALUE_OLD")->index()), 100);
@@ -721,9 +787,8 @@ TEST(RecordGridView, RowsAreFoundByNameShownEditableAndStyled)
     const CellStyle readOnly{data::tcolorFromRgb(192, 192, 192), 0, true};
     RecordGridRow *location = f.row("Location");
     location->setStyle(readOnly);
-    zdtest::pump(20);
-    const QPoint past = f.valueCenter("Location") + QPoint(120, 0);
-    EXPECT_EQ(pixel(grid, past), QColor(192, 192, 192));
+    const auto past = [&] { return f.valueCenter("Location") + QPoint(120, 0); };
+    EXPECT_TRUE(zdtest::waitUntil([&] { return pixel(grid, past()) == QColor(192, 192, 192); }, 2000));
     click(grid, f.valueCenter("Location"));
     EXPECT_FALSE(grid->findChild<QComboBox *>()) << "read-only: no editor";
     location->setEditable(true);
@@ -731,7 +796,7 @@ TEST(RecordGridView, RowsAreFoundByNameShownEditableAndStyled)
     EXPECT_TRUE(location->isEditable());
     EXPECT_EQ(location->style()->background, edit.background);
     grid->setCurrentIndex(QModelIndex());
-    EXPECT_EQ(pixel(grid, past), QColor(Qt::white));
+    EXPECT_EQ(pixel(grid, past()), QColor(Qt::white));
 
     // A free-text list takes typed text.
     click(grid, f.valueCenter("Location"));
@@ -739,7 +804,7 @@ TEST(RecordGridView, RowsAreFoundByNameShownEditableAndStyled)
     ASSERT_TRUE(combo);
     EXPECT_TRUE(combo->isEditable());
     EXPECT_EQ(combo->currentText(), QStringLiteral("Склад №1"));
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return combo->view()->isVisible(); }, 2000)) << "the list dropped down";
     combo->hidePopup();
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("Port 3"));
@@ -874,7 +939,7 @@ TEST(RecordGridView, ListsFromAReferenceWriteTheKeyButtonsAndDatesRunTheirHandle
     EXPECT_EQ(changes[0].value.toInt(), 3);
 
     // A text with a button: the button runs the handler, the text opens a line edit.
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !editing(f.grid); }, 2000)) << "the picked list closed";
     const QRect button = f.grid->buttonRect(QStringLiteral("GridDemandInfoUslOpl"));
     ASSERT_FALSE(button.isNull());
     click(f.grid, button.center());
@@ -888,7 +953,7 @@ TEST(RecordGridView, ListsFromAReferenceWriteTheKeyButtonsAndDatesRunTheirHandle
     EXPECT_EQ(f.value("UslOpl").toString(), QStringLiteral("Предоплата 100%"));
 
     // A date writes a day count.
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !editing(f.grid); }, 2000)) << "the line edit closed";
     click(f.grid, f.valueCenter("DatePost"));
     auto *date = f.grid->findChild<QDateEdit *>(QStringLiteral("erDatePost"));
     ASSERT_TRUE(date);
@@ -932,6 +997,147 @@ TEST(HoverLook, LightsUpUnderTheMouseAndWithTheFocus)
     EXPECT_EQ(panel->findChildren<QObject *>(QStringLiteral("hoverLook")).size(), 1);
 }
 
+// Whether a cell shows a drop-down arrow at its right edge: more there than its own background.
+bool showsArrow(QAbstractItemView *view, const QModelIndex &index)
+{
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect cell = view->visualRect(index);
+    QSet<QRgb> colours;
+    for (int y = cell.top() + 3; y <= cell.bottom() - 3; ++y) {
+        for (int x = cell.right() - 12; x <= cell.right() - 3; ++x)
+            colours.insert(image.pixel(x, y));
+    }
+    return colours.size() > 2;
+}
+
+// A list in an editable cell looks like a drop-down before it is clicked (the trader has to see
+// that the client is to be chosen); read-only cells and plain editable cells keep their look.
+TEST(GridViews, EditableListsShowADropDownArrow)
+{
+    CardForm card;
+    card.form.show();
+    const auto value = [&](const char *row) { return card.grid->recordModel()->index(card.row(row)->index(), 1); };
+    for (const char *row : {"Act", "Location", "NumLot"})
+        card.row(row)->setStyle(CellStyle{0xFFFFFF, 0, true});
+    EXPECT_FALSE(showsArrow(card.grid, value("Act"))) << "read-only";
+    card.row("Act")->setEditable(true);
+    card.row("NumLot")->setEditable(true);
+    EXPECT_TRUE(showsArrow(card.grid, value("Act"))) << "an editable list";
+    EXPECT_FALSE(showsArrow(card.grid, value("Location"))) << "a read-only list";
+    EXPECT_FALSE(showsArrow(card.grid, value("NumLot"))) << "editable text";
+
+    // In the data grid the editable column's rows with a list show it, the others not.
+    CargoForm cargo;
+    cargo.fill();
+    for (int row : {0, 2})
+        cargo.countries.add(EditorItem::Kind::List, QStringLiteral("EditItem_%1").arg(row));
+    cargo.form.show();
+    const int country = cargo.col("Country")->index();
+    const auto cell = [&](int row, int column) { return cargo.grid->dataModel()->index(row, column); };
+    EXPECT_FALSE(showsArrow(cargo.grid, cell(0, country)));
+    cargo.col("Country")->setEditable(true);
+    cargo.col("CARGO_VALUE_OLD")->setEditable(true);
+    EXPECT_TRUE(showsArrow(cargo.grid, cell(0, country)));
+    EXPECT_TRUE(showsArrow(cargo.grid, cell(2, country)));
+    EXPECT_FALSE(showsArrow(cargo.grid, cell(1, country))) << "no list on this row";
+    EXPECT_FALSE(showsArrow(cargo.grid, cell(2, cargo.col("CARGO_VALUE_OLD")->index()))) << "editable text";
+}
+
+// What a button shows: its face (a point beside the caption) and its ink, the caption's pixel
+// that stands out most from the face.
+struct ButtonLook
+{
+    QColor face;
+    QColor ink;
+};
+
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+ButtonLook lookOf(QWidget *button)
+{
+    const QImage image = button->grab().toImage();
+    ButtonLook look{image.pixelColor(4, image.height() / 2), {}};
+    int farthest = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 4; x < image.width() - 4; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (colourDistance(c, look.face) > farthest) {
+                farthest = colourDistance(c, look.face);
+                look.ink = c;
+            }
+        }
+    }
+    return look;
+}
+
+// Enabled and disabled buttons are told apart at a glance, on every screen's colours: each
+// kind of button-like control, in each screen's colours, has one and the same disabled look,
+// far from its enabled look at rest and in its caption from its look under the mouse, and the
+// mouse changes nothing on a disabled one.
+TEST(HoverLook, DisabledButtonsHaveOneLookApartFromEveryEnabledOne)
+{
+    const HoverColors demands{data::tcolorFromRgb(143, 143, 143), data::kWhite, data::tcolorFromRgb(212, 212, 212),
+                              data::tcolorFromRgb(69, 69, 69)};
+    const HoverColors deposits{9474192, 0xFFFFFF, 7592185, 3552822};
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    struct Case
+    {
+        const char *name;
+        QAbstractButton *button;
+        bool coloured; // a screen's own face, not the palette's light one
+    };
+    auto *side = new QPushButton(QStringLiteral("Купить лот №104"), &form);
+    side->setFlat(true);
+    setHoverLook(side, demands);
+    auto *flat = new PanelButton(QStringLiteral(">>"), &form, PanelButton::Face::Flat);
+    setHoverLook(flat, deposits, true);
+    auto *raised = new PanelButton(QStringLiteral("Сохранить"), &form);
+    const Case cases[] = {{"push button, demands' colours", side, true},
+                          {"flat panel, deposits' colours", flat, true},
+                          {"raised panel, the palette's colours", raised, false}};
+    for (const Case &c : cases) {
+        c.button->setFixedSize(140, 28);
+        layout->addWidget(c.button);
+    }
+    form.show();
+
+    std::optional<ButtonLook> disabledLook;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ButtonLook rest = lookOf(c.button);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(c.button, &enter);
+        const ButtonLook hover = lookOf(c.button);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(c.button, &leave);
+
+        c.button->setEnabled(false);
+        const QImage disabled = c.button->grab().toImage();
+        const ButtonLook off = lookOf(c.button);
+        if (c.coloured) {
+            EXPECT_GE(colourDistance(off.face, rest.face), 48) << "face at rest";
+        }
+        EXPECT_EQ(disabled.pixelColor(0, disabled.height() / 2), off.face) << "a flat face, no frame";
+        EXPECT_GE(colourDistance(off.ink, rest.ink), 64) << "caption at rest";
+        EXPECT_GE(colourDistance(off.ink, hover.ink), 64) << "caption under the mouse";
+        EXPECT_LT(colourDistance(off.ink, off.face), colourDistance(rest.ink, rest.face)) << "the caption is dimmed";
+        if (!disabledLook)
+            disabledLook = off;
+        EXPECT_LE(colourDistance(off.face, disabledLook->face), 2) << "one disabled look";
+        EXPECT_LE(colourDistance(off.ink, disabledLook->ink), 8) << "one disabled look";
+
+        QApplication::sendEvent(c.button, &enter);
+        EXPECT_EQ(c.button->grab().toImage(), disabled) << "the mouse changes nothing on a disabled button";
+        QApplication::sendEvent(c.button, &leave);
+        c.button->setEnabled(true);
+        EXPECT_EQ(colourDistance(lookOf(c.button).face, rest.face), 0) << "enabled again, at rest";
+    }
+}
+
 // Both example forms side by side as a picture, for a look at the Cyrillic captions and the
 // footer; written to $ZD_SCREENSHOT_DIR when it is set.
 TEST(GridScreenshot, CaptionsFooterAndCardRender)
@@ -949,6 +1155,7 @@ TEST(GridScreenshot, CaptionsFooterAndCardRender)
     card.row("Cost")->setEditable(true);
     card.row("Cost")->setStyle(CellStyle{0xFFFFFF, 0, true});
     card.row("UslOpl")->setEditable(true);
+    card.row("Act")->setEditable(true);
     card.row("Location")->setStyle(CellStyle{data::tcolorFromRgb(255, 202, 176), 0, true});
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
@@ -956,16 +1163,19 @@ TEST(GridScreenshot, CaptionsFooterAndCardRender)
     layout->addWidget(&card.form);
     window.resize(1000, 620);
     window.show();
-    zdtest::pump(50);
-    const QImage shot = window.grab().toImage();
-    ASSERT_FALSE(shot.isNull());
     // The footer strip carries text: not a single colour.
     auto *footer = cargo.grid->findChild<QWidget *>(QStringLiteral("footer"));
-    const QImage strip = footer->grab().toImage();
-    bool inked = false;
-    for (int x = 0; x < strip.width() && !inked; ++x)
-        inked = strip.pixelColor(x, strip.height() / 2) != strip.pixelColor(0, strip.height() / 2);
-    EXPECT_TRUE(inked);
+    const auto inked = [&] {
+        const QImage strip = footer->grab().toImage();
+        for (int x = 0; x < strip.width(); ++x) {
+            if (strip.pixelColor(x, strip.height() / 2) != strip.pixelColor(0, strip.height() / 2))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(zdtest::waitUntil(inked, 2000));
+    const QImage shot = window.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
     const QByteArray dir = qgetenv("ZD_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("grid_views.png"))));
