@@ -30,15 +30,15 @@
 #include "tests/support/ClientFixture.h"
 #include "tests/support/GridChecks.h"
 #include "tests/support/MessageCounter.h"
+#include "tests/support/ModalWatcher.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TextFit.h"
-#include "tests/support/ModalWatcher.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QHeaderView>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,6 +52,22 @@ namespace {
 using namespace std::chrono_literals;
 
 using zdtest::MessageCounter;
+
+// Until the widgets under `root` keep their places: the same geometry on several looks in a row.
+bool LaidOut(QWidget *root)
+{
+    QList<QRect> last;
+    int same = 0;
+    return zdtest::waitUntil([&] {
+        QList<QRect> now;
+        for (const QWidget *w : root->findChildren<QWidget *>())
+            if (w->isVisible())
+                now << QRect(w->mapTo(root, QPoint()), w->size());
+        same = now == last ? same + 1 : 0;
+        last = now;
+        return same >= 5;
+    });
+}
 
 class MainWindow : public zdtest::ClientFixture
 {
@@ -306,7 +322,7 @@ TEST_F(MainWindow, StatusLineAndUnreadMessages)
     ui::sendMessage(form.get(), WM_SHOW_STATUS, 2);
     EXPECT_EQ(form->lblCurrentState->text(), QStringLiteral("Заявка принята"));
     const int remaining = form->TimerMessage->remainingTime();
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return form->TimerMessage->remainingTime() < remaining; }));
     ui::sendMessage(form.get(), WM_SHOW_STATUS, 3);
     EXPECT_EQ(form->lblCurrentState->text(), QStringLiteral("Встречная заявка принята"));
     EXPECT_LT(form->TimerMessage->remainingTime(), remaining); // not extended
@@ -371,7 +387,7 @@ TEST_F(MainWindow, UnreadCountFollowsTheMessagesScreen)
     EXPECT_EQ(tabText(), QStringLiteral("Сообщения"));
     arrive(1);
     ui::sendMessage(form.get(), WM_REFRESH_DATA);
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return form->MessageFrame->sgMessages->rowCount() == 4; }));
     EXPECT_EQ(tabText(), QStringLiteral("Сообщения"));
     EXPECT_EQ(NewMessageCount, 0);
     EXPECT_EQ(form->MessageFrame->sgMessages->rowCount(), 4);
@@ -473,12 +489,13 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
         TraderDirection = direction;
         periodData(15, type);
         form->pcMain->setCurrentIndex(0);
-        EXPECT_TRUE(zdtest::waitUntil([&] { return data.FDemandsIsRunning == 0 && !data.cdsDemands.isEmpty(); }));
-        zdtest::pump(100);
+        EXPECT_TRUE(
+            zdtest::waitUntil([&] { return data.FDemandsIsRunning == 0 && !data.cdsDemands.isEmpty(); }));
     };
     const auto focus = [&](int numLot) {
         ASSERT_TRUE(data.cdsDemands.locate(QStringLiteral("NumLot"), {numLot}));
-        zdtest::pump(20);
+        ASSERT_TRUE(zdtest::waitUntil(
+            [&] { return demands->GridDemands->currentRow() == data.cdsDemands.recNo() - 1; }));
     };
     const auto card = [&](int numLot) {
         return zdtest::waitUntil([&] {
@@ -487,7 +504,7 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
         });
     };
     const auto shoot = [&](const QString &name) {
-        zdtest::pump(150);
+        ASSERT_TRUE(LaidOut(form.get())) << name.toStdString();
         zdtest::ExpectTextsFit(demands, name);
         const QImage shot = form->grab().toImage();
         ASSERT_FALSE(shot.isNull());
@@ -588,7 +605,7 @@ TEST_F(PurchaseMainWindow, CorrectionsScreenFitsAtTheUsualAndTheMinimumSize)
         });
     };
     const auto shoot = [&](const QString &name) {
-        zdtest::pump(150);
+        ASSERT_TRUE(LaidOut(form.get())) << name.toStdString();
         zdtest::ExpectTextsFit(screen, name);
         const QImage shot = form->grab().toImage();
         ASSERT_FALSE(shot.isNull());
@@ -640,8 +657,8 @@ TEST_F(StaffMainWindow, DepositsAndMessagesFitAtTheUsualAndTheMinimumSize)
     // The simulator's own period (type 1) arrives meanwhile: keep to it.
     periodData(15, 1);
     form->pcMain->setCurrentIndex(3);
-    zdtest::pump(50);
     TDepositFrame *deposits = form->FDepositFrame;
+    ASSERT_TRUE(zdtest::waitUntil([&] { return deposits->sgFirms->rowCount() == 30; }));
     ASSERT_EQ(deposits->sgFirms->rowCount(), 30);
     deposits->sgFirms->selectDataRow(2);
     TMessageFrame *messages = form->MessageFrame;
@@ -654,7 +671,7 @@ TEST_F(StaffMainWindow, DepositsAndMessagesFitAtTheUsualAndTheMinimumSize)
         form->resize(size);
         for (int page : {3, 4}) {
             form->pcMain->setCurrentIndex(page);
-            zdtest::pump(150);
+            ASSERT_TRUE(LaidOut(form.get())) << name << " page " << page;
             // Captions and wrapped header texts are not cut off.
             for (QPushButton *b : form->pcMain->widget(page)->findChildren<QPushButton *>()) {
                 if (b->isVisibleTo(form.get())) {

@@ -120,17 +120,30 @@ protected:
         return dm().FDemandThirdInfoIsRunning == 0 && dm().FAlterDemansThirdIsRunning == 0 &&
                dm().FAlterDemandThirdInfoIsRunning == 0 && dm().FDemandsThirdIsRunning == 0;
     }
+    // Until the workers rest: none runs and no request went out since the last look.
+    void Settle()
+    {
+        std::size_t seen = server.requests().size();
+        for (int k = 0; k < 50; ++k) {
+            ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
+            zdtest::pump(40);
+            const std::size_t now = server.requests().size();
+            if (now == seen && Idle())
+                return;
+            seen = now;
+        }
+    }
     void Init()
     {
         frame->InitialisationFrame(Context());
         ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsThirdCount > 0 && Idle(); }));
-        zdtest::pump(100);
-        ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
+        Settle();
     }
     void FocusLot(int numLot)
     {
         ASSERT_TRUE(dm().cdsDemandsThird.locate(QStringLiteral("NumLot"), {numLot}));
-        zdtest::pump(10);
+        ASSERT_TRUE(zdtest::waitUntil(
+            [&] { return frame->GridDemandsThird->currentRow() == dm().cdsDemandsThird.recNo() - 1; }));
     }
     // Opens a view on a lot and waits for its card (and in view 5 for its queue).
     void Open(int numLot, QPushButton *button)
@@ -142,14 +155,12 @@ protected:
                    dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot &&
                    (frame->FPrButton != 5 || !dm().cdsAlterDemandsThird.isEmpty());
         }));
-        zdtest::pump(50);
-        ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
+        Settle();
     }
     void FocusCounter(int idDemand)
     {
         ASSERT_TRUE(dm().cdsAlterDemandsThird.locate(QStringLiteral("IdDemand"), {idDemand}));
-        ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
-        zdtest::pump(20);
+        Settle();
     }
     QStringList Items(QComboBox *box)
     {
@@ -302,7 +313,7 @@ TEST_F(CorrectionsScreen, AdmittingAndRejectingAskAndSayWhatIsAlreadyDecided)
         if (c.operation) {
             EXPECT_EQ(server.requests(QString::fromLatin1(c.operation)).size(), 1u);
             ASSERT_TRUE(zdtest::waitUntil([&] { return Idle() && !dm().cdsAlterDemandsThird.isEmpty(); }));
-            zdtest::pump(30);
+            Settle();
         }
     }
 }

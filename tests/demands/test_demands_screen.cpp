@@ -4,9 +4,15 @@
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
+#include "client/core/ZDMisc.h"
+#include "client/demands/GoodsAnalog.h"
+#include "client/demands/UCargoThirdPeriod.h"
+#include "client/demands/ZDDeliveryPeriod.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDDemandsFrame.h"
+#include "client/demands/ZDPaymentConditions.h"
 #include "platform/soap/SoapErrors.h"
+#include "platform/thread/Worker.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
@@ -15,13 +21,7 @@
 #include "platform/ui/RecordGridView.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowMessages.h"
-#include "platform/thread/Worker.h"
 #include "sim/TradingServerSim.h"
-#include "client/core/ZDMisc.h"
-#include "client/demands/GoodsAnalog.h"
-#include "client/demands/UCargoThirdPeriod.h"
-#include "client/demands/ZDDeliveryPeriod.h"
-#include "client/demands/ZDPaymentConditions.h"
 #include "tests/demands/DemandFormsFixture.h"
 #include "tests/demands/DemandTestSupport.h"
 #include "tests/support/ModalWatcher.h"
@@ -190,13 +190,40 @@ protected:
     void FocusLot(int numLot)
     {
         ASSERT_TRUE(dm().cdsDemands.locate(QStringLiteral("NumLot"), {numLot}));
-        zdtest::pump(10);
+        ASSERT_TRUE(zdtest::waitUntil(
+            [&] { return frame->GridDemands->currentRow() == dm().cdsDemands.recNo() - 1; }));
     }
     bool CardOf(int numLot)
     {
         return zdtest::waitUntil([&] {
             return dm().FDemandInfoIsRunning == 0 && !dm().cdsDemandInfo.isEmpty() &&
                    dm().cdsDemandInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
+        });
+    }
+    // None of the screen's workers is busy.
+    bool Idle()
+    {
+        return dm().FDemandsIsRunning == 0 && dm().FDemandInfoIsRunning == 0 &&
+               dm().FAlterDemansIsRunning == 0 && dm().FAlterDemandInfoIsRunning == 0;
+    }
+    // The lot's card is shown and the workers rest.
+    bool CardReady(int numLot)
+    {
+        return CardOf(numLot) && zdtest::waitUntil([&] { return Idle() && CardOf(numLot); });
+    }
+    // Until the screen's widgets keep their places: the same geometry on several looks in a row.
+    bool LaidOut()
+    {
+        QList<QRect> last;
+        int same = 0;
+        return zdtest::waitUntil([&] {
+            QList<QRect> now;
+            for (const QWidget *w : host.findChildren<QWidget *>())
+                if (w->isVisible())
+                    now << QRect(w->mapTo(&host, QPoint()), w->size());
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 5;
         });
     }
 
@@ -453,13 +480,11 @@ TEST_F(DemandsScreen, ErrorsReachTheirPlaceAndClearThePendingStatus)
     frame->ErrorDemandsFrame(soap::HttpError(0, QStringLiteral("A connection with the server could not be established")));
     EXPECT_EQ(connectionErrors.size(), 1u);
     EXPECT_TRUE(boxes.shown.empty());
-    zdtest::pump(10);
-    ASSERT_EQ(host.count(WM_SHOW_STATUS), 1);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) == 1; }));
     EXPECT_EQ(host.posted.back().wParam, 0); // nothing was placed
 
     frame->ErrorDemandsFrame(soap::SoapFault(QStringLiteral("Сбой сервера")));
-    zdtest::pump(10);
-    EXPECT_EQ(host.count(WM_ERROR_STOP), 1);
+    EXPECT_TRUE(zdtest::waitUntil([&] { return host.count(WM_ERROR_STOP) == 1; }));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Сбой сервера"));
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Ошибка"));
@@ -546,8 +571,7 @@ TEST_F(DemandsScreen, ANewDemandIsSentOnceAndConfirmedWhenItsCardArrives)
     Init();
     FocusLot(102);
     frame->btnAddDemand->click();
-    ASSERT_TRUE(CardOf(102));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(102));
     EXPECT_EQ(frame->lblNameInfo->text(), QStringLiteral("Заявка на покупку"));
     EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Купить лот №102"));
     EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoCodeClient"))->isEditable());
@@ -579,8 +603,7 @@ TEST_F(DemandsScreen, TheLeadersQuestionDecidesWhetherTheDemandGoesAgain)
         FocusLot(103); // the demo trader leads it
         if (frame->pMain1ClientInfo->isHidden() || frame->FPrButton != 2)
             frame->btnAddDemand->click();
-        ASSERT_TRUE(CardOf(103));
-        zdtest::pump(50);
+        ASSERT_TRUE(CardReady(103));
         const std::size_t before = server.requests(QStringLiteral("AddOppositeDemand")).size();
         boxes.answers = {answer};
         frame->btnEditDemandInfo->click();
@@ -645,10 +668,7 @@ TEST_F(DemandsScreen, TheCounterCardMarksWhatDiffersFromTheOwnCard)
     frame->btnCrossDemand->click();
     EXPECT_EQ(frame->pInfoTopCaption->text(), QStringLiteral("ВСТРЕЧНАЯ   "));
     EXPECT_FALSE(frame->pInfoAlterDemands->isHidden());
-    ASSERT_TRUE(zdtest::waitUntil([&] {
-        return !dm().cdsAlterDemands.isEmpty() && CardOf(104) && dm().FAlterDemandInfoIsRunning == 0;
-    }));
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !dm().cdsAlterDemands.isEmpty() && CardOf(104) && Idle(); }));
     frame->GetAlterDemandInfo();
     const auto look = [&](const char *row) {
         return frame->GridDemandInfoAlter->row(QLatin1String(row))->style().value_or(data::CellStyle{}).background;
@@ -663,7 +683,7 @@ TEST_F(DemandsScreen, TheCounterCardMarksWhatDiffersFromTheOwnCard)
     // Withdrawing the focused counter demand asks first.
     ASSERT_FALSE(frame->cxBtnDelAlter->isHidden());
     ASSERT_TRUE(dm().cdsAlterDemands.locate(QStringLiteral("IdDemand"), {9002})); // the demo trader's own
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
     boxes.answers = {ui::Answer::Yes};
     frame->cxBtnDelAlter->click();
     ASSERT_FALSE(boxes.shown.empty());
@@ -680,7 +700,7 @@ TEST_F(DemandsScreen, EveryTextFitsAtTheUsualAndTheMinimumSize)
     ui::sendMessage(frame, WM_REFRESH_DATA);
     const QString dir = qEnvironmentVariable("ZD_SCREENSHOT_DIR");
     const auto check = [&](const QString &name) {
-        zdtest::pump(80);
+        ASSERT_TRUE(LaidOut()) << name.toStdString();
         zdtest::ExpectTextsFit(frame, name);
         if (!dir.isEmpty())
             host.grab().save(dir + u'/' + name + QStringLiteral(".png"));
@@ -694,8 +714,7 @@ TEST_F(DemandsScreen, EveryTextFitsAtTheUsualAndTheMinimumSize)
         check(QStringLiteral("list_") + tag);
         for (QPushButton *view : {frame->btnAddDemand, frame->btnAddAlterDemand, frame->btnInfoDemand, frame->btnCrossDemand}) {
             view->click();
-            ASSERT_TRUE(CardOf(104)) << view->objectName().toStdString();
-            zdtest::pump(100);
+            ASSERT_TRUE(CardReady(104)) << view->objectName().toStdString();
             check(QStringLiteral("view%1_").arg(frame->FPrButton) + tag);
         }
         frame->btnCrossDemand->click(); // closes
@@ -720,8 +739,7 @@ TEST_F(DemandsScreen, ASellerCorrectsHisOwnDemandByPriceSteps)
     ui::sendMessage(frame, WM_REFRESH_DATA);
     FocusLot(106);
     frame->btnEditDemand->click();
-    ASSERT_TRUE(CardOf(106));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(106));
     EXPECT_TRUE(frame->btnEditDemandInfo->isEnabled());
     EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoCost"))->isEditable());
     // Unchanged, the correction is refused.
@@ -743,8 +761,7 @@ TEST_F(DemandsScreen, ACounterDemandWithALowerOfferIsPlaced)
     Init();
     FocusLot(109);
     frame->btnAddAlterDemand->click();
-    ASSERT_TRUE(CardOf(109));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(109));
     EXPECT_EQ(frame->lblNameInfo->text(), QStringLiteral("Встречная заявка на покупку"));
     EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Подать заявку"));
     EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoUslOpl"))->isEditable());
@@ -762,8 +779,7 @@ TEST_F(DemandsScreen, ADemandOnALotWithDestinationsNeedsOneForEveryRow)
     Init();
     FocusLot(108);
     frame->btnAddDemand->click();
-    ASSERT_TRUE(CardOf(108));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(108));
     ASSERT_EQ(frame->erForGrodComb->names(), QStringList{QStringLiteral("EditItem_0")});
     const QList<ui::Choice> choices = frame->erForGrodComb->item(QStringLiteral("EditItem_0"))->choices();
     ASSERT_EQ(choices.size(), 2);
@@ -824,8 +840,7 @@ TEST_F(DemandsScreen, TheTermsDialogsOpenOnTheCardsTermsAndACancelKeepsThem)
     Init();
     FocusLot(109);
     frame->btnAddAlterDemand->click();
-    ASSERT_TRUE(CardOf(109));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(109));
     const QString payment = dm().cdsDemandInfo.fieldByName(QStringLiteral("UslOpl")).asString();
     const QString delivery = dm().cdsDemandInfo.fieldByName(QStringLiteral("DeliveryPeriod")).asString();
     QStringList shown;
@@ -875,8 +890,7 @@ TEST_F(DemandsScreen, ATypeFourDemandOffersTheAnalogueGoodsFirst)
     FocusLot(101); // bids stand on it, and it has two analogue goods
     ASSERT_FALSE(frame->btnAddDemand->isHidden());
     frame->btnAddDemand->click();
-    ASSERT_TRUE(CardOf(101));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(101));
     EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Подать заявку на лот №101"));
     ASSERT_EQ(frame->cxBtnGoodAnalog->text(), QStringLiteral("Предложить аналог"));
     const QString op = QStringLiteral("AddOppositeDemand");
@@ -933,8 +947,7 @@ TEST_F(DemandsScreen, ANewDemandStepsFromTheBestPriceOnlyWhenTheLotHasBids)
         if (!frame->pMain1ClientInfo->isHidden())
             frame->btnCloseInfo2->click();
         frame->btnAddDemand->click();
-        ASSERT_TRUE(CardOf(c.lot));
-        zdtest::pump(50);
+        ASSERT_TRUE(CardReady(c.lot));
         data::DataSet &rows = dm().cdsCombinedDemands;
         ASSERT_FALSE(rows.isEmpty());
         rows.first();
@@ -973,8 +986,7 @@ TEST_F(DemandsScreen, PlacingWarningsAreShownAndTheDemandCountsAsPlaced)
         server.script(QLatin1String(c.op), sim::Outcome::error(c.code, text));
         FocusLot(c.lot);
         (c.view == 2 ? frame->btnAddDemand : frame->btnAddAlterDemand)->click();
-        ASSERT_TRUE(CardOf(c.lot));
-        zdtest::pump(50);
+        ASSERT_TRUE(CardReady(c.lot));
         if (c.view == 3)
             frame->erForGridSpinPriceoffer->stepBy(-1, dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat());
         frame->btnEditDemandInfo->click();
@@ -1001,8 +1013,7 @@ TEST_F(DemandsScreen, ConsigneesDroppedFromACounterDemandAreNotSent)
     Settle();
     FocusLot(109);
     frame->btnAddAlterDemand->click();
-    ASSERT_TRUE(CardOf(109));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(109));
     ASSERT_FALSE(frame->cxBtnCargo->isHidden());
     EXPECT_FALSE(frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1LotValue"))->isEditable())
         << "read only with two or more consignees";
@@ -1054,9 +1065,8 @@ TEST_F(DemandsScreen, ConsigneesOfAQueuedCounterDemandAreFetchedForIt)
     frame->btnInfoDemand->click();
     ASSERT_TRUE(CardOf(104));
     frame->btnCrossDemand->click();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return !dm().cdsAlterDemands.isEmpty() && dm().FAlterDemandInfoIsRunning == 0; }));
-    zdtest::pump(50);
-    ASSERT_FALSE(frame->cxBtnCargo->isHidden());
+    ASSERT_TRUE(zdtest::waitUntil(
+        [&] { return !dm().cdsAlterDemands.isEmpty() && Idle() && !frame->cxBtnCargo->isHidden(); }));
     const std::size_t before = Asked(QStringLiteral("GetFirmsCargo"));
     const std::int32_t alterGood = dm().cdsAlterDemands.fieldByName(QStringLiteral("IdGoodAlter")).asInteger();
     bool seen = false;
@@ -1086,8 +1096,7 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
     Init();
     FocusLot(109);
     frame->btnAddAlterDemand->click();
-    ASSERT_TRUE(CardOf(109));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(109));
     const auto type = [](QLineEdit *edit, const QString &text) {
         edit->setFocus();
         edit->selectAll();
