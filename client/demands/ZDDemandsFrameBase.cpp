@@ -653,6 +653,18 @@ void TDemandsFrameBase::UpdateObservedButton()
     cxBtnObserved->setProperty("tag", observed ? 0 : 1);
 }
 
+TDemandsFrameBase::TFocusMove TDemandsFrameBase::FocusMove()
+{
+    if (!FModule || FModule->FList.isEmpty())
+        return TFocusMove::Same;
+    const std::pair<std::int32_t, std::int32_t> now{ListInt("IdDemand"), ListInt("NumLot")};
+    const TFocusMove move = !m_focusedRecord          ? TFocusMove::First
+                            : *m_focusedRecord != now ? TFocusMove::Other
+                                                      : TFocusMove::Same;
+    m_focusedRecord = now;
+    return move;
+}
+
 void TDemandsFrameBase::ShowError(const QString &text)
 {
     ui::showMessage(text, QStringLiteral("Ошибка"), ui::Icon::Error, ui::Buttons::Ok, ui::Answer::None, this);

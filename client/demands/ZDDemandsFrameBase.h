@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QComboBox;
 class QGridLayout;
@@ -214,6 +216,16 @@ protected:
     // The cost of one price step over the lot rows, VAT included, rounded in the currency.
     double StepCostOverLot(double AStep, const QString &AActValue, const QString &ACurrency) const;
     void UpdateObservedButton();
+    // How the list's current record compares with the one the last call saw: the same demand
+    // (also when a page taken over put it current again, at any position), the first one seen,
+    // or another. Nothing is current in an empty list: Same.
+    enum class TFocusMove
+    {
+        Same,
+        First,
+        Other,
+    };
+    TFocusMove FocusMove();
     void ShowError(const QString &text);
     bool OwnLot() const;
     std::int32_t ListInt(const char *field) const;
@@ -232,6 +244,8 @@ private:
 
     bool m_fillingCurrency = false;
     data::DataSet *m_listShape; // the list's shape until the data module exists
+    // The demand and lot that the focus handler saw last; none before the first.
+    std::optional<std::pair<std::int32_t, std::int32_t>> m_focusedRecord;
 };
 
 namespace demands_frame {

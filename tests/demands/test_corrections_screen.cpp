@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -416,6 +417,43 @@ TEST_F(CorrectionsScreen, UnlockingAppliesTheOwnDemandRulesAgain)
     EXPECT_FALSE(frame->btnCorrectDemandInfo->isEnabled());
     EXPECT_FALSE(frame->btnAlterDemandApply->isEnabled());
     EXPECT_FALSE(frame->GridDemandThirdInfo->row(QStringLiteral("GridDemandThirdInfoCost"))->isEditable());
+}
+
+// A refresh of an idle screen asks for its list and nothing more: the page taken over puts the
+// same demand current again, which is no new lot to look up, with the card panel closed or open.
+TEST_F(CorrectionsScreen, ARefreshOfAnIdleScreenAsksOnlyForItsList)
+{
+    Init();
+    const auto list = [&] { return server.requests(QStringLiteral("GetOwnFilterDemandsNew")).size(); };
+    const auto refresh = [&] {
+        server.clearLog();
+        ui::sendMessage(frame, WM_REFRESH_DATA);
+        ASSERT_TRUE(zdtest::waitUntil([&] { return list() == 1 && Idle(); }));
+        for (const char *op :
+             {"GetIncotermDeliveryLink", "GetFirmsCargo", "GetDemandInfo", "GetBuyerDemands"})
+            EXPECT_TRUE(server.requests(QLatin1String(op)).empty()) << op;
+    };
+    {
+        SCOPED_TRACE("panel closed");
+        refresh();
+    }
+    // Lot 201 by a click on its row, its card by the button.
+    ui::DataGridView *grid = frame->GridDemandsThird;
+    const int row = dm().cdsDemandsThird.find(QStringLiteral("NumLot"), {201});
+    ASSERT_GE(row, 0);
+    const QModelIndex cell = grid->dataModel()->index(
+        row, grid->column(QStringLiteral("GridDemandsThirdDBTableView1NumLot"))->index());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    QTest::mouseClick(frame->btnThirdEditDemand, Qt::LeftButton);
+    ASSERT_TRUE(zdtest::waitUntil([&] {
+        return Idle() && !dm().cdsDemandThirdInfo.isEmpty() &&
+               dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == 201;
+    }));
+    {
+        SCOPED_TRACE("panel open");
+        refresh();
+        EXPECT_EQ(dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("NumLot")).asInteger(), 201);
+    }
 }
 
 } // namespace

@@ -38,7 +38,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -192,6 +194,35 @@ protected:
         ASSERT_TRUE(dm().cdsDemands.locate(QStringLiteral("NumLot"), {numLot}));
         ASSERT_TRUE(zdtest::waitUntil(
             [&] { return frame->GridDemands->currentRow() == dm().cdsDemands.recNo() - 1; }));
+    }
+    // A click on the lot's row of the list, as the trader makes it.
+    void ClickLot(int numLot)
+    {
+        ui::DataGridView *grid = frame->GridDemands;
+        const int row = dm().cdsDemands.find(QStringLiteral("NumLot"), {numLot});
+        ASSERT_GE(row, 0) << numLot;
+        const int column = grid->column(QStringLiteral("GridDemandsDBTableView1NumLot"))->index();
+        const QPoint at = grid->visualRect(grid->dataModel()->index(row, column)).center();
+        ASSERT_TRUE(grid->viewport()->rect().contains(at)) << numLot;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(zdtest::waitUntil([&] { return CurrentLot() == numLot; })) << numLot;
+    }
+    void Click(QPushButton *button)
+    {
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    int CurrentLot()
+    {
+        return dm().cdsDemands.isEmpty() ? 0
+                                         : dm().cdsDemands.fieldByName(QStringLiteral("NumLot")).asInteger();
+    }
+    // The list's row of a lot is the view's current row and the one shown selected.
+    bool ShownCurrent(int numLot)
+    {
+        const int row = dm().cdsDemands.find(QStringLiteral("NumLot"), {numLot});
+        return row >= 0 && CurrentLot() == numLot && frame->GridDemands->currentRow() == row &&
+               frame->GridDemands->selectionModel()->isRowSelected(row);
     }
     bool CardOf(int numLot)
     {
@@ -1181,6 +1212,111 @@ TEST_F(DemandsScreen, ACardForgottenBeforeItsRequestIsNotFetched)
     for (const sim::LoggedCall &call : server.requests(op))
         EXPECT_GT(call.param(QStringLiteral("p_ID_Demand")).i, 0);
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+}
+
+// ---- The card while the list lives: the countdown, pages taken over, period data ----
+
+// An open card stays quiet while nothing happens: the one-second lot countdown rewrites the time
+// cells only, the trader's lot stays current and shown selected, and the server hears nothing.
+TEST_F(DemandsScreen, AnIdleOpenCardAsksTheServerNothingWhileTheCountdownRuns)
+{
+    Init();
+    ui::sendMessage(frame, WM_REFRESH_DATA); // period state 3: the countdown runs
+    Settle();
+    ASSERT_TRUE(frame->UpdateTimerInDemands->enabled());
+    ClickLot(103);
+    Click(frame->btnInfoDemand);
+    ASSERT_TRUE(CardOf(103));
+    server.clearLog();
+
+    // At least three ticks of the real timer on the lot's own time cell.
+    data::DataSet &list = dm().cdsDemands;
+    const int time = list.fieldIndex(QStringLiteral("Time"));
+    const auto cell = [&] {
+        return list.valueAt(list.find(QStringLiteral("NumLot"), {103}), time).toString();
+    };
+    QStringList ticks{cell()};
+    ASSERT_TRUE(zdtest::waitUntil(
+        [&] {
+            if (cell() != ticks.back())
+                ticks << cell();
+            return ticks.size() > 3;
+        },
+        8000))
+        << ticks.join(QStringLiteral(" | ")).toStdString();
+
+    for (const char *op : {"GetFirmsCargo", "GetIncotermDeliveryLink", "GetDemandInfo", "GetCombDemandInfo"})
+        EXPECT_TRUE(server.requests(QLatin1String(op)).empty()) << op;
+    EXPECT_TRUE(ShownCurrent(103));
+    EXPECT_TRUE(CardOf(103));
+}
+
+// A page taken over keeps the trader's lot current wherever it now stands, and the open card and
+// its queue stay with it; when the lot has left the page the first row is current and the card
+// and the queue follow that row, never keeping the lot that is gone.
+TEST_F(DemandsScreen, APageTakenOverKeepsTheTradersLotAndTheOpenCardFollowsIt)
+{
+    Init();
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    Settle();
+    ClickLot(104);
+    Click(frame->btnCrossDemand);
+    const auto queueIs = [&](std::set<int> ids) {
+        std::set<int> shown;
+        data::DataSet &queue = dm().cdsAlterDemands;
+        for (int k = 0; k < queue.recordCount(); ++k)
+            shown.insert(queue.valueAt(k, queue.fieldIndex(QStringLiteral("IdDemand"))).toInt());
+        return shown == ids;
+    };
+    ASSERT_TRUE(zdtest::waitUntil([&] { return queueIs({9001, 9002}) && CardOf(104) && Idle(); }));
+
+    const struct
+    {
+        const char *step;
+        std::function<void()> change;
+        int current;
+        std::set<int> queue;
+    } steps[] = {
+        {"the same page", [] {}, 104, {9001, 9002}},
+        {"a lot inserted before",
+         [&] {
+             server.locked([&] {
+                 sim::DemandsWorld::Demand lot = *server.demands().lot(102);
+                 lot.id = lot.lotId = 5100;
+                 lot.numLot = 100;
+                 lot.idGood = 7100;
+                 for (auto &g : lot.goods)
+                     g.id = 7100;
+                 server.demands().put(lot);
+                 sim::DemandsWorld::Demand counter = lot;
+                 counter.kind = sim::DemandsWorld::Kind::Counter;
+                 counter.id = 9100;
+                 counter.idGood = 9600;
+                 counter.trader = 301;
+                 counter.firm = 31;
+                 counter.status = QStringLiteral("Не рассмотрена");
+                 server.demands().put(counter);
+             });
+         },
+         104,
+         {9001, 9002}},
+        {"the lot gone", [&] { server.locked([&] { server.demands().removeDemand(5004); }); }, 100, {9100}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        step.change();
+        server.clearLog();
+        ui::sendMessage(frame, WM_REFRESH_DATA); // the period data of the main window's polling
+        Next(kAll, 1);
+        ASSERT_TRUE(zdtest::waitUntil([&] { return Idle() && queueIs(step.queue) && CardOf(step.current); }))
+            << "current " << CurrentLot() << ", card "
+            << dm().cdsDemandInfo.fieldByName(QStringLiteral("NumLot")).asInteger();
+        EXPECT_TRUE(ShownCurrent(step.current));
+        EXPECT_EQ(frame->lblCurLot->text(), QString::number(step.current));
+        if (step.current == 104) { // the same lot: nothing to fetch again
+            EXPECT_TRUE(server.requests(QStringLiteral("GetBuyerDemands")).empty());
+        }
+    }
 }
 
 } // namespace
