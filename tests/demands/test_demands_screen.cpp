@@ -1319,4 +1319,73 @@ TEST_F(DemandsScreen, APageTakenOverKeepsTheTradersLotAndTheOpenCardFollowsIt)
     }
 }
 
+// The card's rows keep their places while the trader works on it: neither a refused send nor the
+// period data that the main window passes on meanwhile moves the offer spin under the mouse.
+TEST_F(DemandsScreen, TheOfferSpinStaysUnderTheMouseWhileTheTraderWorksOnTheCard)
+{
+    Init();
+    ui::sendMessage(frame, WM_REFRESH_DATA); // the period's layout comes first, as in the main window
+    Settle();
+    ui::RecordGridView *card = frame->GridDemandInfo;
+    const QString spinRow = QStringLiteral("GridDemandInfoPriceOffer");
+    const auto downArrow = [&] {
+        const QRect r = card->buttonRect(spinRow, 0, 1);
+        return r.isNull() ? r : QRect(card->viewport()->mapToGlobal(r.topLeft()), r.size());
+    };
+    const auto offer = [&] { return dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat(); };
+    const auto clickAt = [&](const QRect &global) {
+        QTest::mouseClick(card->viewport(), Qt::LeftButton, {},
+                          card->viewport()->mapFromGlobal(global.center()));
+    };
+    // The card stands still: the same place on several looks in a row.
+    const auto settled = [&] {
+        QRect last;
+        int same = 0;
+        return zdtest::waitUntil([&] {
+            const QRect now = downArrow();
+            same = !now.isNull() && now == last ? same + 1 : 0;
+            last = now;
+            return same >= 3;
+        });
+    };
+    const struct
+    {
+        QPushButton *view;
+        int lot;
+        bool lowerFirst; // a new demand below the last price is refused
+        const char *refusal;
+    } cases[] = {
+        {frame->btnAddDemand, 102, true, "Цена должна быть больше текущей"},
+        {frame->btnAddAlterDemand, 109, false, "Данные не изменились, заявка не принята"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        boxes.shown.clear();
+        ClickLot(c.lot);
+        Click(c.view);
+        ASSERT_TRUE(CardReady(c.lot));
+        ASSERT_TRUE(settled());
+        const QRect down = downArrow();
+        if (c.lowerFirst) {
+            const double before = offer();
+            clickAt(down);
+            ASSERT_TRUE(zdtest::waitUntil([&] { return offer() < before; }));
+        }
+        Click(frame->btnEditDemandInfo);
+        ASSERT_TRUE(zdtest::waitUntil([&] { return !boxes.shown.empty(); }));
+        EXPECT_EQ(boxes.shown.back().text, QString::fromUtf8(c.refusal));
+        ui::sendMessage(frame, WM_REFRESH_DATA); // the main window's next period data
+        Settle();
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(downArrow(), down) << "the lower arrow stood at y " << down.y() << ", now at y "
+                                     << downArrow().y();
+        EXPECT_FALSE(card->row(QStringLiteral("GridDemandInfoCost"))->isVisible());
+        const double before = offer();
+        clickAt(down);
+        EXPECT_TRUE(zdtest::waitUntil([&] { return offer() < before; }))
+            << "the lower arrow lowers the offer";
+        Click(c.view); // closes the panel
+    }
+}
+
 } // namespace
