@@ -614,6 +614,12 @@ void TDemandsFrameBase::ShowPaging()
     btnNextLot->setEnabled(paging.next);
 }
 
+void TDemandsFrameBase::PageSizeChanged()
+{
+    if (FModule && FModule->FFrameNum >= 1)
+        FModule->UpdateDemands(FModule->FFrameNum);
+}
+
 void TDemandsFrameBase::btnNextLotClick()
 {
     TDemandsDataModuleBase &dm = *FModule;

@@ -9,6 +9,7 @@
 #include "client/core/ZDDataModule.h"
 #include "client/core/ZDErrorForm.h"
 #include "client/core/ZDMainForm.h"
+#include "client/core/ZDMainFormPlan.h"
 #include "client/core/ZDMisc.h"
 #include "client/core/ZDTopFrame.h"
 #include "client/correction/ZDDemandsThirdPeriodDataModule.h"
@@ -552,6 +553,62 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
         ASSERT_TRUE(card(106));
         shoot(QStringLiteral("view1_") + tag);
         demands->btnEditDemand->click();
+    }
+}
+
+// The rows per page are those that fit the list of the screen shown: a session entered in the
+// correction period, whose list tab is the only one shown, fills the corrections list, the
+// demands list fills its own grid when its period comes, and a lower window asks for fewer rows.
+TEST_F(MainWindow, EachDemandListHoldsTheRowsThatFitItsGrid)
+{
+    server.locked([&] {
+        const sim::DemandsWorld::Demand base = *server.demands().lot(101);
+        for (int k = 0; k < 33; ++k) {
+            sim::DemandsWorld::Demand d = base;
+            d.id = d.lotId = 8000 + k;
+            d.idGood = 8500 + k;
+            d.numLot = 200 + k;
+            for (auto &g : d.goods)
+                g.id = 8500 + k;
+            server.demands().put(d);
+        }
+    });
+    form->showNormal();
+    const struct
+    {
+        int type;
+        TDemandsFrameBase *screen;
+        TDemandsDataModuleBase *data;
+        int page;
+        int height, then; // of the window when the period comes, and afterwards
+    } cases[] = {
+        {3, form->DemandsThirdPeriodFrame, form->DemandsThirdPeriodFrame->FDemandsThirdPeriodDataModule.get(),
+         pgCorrections, 800, 600},
+        {2, form->DemandsFrame, form->DemandsFrame->FDemandsDataModule.get(), pgDemands, 600, 800},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        TDemandsFrameBase &screen = *c.screen;
+        const auto fits = [&] { return std::max(1, screen.GridDemands->height() / 19 - 1); };
+        const auto shows = [&](int rows) {
+            return c.data->FDemandsIsRunning == 0 && screen.pCountDemands->text() == QStringLiteral("45") &&
+                   screen.pCurDemands->text() == QStringLiteral("1-%1").arg(rows) &&
+                   c.data->FList.recordCount() == rows;
+        };
+        const auto seen = [&] {
+            return (screen.pCountDemands->text() + u' ' + screen.pCurDemands->text()).toStdString() +
+                   ", fit " + std::to_string(fits());
+        };
+        form->resize(1200, c.height);
+        server.setCycle({sim::SimPeriod{c.type, 3, 36000, QStringLiteral("Период")}}, 0);
+        periodData(15, c.type);
+        ASSERT_EQ(form->pcMain->currentIndex(), c.page);
+        ASSERT_TRUE(zdtest::waitUntil([&] { return fits() > 10 && shows(fits()); })) << seen();
+        const int first = fits();
+
+        form->resize(1200, c.then);
+        ASSERT_TRUE(zdtest::waitUntil([&] { return fits() != first && shows(fits()); })) << seen();
+        EXPECT_EQ(DemandsPageSize, fits());
     }
 }
 
