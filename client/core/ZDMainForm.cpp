@@ -160,7 +160,9 @@ TMainForm::TMainForm(TGlobalDataModule &dm, QWidget *parent) : QMainWindow(paren
     TimerMessage = new ui::Timer(this, 3000);
     TimerMessage->setHandler([this] { TimerMessageTimer(); });
 
+    // The page size follows the list grid of the screen shown.
     DemandsFrame->GridDemands->installEventFilter(this);
+    DemandsThirdPeriodFrame->GridDemands->installEventFilter(this);
     resize(1200, 800);
     setWindowState(Qt::WindowMaximized);
 }
@@ -451,10 +453,25 @@ void TMainForm::pcMainChange()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == DemandsFrame->GridDemands && event->type() == QEvent::Resize) {
-        try {
-            DemandsPageSize = std::max(1, DemandsFrame->GridDemands->height() / 19 - 1);
-        } catch (...) {
+    // The rows per page are those that fit the list of the screen shown, taken when its grid is
+    // shown and when its size changes; a hidden grid's size says nothing. The screen shown then
+    // asks for its page again, so that its list fills the grid.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+        TDemandsFrameBase *screen = nullptr;
+        if (watched == DemandsFrame->GridDemands)
+            screen = DemandsFrame;
+        else if (watched == DemandsThirdPeriodFrame->GridDemands)
+            screen = DemandsThirdPeriodFrame;
+        if (screen && screen->GridDemands->isVisible()) {
+            try {
+                const int size = std::max(1, screen->GridDemands->height() / 19 - 1);
+                if (size != DemandsPageSize) {
+                    DemandsPageSize = size;
+                    screen->PageSizeChanged();
+                }
+            } catch (...) {
+                // as the resize handler it stands for: nothing here stops the window
+            }
         }
     }
     return QMainWindow::eventFilter(watched, event);

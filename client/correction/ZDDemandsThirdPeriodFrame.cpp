@@ -558,24 +558,26 @@ void TDemandsThirdPeriodFrame::RefreshIntarface()
     }
 }
 
-void TDemandsThirdPeriodFrame::GridDemandsThirdDBTableView1FocusedRecordChanged(int previous, int current)
+void TDemandsThirdPeriodFrame::GridDemandsThirdDBTableView1FocusedRecordChanged(int, int current)
 {
     if (!FDemandsThirdPeriodDataModule || !GridCombinedDemandsThird)
         return;
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+    // A page taken over puts the view's current row again: only another demand is a change.
+    const TFocusMove move = FocusMove();
     UpdateObservedButton();
     GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt("DestinationVis") == 1);
     if (!CardPanelOpen()) {
-        dm.GetIncotermDeliveryLinkThrid();
+        if (move != TFocusMove::Same)
+            dm.GetIncotermDeliveryLinkThrid();
         return;
     }
-    if (previous < 0 || current < 0)
+    if (current < 0 || move == TFocusMove::First)
         return;
     GetAlterDemandInfo();
-    const bool changed = previous != current;
+    if (move == TFocusMove::Same)
+        return;
     if (TraderDirection == 2) {
-        if (!changed)
-            return;
         dm.GetIncotermDeliveryLinkThrid();
         dm.UpdateDemandThirdInfo(FPrButton);
         InitialGoodRule();

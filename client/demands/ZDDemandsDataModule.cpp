@@ -160,7 +160,9 @@ void TDemandsDataModule::UpdateTimeInDemands()
     const double now = GetExchangeNow() + FOwnAppSettings.FDeltaTime;
     const double lifetime = FOwnPeriodData->per_Sound_Time_Begin;
     const zd::Formats regional = zd::regionalFormats();
-    const QVariant current = FList.isEmpty() ? QVariant() : FList.fieldByName(QStringLiteral("NumLot")).value();
+    // The cursor returns to the very record it was on (two rows may share a lot number); writing
+    // the countdown reorders nothing.
+    const int current = FList.recNo();
 
     // Where each lot stands on the page (the first row of a lot, as a search would find it).
     const int numLot = FList.fieldIndex(QStringLiteral("NumLot"));
@@ -180,8 +182,8 @@ void TDemandsDataModule::UpdateTimeInDemands()
         Set(FList, "Time", QString::number(Int(FList, "BuyCount")) + QLatin1Char('/') + zd::TimeToStr(remaining, regional));
         FList.post();
     }
-    if (current.isValid())
-        FList.locate(QStringLiteral("NumLot"), {current});
+    if (current >= 1)
+        FList.setRecNo(current);
 }
 
 // ---- Requests ----

@@ -545,21 +545,29 @@ void TDemandsFrame::ApplyLayoutToControls(const TPeriodLayout &l)
         if (shown)
             (controls->setVisible(*shown), ...);
     };
+    // While the card panel is open its rows and columns stay where the open view put them: a
+    // row appearing under the trader's mouse would move the spin he is stepping. The period
+    // stays the same meanwhile (a new type closes the panel first), so what it shows there
+    // is applied at the next refresh with the panel closed, before a view is laid out again.
+    const bool card = !CardPanelOpen();
     if (l.priceColumns) {
         for (const char *c : {"GridDemandsDBTableView1GoodPrice", "GridDemandsDBTableView1Cost"})
             GridDemands->column(QLatin1String(c))->setVisible(*l.priceColumns);
-        for (const char *r : {"GridDemandInfoStartPrice", "GridDemandInfoCurPrice", "GridDemandInfoSumAct",
-                              "GridDemandInfoCost", "GridDemandInfoPriceStep"})
-            CardRow(r)->setVisible(*l.priceColumns);
-        for (const char *r : {"GridDemandInfoAlterStartPrice", "GridDemandInfoAlterCurPrice", "GridDemandInfoAlterSumAct"})
-            GridDemandInfoAlter->row(QLatin1String(r))->setVisible(*l.priceColumns);
+        if (card) {
+            for (const char *r : {"GridDemandInfoStartPrice", "GridDemandInfoCurPrice",
+                                  "GridDemandInfoSumAct", "GridDemandInfoCost", "GridDemandInfoPriceStep"})
+                CardRow(r)->setVisible(*l.priceColumns);
+            for (const char *r : {"GridDemandInfoAlterStartPrice", "GridDemandInfoAlterCurPrice",
+                                  "GridDemandInfoAlterSumAct"})
+                GridDemandInfoAlter->row(QLatin1String(r))->setVisible(*l.priceColumns);
+        }
     }
-    if (l.offerCostRow) {
+    if (l.offerCostRow && card) {
         CardRow("GridDemandInfoPriceOffer")->setVisible(*l.offerCostRow);
         LotColumn("GridCombinedDemandsDBTableView1StartPrice")->setVisible(*l.offerCostRow);
         LotColumn("GridCombinedDemandsDBTableView1PriceOffer")->setVisible(*l.offerCostRow);
     }
-    if (l.lotPriceColumns) {
+    if (l.lotPriceColumns && card) {
         for (const char *c : {"GridCombinedDemandsDBTableView1CurPrice", "GridCombinedDemandsDBTableView1SumAct",
                               "GridCombinedDemandsDBTableView1CostWithAct"})
             LotColumn(c)->setVisible(*l.lotPriceColumns);
@@ -585,7 +593,7 @@ void TDemandsFrame::ApplyLayoutToControls(const TPeriodLayout &l)
         break;
     case A::Unchanged: break;
     }
-    if (l.counterSplitter && !*l.counterSplitter)
+    if (l.counterSplitter && !*l.counterSplitter && card)
         pnlOther->setVisible(false);
     if (l.addressMode) {
         const bool adr = *l.addressMode;
@@ -596,9 +604,9 @@ void TDemandsFrame::ApplyLayoutToControls(const TPeriodLayout &l)
         GridDemands->column(QStringLiteral("GridDemandsDBTableView1Time"))->setVisible(!adr);
         GridDemands->column(QStringLiteral("GridDemandsDBTableView1ADDR_STATUS"))->setVisible(adr);
     }
-    if (l.buyerRow)
+    if (l.buyerRow && card)
         CardRow("GridDemandInfoNameBuyAdr")->setVisible(*l.buyerRow);
-    if (l.fundByView)
+    if (l.fundByView && card)
         ApplyFundRow(*l.fundByView);
 }
 

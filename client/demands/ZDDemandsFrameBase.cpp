@@ -614,6 +614,12 @@ void TDemandsFrameBase::ShowPaging()
     btnNextLot->setEnabled(paging.next);
 }
 
+void TDemandsFrameBase::PageSizeChanged()
+{
+    if (FModule && FModule->FFrameNum >= 1)
+        FModule->UpdateDemands(FModule->FFrameNum);
+}
+
 void TDemandsFrameBase::btnNextLotClick()
 {
     TDemandsDataModuleBase &dm = *FModule;
@@ -651,6 +657,18 @@ void TDemandsFrameBase::UpdateObservedButton()
     cxBtnObserved->setText(observed ? QStringLiteral("Удалить из наблюдаемых заявок")
                                     : QStringLiteral("Добавить заявку в наблюдаемые"));
     cxBtnObserved->setProperty("tag", observed ? 0 : 1);
+}
+
+TDemandsFrameBase::TFocusMove TDemandsFrameBase::FocusMove()
+{
+    if (!FModule || FModule->FList.isEmpty())
+        return TFocusMove::Same;
+    const std::pair<std::int32_t, std::int32_t> now{ListInt("IdDemand"), ListInt("NumLot")};
+    const TFocusMove move = !m_focusedRecord          ? TFocusMove::First
+                            : *m_focusedRecord != now ? TFocusMove::Other
+                                                      : TFocusMove::Same;
+    m_focusedRecord = now;
+    return move;
 }
 
 void TDemandsFrameBase::ShowError(const QString &text)

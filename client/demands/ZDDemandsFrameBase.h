@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QComboBox;
 class QGridLayout;
@@ -132,6 +134,9 @@ public:
     // Selects a display currency by its code through the lookup list, so its change handler runs
     // (the main window sets "000" when the period type changes).
     void SetDisplayCurrency(const QString &ACode);
+    // The page size changed while this screen's list is shown: the current page again, so the
+    // list holds the rows that fit. Nothing before the first page or after a clear.
+    void PageSizeChanged();
 
     // What the data module calls back, on the main thread.
     virtual void RefreshIntarface() = 0;
@@ -214,6 +219,16 @@ protected:
     // The cost of one price step over the lot rows, VAT included, rounded in the currency.
     double StepCostOverLot(double AStep, const QString &AActValue, const QString &ACurrency) const;
     void UpdateObservedButton();
+    // How the list's current record compares with the one the last call saw: the same demand
+    // (also when a page taken over put it current again, at any position), the first one seen,
+    // or another. Nothing is current in an empty list: Same.
+    enum class TFocusMove
+    {
+        Same,
+        First,
+        Other,
+    };
+    TFocusMove FocusMove();
     void ShowError(const QString &text);
     bool OwnLot() const;
     std::int32_t ListInt(const char *field) const;
@@ -232,6 +247,8 @@ private:
 
     bool m_fillingCurrency = false;
     data::DataSet *m_listShape; // the list's shape until the data module exists
+    // The demand and lot that the focus handler saw last; none before the first.
+    std::optional<std::pair<std::int32_t, std::int32_t>> m_focusedRecord;
 };
 
 namespace demands_frame {

@@ -499,17 +499,20 @@ void TDemandsFrame::ViewButtonClick(std::int32_t AView)
     FPrButton = AView;
 }
 
-void TDemandsFrame::GridDemandsDBTableView1FocusedRecordChanged(int previous, int current)
+void TDemandsFrame::GridDemandsDBTableView1FocusedRecordChanged(int, int current)
 {
     if (!FDemandsDataModule || !GridCombinedDemands)
         return;
     TDemandsDataModule &dm = *FDemandsDataModule;
+    // Seen also while the panel is closed, so that opening it compares with the right lot. A page
+    // taken over puts the view's current row again: only another demand is a change, whatever
+    // positions the view reports.
+    const bool changed = FocusMove() == TFocusMove::Other;
     LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(ListInt("DestinationVis") == 1);
     UpdateObservedButton();
     lblCurLot->setText(ListValue("NumLot").toString());
     if (!CardPanelOpen() || current < 0)
         return;
-    const bool changed = previous >= 0 && previous != current;
     const std::int32_t idDemand = ListInt("IdDemand");
     ui::DataGridColumn *destComb = LotColumn("GridCombinedDemandsDBTableView1DestComb");
     switch (FPrButton) {
@@ -550,13 +553,16 @@ void TDemandsFrame::GridDemandsDBTableView1FocusedRecordChanged(int previous, in
         }
         break;
     case 4:
-        RefreshCargo();
         destComb->setVisible(false);
-        dm.GetIncotermDeliveryLink();
-        dm.UpdateDemandInfo(idDemand, 4);
-        cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
-        ShowCargoButton();
-        AnalogRule(4);
+        // The same lot again asks the server nothing: an idle open card stays quiet.
+        if (changed) {
+            RefreshCargo();
+            dm.GetIncotermDeliveryLink();
+            dm.UpdateDemandInfo(idDemand, 4);
+            cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
+            ShowCargoButton();
+            AnalogRule(4);
+        }
         break;
     case 5:
         destComb->setVisible(false);

@@ -9,6 +9,7 @@
 #include "client/core/ZDDataModule.h"
 #include "client/core/ZDErrorForm.h"
 #include "client/core/ZDMainForm.h"
+#include "client/core/ZDMainFormPlan.h"
 #include "client/core/ZDMisc.h"
 #include "client/core/ZDTopFrame.h"
 #include "client/correction/ZDDemandsThirdPeriodDataModule.h"
@@ -30,15 +31,15 @@
 #include "tests/support/ClientFixture.h"
 #include "tests/support/GridChecks.h"
 #include "tests/support/MessageCounter.h"
+#include "tests/support/ModalWatcher.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TextFit.h"
-#include "tests/support/ModalWatcher.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QHeaderView>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,6 +53,22 @@ namespace {
 using namespace std::chrono_literals;
 
 using zdtest::MessageCounter;
+
+// Until the widgets under `root` keep their places: the same geometry on several looks in a row.
+bool LaidOut(QWidget *root)
+{
+    QList<QRect> last;
+    int same = 0;
+    return zdtest::waitUntil([&] {
+        QList<QRect> now;
+        for (const QWidget *w : root->findChildren<QWidget *>())
+            if (w->isVisible())
+                now << QRect(w->mapTo(root, QPoint()), w->size());
+        same = now == last ? same + 1 : 0;
+        last = now;
+        return same >= 5;
+    });
+}
 
 class MainWindow : public zdtest::ClientFixture
 {
@@ -306,7 +323,7 @@ TEST_F(MainWindow, StatusLineAndUnreadMessages)
     ui::sendMessage(form.get(), WM_SHOW_STATUS, 2);
     EXPECT_EQ(form->lblCurrentState->text(), QStringLiteral("Заявка принята"));
     const int remaining = form->TimerMessage->remainingTime();
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return form->TimerMessage->remainingTime() < remaining; }));
     ui::sendMessage(form.get(), WM_SHOW_STATUS, 3);
     EXPECT_EQ(form->lblCurrentState->text(), QStringLiteral("Встречная заявка принята"));
     EXPECT_LT(form->TimerMessage->remainingTime(), remaining); // not extended
@@ -371,7 +388,7 @@ TEST_F(MainWindow, UnreadCountFollowsTheMessagesScreen)
     EXPECT_EQ(tabText(), QStringLiteral("Сообщения"));
     arrive(1);
     ui::sendMessage(form.get(), WM_REFRESH_DATA);
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return form->MessageFrame->sgMessages->rowCount() == 4; }));
     EXPECT_EQ(tabText(), QStringLiteral("Сообщения"));
     EXPECT_EQ(NewMessageCount, 0);
     EXPECT_EQ(form->MessageFrame->sgMessages->rowCount(), 4);
@@ -473,12 +490,13 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
         TraderDirection = direction;
         periodData(15, type);
         form->pcMain->setCurrentIndex(0);
-        EXPECT_TRUE(zdtest::waitUntil([&] { return data.FDemandsIsRunning == 0 && !data.cdsDemands.isEmpty(); }));
-        zdtest::pump(100);
+        EXPECT_TRUE(
+            zdtest::waitUntil([&] { return data.FDemandsIsRunning == 0 && !data.cdsDemands.isEmpty(); }));
     };
     const auto focus = [&](int numLot) {
         ASSERT_TRUE(data.cdsDemands.locate(QStringLiteral("NumLot"), {numLot}));
-        zdtest::pump(20);
+        ASSERT_TRUE(zdtest::waitUntil(
+            [&] { return demands->GridDemands->currentRow() == data.cdsDemands.recNo() - 1; }));
     };
     const auto card = [&](int numLot) {
         return zdtest::waitUntil([&] {
@@ -487,7 +505,7 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
         });
     };
     const auto shoot = [&](const QString &name) {
-        zdtest::pump(150);
+        ASSERT_TRUE(LaidOut(form.get())) << name.toStdString();
         zdtest::ExpectTextsFit(demands, name);
         const QImage shot = form->grab().toImage();
         ASSERT_FALSE(shot.isNull());
@@ -535,6 +553,62 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
         ASSERT_TRUE(card(106));
         shoot(QStringLiteral("view1_") + tag);
         demands->btnEditDemand->click();
+    }
+}
+
+// The rows per page are those that fit the list of the screen shown: a session entered in the
+// correction period, whose list tab is the only one shown, fills the corrections list, the
+// demands list fills its own grid when its period comes, and a lower window asks for fewer rows.
+TEST_F(MainWindow, EachDemandListHoldsTheRowsThatFitItsGrid)
+{
+    server.locked([&] {
+        const sim::DemandsWorld::Demand base = *server.demands().lot(101);
+        for (int k = 0; k < 33; ++k) {
+            sim::DemandsWorld::Demand d = base;
+            d.id = d.lotId = 8000 + k;
+            d.idGood = 8500 + k;
+            d.numLot = 200 + k;
+            for (auto &g : d.goods)
+                g.id = 8500 + k;
+            server.demands().put(d);
+        }
+    });
+    form->showNormal();
+    const struct
+    {
+        int type;
+        TDemandsFrameBase *screen;
+        TDemandsDataModuleBase *data;
+        int page;
+        int height, then; // of the window when the period comes, and afterwards
+    } cases[] = {
+        {3, form->DemandsThirdPeriodFrame, form->DemandsThirdPeriodFrame->FDemandsThirdPeriodDataModule.get(),
+         pgCorrections, 800, 600},
+        {2, form->DemandsFrame, form->DemandsFrame->FDemandsDataModule.get(), pgDemands, 600, 800},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        TDemandsFrameBase &screen = *c.screen;
+        const auto fits = [&] { return std::max(1, screen.GridDemands->height() / 19 - 1); };
+        const auto shows = [&](int rows) {
+            return c.data->FDemandsIsRunning == 0 && screen.pCountDemands->text() == QStringLiteral("45") &&
+                   screen.pCurDemands->text() == QStringLiteral("1-%1").arg(rows) &&
+                   c.data->FList.recordCount() == rows;
+        };
+        const auto seen = [&] {
+            return (screen.pCountDemands->text() + u' ' + screen.pCurDemands->text()).toStdString() +
+                   ", fit " + std::to_string(fits());
+        };
+        form->resize(1200, c.height);
+        server.setCycle({sim::SimPeriod{c.type, 3, 36000, QStringLiteral("Период")}}, 0);
+        periodData(15, c.type);
+        ASSERT_EQ(form->pcMain->currentIndex(), c.page);
+        ASSERT_TRUE(zdtest::waitUntil([&] { return fits() > 10 && shows(fits()); })) << seen();
+        const int first = fits();
+
+        form->resize(1200, c.then);
+        ASSERT_TRUE(zdtest::waitUntil([&] { return fits() != first && shows(fits()); })) << seen();
+        EXPECT_EQ(DemandsPageSize, fits());
     }
 }
 
@@ -588,7 +662,7 @@ TEST_F(PurchaseMainWindow, CorrectionsScreenFitsAtTheUsualAndTheMinimumSize)
         });
     };
     const auto shoot = [&](const QString &name) {
-        zdtest::pump(150);
+        ASSERT_TRUE(LaidOut(form.get())) << name.toStdString();
         zdtest::ExpectTextsFit(screen, name);
         const QImage shot = form->grab().toImage();
         ASSERT_FALSE(shot.isNull());
@@ -640,8 +714,8 @@ TEST_F(StaffMainWindow, DepositsAndMessagesFitAtTheUsualAndTheMinimumSize)
     // The simulator's own period (type 1) arrives meanwhile: keep to it.
     periodData(15, 1);
     form->pcMain->setCurrentIndex(3);
-    zdtest::pump(50);
     TDepositFrame *deposits = form->FDepositFrame;
+    ASSERT_TRUE(zdtest::waitUntil([&] { return deposits->sgFirms->rowCount() == 30; }));
     ASSERT_EQ(deposits->sgFirms->rowCount(), 30);
     deposits->sgFirms->selectDataRow(2);
     TMessageFrame *messages = form->MessageFrame;
@@ -654,7 +728,7 @@ TEST_F(StaffMainWindow, DepositsAndMessagesFitAtTheUsualAndTheMinimumSize)
         form->resize(size);
         for (int page : {3, 4}) {
             form->pcMain->setCurrentIndex(page);
-            zdtest::pump(150);
+            ASSERT_TRUE(LaidOut(form.get())) << name << " page " << page;
             // Captions and wrapped header texts are not cut off.
             for (QPushButton *b : form->pcMain->widget(page)->findChildren<QPushButton *>()) {
                 if (b->isVisibleTo(form.get())) {

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -120,17 +121,30 @@ protected:
         return dm().FDemandThirdInfoIsRunning == 0 && dm().FAlterDemansThirdIsRunning == 0 &&
                dm().FAlterDemandThirdInfoIsRunning == 0 && dm().FDemandsThirdIsRunning == 0;
     }
+    // Until the workers rest: none runs and no request went out since the last look.
+    void Settle()
+    {
+        std::size_t seen = server.requests().size();
+        for (int k = 0; k < 50; ++k) {
+            ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
+            zdtest::pump(40);
+            const std::size_t now = server.requests().size();
+            if (now == seen && Idle())
+                return;
+            seen = now;
+        }
+    }
     void Init()
     {
         frame->InitialisationFrame(Context());
         ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsThirdCount > 0 && Idle(); }));
-        zdtest::pump(100);
-        ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
+        Settle();
     }
     void FocusLot(int numLot)
     {
         ASSERT_TRUE(dm().cdsDemandsThird.locate(QStringLiteral("NumLot"), {numLot}));
-        zdtest::pump(10);
+        ASSERT_TRUE(zdtest::waitUntil(
+            [&] { return frame->GridDemandsThird->currentRow() == dm().cdsDemandsThird.recNo() - 1; }));
     }
     // Opens a view on a lot and waits for its card (and in view 5 for its queue).
     void Open(int numLot, QPushButton *button)
@@ -142,14 +156,12 @@ protected:
                    dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot &&
                    (frame->FPrButton != 5 || !dm().cdsAlterDemandsThird.isEmpty());
         }));
-        zdtest::pump(50);
-        ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
+        Settle();
     }
     void FocusCounter(int idDemand)
     {
         ASSERT_TRUE(dm().cdsAlterDemandsThird.locate(QStringLiteral("IdDemand"), {idDemand}));
-        ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
-        zdtest::pump(20);
+        Settle();
     }
     QStringList Items(QComboBox *box)
     {
@@ -302,7 +314,7 @@ TEST_F(CorrectionsScreen, AdmittingAndRejectingAskAndSayWhatIsAlreadyDecided)
         if (c.operation) {
             EXPECT_EQ(server.requests(QString::fromLatin1(c.operation)).size(), 1u);
             ASSERT_TRUE(zdtest::waitUntil([&] { return Idle() && !dm().cdsAlterDemandsThird.isEmpty(); }));
-            zdtest::pump(30);
+            Settle();
         }
     }
 }
@@ -405,6 +417,43 @@ TEST_F(CorrectionsScreen, UnlockingAppliesTheOwnDemandRulesAgain)
     EXPECT_FALSE(frame->btnCorrectDemandInfo->isEnabled());
     EXPECT_FALSE(frame->btnAlterDemandApply->isEnabled());
     EXPECT_FALSE(frame->GridDemandThirdInfo->row(QStringLiteral("GridDemandThirdInfoCost"))->isEditable());
+}
+
+// A refresh of an idle screen asks for its list and nothing more: the page taken over puts the
+// same demand current again, which is no new lot to look up, with the card panel closed or open.
+TEST_F(CorrectionsScreen, ARefreshOfAnIdleScreenAsksOnlyForItsList)
+{
+    Init();
+    const auto list = [&] { return server.requests(QStringLiteral("GetOwnFilterDemandsNew")).size(); };
+    const auto refresh = [&] {
+        server.clearLog();
+        ui::sendMessage(frame, WM_REFRESH_DATA);
+        ASSERT_TRUE(zdtest::waitUntil([&] { return list() == 1 && Idle(); }));
+        for (const char *op :
+             {"GetIncotermDeliveryLink", "GetFirmsCargo", "GetDemandInfo", "GetBuyerDemands"})
+            EXPECT_TRUE(server.requests(QLatin1String(op)).empty()) << op;
+    };
+    {
+        SCOPED_TRACE("panel closed");
+        refresh();
+    }
+    // Lot 201 by a click on its row, its card by the button.
+    ui::DataGridView *grid = frame->GridDemandsThird;
+    const int row = dm().cdsDemandsThird.find(QStringLiteral("NumLot"), {201});
+    ASSERT_GE(row, 0);
+    const QModelIndex cell = grid->dataModel()->index(
+        row, grid->column(QStringLiteral("GridDemandsThirdDBTableView1NumLot"))->index());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    QTest::mouseClick(frame->btnThirdEditDemand, Qt::LeftButton);
+    ASSERT_TRUE(zdtest::waitUntil([&] {
+        return Idle() && !dm().cdsDemandThirdInfo.isEmpty() &&
+               dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == 201;
+    }));
+    {
+        SCOPED_TRACE("panel open");
+        refresh();
+        EXPECT_EQ(dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("NumLot")).asInteger(), 201);
+    }
 }
 
 } // namespace

@@ -91,13 +91,17 @@ TEST_F(CardRules, CurrentPricesMoveByWholeStepsRoundedToTheCurrency)
     };
     for (const auto &c : cases) {
         LoadCard(dm, Demand(QStringLiteral("20"), QString::fromLatin1(c.currency)),
-                 Table({GoodsRow(1, c.price, "2", c.step).text(), GoodsRow(2, c.price, "1", c.step).text()}), 1);
+                 Table({GoodsRow(1, c.price, "2", c.step).text(), GoodsRow(2, c.price, "1", c.step).text(),
+                        GoodsRow(3, c.price, "4", c.step).text()}),
+                 1);
         const double costBefore = card("Cost").toDouble();
         priceSteps.clear();
+        // The middle good: the walk over the rows ends elsewhere.
         dm.cdsCombinedDemands.setRecNo(2);
         dm.ChangeCurPriceInCombinedLot(c.ratio);
         EXPECT_EQ(row(0, "CurPrice").toDouble(), c.expected) << c.currency << ' ' << c.price << ' ' << c.ratio;
         EXPECT_EQ(row(1, "CurPrice").toDouble(), c.expected);
+        EXPECT_EQ(row(2, "CurPrice").toDouble(), c.expected);
         EXPECT_EQ(dm.cdsCombinedDemands.recNo(), 2) << "the current good stays";
         EXPECT_TRUE(priceSteps.empty()) << "no change handler runs meanwhile";
         EXPECT_EQ(card("Cost").toDouble(), costBefore);

@@ -235,6 +235,12 @@ TEST_F(DemandsModule, LotCountdownEverySecond)
         EXPECT_EQ(time(102), c.lot102) << c.secondsAfter;
         EXPECT_EQ(CurrentLot(), 107);
     }
+    // Two rows of one lot: the cursor stays on the very row it was on.
+    ScriptList(Table({ListRow(1, 101).text(), ListRow(2, 101).text()}));
+    Page(1);
+    dm->cdsDemands.setRecNo(2);
+    dm->UpdateTimeInDemands();
+    EXPECT_EQ(dm->cdsDemands.recNo(), 2);
     global.FAppSettings->FDeltaTime = 0;
 }
 

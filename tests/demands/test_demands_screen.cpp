@@ -4,9 +4,15 @@
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
+#include "client/core/ZDMisc.h"
+#include "client/demands/GoodsAnalog.h"
+#include "client/demands/UCargoThirdPeriod.h"
+#include "client/demands/ZDDeliveryPeriod.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDDemandsFrame.h"
+#include "client/demands/ZDPaymentConditions.h"
 #include "platform/soap/SoapErrors.h"
+#include "platform/thread/Worker.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
@@ -15,13 +21,7 @@
 #include "platform/ui/RecordGridView.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowMessages.h"
-#include "platform/thread/Worker.h"
 #include "sim/TradingServerSim.h"
-#include "client/core/ZDMisc.h"
-#include "client/demands/GoodsAnalog.h"
-#include "client/demands/UCargoThirdPeriod.h"
-#include "client/demands/ZDDeliveryPeriod.h"
-#include "client/demands/ZDPaymentConditions.h"
 #include "tests/demands/DemandFormsFixture.h"
 #include "tests/demands/DemandTestSupport.h"
 #include "tests/support/ModalWatcher.h"
@@ -38,7 +38,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -190,13 +192,69 @@ protected:
     void FocusLot(int numLot)
     {
         ASSERT_TRUE(dm().cdsDemands.locate(QStringLiteral("NumLot"), {numLot}));
-        zdtest::pump(10);
+        ASSERT_TRUE(zdtest::waitUntil(
+            [&] { return frame->GridDemands->currentRow() == dm().cdsDemands.recNo() - 1; }));
+    }
+    // A click on the lot's row of the list, as the trader makes it.
+    void ClickLot(int numLot)
+    {
+        ui::DataGridView *grid = frame->GridDemands;
+        const int row = dm().cdsDemands.find(QStringLiteral("NumLot"), {numLot});
+        ASSERT_GE(row, 0) << numLot;
+        const int column = grid->column(QStringLiteral("GridDemandsDBTableView1NumLot"))->index();
+        const QPoint at = grid->visualRect(grid->dataModel()->index(row, column)).center();
+        ASSERT_TRUE(grid->viewport()->rect().contains(at)) << numLot;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(zdtest::waitUntil([&] { return CurrentLot() == numLot; })) << numLot;
+    }
+    void Click(QPushButton *button)
+    {
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    int CurrentLot()
+    {
+        return dm().cdsDemands.isEmpty() ? 0
+                                         : dm().cdsDemands.fieldByName(QStringLiteral("NumLot")).asInteger();
+    }
+    // The list's row of a lot is the view's current row and the one shown selected.
+    bool ShownCurrent(int numLot)
+    {
+        const int row = dm().cdsDemands.find(QStringLiteral("NumLot"), {numLot});
+        return row >= 0 && CurrentLot() == numLot && frame->GridDemands->currentRow() == row &&
+               frame->GridDemands->selectionModel()->isRowSelected(row);
     }
     bool CardOf(int numLot)
     {
         return zdtest::waitUntil([&] {
             return dm().FDemandInfoIsRunning == 0 && !dm().cdsDemandInfo.isEmpty() &&
                    dm().cdsDemandInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
+        });
+    }
+    // None of the screen's workers is busy.
+    bool Idle()
+    {
+        return dm().FDemandsIsRunning == 0 && dm().FDemandInfoIsRunning == 0 &&
+               dm().FAlterDemansIsRunning == 0 && dm().FAlterDemandInfoIsRunning == 0;
+    }
+    // The lot's card is shown and the workers rest.
+    bool CardReady(int numLot)
+    {
+        return CardOf(numLot) && zdtest::waitUntil([&] { return Idle() && CardOf(numLot); });
+    }
+    // Until the screen's widgets keep their places: the same geometry on several looks in a row.
+    bool LaidOut()
+    {
+        QList<QRect> last;
+        int same = 0;
+        return zdtest::waitUntil([&] {
+            QList<QRect> now;
+            for (const QWidget *w : host.findChildren<QWidget *>())
+                if (w->isVisible())
+                    now << QRect(w->mapTo(&host, QPoint()), w->size());
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 5;
         });
     }
 
@@ -453,13 +511,11 @@ TEST_F(DemandsScreen, ErrorsReachTheirPlaceAndClearThePendingStatus)
     frame->ErrorDemandsFrame(soap::HttpError(0, QStringLiteral("A connection with the server could not be established")));
     EXPECT_EQ(connectionErrors.size(), 1u);
     EXPECT_TRUE(boxes.shown.empty());
-    zdtest::pump(10);
-    ASSERT_EQ(host.count(WM_SHOW_STATUS), 1);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) == 1; }));
     EXPECT_EQ(host.posted.back().wParam, 0); // nothing was placed
 
     frame->ErrorDemandsFrame(soap::SoapFault(QStringLiteral("Сбой сервера")));
-    zdtest::pump(10);
-    EXPECT_EQ(host.count(WM_ERROR_STOP), 1);
+    EXPECT_TRUE(zdtest::waitUntil([&] { return host.count(WM_ERROR_STOP) == 1; }));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Сбой сервера"));
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Ошибка"));
@@ -546,8 +602,7 @@ TEST_F(DemandsScreen, ANewDemandIsSentOnceAndConfirmedWhenItsCardArrives)
     Init();
     FocusLot(102);
     frame->btnAddDemand->click();
-    ASSERT_TRUE(CardOf(102));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(102));
     EXPECT_EQ(frame->lblNameInfo->text(), QStringLiteral("Заявка на покупку"));
     EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Купить лот №102"));
     EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoCodeClient"))->isEditable());
@@ -579,8 +634,7 @@ TEST_F(DemandsScreen, TheLeadersQuestionDecidesWhetherTheDemandGoesAgain)
         FocusLot(103); // the demo trader leads it
         if (frame->pMain1ClientInfo->isHidden() || frame->FPrButton != 2)
             frame->btnAddDemand->click();
-        ASSERT_TRUE(CardOf(103));
-        zdtest::pump(50);
+        ASSERT_TRUE(CardReady(103));
         const std::size_t before = server.requests(QStringLiteral("AddOppositeDemand")).size();
         boxes.answers = {answer};
         frame->btnEditDemandInfo->click();
@@ -645,10 +699,7 @@ TEST_F(DemandsScreen, TheCounterCardMarksWhatDiffersFromTheOwnCard)
     frame->btnCrossDemand->click();
     EXPECT_EQ(frame->pInfoTopCaption->text(), QStringLiteral("ВСТРЕЧНАЯ   "));
     EXPECT_FALSE(frame->pInfoAlterDemands->isHidden());
-    ASSERT_TRUE(zdtest::waitUntil([&] {
-        return !dm().cdsAlterDemands.isEmpty() && CardOf(104) && dm().FAlterDemandInfoIsRunning == 0;
-    }));
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !dm().cdsAlterDemands.isEmpty() && CardOf(104) && Idle(); }));
     frame->GetAlterDemandInfo();
     const auto look = [&](const char *row) {
         return frame->GridDemandInfoAlter->row(QLatin1String(row))->style().value_or(data::CellStyle{}).background;
@@ -663,7 +714,7 @@ TEST_F(DemandsScreen, TheCounterCardMarksWhatDiffersFromTheOwnCard)
     // Withdrawing the focused counter demand asks first.
     ASSERT_FALSE(frame->cxBtnDelAlter->isHidden());
     ASSERT_TRUE(dm().cdsAlterDemands.locate(QStringLiteral("IdDemand"), {9002})); // the demo trader's own
-    zdtest::pump(50);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
     boxes.answers = {ui::Answer::Yes};
     frame->cxBtnDelAlter->click();
     ASSERT_FALSE(boxes.shown.empty());
@@ -680,7 +731,7 @@ TEST_F(DemandsScreen, EveryTextFitsAtTheUsualAndTheMinimumSize)
     ui::sendMessage(frame, WM_REFRESH_DATA);
     const QString dir = qEnvironmentVariable("ZD_SCREENSHOT_DIR");
     const auto check = [&](const QString &name) {
-        zdtest::pump(80);
+        ASSERT_TRUE(LaidOut()) << name.toStdString();
         zdtest::ExpectTextsFit(frame, name);
         if (!dir.isEmpty())
             host.grab().save(dir + u'/' + name + QStringLiteral(".png"));
@@ -694,8 +745,7 @@ TEST_F(DemandsScreen, EveryTextFitsAtTheUsualAndTheMinimumSize)
         check(QStringLiteral("list_") + tag);
         for (QPushButton *view : {frame->btnAddDemand, frame->btnAddAlterDemand, frame->btnInfoDemand, frame->btnCrossDemand}) {
             view->click();
-            ASSERT_TRUE(CardOf(104)) << view->objectName().toStdString();
-            zdtest::pump(100);
+            ASSERT_TRUE(CardReady(104)) << view->objectName().toStdString();
             check(QStringLiteral("view%1_").arg(frame->FPrButton) + tag);
         }
         frame->btnCrossDemand->click(); // closes
@@ -720,8 +770,7 @@ TEST_F(DemandsScreen, ASellerCorrectsHisOwnDemandByPriceSteps)
     ui::sendMessage(frame, WM_REFRESH_DATA);
     FocusLot(106);
     frame->btnEditDemand->click();
-    ASSERT_TRUE(CardOf(106));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(106));
     EXPECT_TRUE(frame->btnEditDemandInfo->isEnabled());
     EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoCost"))->isEditable());
     // Unchanged, the correction is refused.
@@ -743,8 +792,7 @@ TEST_F(DemandsScreen, ACounterDemandWithALowerOfferIsPlaced)
     Init();
     FocusLot(109);
     frame->btnAddAlterDemand->click();
-    ASSERT_TRUE(CardOf(109));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(109));
     EXPECT_EQ(frame->lblNameInfo->text(), QStringLiteral("Встречная заявка на покупку"));
     EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Подать заявку"));
     EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoUslOpl"))->isEditable());
@@ -762,8 +810,7 @@ TEST_F(DemandsScreen, ADemandOnALotWithDestinationsNeedsOneForEveryRow)
     Init();
     FocusLot(108);
     frame->btnAddDemand->click();
-    ASSERT_TRUE(CardOf(108));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(108));
     ASSERT_EQ(frame->erForGrodComb->names(), QStringList{QStringLiteral("EditItem_0")});
     const QList<ui::Choice> choices = frame->erForGrodComb->item(QStringLiteral("EditItem_0"))->choices();
     ASSERT_EQ(choices.size(), 2);
@@ -824,8 +871,7 @@ TEST_F(DemandsScreen, TheTermsDialogsOpenOnTheCardsTermsAndACancelKeepsThem)
     Init();
     FocusLot(109);
     frame->btnAddAlterDemand->click();
-    ASSERT_TRUE(CardOf(109));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(109));
     const QString payment = dm().cdsDemandInfo.fieldByName(QStringLiteral("UslOpl")).asString();
     const QString delivery = dm().cdsDemandInfo.fieldByName(QStringLiteral("DeliveryPeriod")).asString();
     QStringList shown;
@@ -875,8 +921,7 @@ TEST_F(DemandsScreen, ATypeFourDemandOffersTheAnalogueGoodsFirst)
     FocusLot(101); // bids stand on it, and it has two analogue goods
     ASSERT_FALSE(frame->btnAddDemand->isHidden());
     frame->btnAddDemand->click();
-    ASSERT_TRUE(CardOf(101));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(101));
     EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Подать заявку на лот №101"));
     ASSERT_EQ(frame->cxBtnGoodAnalog->text(), QStringLiteral("Предложить аналог"));
     const QString op = QStringLiteral("AddOppositeDemand");
@@ -933,8 +978,7 @@ TEST_F(DemandsScreen, ANewDemandStepsFromTheBestPriceOnlyWhenTheLotHasBids)
         if (!frame->pMain1ClientInfo->isHidden())
             frame->btnCloseInfo2->click();
         frame->btnAddDemand->click();
-        ASSERT_TRUE(CardOf(c.lot));
-        zdtest::pump(50);
+        ASSERT_TRUE(CardReady(c.lot));
         data::DataSet &rows = dm().cdsCombinedDemands;
         ASSERT_FALSE(rows.isEmpty());
         rows.first();
@@ -973,8 +1017,7 @@ TEST_F(DemandsScreen, PlacingWarningsAreShownAndTheDemandCountsAsPlaced)
         server.script(QLatin1String(c.op), sim::Outcome::error(c.code, text));
         FocusLot(c.lot);
         (c.view == 2 ? frame->btnAddDemand : frame->btnAddAlterDemand)->click();
-        ASSERT_TRUE(CardOf(c.lot));
-        zdtest::pump(50);
+        ASSERT_TRUE(CardReady(c.lot));
         if (c.view == 3)
             frame->erForGridSpinPriceoffer->stepBy(-1, dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat());
         frame->btnEditDemandInfo->click();
@@ -1001,8 +1044,7 @@ TEST_F(DemandsScreen, ConsigneesDroppedFromACounterDemandAreNotSent)
     Settle();
     FocusLot(109);
     frame->btnAddAlterDemand->click();
-    ASSERT_TRUE(CardOf(109));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(109));
     ASSERT_FALSE(frame->cxBtnCargo->isHidden());
     EXPECT_FALSE(frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1LotValue"))->isEditable())
         << "read only with two or more consignees";
@@ -1054,9 +1096,8 @@ TEST_F(DemandsScreen, ConsigneesOfAQueuedCounterDemandAreFetchedForIt)
     frame->btnInfoDemand->click();
     ASSERT_TRUE(CardOf(104));
     frame->btnCrossDemand->click();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return !dm().cdsAlterDemands.isEmpty() && dm().FAlterDemandInfoIsRunning == 0; }));
-    zdtest::pump(50);
-    ASSERT_FALSE(frame->cxBtnCargo->isHidden());
+    ASSERT_TRUE(zdtest::waitUntil(
+        [&] { return !dm().cdsAlterDemands.isEmpty() && Idle() && !frame->cxBtnCargo->isHidden(); }));
     const std::size_t before = Asked(QStringLiteral("GetFirmsCargo"));
     const std::int32_t alterGood = dm().cdsAlterDemands.fieldByName(QStringLiteral("IdGoodAlter")).asInteger();
     bool seen = false;
@@ -1086,8 +1127,7 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
     Init();
     FocusLot(109);
     frame->btnAddAlterDemand->click();
-    ASSERT_TRUE(CardOf(109));
-    zdtest::pump(50);
+    ASSERT_TRUE(CardReady(109));
     const auto type = [](QLineEdit *edit, const QString &text) {
         edit->setFocus();
         edit->selectAll();
@@ -1172,6 +1212,180 @@ TEST_F(DemandsScreen, ACardForgottenBeforeItsRequestIsNotFetched)
     for (const sim::LoggedCall &call : server.requests(op))
         EXPECT_GT(call.param(QStringLiteral("p_ID_Demand")).i, 0);
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+}
+
+// ---- The card while the list lives: the countdown, pages taken over, period data ----
+
+// An open card stays quiet while nothing happens: the one-second lot countdown rewrites the time
+// cells only, the trader's lot stays current and shown selected, and the server hears nothing.
+TEST_F(DemandsScreen, AnIdleOpenCardAsksTheServerNothingWhileTheCountdownRuns)
+{
+    Init();
+    ui::sendMessage(frame, WM_REFRESH_DATA); // period state 3: the countdown runs
+    Settle();
+    ASSERT_TRUE(frame->UpdateTimerInDemands->enabled());
+    ClickLot(103);
+    Click(frame->btnInfoDemand);
+    ASSERT_TRUE(CardOf(103));
+    server.clearLog();
+
+    // At least three ticks of the real timer on the lot's own time cell.
+    data::DataSet &list = dm().cdsDemands;
+    const int time = list.fieldIndex(QStringLiteral("Time"));
+    const auto cell = [&] {
+        return list.valueAt(list.find(QStringLiteral("NumLot"), {103}), time).toString();
+    };
+    QStringList ticks{cell()};
+    ASSERT_TRUE(zdtest::waitUntil(
+        [&] {
+            if (cell() != ticks.back())
+                ticks << cell();
+            return ticks.size() > 3;
+        },
+        8000))
+        << ticks.join(QStringLiteral(" | ")).toStdString();
+
+    for (const char *op : {"GetFirmsCargo", "GetIncotermDeliveryLink", "GetDemandInfo", "GetCombDemandInfo"})
+        EXPECT_TRUE(server.requests(QLatin1String(op)).empty()) << op;
+    EXPECT_TRUE(ShownCurrent(103));
+    EXPECT_TRUE(CardOf(103));
+}
+
+// A page taken over keeps the trader's lot current wherever it now stands, and the open card and
+// its queue stay with it; when the lot has left the page the first row is current and the card
+// and the queue follow that row, never keeping the lot that is gone.
+TEST_F(DemandsScreen, APageTakenOverKeepsTheTradersLotAndTheOpenCardFollowsIt)
+{
+    Init();
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    Settle();
+    ClickLot(104);
+    Click(frame->btnCrossDemand);
+    const auto queueIs = [&](std::set<int> ids) {
+        std::set<int> shown;
+        data::DataSet &queue = dm().cdsAlterDemands;
+        for (int k = 0; k < queue.recordCount(); ++k)
+            shown.insert(queue.valueAt(k, queue.fieldIndex(QStringLiteral("IdDemand"))).toInt());
+        return shown == ids;
+    };
+    ASSERT_TRUE(zdtest::waitUntil([&] { return queueIs({9001, 9002}) && CardOf(104) && Idle(); }));
+
+    const struct
+    {
+        const char *step;
+        std::function<void()> change;
+        int current;
+        std::set<int> queue;
+    } steps[] = {
+        {"the same page", [] {}, 104, {9001, 9002}},
+        {"a lot inserted before",
+         [&] {
+             server.locked([&] {
+                 sim::DemandsWorld::Demand lot = *server.demands().lot(102);
+                 lot.id = lot.lotId = 5100;
+                 lot.numLot = 100;
+                 lot.idGood = 7100;
+                 for (auto &g : lot.goods)
+                     g.id = 7100;
+                 server.demands().put(lot);
+                 sim::DemandsWorld::Demand counter = lot;
+                 counter.kind = sim::DemandsWorld::Kind::Counter;
+                 counter.id = 9100;
+                 counter.idGood = 9600;
+                 counter.trader = 301;
+                 counter.firm = 31;
+                 counter.status = QStringLiteral("Не рассмотрена");
+                 server.demands().put(counter);
+             });
+         },
+         104,
+         {9001, 9002}},
+        {"the lot gone", [&] { server.locked([&] { server.demands().removeDemand(5004); }); }, 100, {9100}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        step.change();
+        server.clearLog();
+        ui::sendMessage(frame, WM_REFRESH_DATA); // the period data of the main window's polling
+        Next(kAll, 1);
+        ASSERT_TRUE(zdtest::waitUntil([&] { return Idle() && queueIs(step.queue) && CardOf(step.current); }))
+            << "current " << CurrentLot() << ", card "
+            << dm().cdsDemandInfo.fieldByName(QStringLiteral("NumLot")).asInteger();
+        EXPECT_TRUE(ShownCurrent(step.current));
+        EXPECT_EQ(frame->lblCurLot->text(), QString::number(step.current));
+        if (step.current == 104) { // the same lot: nothing to fetch again
+            EXPECT_TRUE(server.requests(QStringLiteral("GetBuyerDemands")).empty());
+        }
+    }
+}
+
+// The card's rows keep their places while the trader works on it: neither a refused send nor the
+// period data that the main window passes on meanwhile moves the offer spin under the mouse.
+TEST_F(DemandsScreen, TheOfferSpinStaysUnderTheMouseWhileTheTraderWorksOnTheCard)
+{
+    Init();
+    ui::sendMessage(frame, WM_REFRESH_DATA); // the period's layout comes first, as in the main window
+    Settle();
+    ui::RecordGridView *card = frame->GridDemandInfo;
+    const QString spinRow = QStringLiteral("GridDemandInfoPriceOffer");
+    const auto downArrow = [&] {
+        const QRect r = card->buttonRect(spinRow, 0, 1);
+        return r.isNull() ? r : QRect(card->viewport()->mapToGlobal(r.topLeft()), r.size());
+    };
+    const auto offer = [&] { return dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat(); };
+    const auto clickAt = [&](const QRect &global) {
+        QTest::mouseClick(card->viewport(), Qt::LeftButton, {},
+                          card->viewport()->mapFromGlobal(global.center()));
+    };
+    // The card stands still: the same place on several looks in a row.
+    const auto settled = [&] {
+        QRect last;
+        int same = 0;
+        return zdtest::waitUntil([&] {
+            const QRect now = downArrow();
+            same = !now.isNull() && now == last ? same + 1 : 0;
+            last = now;
+            return same >= 3;
+        });
+    };
+    const struct
+    {
+        QPushButton *view;
+        int lot;
+        bool lowerFirst; // a new demand below the last price is refused
+        const char *refusal;
+    } cases[] = {
+        {frame->btnAddDemand, 102, true, "Цена должна быть больше текущей"},
+        {frame->btnAddAlterDemand, 109, false, "Данные не изменились, заявка не принята"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        boxes.shown.clear();
+        ClickLot(c.lot);
+        Click(c.view);
+        ASSERT_TRUE(CardReady(c.lot));
+        ASSERT_TRUE(settled());
+        const QRect down = downArrow();
+        if (c.lowerFirst) {
+            const double before = offer();
+            clickAt(down);
+            ASSERT_TRUE(zdtest::waitUntil([&] { return offer() < before; }));
+        }
+        Click(frame->btnEditDemandInfo);
+        ASSERT_TRUE(zdtest::waitUntil([&] { return !boxes.shown.empty(); }));
+        EXPECT_EQ(boxes.shown.back().text, QString::fromUtf8(c.refusal));
+        ui::sendMessage(frame, WM_REFRESH_DATA); // the main window's next period data
+        Settle();
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(downArrow(), down) << "the lower arrow stood at y " << down.y() << ", now at y "
+                                     << downArrow().y();
+        EXPECT_FALSE(card->row(QStringLiteral("GridDemandInfoCost"))->isVisible());
+        const double before = offer();
+        clickAt(down);
+        EXPECT_TRUE(zdtest::waitUntil([&] { return offer() < before; }))
+            << "the lower arrow lowers the offer";
+        Click(c.view); // closes the panel
+    }
 }
 
 } // namespace
