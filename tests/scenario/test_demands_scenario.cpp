@@ -296,8 +296,9 @@ TEST_F(DemandsScenario, AnIdleOpenCardMakesNoRequests)
     wire.mark();
     QTest::qWait(10000);
     EXPECT_EQ(wire.since(cardOperations()).size(), 0u) << wire.names(cardOperations()).toStdString();
-    // At most a poll of the period state with its refresh of the lists.
-    EXPECT_LE(wire.since().size(), 8u) << wire.names().toStdString();
+    // At most two polls of the period state (9 s apart at the least), each with its refresh of
+    // the lists and the messages.
+    EXPECT_LE(wire.since().size(), 10u) << wire.names().toStdString();
     EXPECT_EQ(focusedLot(), QStringLiteral("304"));
 }
 
@@ -330,7 +331,9 @@ TEST_F(DemandsScenario, APageTakenOverWhileACardIsOpen)
     const QString next = QString::number(300 + perPage + 1);
     ASSERT_TRUE(waitFor([&] { return cellText(list(), 0, kLot) == next; }, QStringLiteral("the next page")));
     waitTicks(2);
-    EXPECT_EQ(screen().pCurDemands->text(), QStringLiteral("%1-%2").arg(perPage + 1).arg(std::min(2 * perPage, 60)));
+    const int total = screen().pCountDemands->text().toInt();
+    EXPECT_EQ(total, 60);
+    EXPECT_EQ(screen().pCurDemands->text(), QStringLiteral("%1-%2").arg(perPage + 1).arg(std::min(2 * perPage, total)));
     EXPECT_EQ(focusedLot(), next);
     EXPECT_TRUE(cardShows(next.toInt(), QStringLiteral("Информация по заявке")));
 }
