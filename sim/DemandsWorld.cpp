@@ -2,6 +2,7 @@
 
 #include "client/polevod/PolevodIntf.h"
 #include "platform/sys/DayCount.h"
+#include "platform/sys/Decimal.h"
 #include "sim/SimTables.h"
 #include "sim/SoapService.h"
 #include "sim/TraderHeader.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace sim {
 
@@ -30,9 +32,16 @@ QString timeText(double dayCount)
     return zd::dateTimeOfDayCount(dayCount).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
 
+// Money rounding as the client rounds amounts: a half cent in decimal goes up, whatever binary
+// noise the double carries.
 double round2(double v)
 {
-    return std::round(v * 100.0) / 100.0;
+    if (!std::isfinite(v))
+        return v;
+    zd::DecimalNumber d = zd::DecimalNumber::exact(v);
+    d.roundToDecimals(6, zd::RoundHalf::ToEven);
+    d.roundToDecimals(2, zd::RoundHalf::AwayFromZero);
+    return d.toDouble();
 }
 
 double vatRate(const QString &vat)
@@ -42,10 +51,11 @@ double vatRate(const QString &vat)
     return ok ? r : 0.0;
 }
 
+// One good's cost with VAT as the card computes it: the rounded base plus the rounded VAT on it.
 double costWithVat(double price, double value, const QString &vat)
 {
     const double base = round2(price * value);
-    return round2(base + base * vatRate(vat) / 100.0);
+    return round2(base + round2(base * vatRate(vat) / 100.0));
 }
 
 // BYN per unit of a currency, by numeric or letter code.
@@ -343,6 +353,138 @@ void DemandsWorld::seedPurchaseSession(double start)
     counter(9102, 201, 202, 22, "Кукуруза на зерно", "112", "Беларусь", 462.0, 500, "Допущена");
     counter(9103, 201, 203, 23, "Кукуруза на зерно (сорт Днепровская)", "804", "Украина", 449.5, 300, "Отклонена");
     counter(9104, 202, 202, 22, "Кукуруза на зерно", "112", "Беларусь", 476.0, 200, "Не рассмотрена");
+}
+
+void DemandsWorld::reset(World world)
+{
+    m_demands.clear();
+    m_observed.clear();
+    m_nextId = 20000;
+    if (world == World::Busy)
+        seedBusy();
+    else
+        seed();
+}
+
+void DemandsWorld::seedBusy()
+{
+    const double now = m_now();
+    static const char *const names[] = {"Пшеница продовольственная", "Пшеница фуражная", "Рожь продовольственная",
+                                        "Ячмень пивоваренный", "Ячмень фуражный", "Овёс продовольственный",
+                                        "Кукуруза на зерно", "Тритикале", "Гречиха", "Горох продовольственный",
+                                        "Просо"};
+    constexpr int kNames = int(std::size(names));
+    const auto makeLot = [&](std::int32_t session, std::int32_t id, std::int32_t numLot, std::int32_t trader,
+                             std::int32_t firm, std::vector<Good> goods, double age) {
+        Demand d;
+        d.kind = Kind::Lot;
+        d.session = session;
+        d.id = id;
+        d.idGood = goods.size() > 1 ? id + 10000 : goods.front().id;
+        d.lotId = id;
+        d.numLot = numLot;
+        d.combined = goods.size() > 1;
+        d.trader = trader;
+        d.firm = firm;
+        d.client = QString::number(trader == kDemoTrader ? 100234 : 200000 + firm * 100 + 1);
+        d.branch = firm * 10 + 1;
+        d.goods = std::move(goods);
+        d.deliveryCondition = QStringLiteral("склад продавца");
+        d.deliveryPeriod = QStringLiteral("в течение 30 дней с даты заключения договора");
+        d.paymentTerms = QStringLiteral("предоплата 100 % в течение 5 банковских дней");
+        d.addInformation = QStringLiteral("Код ТНВЭД: 1001990000. Упаковка: насыпью");
+        d.location = QStringLiteral("Минская обл.");
+        // Every lot counts down: its last demand came `age` seconds ago.
+        d.datePost = now - age * kSecond;
+        return d;
+    };
+    const auto makeCounter = [&](const Demand &l, std::int32_t id, std::int32_t trader, std::int32_t firm,
+                                 const QString &suffix, const char *countryCode, const char *countryName, double price,
+                                 double value, const char *status) {
+        Demand c = l;
+        c.kind = Kind::Counter;
+        c.id = id;
+        c.idGood = id + 5000;
+        c.trader = trader;
+        c.firm = firm;
+        c.client = QString::number(200000 + firm * 100 + 1);
+        c.branch = firm * 10 + 1;
+        for (Good &g : c.goods) {
+            g.name += suffix;
+            g.countryCode = QString::fromLatin1(countryCode);
+            g.countryName = QString::fromUtf8(countryName);
+            g.price = price;
+            g.value = value;
+        }
+        c.deliveryCondition = QStringLiteral("склад покупателя");
+        c.deliveryPeriod = QStringLiteral("в течение 10 дней с даты заключения договора");
+        c.paymentTerms = QStringLiteral("предоплата 50 % в течение 5 банковских дней");
+        c.location = QStringLiteral("Брестская обл.");
+        c.idUslPost = QStringLiteral("3");
+        c.status = QString::fromUtf8(status);
+        m_demands[c.id] = c;
+    };
+
+    // The grain session: lots 301 to 360; the first of every three belongs to another firm.
+    for (std::int32_t k = 1; k <= 60; ++k) {
+        const bool own = k % 3 != 1;
+        const std::int32_t trader = own ? kDemoTrader : 201 + k % 3 + (k / 3) % 3;
+        const std::int32_t firm = own ? kDemoFirm : trader - 180;
+        std::vector<Good> goods;
+        const int count = k % 6 == 0 ? (k % 12 == 0 ? 3 : 2) : 1;
+        for (int j = 0; j < count; ++j) {
+            const int n = (k + 4 * j) % kNames;
+            goods.push_back(good(40000 + k * 10 + j + 1, names[n], j % 2 ? "2 класс" : "3 класс",
+                                 350.0 + (k * 7 + j * 31) % 300, 50.0 + (k * 13 + j * 17) % 400, k % 4 ? 0.5 : 1.0));
+        }
+        Demand l = makeLot(kSession, 30000 + k, 300 + k, trader, firm, std::move(goods), double(k));
+        m_demands[l.id] = l;
+        // Another buyer bids on every lot.
+        Demand b = l;
+        b.kind = Kind::Bid;
+        b.id = 31000 + k;
+        b.idGood = 51000 + k;
+        b.trader = 301 + k % 2;
+        b.firm = 31 + k % 2;
+        b.client = QString::number(300101 + 101 * (k % 2));
+        b.branch = b.firm * 10 + 1;
+        for (Good &g : b.goods)
+            g.price += 1.0 + k % 4;
+        m_demands[b.id] = b;
+    }
+    // Queues of counter demands on two lots of other firms.
+    makeCounter(*find(30007), 32001, 301, 31, QStringLiteral(" озимый"), "643", "Россия", 598.0, 150,
+                "Не рассмотрена");
+    makeCounter(*find(30007), 32002, 302, 32, QString(), "112", "Беларусь", 612.5, 120, "Не рассмотрена");
+    makeCounter(*find(30007), 32003, 303, 33, QStringLiteral(" яровой"), "398", "Казахстан", 587.0, 95,
+                "Не рассмотрена");
+    makeCounter(*find(30010), 32004, 302, 32, QString(), "112", "Беларусь", 401.0, 210, "Не рассмотрена");
+
+    // The purchase session: lots 401 to 445, buyers' demands; every fourth belongs to another firm.
+    for (std::int32_t k = 1; k <= 45; ++k) {
+        const bool own = k % 4 != 0;
+        const std::int32_t trader = own ? kDemoTrader : 301 + k % 2;
+        const std::int32_t firm = own ? kDemoFirm : trader - 270;
+        const int n = (k * 3) % kNames;
+        Demand l = makeLot(kSessionType4, 33000 + k, 400 + k, trader, firm,
+                           {good(43000 + k * 10 + 1, names[n], "3 класс", 420.0 + (k * 11) % 200, 100.0 + (k * 19) % 500, 1.0)},
+                           double(k));
+        l.deliveryCondition = QStringLiteral("склад покупателя");
+        l.paymentTerms = QStringLiteral("оплата в течение 10 банковских дней после поставки");
+        l.fund = 2;
+        l.analogues = own && k <= 6;
+        m_demands[l.id] = l;
+    }
+    for (std::int32_t k : {2, 3, 5}) {
+        const Demand &l = *find(33000 + k);
+        const double price = l.goods.front().price;
+        const double value = l.goods.front().value;
+        makeCounter(l, 34000 + k * 10 + 1, 201, 21, QStringLiteral(" (гибрид)"), "643", "Россия", price - 15, value - 50,
+                    "Не рассмотрена");
+        makeCounter(l, 34000 + k * 10 + 2, 202, 22, QString(), "112", "Беларусь", price - 8, value, "Допущена");
+        makeCounter(l, 34000 + k * 10 + 3, 203, 23, QStringLiteral(" (сорт Днепровская)"), "804", "Украина",
+                    price - 20.5, value - 20, "Отклонена");
+    }
 }
 
 const DemandsWorld::Demand *DemandsWorld::find(std::int32_t id) const
@@ -721,7 +863,8 @@ void DemandsWorld::queue(Call &c)
             f[1] = QStringLiteral("0");
             f[2] = g.tnved;
             f[3] = num(g.startPrice);
-            f[4] = num(g.price);
+            // The counter demand's cost with VAT over all its goods, as its card totals it.
+            f[4] = num(demandCost(*k));
             f[5] = num(g.step);
             f[6] = g.sort;
             f[7] = g.size;

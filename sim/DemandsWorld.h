@@ -95,6 +95,19 @@ public:
 
     explicit DemandsWorld(std::function<double()> now);
 
+    // The demo's small world, or a busy one for screen tests: in the grain session 60 lots
+    // (numbers 301 to 360), every one with a bid and a running countdown, every sixth combined
+    // of several goods, two in three the demo trader's own, lots 307 and 310 with a counter-demand
+    // queue; in the purchase session 45 lots (401 to 445), three in four the demo trader's own,
+    // lots 402, 403 and 405 with analogue counter demands to admit or reject.
+    enum class World
+    {
+        Demo,
+        Busy,
+    };
+    // Starts the world afresh (under the simulator's lock).
+    void reset(World world);
+
     // Registers the world's operations on the trading server.
     void install(SoapService &service);
 
@@ -113,6 +126,7 @@ public:
 private:
     void seed();
     void seedPurchaseSession(double start);
+    void seedBusy();
     std::int32_t nextId() { return m_nextId++; }
 
     // Answers.

@@ -164,6 +164,113 @@ TEST_F(DemandsWorldTest, ObservingAndPlacingChangeLaterAnswers)
     EXPECT_EQ(code, 22) << "a single-good lot refuses the combined operation";
 }
 
+// A queue row carries its counter demand's cost with VAT (position 4) and its cost without VAT
+// (position 30): the same totals the counter demand's own card makes of its goods, in the demo's
+// world and in the busy one.
+TEST_F(DemandsWorldTest, QueueRowsCarryTheCounterDemandsTotalsThatItsCardMakes)
+{
+    for (const auto world : {sim::DemandsWorld::World::Demo, sim::DemandsWorld::World::Busy}) {
+        server.locked([&] { server.demands().reset(world); });
+        std::vector<std::int32_t> lotGoods;
+        server.locked([&] {
+            for (const sim::DemandsWorld::Demand *l : server.demands().lots())
+                if (!server.demands().countersOn(l->id).empty())
+                    lotGoods.push_back(l->idGood);
+        });
+        ASSERT_GE(lotGoods.size(), 2u);
+        int rows = 0;
+        for (const std::int32_t idGood : lotGoods) {
+            QString q;
+            header();
+            srv.GetBuyerDemands(idGood, q, msg, code);
+            ASSERT_EQ(code, 0);
+            TGetAlterDemandsDataModuleThread queue;
+            queue.GetAlterDemands(q, ServerFormats());
+            for (data::DataSet &r = queue.cdsAlterDemandsThread; !r.eof(); r.next(), ++rows) {
+                const TDemandInfo counter = demandInfo(r.fieldByName("IdDemand").asInteger());
+                ASSERT_EQ(code, 0);
+                TGetDemandInfoDataModuleThread card;
+                card.GetOwnDemandInfo(counter.p_ID_Demand, 4, 1, 0, 3, counter);
+                card.GetOwnCombinedDemandInfo(4, goods(counter.p_ID_GOOD), ServerFormats(), false);
+                const double cost = card.cdsDemandInfoThread.fieldByName("Cost").asFloat();
+                EXPECT_GT(cost, 0);
+                EXPECT_DOUBLE_EQ(r.fieldByName("Cost").asFloat(), cost) << "counter demand " << counter.p_ID_Demand;
+                EXPECT_DOUBLE_EQ(counter.p_PRICE, cost) << "GetDemandInfo's price is the total with VAT";
+                double base = 0;
+                for (data::DataSet &g = card.cdsCombinedDemandsThread; !g.eof(); g.next())
+                    base += g.fieldByName("CurPrice").asFloat() * g.fieldByName("LotValue").asFloat();
+                QString withoutVat = r.fieldByName("sum_without_NDS").asString();
+                withoutVat.removeIf([](QChar c) { return c.isSpace(); });
+                EXPECT_NEAR(withoutVat.replace(u',', u'.').toDouble(), base, 0.005);
+                EXPECT_LT(base, cost);
+            }
+        }
+        EXPECT_GE(rows, 4);
+    }
+    // The demo's barley counter demand: 150 t at 598,00 with 20 % VAT.
+    server.locked([&] { server.demands().reset(sim::DemandsWorld::World::Demo); });
+    QString q;
+    header();
+    srv.GetBuyerDemands(7004, q, msg, code);
+    TGetAlterDemandsDataModuleThread queue;
+    queue.GetAlterDemands(q, ServerFormats());
+    ASSERT_TRUE(queue.cdsAlterDemandsThread.locate("IdDemand", {9001}));
+    EXPECT_DOUBLE_EQ(queue.cdsAlterDemandsThread.fieldByName("Cost").asFloat(), 107640.0);
+}
+
+// The busy world: many lots on a page, each with a bid and a running countdown, combined lots,
+// own lots and others', queues; in the purchase session own lots with analogue counter demands.
+TEST_F(DemandsWorldTest, TheBusyWorldFillsPagesWithCountingDownLots)
+{
+    server.locked([&] { server.demands().reset(sim::DemandsWorld::World::Busy); });
+    TGetDemandsDataModuleThread list;
+    std::int32_t total = 0;
+    list.GetAllDemands(listPage(0, 100), 101, total, ServerFormats(), 5.0 / 1440.0, 3);
+    ASSERT_EQ(total, 60);
+    EXPECT_EQ(list.cdsDatePostThread.recordCount(), 60) << "every lot counts down";
+    int own = 0, combined = 0, queues = 0;
+    std::set<int> others;
+    for (data::DataSet &r = list.cdsDemandsThread; !r.eof(); r.next()) {
+        EXPECT_GE(r.fieldByName("BuyCount").asInteger(), 1);
+        EXPECT_NE(r.fieldByName("Time").asString(), "1/0:00:00");
+        combined += r.fieldByName("BaseGood").asInteger() > 0;
+        queues += r.fieldByName("AlterDemand").asInteger() > 0;
+        if (r.fieldByName("IdTrader").asInteger() == 101)
+            ++own;
+        else
+            others.insert(r.fieldByName("IdTrader").asInteger());
+        // Every lot has consignees, of its own first good.
+        QString cargo;
+        header();
+        srv.GetFirmsCargo(r.fieldByName("IdGood").asInteger(), 0, cargo, msg, code);
+        const QString firstGood = goods(r.fieldByName("IdGood").asInteger()).section(u'\t', 0, 0);
+        const QStringList consignees = cargo.split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(consignees.size(), 3);
+        for (const QString &c : consignees)
+            EXPECT_EQ(c.section(u'\t', 1, 1), firstGood);
+    }
+    EXPECT_GE(own, 36);
+    EXPECT_GE(others.size(), 2u);
+    EXPECT_GE(combined, 5);
+    EXPECT_EQ(queues, 2);
+
+    SendTraderHeader(client, TTraderHeader{101, 11, 1, sim::DemandsWorld::kSessionType4, 3, 1, QStringLiteral("k")});
+    QString r;
+    srv.GetOwnFilterDemandsNew(100, 101, 1, 0, 0, 0, 0, 0, 0, "%%", "%%", "%%", "%%", "%%", "000", r, msg, code);
+    ASSERT_EQ(code, 0) << msg.toStdString();
+    list.GetAllDemands(r, 101, total, ServerFormats(), 5.0 / 1440.0, 3);
+    EXPECT_GE(total, 30);
+    int analogueQueues = 0;
+    for (data::DataSet &row = list.cdsDemandsThread; !row.eof(); row.next()) {
+        EXPECT_EQ(row.fieldByName("IdTrader").asInteger(), 101);
+        if (row.fieldByName("AlterDemand").asInteger() > 0) {
+            ++analogueQueues;
+            EXPECT_EQ(row.fieldByName("PR_ANALOG").asString(), "1");
+        }
+    }
+    EXPECT_EQ(analogueQueues, 3);
+}
+
 TEST_F(DemandsWorldTest, HeldAnswerWaitsForItsRelease)
 {
     const auto hold = server.hold(QStringLiteral("GetDemandInfo"));

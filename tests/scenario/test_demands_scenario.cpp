@@ -1,0 +1,341 @@
+// The demands screen as a trader uses it: the real main window in the grain session of the busy
+// world, where every lot on the page has a bid and counts down; mouse and keys only, the
+// countdown and the polling running between the steps.
+#include "client/core/ZDMainForm.h"
+#include "client/demands/ZDDemandsFrame.h"
+#include "platform/ui/DataGridView.h"
+#include "platform/ui/RecordGridView.h"
+#include "sim/TradingServerSim.h"
+#include "tests/support/ScreenScenario.h"
+#include "tests/support/TestEnv.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zdtest;
+
+const QString kLot = QStringLiteral("Лот");
+
+class DemandsScenario : public ScreenScenario
+{
+protected:
+    TDemandsFrame &screen() const { return *form->DemandsFrame; }
+    ui::DataGridView *list() const { return screen().GridDemands; }
+    ui::RecordGridView *card() const { return screen().GridDemandInfo; }
+    int rowOfLot(int numLot) const { return rowWith(list(), kLot, QString::number(numLot)); }
+    QString focusedLot() const { return cellText(list(), currentRow(list()), kLot); }
+
+    // The lot's own demand and the ids of its goods, as the simulator holds them.
+    std::int32_t demandOf(int numLot)
+    {
+        return server.locked([&] { return server.demands().lot(numLot)->id; });
+    }
+    std::vector<std::int32_t> goodsOf(int numLot)
+    {
+        return server.locked([&] {
+            std::vector<std::int32_t> ids;
+            for (const sim::DemandsWorld::Good &g : server.demands().lot(numLot)->goods)
+                ids.push_back(g.id);
+            return ids;
+        });
+    }
+
+    // Clicks the lot's row and lets two countdown ticks pass: the focus stays on it.
+    void focusLot(int numLot)
+    {
+        const int row = rowOfLot(numLot);
+        ASSERT_GE(row, 1) << "lot " << numLot << " is not on the page, or is its first row";
+        ASSERT_TRUE(clickCell(list(), row));
+        waitTicks(2);
+        ASSERT_EQ(focusedLot(), QString::number(numLot));
+        ASSERT_EQ(currentRow(list()), row);
+    }
+    // The card panel is open with the card of the lot, titled `title`.
+    ::testing::AssertionResult cardShows(int numLot, const QString &title)
+    {
+        return waitFor(
+            [&] {
+                return screen().pMain1ClientInfo->isVisible() && card()->isVisible() && card()->isEnabled() &&
+                       cardText(card(), QStringLiteral("Лот №")) == QString::number(numLot) &&
+                       screen().lblNameInfo->text() == title;
+            },
+            QStringLiteral("the card of lot %1 titled \"%2\"").arg(numLot).arg(title));
+    }
+    // A price column of the card's lot rows, row by row.
+    std::vector<double> lotRowPrices(const QString &caption) const
+    {
+        std::vector<double> v;
+        for (int r = 0; r < rowCount(screen().GridCombinedDemands); ++r)
+            v.push_back(amountOf(cellText(screen().GridCombinedDemands, r, caption)).value_or(-1));
+        return v;
+    }
+    double priceStep() const { return amountOf(cardText(card(), QStringLiteral("Шаг цены"))).value_or(0); }
+    // One click on the spin of `caption` moves every lot row's `rowCaption` by one price step.
+    void stepUpOnce(const QString &caption, const QString &rowCaption)
+    {
+        const std::vector<double> before = lotRowPrices(rowCaption);
+        ASSERT_FALSE(before.empty());
+        ASSERT_TRUE(clickSpin(card(), caption, true));
+        ASSERT_TRUE(waitFor([&] { return lotRowPrices(rowCaption) != before; }, QStringLiteral("a price step")));
+        waitTicks(2);
+        const std::vector<double> after = lotRowPrices(rowCaption);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t k = 0; k < after.size(); ++k)
+            EXPECT_NEAR(after[k] - before[k], priceStep(), 1e-9) << rowCaption.toStdString() << " of lot row " << k;
+        // The spin takes no wheel: the price stays under the turning wheel.
+        ASSERT_TRUE(turnWheelOver(card(), caption, false));
+        ASSERT_TRUE(turnWheelOver(card(), caption, true));
+        waitTicks(1);
+        EXPECT_EQ(lotRowPrices(rowCaption), after) << "the wheel moved the price";
+    }
+};
+
+// Every row on the page counts down; a clicked row keeps the focus through the ticks, and each
+// card view opens on that lot and stays on it, asking the server only about it.
+TEST_F(DemandsScenario, ARowClickedThenTwoTicksThenEachCardView)
+{
+    open({});
+    const int numLot = 307; // the seventh row, with a queue of three counter demands
+    const int row = rowOfLot(numLot);
+    ASSERT_GE(row, 1);
+
+    std::vector<QString> times;
+    for (int r = 0; r < rowsInView(list()); ++r)
+        times.push_back(cellText(list(), r, QStringLiteral("Время")));
+    ASSERT_GE(times.size(), 20u);
+    ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
+    for (int r = 0; r < int(times.size()); ++r) {
+        const QString now = cellText(list(), r, QStringLiteral("Время"));
+        EXPECT_TRUE(now.startsWith(QStringLiteral("1/"))) << "row " << r << ": " << now.toStdString();
+        EXPECT_NE(now, times[std::size_t(r)]) << "row " << r << " does not count down";
+    }
+
+    std::vector<std::int32_t> asked{demandOf(numLot)};
+    server.locked([&] {
+        for (const sim::DemandsWorld::Demand *k : server.demands().countersOn(asked.front()))
+            asked.push_back(k->id);
+    });
+    struct View
+    {
+        QPushButton *button;
+        QString title, send; // the send button's caption, empty when it is hidden
+    };
+    const QString lotText = QString::number(numLot);
+    const std::vector<View> views{
+        {screen().btnAddDemand, QStringLiteral("Заявка на покупку"), QStringLiteral("Купить лот №") + lotText},
+        {screen().btnAddAlterDemand, QStringLiteral("Встречная заявка на покупку"), QStringLiteral("Подать заявку")},
+        {screen().btnInfoDemand, QStringLiteral("Информация по заявке"), QString()},
+        {screen().btnCrossDemand, QStringLiteral("Информация по заявке"), QString()},
+    };
+    for (const View &v : views) {
+        SCOPED_TRACE(v.button->text().toStdString());
+        wire.mark();
+        ASSERT_TRUE(clickButton(v.button));
+        ASSERT_TRUE(cardShows(numLot, v.title));
+        waitTicks(2);
+        EXPECT_EQ(focusedLot(), lotText);
+        EXPECT_EQ(cardText(card(), QStringLiteral("Лот №")), lotText);
+        EXPECT_EQ(screen().lblNameInfo->text(), v.title);
+        EXPECT_EQ(screen().btnEditDemandInfo->isVisible(), !v.send.isEmpty());
+        if (!v.send.isEmpty()) {
+            EXPECT_EQ(screen().btnEditDemandInfo->text(), v.send);
+        }
+        for (const sim::LoggedCall &c : wire.since({QStringLiteral("GetDemandInfo"), QStringLiteral("GetDemandInfoAnalog")}))
+            EXPECT_NE(std::find(asked.begin(), asked.end(), c.param(QStringLiteral("p_ID_Demand")).i), asked.end())
+                << "a card of demand " << c.param(QStringLiteral("p_ID_Demand")).i;
+    }
+    // The queue of the lot with the counter card beside the own card.
+    EXPECT_EQ(rowCount(screen().GridAlterDemands), 3);
+    EXPECT_TRUE(screen().GridDemandInfoAlter->isVisible());
+}
+
+// A new demand on the fourth lot: a client picked in its list, the offer stepped by the spin's
+// arrow; the demand that goes out is that lot's, at the offer shown.
+TEST_F(DemandsScenario, ANewDemandOnALotOtherThanTheFirst)
+{
+    open({});
+    const int numLot = 304;
+    ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
+    ASSERT_TRUE(clickButton(screen().btnAddDemand));
+    ASSERT_TRUE(cardShows(numLot, QStringLiteral("Заявка на покупку")));
+    EXPECT_EQ(screen().btnEditDemandInfo->text(), QStringLiteral("Купить лот №304"));
+
+    const QString client = QStringLiteral("ОАО «Нива-Агро»");
+    ASSERT_TRUE(pickInList(card(), QStringLiteral("Клиент"), client));
+    ASSERT_TRUE(waitFor([&] { return cardText(card(), QStringLiteral("Клиент")).contains(client); }, QStringLiteral("the client")));
+    const QString offer = QStringLiteral("Стоимость предложения (с уч. НДС)");
+    ASSERT_NO_FATAL_FAILURE(stepUpOnce(offer, QStringLiteral("Цена предложения (без НДС)")));
+    const std::optional<double> shown = amountOf(cardText(card(), offer));
+    ASSERT_TRUE(shown.has_value());
+
+    wire.mark();
+    ASSERT_TRUE(clickButton(screen().btnEditDemandInfo));
+    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Заявка принята"); }, QStringLiteral("the status")));
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
+    ASSERT_EQ(wire.count(QStringLiteral("AddOppositeDemand")), 1) << wire.names().toStdString();
+    EXPECT_EQ(wire.count(QStringLiteral("AddOppositeCombDemand")), 0);
+    const SentDemand sent = sentDemand(*wire.last(QStringLiteral("AddOppositeDemand")));
+    EXPECT_EQ(sent.info.p_ID_Demand, demandOf(numLot));
+    EXPECT_EQ(sent.info.p_NUM_LOT, numLot);
+    EXPECT_EQ(sent.goods, goodsOf(numLot));
+    EXPECT_DOUBLE_EQ(sent.info.p_PRICE, *shown);
+    EXPECT_EQ(sent.info.p_RegNumClient, QStringLiteral("100567"));
+    // The lot's new price is listed.
+    EXPECT_TRUE(waitFor([&] { return amountOf(cellText(list(), rowOfLot(numLot), QStringLiteral("Стоимость (с учётом НДС)"))) == shown; },
+                        QStringLiteral("the lot's new cost in the list")));
+}
+
+// A counter demand on a lot after the trader looked at other lots: it goes out for that lot,
+// with that lot's goods and consignees.
+TEST_F(DemandsScenario, ACounterDemandOnALotOtherThanTheFirstCarriesItsOwnConsignees)
+{
+    open({});
+    // Another lot's card first, followed to a third lot, then the panel closed.
+    ASSERT_NO_FATAL_FAILURE(focusLot(304));
+    ASSERT_TRUE(clickButton(screen().btnInfoDemand));
+    ASSERT_TRUE(cardShows(304, QStringLiteral("Информация по заявке")));
+    ASSERT_TRUE(clickCell(list(), rowOfLot(310)));
+    ASSERT_TRUE(cardShows(310, QStringLiteral("Информация по заявке")));
+    waitTicks(2);
+    ASSERT_TRUE(clickButton(screen().btnCloseInfo2));
+    ASSERT_TRUE(waitFor([&] { return !screen().pMain1ClientInfo->isVisible(); }, QStringLiteral("the panel to close")));
+
+    const int numLot = 313;
+    ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
+    ASSERT_TRUE(clickButton(screen().btnAddAlterDemand));
+    ASSERT_TRUE(cardShows(numLot, QStringLiteral("Встречная заявка на покупку")));
+    EXPECT_EQ(screen().btnEditDemandInfo->text(), QStringLiteral("Подать заявку"));
+    const QString offer = QStringLiteral("Стоимость предложения (с уч. НДС)");
+    ASSERT_NO_FATAL_FAILURE(stepUpOnce(offer, QStringLiteral("Цена предложения (без НДС)")));
+    const std::optional<double> shown = amountOf(cardText(card(), offer));
+    ASSERT_TRUE(shown.has_value());
+
+    wire.mark();
+    ASSERT_TRUE(clickButton(screen().btnEditDemandInfo));
+    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Встречная заявка принята"); }, QStringLiteral("the status")));
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
+    ASSERT_EQ(wire.count(QStringLiteral("AddAlterDemand")), 1) << wire.names().toStdString();
+    const SentDemand sent = sentDemand(*wire.last(QStringLiteral("AddAlterDemand")));
+    EXPECT_EQ(sent.info.p_ID_Demand, demandOf(numLot));
+    EXPECT_EQ(sent.info.p_NUM_LOT, numLot);
+    EXPECT_EQ(sent.goods, goodsOf(numLot));
+    EXPECT_DOUBLE_EQ(sent.info.p_PRICE, *shown);
+    // The lot's consignees (the simulator has two that are not deleted), none of another lot.
+    EXPECT_EQ(sent.consigneeGoods, std::vector<std::int32_t>(2, goodsOf(numLot).front()));
+}
+
+// The seller corrects his own lot, not the first one, by one step of the cost spin.
+TEST_F(DemandsScenario, ACorrectionOfAnOwnLotOtherThanTheFirst)
+{
+    open({.periodType = 1, .direction = 2});
+    const int numLot = 305;
+    ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
+    ASSERT_TRUE(clickButton(screen().btnEditDemand));
+    ASSERT_TRUE(cardShows(numLot, QStringLiteral("Корректировка заявки")));
+    EXPECT_EQ(screen().btnEditDemandInfo->text(), QStringLiteral("Скорректировать лот №305"));
+    const QString cost = QStringLiteral("Стоимость (с уч. НДС)");
+    ASSERT_NO_FATAL_FAILURE(stepUpOnce(cost, QStringLiteral("Текущая цена (без НДС)")));
+    const std::optional<double> shown = amountOf(cardText(card(), cost));
+    ASSERT_TRUE(shown.has_value());
+
+    wire.mark();
+    ASSERT_TRUE(clickButton(screen().btnEditDemandInfo));
+    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Заявка скорректирована"); }, QStringLiteral("the status")));
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
+    ASSERT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
+    const SentDemand sent = sentDemand(*wire.last(QStringLiteral("EditEngDemand")));
+    EXPECT_EQ(sent.info.p_ID_Demand, demandOf(numLot));
+    EXPECT_EQ(sent.info.p_NUM_LOT, numLot);
+    EXPECT_EQ(sent.goods, goodsOf(numLot));
+    EXPECT_DOUBLE_EQ(sent.info.p_PRICE, *shown);
+}
+
+// A queue row's cost with VAT is its counter demand's: the counter card beside it totals the
+// same from the counter demand's goods.
+TEST_F(DemandsScenario, AQueueRowShowsItsCounterDemandsCostWithVat)
+{
+    open({});
+    ASSERT_NO_FATAL_FAILURE(focusLot(307));
+    ASSERT_TRUE(clickButton(screen().btnCrossDemand));
+    ASSERT_TRUE(cardShows(307, QStringLiteral("Информация по заявке")));
+    ui::DataGridView *queue = screen().GridAlterDemands;
+    ui::RecordGridView *counter = screen().GridDemandInfoAlter;
+    ASSERT_TRUE(waitFor([&] { return rowCount(queue) == 3; }, QStringLiteral("the queue")));
+    const QString cost = QStringLiteral("Стоимость (с учётом НДС)");
+    for (int row : {1, 0}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(clickCell(queue, row));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return cardText(counter, QStringLiteral("Объём лота")) == cellText(queue, row, QStringLiteral("Объём")) &&
+                       amountOf(cardText(counter, QStringLiteral("Текущая стоимость (с уч. НДС)"))).value_or(0) > 0;
+            },
+            QStringLiteral("the counter card of queue row %1").arg(row)));
+        waitTicks(2);
+        const std::optional<double> listed = amountOf(cellText(queue, row, cost));
+        ASSERT_TRUE(listed.has_value());
+        EXPECT_EQ(listed, amountOf(cardText(counter, QStringLiteral("Стоимость (с уч. НДС)"))));
+        EXPECT_EQ(listed, amountOf(cardText(counter, QStringLiteral("Текущая стоимость (с уч. НДС)"))));
+        EXPECT_LT(amountOf(cellText(queue, row, QStringLiteral("Цена (без НДС)"))).value_or(0), *listed);
+    }
+}
+
+// An open card that the trader only looks at asks the server nothing for ten seconds.
+TEST_F(DemandsScenario, AnIdleOpenCardMakesNoRequests)
+{
+    open({});
+    ASSERT_NO_FATAL_FAILURE(focusLot(304));
+    ASSERT_TRUE(clickButton(screen().btnInfoDemand));
+    ASSERT_TRUE(cardShows(304, QStringLiteral("Информация по заявке")));
+    waitTicks(2);
+    wire.mark();
+    QTest::qWait(10000);
+    EXPECT_EQ(wire.since(cardOperations()).size(), 0u) << wire.names(cardOperations()).toStdString();
+    // At most two polls of the period state (9 s apart at the least), each with its refresh of
+    // the lists and the messages.
+    EXPECT_LE(wire.since().size(), 10u) << wire.names().toStdString();
+    EXPECT_EQ(focusedLot(), QStringLiteral("304"));
+}
+
+// A page taken over while a card is open: the same page keeps the focused lot and its card; the
+// next page moves the focus to its first lot, and the card follows it.
+TEST_F(DemandsScenario, APageTakenOverWhileACardIsOpen)
+{
+    open({});
+    const int numLot = 310;
+    ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
+    ASSERT_TRUE(clickButton(screen().btnInfoDemand));
+    ASSERT_TRUE(cardShows(numLot, QStringLiteral("Информация по заявке")));
+    const QString range = screen().pCurDemands->text();
+    const int perPage = rowCount(list());
+    EXPECT_EQ(range, QStringLiteral("1-%1").arg(perPage));
+
+    // Away to the messages and back: the list is asked for again and its page taken over.
+    wire.mark();
+    ASSERT_TRUE(clickTab(form->pcMain, form->tsMain4));
+    ASSERT_TRUE(clickTab(form->pcMain, form->tsMain1));
+    ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetFilterDemandsNew")) >= 1; }, QStringLiteral("the list")));
+    waitTicks(2);
+    EXPECT_EQ(focusedLot(), QString::number(numLot));
+    EXPECT_EQ(screen().pCurDemands->text(), range);
+    EXPECT_TRUE(cardShows(numLot, QStringLiteral("Информация по заявке")));
+    for (const sim::LoggedCall &c : wire.since({QStringLiteral("GetDemandInfo")}))
+        EXPECT_EQ(c.param(QStringLiteral("p_ID_Demand")).i, demandOf(numLot));
+
+    ASSERT_TRUE(clickButton(screen().btnNextLot));
+    const QString next = QString::number(300 + perPage + 1);
+    ASSERT_TRUE(waitFor([&] { return cellText(list(), 0, kLot) == next; }, QStringLiteral("the next page")));
+    waitTicks(2);
+    const int total = screen().pCountDemands->text().toInt();
+    EXPECT_EQ(total, 60);
+    EXPECT_EQ(screen().pCurDemands->text(), QStringLiteral("%1-%2").arg(perPage + 1).arg(std::min(2 * perPage, total)));
+    EXPECT_EQ(focusedLot(), next);
+    EXPECT_TRUE(cardShows(next.toInt(), QStringLiteral("Информация по заявке")));
+}
+
+} // namespace
