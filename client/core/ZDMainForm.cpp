@@ -26,6 +26,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QLabel>
 #include <QPainter>
 #include <QStatusBar>
@@ -161,8 +164,9 @@ TMainForm::TMainForm(TGlobalDataModule &dm, QWidget *parent) : QMainWindow(paren
     TimerMessage->setHandler([this] { TimerMessageTimer(); });
 
     // The page size follows the list grid of the screen shown.
-    DemandsFrame->GridDemands->installEventFilter(this);
-    DemandsThirdPeriodFrame->GridDemands->installEventFilter(this);
+    // (Its viewport: the rows' room, under the header and above the footer and scroll bar.)
+    DemandsFrame->GridDemands->viewport()->installEventFilter(this);
+    DemandsThirdPeriodFrame->GridDemands->viewport()->installEventFilter(this);
     resize(1200, 800);
     setWindowState(Qt::WindowMaximized);
 }
@@ -451,23 +455,41 @@ void TMainForm::pcMainChange()
     ui::postMessage(this, WM_REFRESH_DATA);
 }
 
+namespace {
+
+// The rows a list grid shows whole. The room of the horizontal scroll bar is always left out, so
+// that the page does not change its size when the bar comes and goes with the columns' widths
+// (opening the card panel narrows the list).
+int RowsThatFit(const QTableView &grid)
+{
+    int room = grid.viewport()->height();
+    if (!grid.horizontalScrollBar()->isVisible())
+        room -= grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid.horizontalScrollBar());
+    return std::max(1, room / std::max(1, grid.verticalHeader()->defaultSectionSize()));
+}
+
+} // namespace
+
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     // The rows per page are those that fit the list of the screen shown, taken when its grid is
     // shown and when its size changes; a hidden grid's size says nothing. The screen shown then
-    // asks for its page again, so that its list fills the grid.
+    // asks for its page again, so that its list fills the grid. The rows are counted in the
+    // grid's own room: its header may be taller than a row, so "height div 19 - 1" could give a
+    // page with a row more than the grid shows.
     if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
         TDemandsFrameBase *screen = nullptr;
-        if (watched == DemandsFrame->GridDemands)
+        if (watched == DemandsFrame->GridDemands->viewport())
             screen = DemandsFrame;
-        else if (watched == DemandsThirdPeriodFrame->GridDemands)
+        else if (watched == DemandsThirdPeriodFrame->GridDemands->viewport())
             screen = DemandsThirdPeriodFrame;
         if (screen && screen->GridDemands->isVisible()) {
             try {
-                const int size = std::max(1, screen->GridDemands->height() / 19 - 1);
+                const int size = RowsThatFit(*screen->GridDemands);
                 if (size != DemandsPageSize) {
+                    const int old = DemandsPageSize;
                     DemandsPageSize = size;
-                    screen->PageSizeChanged();
+                    screen->PageSizeChanged(old);
                 }
             } catch (...) {
                 // as the resize handler it stands for: nothing here stops the window

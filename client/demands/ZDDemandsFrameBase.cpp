@@ -614,10 +614,13 @@ void TDemandsFrameBase::ShowPaging()
     btnNextLot->setEnabled(paging.next);
 }
 
-void TDemandsFrameBase::PageSizeChanged()
+void TDemandsFrameBase::PageSizeChanged(int AOldSize)
 {
-    if (FModule && FModule->FFrameNum >= 1)
-        FModule->UpdateDemands(FModule->FFrameNum);
+    if (!FModule || FModule->FFrameNum < 1)
+        return;
+    // The focused lot's place in the whole list stays; only the page around it changes.
+    const int place = (FModule->FFrameNum - 1) * std::max(1, AOldSize) + std::max(0, FModule->FList.recNo() - 1);
+    FModule->UpdateDemands(place / std::max(1, DemandsPageSize) + 1);
 }
 
 void TDemandsFrameBase::btnNextLotClick()

@@ -134,9 +134,10 @@ public:
     // Selects a display currency by its code through the lookup list, so its change handler runs
     // (the main window sets "000" when the period type changes).
     void SetDisplayCurrency(const QString &ACode);
-    // The page size changed while this screen's list is shown: the current page again, so the
-    // list holds the rows that fit. Nothing before the first page or after a clear.
-    void PageSizeChanged();
+    // The page size changed (from `AOldSize`) while this screen's list is shown: the page that
+    // holds the focused lot at the new size, so the list holds the rows that fit and the trader's
+    // lot (and its open card) stays. Nothing before the first page or after a clear.
+    void PageSizeChanged(int AOldSize);
 
     // What the data module calls back, on the main thread.
     virtual void RefreshIntarface() = 0;

@@ -40,6 +40,8 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -589,7 +591,13 @@ TEST_F(MainWindow, EachDemandListHoldsTheRowsThatFitItsGrid)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
         TDemandsFrameBase &screen = *c.screen;
-        const auto fits = [&] { return std::max(1, screen.GridDemands->height() / 19 - 1); };
+        // The rows that the grid shows whole, under its header, with room left for the scroll bar.
+        const auto fits = [&] {
+            const QScrollBar *bar = screen.GridDemands->horizontalScrollBar();
+            const int room = screen.GridDemands->viewport()->height() -
+                             (bar->isVisible() ? 0 : bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar));
+            return std::max(1, room / screen.GridDemands->verticalHeader()->defaultSectionSize());
+        };
         const auto shows = [&](int rows) {
             return c.data->FDemandsIsRunning == 0 && screen.pCountDemands->text() == QStringLiteral("45") &&
                    screen.pCurDemands->text() == QStringLiteral("1-%1").arg(rows) &&

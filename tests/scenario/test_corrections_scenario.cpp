@@ -128,11 +128,18 @@ TEST_F(CorrectionsScenario, PagesFillTheGridInASessionEnteredInTheCorrectionPeri
     EXPECT_EQ(screen().pCurDemandsThird->text(), QStringLiteral("%1-%2").arg(rows + 1).arg(std::min(2 * rows, own)));
     EXPECT_EQ(rowCount(list()), std::min(rows, own - rows));
 
+    // A smaller window holds fewer rows: the page around the focused lot is asked for again.
+    const QString focused = focusedLot();
     form->resize(form->minimumSizeHint());
-    ASSERT_TRUE(clickButton(screen().btnPreviousLotThird));
-    ASSERT_TRUE(waitFor([&] { return screen().pCurDemandsThird->text().startsWith(QStringLiteral("1-")); },
-                        QStringLiteral("the first page")));
     waitTicks(2);
+    EXPECT_EQ(focusedLot(), focused);
+    for (int k = 0; k < 4 && !screen().pCurDemandsThird->text().startsWith(QStringLiteral("1-")); ++k) {
+        const QString before = screen().pCurDemandsThird->text();
+        ASSERT_TRUE(clickButton(screen().btnPreviousLotThird));
+        ASSERT_TRUE(waitFor([&] { return screen().pCurDemandsThird->text() != before; }, QStringLiteral("the page before")));
+        waitTicks(1);
+    }
+    ASSERT_TRUE(screen().pCurDemandsThird->text().startsWith(QStringLiteral("1-")));
     const int fewer = fills("minimum");
     EXPECT_LT(fewer, rows);
     EXPECT_EQ(screen().pCurDemandsThird->text(), QStringLiteral("1-%1").arg(fewer));

@@ -311,9 +311,12 @@ TEST_F(DemandsScenario, APageTakenOverWhileACardIsOpen)
     ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
     ASSERT_TRUE(clickButton(screen().btnInfoDemand));
     ASSERT_TRUE(cardShows(numLot, QStringLiteral("Информация по заявке")));
-    const QString range = screen().pCurDemands->text();
-    const int perPage = rowCount(list());
-    EXPECT_EQ(range, QStringLiteral("1-%1").arg(perPage));
+    // A narrower list may wrap its captions into a taller header and hold fewer rows: its page is
+    // then asked for again around the focused lot, which stays, and the range counts the rows.
+    const auto pageOfRows = [&] { return screen().pCurDemands->text() == QStringLiteral("1-%1").arg(rowCount(list())); };
+    waitTicks(2);
+    EXPECT_EQ(focusedLot(), QString::number(numLot));
+    EXPECT_TRUE(pageOfRows());
 
     // Away to the messages and back: the list is asked for again and its page taken over.
     wire.mark();
@@ -322,11 +325,12 @@ TEST_F(DemandsScenario, APageTakenOverWhileACardIsOpen)
     ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetFilterDemandsNew")) >= 1; }, QStringLiteral("the list")));
     waitTicks(2);
     EXPECT_EQ(focusedLot(), QString::number(numLot));
-    EXPECT_EQ(screen().pCurDemands->text(), range);
+    EXPECT_TRUE(pageOfRows()) << screen().pCurDemands->text().toStdString();
     EXPECT_TRUE(cardShows(numLot, QStringLiteral("Информация по заявке")));
     for (const sim::LoggedCall &c : wire.since({QStringLiteral("GetDemandInfo")}))
         EXPECT_EQ(c.param(QStringLiteral("p_ID_Demand")).i, demandOf(numLot));
 
+    const int perPage = rowCount(list());
     ASSERT_TRUE(clickButton(screen().btnNextLot));
     const QString next = QString::number(300 + perPage + 1);
     ASSERT_TRUE(waitFor([&] { return cellText(list(), 0, kLot) == next; }, QStringLiteral("the next page")));
