@@ -25,7 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QEvent::Type kPing = static_cast<QEvent::Type>(QEvent::registerEventType());
-const QEvent::Type kInput = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 class Pinged : public QObject
 {
@@ -43,23 +42,6 @@ public:
 // Input that waits in the main thread's queue: the window system's events for the window,
 // delivered when the loop gets to them.
 using Input = std::function<void()>;
-class InputEvent : public QEvent
-{
-public:
-    explicit InputEvent(Input input) : QEvent(kInput), input(std::move(input)) {}
-    Input input;
-};
-class InputQueue : public QObject
-{
-public:
-    bool event(QEvent *e) override
-    {
-        if (e->type() != kInput)
-            return QObject::event(e);
-        static_cast<InputEvent *>(e)->input();
-        return true;
-    }
-};
 
 class SendGuardTest : public ::testing::Test
 {
@@ -122,7 +104,8 @@ protected:
         QWindow *win = window.windowHandle();
         const QPoint p = at(w), global = w->mapToGlobal(w->rect().center());
         return {[win, p, global] {
-            QWheelEvent e(p, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent e(p, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
             QCoreApplication::sendEvent(win, &e);
         }};
     }
@@ -141,10 +124,9 @@ protected:
     {
         auto queued = std::make_shared<std::promise<void>>();
         std::future<void> done = queued->get_future();
-        InputQueue *target = &inputQueue;
-        pending = std::thread([queued, target, input, whileBlocked] {
+        pending = std::thread([queued, input, whileBlocked] {
             for (const Input &i : input)
-                QCoreApplication::postEvent(target, new InputEvent(i));
+                QMetaObject::invokeMethod(QCoreApplication::instance(), i, Qt::QueuedConnection);
             queued->set_value();
             if (whileBlocked)
                 whileBlocked();
@@ -161,7 +143,6 @@ protected:
     }
 
     QWidget window;
-    InputQueue inputQueue;
     QPushButton *button = nullptr;
     QLineEdit *edit = nullptr;
     QSlider *slider = nullptr;
