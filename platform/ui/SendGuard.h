@@ -6,8 +6,9 @@ namespace ui {
 // follows it): user input that arrives meanwhile (mouse buttons, keys, wheel, touch) is swallowed,
 // and before the outermost guard lets go, the input that queued up while the thread was blocked
 // is delivered and swallowed too, so a click made during the request never starts another one.
-// Posted events, worker deliveries and timers are never swallowed (timers wait for the caller's
-// loop). A modal window opened while a guard is held (a question inside the send) gets its input.
+// Nothing else is swallowed: posted events and worker deliveries arrive in that pass, due timers
+// in the caller's loop. A modal window opened while a guard is held (a question asked inside the
+// send) gets its input as usual.
 //
 // Use:   { ui::SendGuard guard; module.Send(...); Reload(); }   // then show the outcome
 // Take it after any question to the trader, and let it go before a box shows the result.

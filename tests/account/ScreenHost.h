@@ -110,10 +110,9 @@ protected:
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (calls(operation).size() == before && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // Queued before the answer goes: they wait while the main thread is blocked.
             for (const auto &i : input)
                 queueInput(i);
-            // Still blocked: the clicks wait in the queue until the answer has come.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             held->release();
         });
     }
