@@ -212,6 +212,7 @@ HttpResponse SoapService::handle(const HttpRequest &request)
                 answer.parts.push_back({op->params[k].name, op->params[k].type, call.params()[k]});
         }
         response.body = soap::writeEnvelope(answer);
+        response.closeWithoutAnswer = outcome && outcome->lost;
     } catch (const std::exception &e) {
         HttpResponse f = faultResponse(QString::fromUtf8(e.what()));
         f.delayMs = response.delayMs;

@@ -37,6 +37,7 @@ struct Outcome
     int httpStatus = 0;                     // answer this status with a non-SOAP body
     QByteArray httpBody;
     bool close = false;                     // drop the connection without answering
+    bool lost = false;                      // apply the call as usual, then drop the answer
     int delayMs = 0;
     std::shared_ptr<HttpHold> hold;         // the answer waits until this is released
 
@@ -64,6 +65,13 @@ struct Outcome
     {
         Outcome o;
         o.close = true;
+        return o;
+    }
+    // The server applies the request, then the connection breaks before its answer.
+    static Outcome lostAnswer()
+    {
+        Outcome o;
+        o.lost = true;
         return o;
     }
     static Outcome delay(int ms)

@@ -5,6 +5,7 @@
 #include "platform/soap/TextTable.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/SendGuard.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WindowMessages.h"
 
@@ -328,8 +329,10 @@ void TDepositFrame::ToggleClientControl()
     const std::int32_t newState = record.State == 1 ? 0 : 1;
     if (!Ask(btnCurFirm->text() + u'?'))
         return;
-    FDepositDataModule->SetFirmDepositControlState(FSessionID, idOf(record.FirmID), idOf(record.ClientID), newState);
-    LoadFirmsDeposit();
+    SwitchThenReload([&] {
+        FDepositDataModule->SetFirmDepositControlState(FSessionID, idOf(record.FirmID), idOf(record.ClientID),
+                                                       newState);
+    });
 }
 
 void TDepositFrame::ToggleSessionControl()
@@ -337,8 +340,25 @@ void TDepositFrame::ToggleSessionControl()
     const std::int32_t newFlag = FIsNeedControlDeposit == 0 ? 1 : 0;
     if (!Ask(btnAllFirm->text() + u'?'))
         return;
-    if (FDepositDataModule->SetSessionDepositControlState(FSessionID, newFlag))
-        FIsNeedControlDeposit = newFlag;
+    SwitchThenReload([&] {
+        if (FDepositDataModule->SetSessionDepositControlState(FSessionID, newFlag))
+            FIsNeedControlDeposit = newFlag;
+    });
+}
+
+void TDepositFrame::SwitchThenReload(const std::function<void()> &ASwitch)
+{
+    const ui::SendGuard guard;
+    try {
+        ASwitch();
+    } catch (...) {
+        try {
+            LoadFirmsDeposit();
+        } catch (const std::exception &) {
+            // The switch's own failure is the one shown.
+        }
+        throw;
+    }
     LoadFirmsDeposit();
 }
 

@@ -84,6 +84,9 @@ private:
     void UpdateDepositButtons(int AIndex);
     void ToggleClientControl();
     void ToggleSessionControl();
+    // Runs a switch with input held off, then reloads the page, also when the switch failed
+    // (maybe after the server made it), so that the page shows what the server has.
+    void SwitchThenReload(const std::function<void()> &ASwitch);
     void InitGridHeaders();
     void DataModuleError(const std::exception &ErrorExc);
     // Back to the first page with the chosen page size.

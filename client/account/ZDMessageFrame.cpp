@@ -3,6 +3,7 @@
 #include "client/account/ZDAccountWidgets.h"
 #include "client/core/ZDConst.h"
 #include "platform/soap/TextTable.h"
+#include "platform/ui/SendGuard.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WindowMessages.h"
 
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -207,6 +209,7 @@ void TMessageFrame::InitialisationFrame(const TScreenContext &AContext)
 
 void TMessageFrame::DataModuleError(const std::exception &)
 {
+    ++FFaults;
     ui::postMessage(window(), WM_ERROR_STOP);
 }
 
@@ -258,13 +261,19 @@ void TMessageFrame::ArrangeByRole()
         pnlTraders->setFixedWidth(0);
         chbSendAll->hide();
     }
-    mMessage->setEnabled(layout.SendEnabled);
-    btnSend->setEnabled(layout.SendEnabled);
+    UpdateSendControls();
     sgMessages->setHeaderTexts(
         {QStringLiteral("От кого"), QStringLiteral("Кому"), QStringLiteral("Время"), QStringLiteral("Сообщение")});
     sgMessages->setColumnWidth(0, 170);
     sgMessages->setColumnWidth(1, 170);
     sgMessages->setColumnWidth(2, 60);
+}
+
+void TMessageFrame::UpdateSendControls()
+{
+    const bool allowed = MessageLayoutOfRole(FBook.FRole).SendEnabled;
+    mMessage->setEnabled(allowed && !FSending);
+    btnSend->setEnabled(allowed && !FSending && !FResyncPending);
 }
 
 void TMessageFrame::GetTemplates()
@@ -329,7 +338,12 @@ void TMessageFrame::ShowTraders()
 
 void TMessageFrame::GetMessages()
 {
+    const unsigned faults = FFaults;
     const QString answer = FMessageDataModule->ReceiveMessage(std::int32_t(FBook.FLastMessageID));
+    if (FResyncPending && FFaults == faults) {
+        FResyncPending = false;
+        UpdateSendControls();
+    }
     SetMessages(answer);
     const int arrived = ShowMessages();
     ui::postMessage(window(), WM_NEW_MESSAGES, arrived);
@@ -373,12 +387,46 @@ void TMessageFrame::SendCurrentMessage()
     const QString text = PrepareMessageText(mMessage->toPlainText());
     const std::int32_t to = MessageRecipient(!chbSendAll->isHidden(), chbSendAll->isChecked(), FCurTrader);
     std::int32_t id = 0;
+
+    const bool typing = mMessage->hasFocus();
+    FSending = true;
+    UpdateSendControls();
+    const auto sent = qScopeGuard([this, typing] {
+        FSending = false;
+        UpdateSendControls();
+        if (typing && mMessage->isEnabled())
+            mMessage->setFocus();
+    });
+    // Let go before the controls come back: clicks made during the send meet a disabled button
+    // and are swallowed.
+    const ui::SendGuard guard;
+    bool taken = false;
+    try {
+        taken = FMessageDataModule->SendMessage(to, text, id);
+    } catch (...) {
+        ResyncAfterFailedSend();
+        throw;
+    }
     // Not taken (a SOAP fault): the text stays for the trader to send again.
-    if (!FMessageDataModule->SendMessage(to, text, id))
+    if (!taken) {
+        ResyncAfterFailedSend();
         return;
+    }
     mMessage->clear();
     chbSendAll->setChecked(false);
     GetMessages();
+}
+
+void TMessageFrame::ResyncAfterFailedSend()
+{
+    // The answer may have been lost after the server took the message: what it holds shows
+    // before the trader can send the text again.
+    FResyncPending = true;
+    try {
+        GetMessages();
+    } catch (const std::exception &) {
+        // The send's own failure is the one shown; the next refresh reads the messages.
+    }
 }
 
 void TMessageFrame::btnSendClick()

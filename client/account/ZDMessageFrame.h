@@ -86,9 +86,17 @@ private:
     // Appends the messages the grid does not show yet; returns how many.
     int ShowMessages();
     void SendCurrentMessage();
+    // After a send that failed, maybe after the server took it: the messages again, and no
+    // further send until they have been read.
+    void ResyncAfterFailedSend();
+    // The message box and the send button as the role, a running send and a pending reading allow.
+    void UpdateSendControls();
     void TemplateClick(QAction *AItem);
     void SelectTraderByName(const QString &AName);
     void Handle(const std::function<void()> &AHandler);
 
     bool FBusy = false;
+    bool FSending = false;
+    bool FResyncPending = false;
+    unsigned FFaults = 0; // SOAP faults so far: a faulted reading answers "" like an empty one
 };

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <thread>
 
 namespace {
 
@@ -66,6 +67,13 @@ protected:
             }
             server.deposits().setRows(std::move(rows));
         });
+    }
+
+    // A click on a data row of the grid, as a person selects a client.
+    void clickRow(int row)
+    {
+        ui::StringGrid *g = frame->sgFirms;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, 1)).center());
     }
 
     TDepositFrame *frame = nullptr;
@@ -405,6 +413,42 @@ TEST_F(DepositScreen, SoapFaultsStopTheMainWindowOtherFailuresAreShown)
     frame->btnCurFirm->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_ERROR_STOP) == 2; }));
     EXPECT_EQ(calls("SetExcludedDepositFirm").size(), 1u);
+}
+
+TEST_F(DepositScreen, ClicksMadeWhileASwitchIsInFlightSwitchNothing)
+{
+    open(3, clients(6));
+    refresh();
+    clickRow(4);
+    ASSERT_EQ(frame->btnCurFirm->text(), QStringLiteral("Отключить контроль"));
+    boxes.answers = {ui::Answer::Yes, ui::Answer::Yes, ui::Answer::Yes};
+    std::thread trader = inputWhileHeld("SetExcludedDepositFirm", server.hold(QStringLiteral("SetExcludedDepositFirm")),
+                                        {windowClick(frame->btnCurFirm), windowClick(frame->btnCurFirm)});
+    QTest::mouseClick(frame->btnCurFirm, Qt::LeftButton);
+    trader.join();
+    zdtest::pump(200);
+    EXPECT_EQ(calls("SetExcludedDepositFirm").size(), 1u);
+    EXPECT_EQ(boxes.shown.size(), 1u) << "not even asked again";
+    EXPECT_EQ(cell(4, 7), QStringLiteral("-"));
+    EXPECT_EQ(frame->btnCurFirm->text(), QStringLiteral("Включить контроль"));
+}
+
+TEST_F(DepositScreen, AfterASwitchWhoseAnswerWasLostThePageShowsWhatTheServerDid)
+{
+    open(3, clients(6));
+    refresh();
+    clickRow(4);
+    server.script(QStringLiteral("SetExcludedDepositFirm"), sim::Outcome::lostAnswer());
+    const size_t pages = calls("GetFirmDepositInfo").size();
+    boxes.answers = {ui::Answer::Yes};
+    QTest::mouseClick(frame->btnCurFirm, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("The connection with the server was reset - URL:") + server.url() +
+                                    QStringLiteral(" - SOAPAction:urn:PolevodIntf-IPolevod#SetExcludedDepositFirm"));
+    EXPECT_EQ(calls("GetFirmDepositInfo").size(), pages + 1);
+    EXPECT_EQ(frame->sgFirms->currentDataRow(), 4);
+    EXPECT_EQ(cell(4, 7), QStringLiteral("-"));
+    EXPECT_EQ(frame->btnCurFirm->text(), QStringLiteral("Включить контроль")) << "the next click switches back";
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <ostream>
+#include <thread>
 
 namespace {
 
@@ -73,7 +75,50 @@ protected:
         return -1;
     }
 
+    // Types into the message box as a person: a click into it, then one key per character.
+    void type(const QString &text)
+    {
+        QTest::mouseClick(frame->mMessage->viewport(), Qt::LeftButton);
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, frame->mMessage, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    void clickSend() { QTest::mouseClick(frame->btnSend, Qt::LeftButton); }
+
     TMessageFrame *frame = nullptr;
+};
+
+// The send button's state at each change, with how many messages had been sent and read by then.
+struct SendStep
+{
+    bool enabled;
+    size_t sent, read;
+    bool operator==(const SendStep &) const = default;
+};
+void PrintTo(const SendStep &s, std::ostream *os)
+{
+    *os << (s.enabled ? "on" : "off") << " after " << s.sent << " sent, " << s.read << " read";
+}
+class SendButtonLog : public QObject
+{
+public:
+    SendButtonLog(QWidget *button, const sim::TradingServerSim &server) : m_button(button), m_server(server)
+    {
+        button->installEventFilter(this);
+    }
+    std::vector<SendStep> steps;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == m_button && e->type() == QEvent::EnabledChange)
+            steps.push_back({m_button->isEnabled(), m_server.requests(QStringLiteral("SendMessage")).size(),
+                             m_server.requests(QStringLiteral("ReceiveMessage")).size()});
+        return false;
+    }
+
+private:
+    QWidget *m_button;
+    const sim::TradingServerSim &m_server;
 };
 
 TEST_F(MessageScreen, WhatEachRoleMayWrite)
@@ -180,28 +225,115 @@ TEST_F(MessageScreen, TradersWithoutTheTraderPanelWriteToTheBroker)
     EXPECT_EQ(msg(3, 0), QStringLiteral("Иванов Иван Иванович")) << "no firms outside roles 3 and 4";
 }
 
-TEST_F(MessageScreen, AFailedSendKeepsTheTextAndIsNotRepeated)
+TEST_F(MessageScreen, ClicksMadeWhileTheServerIsAnsweringSendNothing)
 {
     open(3);
-    frame->chbSendAll->setChecked(true);
-    frame->mMessage->setPlainText(QStringLiteral("Внимание участникам"));
-    server.script(QStringLiteral("SendMessage"), sim::Outcome::error(31, QStringLiteral("Сообщение отклонено")));
-    frame->btnSend->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("Сообщение отклонено"));
-    EXPECT_EQ(frame->mMessage->toPlainText(), QStringLiteral("Внимание участникам"));
-    EXPECT_TRUE(frame->chbSendAll->isChecked());
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QTest::mouseClick(frame->chbSendAll, Qt::LeftButton);
+    ASSERT_TRUE(frame->chbSendAll->isChecked());
+    type(QStringLiteral("Лот 7 снят с торгов"));
+    ASSERT_TRUE(frame->mMessage->hasFocus());
+    SendButtonLog log(frame->btnSend, server);
+    const size_t read = calls("ReceiveMessage").size();
 
-    server.script(QStringLiteral("SendMessage"), sim::Outcome::soapFault(QStringLiteral("Сбой")));
-    frame->btnSend->click();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_ERROR_STOP) == 1; }));
-    EXPECT_EQ(frame->mMessage->toPlainText(), QStringLiteral("Внимание участникам"));
+    std::thread trader = inputWhileHeld("SendMessage", server.hold(QStringLiteral("SendMessage")),
+                                        {windowClick(frame->btnSend), windowClick(frame->btnSend)});
+    clickSend();
+    trader.join();
+    zdtest::pump(200);
+    EXPECT_EQ(calls("SendMessage").size(), 1u);
+    ASSERT_EQ(rows(), 4);
+    EXPECT_EQ(msg(3, 3), QStringLiteral("Лот 7 снят с торгов"));
+    // Off while sending and reading, then back, with the box, for the next message.
+    EXPECT_EQ(log.steps, (std::vector<SendStep>{{false, 0, read}, {true, 1, read + 1}}));
+    EXPECT_TRUE(frame->mMessage->isEnabled());
+    EXPECT_TRUE(frame->mMessage->toPlainText().isEmpty());
+    EXPECT_TRUE(frame->mMessage->hasFocus()) << "typing goes on in the box";
+}
 
-    server.script(QStringLiteral("SendMessage"), sim::Outcome::dropConnection());
-    frame->btnSend->click();
-    EXPECT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(frame->mMessage->toPlainText(), QStringLiteral("Внимание участникам"));
-    EXPECT_EQ(calls("SendMessage").size(), 3u) << "one request per click";
+TEST_F(MessageScreen, AFailedSendKeepsTheTextAndTheMessagesAreReadBeforeTheNextSend)
+{
+    // The transport's own texts.
+    const QString reset = QStringLiteral("The connection with the server was reset - URL:") + server.url() +
+                          QStringLiteral(" - SOAPAction:urn:PolevodIntf-IPolevod#SendMessage");
+    struct Case
+    {
+        const char *what;
+        sim::Outcome outcome;
+        QString box; // empty: a SOAP fault stops the main window instead
+        bool kept;   // the server took the message all the same
+    };
+    const Case cases[] = {
+        {"an error code for a message the server kept", sim::Outcome::error(31, QStringLiteral("Сообщение отклонено")),
+         QStringLiteral("Сообщение отклонено"), true},
+        {"a SOAP fault", sim::Outcome::soapFault(QStringLiteral("Сбой")), QString(), false},
+        {"an HTTP failure", sim::Outcome::http(503, QByteArrayLiteral("busy")),
+         QStringLiteral("Service Unavailable (503) - URL:") + server.url(), false},
+        {"a connection dropped before the server took it", sim::Outcome::dropConnection(), reset, false},
+        {"an answer lost after the server took the message", sim::Outcome::lostAnswer(), reset, true},
+    };
+    open(3);
+    const QString text = QStringLiteral("Внимание участникам");
+    type(text);
+    QTest::mouseClick(frame->chbSendAll, Qt::LeftButton);
+    int shown = rows();
+    size_t sent = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.script(QStringLiteral("SendMessage"), c.outcome);
+        const size_t read = calls("ReceiveMessage").size(), shownBoxes = boxes.shown.size();
+        const int stops = host.count(WM_ERROR_STOP);
+        SendButtonLog log(frame->btnSend, server);
+        clickSend();
+        ++sent;
+        EXPECT_EQ(frame->mMessage->toPlainText(), text);
+        EXPECT_TRUE(frame->chbSendAll->isChecked());
+        // The button comes back only after the messages were read: a message the server took shows.
+        EXPECT_EQ(log.steps, (std::vector<SendStep>{{false, sent - 1, read}, {true, sent, read + 1}}));
+        shown += c.kept ? 1 : 0;
+        ASSERT_EQ(rows(), shown);
+        if (c.kept) {
+            EXPECT_EQ(msg(shown - 1, 3), text);
+        }
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(zdtest::waitUntil([&] { return host.count(WM_ERROR_STOP) == stops + 1; }));
+            EXPECT_EQ(boxes.shown.size(), shownBoxes);
+        } else {
+            ASSERT_EQ(boxes.shown.size(), shownBoxes + 1);
+            EXPECT_EQ(boxes.lastText(), c.box);
+        }
+    }
+    EXPECT_EQ(calls("SendMessage").size(), sent) << "one request per click";
+}
+
+TEST_F(MessageScreen, NothingIsSentAgainUntilTheMessagesCouldBeRead)
+{
+    open(5, 101);
+    const QString text = QStringLiteral("Прошу продлить период");
+    type(text);
+    server.script(QStringLiteral("SendMessage"), sim::Outcome::lostAnswer());
+    server.script(QStringLiteral("ReceiveMessage"), sim::Outcome::http(503, QByteArrayLiteral("busy")));
+    clickSend();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("The connection with the server was reset - URL:") + server.url() +
+                                    QStringLiteral(" - SOAPAction:urn:PolevodIntf-IPolevod#SendMessage"))
+        << "the send's failure, not the reading's";
     EXPECT_EQ(rows(), 3);
+    EXPECT_FALSE(frame->btnSend->isEnabled());
+    EXPECT_TRUE(frame->mMessage->isEnabled());
+    EXPECT_EQ(frame->mMessage->toPlainText(), text);
+    clickSend();
+    EXPECT_EQ(calls("SendMessage").size(), 1u);
+
+    // A reading that faults reads nothing either.
+    server.script(QStringLiteral("ReceiveMessage"), sim::Outcome::soapFault(QStringLiteral("Сбой")));
+    refresh();
+    EXPECT_FALSE(frame->btnSend->isEnabled());
+    refresh();
+    ASSERT_EQ(rows(), 4);
+    EXPECT_EQ(msg(3, 3), text);
+    EXPECT_TRUE(frame->btnSend->isEnabled());
 }
 
 TEST_F(MessageScreen, UnknownTradersAreLookedUpOnceAndThenShownByNumber)

@@ -1,5 +1,6 @@
 // The simulator's deposits and messages: paging and filters, who may switch deposit control and
 // how the period state reports it, who reads which message, and the participants' own messages.
+#include "platform/soap/SoapErrors.h"
 #include "platform/soap/TextTable.h"
 #include "sim/TradingServerSim.h"
 
@@ -98,6 +99,24 @@ TEST_F(AccountWorlds, TradersReadTheirMessagesAndOthersWriteNowAndThen)
     EXPECT_EQ(last.from, 101);
     EXPECT_EQ(last.to, -2);
     EXPECT_EQ(last.id, id);
+}
+
+TEST_F(AccountWorlds, ALostAnswerIsAppliedButNeverArrives)
+{
+    server.script(QStringLiteral("SendMessage"), sim::Outcome::lostAnswer());
+    std::int32_t id = 0;
+    as(101, 5);
+    try {
+        srv.SendMessage(-2, QStringLiteral("дошло без ответа"), id, msg, code);
+        ADD_FAILURE() << "an answer came";
+    } catch (const soap::HttpError &e) {
+        EXPECT_EQ(e.status(), 0) << "a transport failure";
+    }
+    EXPECT_EQ(server.locked([&] { return server.messages().messages().back().text; }),
+              QStringLiteral("дошло без ответа"));
+    as(101, 5);
+    EXPECT_TRUE(srv.SendMessage(-2, QStringLiteral("с ответом"), id, msg, code)) << "for one call only";
+    EXPECT_EQ(server.locked([&] { return server.messages().messages().back().id; }), id);
 }
 
 } // namespace
