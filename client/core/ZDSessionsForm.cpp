@@ -1,10 +1,13 @@
 #include "client/core/ZDSessionsForm.h"
 
+#include "platform/ui/HoverLook.h"
+
 #include "client/core/ZDAppSettings.h"
 #include "client/polevod/PolevodIntf.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/soap/TextTable.h"
 #include "platform/sys/Formats.h"
+#include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Timer.h"
 
@@ -54,18 +57,6 @@ const Column kColumns[] = {
     {"IS_CP_NO_ORGANIZER", FieldType::Integer, 0, nullptr, false},
 };
 
-QColor tcolor(data::TColor c)
-{
-    return data::colorFromTColor(c);
-}
-
-void setTextColour(QPushButton *b, data::TColor c)
-{
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background-color: #909090; border: 1px solid #707070;"
-                                    " padding: 4px 16px; }")
-                         .arg(tcolor(c).name()));
-}
-
 } // namespace
 
 TSessionsForm::TSessionsForm(const QString &sessions, QWidget *parent) : QDialog(parent)
@@ -82,10 +73,13 @@ TSessionsForm::TSessionsForm(const QString &sessions, QWidget *parent) : QDialog
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    setTextColour(btnOk, 4539717);
-    setTextColour(btnCancel, 0xFFFFFF);
-    btnOk->installEventFilter(this);
-    btnCancel->installEventFilter(this);
+    // Pointing at a button recolours its text. The faces keep each text readable and an enabled
+    // button apart from the one disabled look (a stylesheet here would cover that look).
+    ui::setHoverLook(btnOk, {data::tcolorFromRgb(184, 184, 184), 4539717, data::tcolorFromRgb(112, 112, 112), 0xFFFFFF});
+    ui::setHoverLook(btnCancel,
+                     {data::tcolorFromRgb(144, 144, 144), 0xFFFFFF, data::tcolorFromRgb(64, 64, 64), 7592185});
+    for (QPushButton *b : {btnOk, btnCancel})
+        b->setMinimumSize(110, 28);
     btnOk->setDefault(true);
 
     QList<data::DataSetModel::Column> columns;
@@ -149,17 +143,6 @@ TSessionsForm::~TSessionsForm()
     GridSessions->setModel(nullptr);
 }
 
-bool TSessionsForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-        const bool enter = event->type() == QEvent::Enter;
-        if (watched == btnOk)
-            setTextColour(btnOk, enter ? 0xFFFFFF : 4539717);
-        else if (watched == btnCancel)
-            setTextColour(btnCancel, enter ? 7592185 : 0xFFFFFF);
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void TSessionsForm::FillSessions(const QString &sessions)
 {

@@ -46,9 +46,6 @@ public:
     void TimerSessionsTimer();
     void btnOkClick();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void FillSessions(const QString &sessions);
     void ChooseCurrent();

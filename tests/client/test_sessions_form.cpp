@@ -4,10 +4,13 @@
 #include "platform/data/DataSet.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Formats.h"
+#include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Timer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLocale>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -111,6 +114,54 @@ TEST_F(SessionsForm, ABadRowFailsTheCreationAndAnUnreadablePriceStepKeepsTheForm
     f.btnOk->click();
     EXPECT_NE(f.result(), QDialog::Accepted);
     EXPECT_EQ(boxes.shown.size(), 1u); // the default error box
+}
+
+// "Выбрать" and "Отмена" read clearly while enabled, each apart from the one disabled look, and
+// pointing at them recolours their texts: "Выбрать" from 4539717 to white, "Отмена" from white to
+// 7592185. (A stylesheet once gave "Выбрать" grey text on a grey face, enabled or not.)
+TEST_F(SessionsForm, ItsButtonsReadClearlyAndLookDisabledOnlyWhenTheyAre)
+{
+    TSessionsForm f(row(7, 15));
+    f.show();
+    const auto text = [](QPushButton *b) { return b->palette().color(QPalette::ButtonText); };
+    const auto face = [](QPushButton *b) { return b->palette().color(QPalette::Button); };
+    // Light and dark apart by more than half the grey scale.
+    const auto contrast = [](const QColor &a, const QColor &b) { return std::abs(a.lightness() - b.lightness()); };
+    const auto enter = [](QPushButton *b, QEvent::Type t) {
+        QEvent e(t);
+        QApplication::sendEvent(b, &e);
+    };
+    EXPECT_EQ(text(f.btnOk), data::colorFromTColor(4539717));
+    EXPECT_EQ(text(f.btnCancel), QColor(Qt::white));
+    for (QPushButton *b : {f.btnOk, f.btnCancel}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_GT(contrast(text(b), face(b)), 90);
+        enter(b, QEvent::Enter);
+        EXPECT_GT(contrast(text(b), face(b)), 90) << "under the mouse";
+        enter(b, QEvent::Leave);
+    }
+    enter(f.btnOk, QEvent::Enter);
+    EXPECT_EQ(text(f.btnOk), QColor(Qt::white));
+    enter(f.btnOk, QEvent::Leave);
+    enter(f.btnCancel, QEvent::Enter);
+    EXPECT_EQ(text(f.btnCancel), data::colorFromTColor(7592185));
+    enter(f.btnCancel, QEvent::Leave);
+
+    // What the trader sees: the enabled button's picture differs clearly from the disabled one's.
+    const auto picture = [&] {
+        const QImage image = f.btnOk->grab().toImage();
+        double sum = 0;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x)
+                sum += qGray(image.pixel(x, y));
+        return sum / ((image.width() - 4) * (image.height() - 4));
+    };
+    const double enabled = picture();
+    if (const QString dir = qEnvironmentVariable("ZD_SCREENSHOT_DIR"); !dir.isEmpty())
+        f.grab().save(dir + QStringLiteral("/sessions.png"));
+    f.btnOk->setEnabled(false);
+    EXPECT_GT(std::abs(picture() - enabled), 25.0);
+    EXPECT_EQ(face(f.btnOk), data::colorFromTColor(ui::kDisabledButtonFace));
 }
 
 } // namespace
