@@ -402,8 +402,9 @@ TEST_F(DepositScreen, SoapFaultsStopTheMainWindowOtherFailuresAreShown)
     server.script(QStringLiteral("GetFirmDepositInfo"), sim::Outcome::http(503, QByteArrayLiteral("busy")));
     refresh();
     EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_TRUE(zdtest::waitUntil([&] { return host.count(WM_ERROR_STOP) >= 1; }));
     zdtest::pump(20);
-    EXPECT_EQ(host.count(WM_ERROR_STOP), 1);
+    EXPECT_EQ(host.count(WM_ERROR_STOP), 1) << "the failures that are no faults stop nothing";
 
     // A fault in a switch stops the main window too; the switch is not sent again.
     refresh();
