@@ -50,15 +50,19 @@ struct FakeLogin : TClientLoginComponent
 {
     bool result = true;
     int executed = 0;
+    // Who logs in: the demo trader unless a test says otherwise.
+    std::int32_t trader = 101;
+    std::int32_t firm = 11;
+    std::int32_t role = 1;
     bool Execute() override
     {
         ++executed;
         if (!result)
             return false;
         SessionKey = QStringLiteral("ключ-сессии");
-        TraderID = 101;
-        FirmID = 11;
-        Role = 1;
+        TraderID = trader;
+        FirmID = firm;
+        Role = role;
         return true;
     }
 };

@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QPushButton>
 #include <QApplication>
 #include <QComboBox>
@@ -70,7 +71,7 @@ void wheel(QScrollBar *bar, bool down)
     wheelAt(bar, QRectF(bar->rect()).center(), down);
 }
 
-AssertionResult cellInView(ui::DataGridView *grid, int row, int &column)
+AssertionResult cellInView(QTableView *grid, int row, int &column)
 {
     if (!grid || !grid->isVisible())
         return AssertionFailure() << "grid " << str(nameOf(grid)) << " is not on screen";
@@ -129,7 +130,7 @@ AssertionResult clickTab(QTabWidget *tabs, QWidget *page)
     return AssertionSuccess();
 }
 
-AssertionResult clickCell(ui::DataGridView *grid, int row, int column)
+AssertionResult clickCell(QTableView *grid, int row, int column)
 {
     if (AssertionResult ok = cellInView(grid, row, column); !ok)
         return ok;
@@ -138,7 +139,7 @@ AssertionResult clickCell(ui::DataGridView *grid, int row, int column)
     return AssertionSuccess();
 }
 
-AssertionResult doubleClickCell(ui::DataGridView *grid, int row, int column)
+AssertionResult doubleClickCell(QTableView *grid, int row, int column)
 {
     if (AssertionResult ok = cellInView(grid, row, column); !ok)
         return ok;
@@ -166,6 +167,30 @@ AssertionResult clickCellButton(ui::DataGridView *grid, int row, const QString &
 }
 
 namespace {
+
+// Picks `entry` in the dropped-down list of `list` (`caption` names it in a failure).
+AssertionResult pickInOpenList(QComboBox *list, const QString &caption, const QString &entry)
+{
+    int at = list->findText(entry);
+    for (int i = 0; i < list->count() && at < 0; ++i)
+        if (list->itemText(i).contains(entry) && list->findText(entry, Qt::MatchContains) == i)
+            at = i;
+    if (at < 0) {
+        QStringList entries;
+        for (int i = 0; i < list->count(); ++i)
+            entries << list->itemText(i);
+        return AssertionFailure() << "the list of \"" << str(caption) << "\" has no \"" << str(entry) << "\" but "
+                                  << str(entries.join(QStringLiteral(" | ")));
+    }
+    QAbstractItemView *view = list->view();
+    const QModelIndex index = view->model()->index(at, list->modelColumn());
+    view->scrollTo(index);
+    // The pointer comes over the entry first: the list takes the entry under it.
+    const QPoint point = view->visualRect(index).center();
+    QTest::mouseMove(view->viewport(), point);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    return AssertionSuccess();
+}
 
 AssertionResult editableRowInView(ui::RecordGridView *card, const QString &caption, ui::RecordGridRow *&row)
 {
@@ -225,22 +250,47 @@ AssertionResult pickInList(ui::RecordGridView *card, const QString &caption, con
         3000);
     if (!open)
         return AssertionFailure() << "the list of \"" << str(caption) << "\" did not drop down";
-    int at = list->findText(entry);
-    for (int i = 0; i < list->count() && at < 0; ++i)
-        if (list->itemText(i).contains(entry) && list->findText(entry, Qt::MatchContains) == i)
-            at = i;
-    if (at < 0) {
-        QStringList entries;
-        for (int i = 0; i < list->count(); ++i)
-            entries << list->itemText(i);
-        return AssertionFailure() << "the list of \"" << str(caption) << "\" has no \"" << str(entry) << "\" but "
-                                  << str(entries.join(QStringLiteral(" | ")));
-    }
-    QAbstractItemView *view = list->view();
-    const QModelIndex index = view->model()->index(at, list->modelColumn());
-    view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    return pickInOpenList(list, caption, entry);
+}
+
+AssertionResult pickInCombo(QComboBox *combo, const QString &entry)
+{
+    if (!combo || !combo->isVisible() || !onScreen(combo, combo->rect()))
+        return AssertionFailure() << "combo " << str(nameOf(combo)) << " is not on screen";
+    if (!combo->isEnabled())
+        return AssertionFailure() << "combo " << str(nameOf(combo)) << " is disabled";
+    QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, combo->rect().center());
+    if (!waitUntil([&] { return combo->view()->isVisible(); }, 3000))
+        return AssertionFailure() << "the list of " << str(nameOf(combo)) << " did not drop down";
+    // A second click as quick as a double click would be taken for the end of the first.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    return pickInOpenList(combo, combo->objectName(), entry);
+}
+
+AssertionResult clickInto(QWidget *edit)
+{
+    // A text box takes clicks on its viewport.
+    auto *area = qobject_cast<QAbstractScrollArea *>(edit);
+    QWidget *target = area ? area->viewport() : edit;
+    if (!edit || !edit->isVisible() || !onScreen(target, target->rect()))
+        return AssertionFailure() << "edit " << str(nameOf(edit)) << " is not on screen";
+    if (!edit->isEnabled())
+        return AssertionFailure() << "edit " << str(nameOf(edit)) << " is disabled";
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+    if (!waitUntil([&] { return edit->hasFocus(); }, 3000))
+        return AssertionFailure() << "edit " << str(nameOf(edit)) << " did not take the focus";
     return AssertionSuccess();
+}
+
+void typeText(const QString &text)
+{
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no widget has the keyboard focus";
+    for (const QChar c : text) {
+        // Letters carry their upper-case code as the key, as a keyboard sends them.
+        const auto key = c == u' ' ? Qt::Key_Space : Qt::Key(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Click, focus, key, QString(c), Qt::NoModifier);
+    }
 }
 
 AssertionResult turnWheelOver(ui::RecordGridView *card, const QString &caption, bool down)
@@ -431,6 +481,9 @@ void ScreenScenario::open(const Setup &setup)
         server.messages().setIncomingEvery(0);
     });
     server.setTraderDirection(setup.direction);
+    login->trader = setup.trader;
+    login->firm = setup.firm;
+    login->role = setup.role;
     // The period lasts the whole test; it started a moment ago.
     server.setCycle({sim::SimPeriod{setup.periodType, setup.periodState, 3600, periodName(setup.periodType)}},
                     sim::exchangeNow() - 1.0 / 86400.0);

@@ -24,7 +24,9 @@
 #include <vector>
 
 class QAbstractButton;
+class QComboBox;
 class QTabWidget;
+class QTableView;
 namespace ui {
 class DataGridView;
 class RecordGridRow;
@@ -41,8 +43,8 @@ namespace zdtest {
 ::testing::AssertionResult clickTab(QTabWidget *tabs, QWidget *page);
 // A click (or a double click) on the cell of a grid, scrolled into view by the wheel over the
 // grid's scroll bar first when needed; `column` -1 is the first visible column.
-::testing::AssertionResult clickCell(ui::DataGridView *grid, int row, int column = -1);
-::testing::AssertionResult doubleClickCell(ui::DataGridView *grid, int row, int column = -1);
+::testing::AssertionResult clickCell(QTableView *grid, int row, int column = -1);
+::testing::AssertionResult doubleClickCell(QTableView *grid, int row, int column = -1);
 // A click on the button drawn in a grid cell; the column by its caption or its object name.
 ::testing::AssertionResult clickCellButton(ui::DataGridView *grid, int row, const QString &column);
 // A click on the upper (`up`) or lower arrow of the spin in the card row captioned `caption`.
@@ -50,6 +52,13 @@ namespace zdtest {
 // Opens the list of the card row captioned `caption` with a click and picks `entry` (or else the
 // first entry that contains it) with a click.
 ::testing::AssertionResult pickInList(ui::RecordGridView *card, const QString &caption, const QString &entry);
+// Opens the list of a combo box with a click and picks `entry` (or else the first entry that
+// contains it) with a click.
+::testing::AssertionResult pickInCombo(QComboBox *combo, const QString &entry);
+// A click into an edit (a line or a text box) that is on screen and enabled; it takes the focus.
+::testing::AssertionResult clickInto(QWidget *edit);
+// Types `text` key by key into the widget that has the keyboard focus (any script).
+void typeText(const QString &text);
 // One notch of the mouse wheel over the value of the card row captioned `caption`.
 ::testing::AssertionResult turnWheelOver(ui::RecordGridView *card, const QString &caption, bool down);
 // A key press into the widget that has the keyboard focus.
@@ -127,9 +136,22 @@ protected:
         std::int32_t periodState = 3;
         // The direction the server states in the trader's header (1 buyer, 2 seller).
         std::int32_t direction = 1;
+        // Who logs in: the demo trader (role 1) unless the exchange's staff (see staff()).
+        std::int32_t trader = sim::DemandsWorld::kDemoTrader;
+        std::int32_t firm = sim::DemandsWorld::kDemoFirm;
+        std::int32_t role = 1;
         sim::DemandsWorld::World world = sim::DemandsWorld::World::Busy;
         // The window's size; an invalid size is its minimum size.
         QSize size{1200, 800};
+
+        // The exchange's staff member of the demo (login "makler": trader 900, role 3).
+        Setup &staff()
+        {
+            trader = 900;
+            firm = 1;
+            role = 3;
+            return *this;
+        }
     };
 
     void TearDown() override;
