@@ -438,7 +438,9 @@ void TMainForm::WMShowStatus(qintptr wParam)
 
 void TMainForm::WMNewMessages(qintptr wParam)
 {
-    if (wParam == 0 || pcMain->currentIndex() == pgMessages)
+    // Only a messages tab that the trader sees takes them as read: while every tab is hidden
+    // (before the first period data) the current index may rest on it.
+    if (wParam == 0 || (pcMain->currentIndex() == pgMessages && pcMain->isTabVisible(pgMessages)))
         return;
     NewMessageCount += int(wParam);
     pcMain->setTabText(pgMessages, QStringLiteral("Сообщения (") + QString::number(NewMessageCount) + u')');

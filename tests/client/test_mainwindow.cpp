@@ -715,6 +715,20 @@ protected:
     }
 };
 
+// The messages the screen read while the window was being created count as unread once the tabs
+// show, although the messages page was current while every tab was hidden.
+TEST_F(StaffMainWindow, MessagesReadAtStartAreCountedOnTheTab)
+{
+    // The screen's count arrives (posted) before any period data, as at a real start.
+    const int read = form->MessageFrame->sgMessages->rowCount();
+    ASSERT_GT(read, 0);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return NewMessageCount == read; })) << NewMessageCount;
+    periodData(15, 1);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return form->pcMain->isTabVisible(4); }));
+    EXPECT_NE(form->pcMain->currentIndex(), 4);
+    EXPECT_EQ(form->pcMain->tabText(4), QStringLiteral("Сообщения (%1)").arg(read));
+}
+
 // The deposits and messages screens at the usual and at the minimum size of the main window:
 // wrapped headers, button captions and the rows in view fit; written to $ZD_SCREENSHOT_DIR when it is set.
 TEST_F(StaffMainWindow, DepositsAndMessagesFitAtTheUsualAndTheMinimumSize)
