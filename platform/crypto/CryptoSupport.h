@@ -79,4 +79,8 @@ namespace zd::crypto::detail {
 // A signing time as encodeSigningTime writes it; null with the error set.
 Asn1TimePtr makeSigningTime(const QDateTime &time);
 
+// Tests only: called with the store that chain building has just filled, before the chain is
+// built from it (to make OpenSSL fail inside). Null: nothing is called.
+void setChainStoreHook(void (*hook)(X509_STORE *store));
+
 } // namespace zd::crypto::detail
