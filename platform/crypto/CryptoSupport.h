@@ -55,8 +55,15 @@ std::vector<Extension> extensionList(const STACK_OF(X509_EXTENSION) * stack);
 bool resolveHome(QString &home);
 
 enum class FileStatus { Ok, Missing, OutOfBounds, Unreadable };
-// Reads a regular file inside `home` (a canonical path) of at most `limit` bytes.
-FileStatus readHomeFile(const QString &home, const QString &path, QByteArray &bytes, qint64 limit = 64 << 20);
+// Reads a regular file inside `home` (a canonical path) of at most `limit` bytes. With
+// `ownerOnly`, a file that another user could change counts as out of bounds (see
+// writableByOthers).
+FileStatus readHomeFile(const QString &home, const QString &path, QByteArray &bytes, qint64 limit = 64 << 20,
+                        bool ownerOnly = false);
+// Whether another user can change a file or folder: it is writable by its group or by everybody,
+// or it belongs to someone else than the current user and root. A path that cannot be looked at
+// counts as changeable.
+bool writableByOthers(const QString &path);
 // The canonical path of an existing folder inside `home`; empty when it does not exist or lies
 // outside.
 QString homeFolder(const QString &home, const QString &path, bool *outOfBounds = nullptr);

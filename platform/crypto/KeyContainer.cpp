@@ -106,7 +106,7 @@ struct ProviderContext::Impl
     bool readKeyFile(const QString &name, QByteArray &bytes, std::uint32_t missing, bool &isMissing) const
     {
         isMissing = false;
-        switch (readHomeFile(home, containerFolder + QLatin1Char('/') + name, bytes, 1 << 20)) {
+        switch (readHomeFile(home, containerFolder + QLatin1Char('/') + name, bytes, 1 << 20, true)) {
         case FileStatus::Ok:
             return true;
         case FileStatus::Missing:
@@ -221,6 +221,11 @@ ProviderContext ProviderContext::acquire(const QString &container, const QString
             fail(outOfBounds ? NTE_PERM : NTE_BAD_KEYSET);
             return context;
         }
+        // Another user could put a key of his own in it.
+        if (writableByOthers(impl->containerFolder)) {
+            fail(NTE_PERM);
+            return context;
+        }
         impl->containerName = match;
         impl->session = sessionFor(impl->containerFolder);
     }
@@ -267,8 +272,9 @@ bool ProviderContext::enumContainers(QStringList &names, bool fullyQualified) co
     const QStringList entries =
         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QString &entry : entries) {
-        if (homeFolder(m_impl->home, dir.filePath(entry)).isEmpty())
-            continue; // leads out of the home
+        const QString container = homeFolder(m_impl->home, dir.filePath(entry));
+        if (container.isEmpty() || writableByOthers(container))
+            continue; // leads out of the home, or is not the user's own
         names << (fullyQualified ? kFullyQualifiedPrefix + m_impl->provider.name + QLatin1Char('\\') + entry : entry);
     }
     return true;

@@ -39,7 +39,8 @@ public:
     // A null context on failure, with: NTE_PROV_TYPE_NOT_DEF (no provider of the type),
     // NTE_KEYSET_NOT_DEF (no provider of that name), NTE_PROV_TYPE_NO_MATCH (the named provider
     // has another type), NTE_BAD_KEYSET (no such container), NTE_BAD_FLAGS, NTE_PERM (out of
-    // bounds), or the error of readProviders.
+    // bounds, or a container folder that another user could change), or the error of
+    // readProviders.
     static ProviderContext acquire(const QString &container, const QString &providerName, std::uint32_t providerType,
                                    std::uint32_t flags);
 
@@ -51,7 +52,8 @@ public:
     QString containerName() const;
     QString fullyQualifiedName() const;
 
-    // The provider's containers, by fully qualified or short name, sorted without regard to case.
+    // The provider's containers, by fully qualified or short name, sorted without regard to case;
+    // folders that lead out of the home or that another user could change are no containers.
     // False with CRYPT_E_FILE_ERROR when the provider's key folder cannot be listed.
     bool enumContainers(QStringList &names, bool fullyQualified) const;
 
@@ -59,7 +61,8 @@ public:
     bool setSignaturePin(const QString &pin);
 
     // The key of that kind: a null handle with NTE_NO_KEY when the container has none,
-    // NTE_KEYSET_ENTRY_BAD when its file is damaged, NTE_PERM when it lies out of bounds.
+    // NTE_KEYSET_ENTRY_BAD when its file is damaged, NTE_PERM when it lies out of bounds or
+    // another user could change it.
     KeyHandle userKey(std::uint32_t keySpec) const;
 
     struct Impl;
@@ -80,8 +83,8 @@ public:
     // Whether the key file is encrypted under a PIN.
     bool hasPin() const { return m_hasPin; }
 
-    // The key's certificate (DER); empty when the key has none. False with NTE_PERM or
-    // CRYPT_E_FILE_ERROR when its file cannot be read.
+    // The key's certificate (DER); empty when the key has none. False with NTE_PERM (out of
+    // bounds, or changeable by another user) or CRYPT_E_FILE_ERROR when its file cannot be read.
     bool certificate(QByteArray &der) const;
 
 private:
