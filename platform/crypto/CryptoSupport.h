@@ -79,6 +79,15 @@ namespace zd::crypto::detail {
 // cipher is one no loaded provider has).
 bool loadPrivateKey(const KeyProvInfo &info, EvpPkeyPtr &key);
 
+// The most work an encrypted key file may ask for to derive its key, far above what real files
+// use: iterations of PBKDF2 and of the PKCS #5 v1.5 and PKCS #12 schemes, and scrypt's N * r * p.
+inline constexpr std::int64_t kMaxKeyIterations = 10'000'000;
+inline constexpr std::uint64_t kMaxScryptWork = std::uint64_t(1) << 23;
+// Whether the key derivation of an encrypted key stays within those limits; false too for
+// derivation parameters that cannot be read. A scheme no provider knows passes: decryption
+// refuses it by itself.
+bool keyDerivationBounded(const X509_SIG *encrypted);
+
 } // namespace zd::crypto::detail
 
 namespace zd::crypto::detail {

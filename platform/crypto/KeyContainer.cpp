@@ -10,6 +10,7 @@
 
 #include <openssl/err.h>
 #include <openssl/evperr.h>
+#include <openssl/objects.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 
@@ -48,6 +49,40 @@ std::shared_ptr<ContainerSession> sessionFor(const QString &containerFolder)
 }
 
 const QString kFullyQualifiedPrefix = QStringLiteral("\\\\.\\");
+
+// A derivation's parameters, when they are the given ASN.1 type.
+template<typename T, auto Free>
+std::unique_ptr<T, Deleter<Free>> unpackParameters(const X509_ALGOR *algorithm, const ASN1_ITEM *item)
+{
+    int type = 0;
+    const void *value = nullptr;
+    X509_ALGOR_get0(nullptr, &type, &value, algorithm);
+    if (type != V_ASN1_SEQUENCE || !value)
+        return nullptr;
+    return std::unique_ptr<T, Deleter<Free>>(
+        static_cast<T *>(ASN1_item_unpack(static_cast<const ASN1_STRING *>(value), item)));
+}
+
+bool countWithin(const ASN1_INTEGER *count, std::int64_t most)
+{
+    std::int64_t value = 0;
+    return count && ASN1_INTEGER_get_int64(&value, count) == 1 && value >= 1 && value <= most;
+}
+
+bool scryptWithin(const SCRYPT_PARAMS &parameters)
+{
+    std::uint64_t n = 0;
+    std::uint64_t r = 0;
+    std::uint64_t p = 0;
+    if (!parameters.costParameter || !parameters.blockSize || !parameters.parallelizationParameter
+        || ASN1_INTEGER_get_uint64(&n, parameters.costParameter) != 1
+        || ASN1_INTEGER_get_uint64(&r, parameters.blockSize) != 1
+        || ASN1_INTEGER_get_uint64(&p, parameters.parallelizationParameter) != 1 || n == 0 || r == 0 || p == 0)
+        return false;
+    // Each factor is at most the limit, so the products cannot overflow before they are compared.
+    return n <= kMaxScryptWork && r <= kMaxScryptWork && p <= kMaxScryptWork && n * r <= kMaxScryptWork
+           && n * r * p <= kMaxScryptWork;
+}
 
 const ProviderInfo *findByName(const std::vector<ProviderInfo> &providers, const QString &name)
 {
@@ -355,6 +390,11 @@ bool loadPrivateKey(const KeyProvInfo &info, EvpPkeyPtr &key)
 
     Pkcs8Ptr plain;
     if (auto encrypted = parseDer<X509SigPtr>(d2i_X509_SIG, der)) {
+        // A key that would keep the derivation busy for hours is no key anybody made.
+        if (!keyDerivationBounded(encrypted.get())) {
+            der.fill('\0');
+            return fail(NTE_KEYSET_ENTRY_BAD);
+        }
         QByteArray pin;
         {
             std::lock_guard lock(impl.session->mutex);
@@ -379,6 +419,40 @@ bool loadPrivateKey(const KeyProvInfo &info, EvpPkeyPtr &key)
         key.reset(EVP_PKCS82PKEY(plain.get()));
     if (!key)
         return fail(NTE_KEYSET_ENTRY_BAD);
+    return true;
+}
+
+bool keyDerivationBounded(const X509_SIG *encrypted)
+{
+    const X509_ALGOR *algorithm = nullptr;
+    X509_SIG_get0(encrypted, &algorithm, nullptr);
+    if (!algorithm)
+        return false;
+    const ASN1_OBJECT *oid = nullptr;
+    X509_ALGOR_get0(&oid, nullptr, nullptr, algorithm);
+    const int scheme = OBJ_obj2nid(oid);
+    if (scheme == NID_pbes2) {
+        const auto pbes2 = unpackParameters<PBE2PARAM, PBE2PARAM_free>(algorithm, ASN1_ITEM_rptr(PBE2PARAM));
+        if (!pbes2 || !pbes2->keyfunc)
+            return false;
+        const int derivation = OBJ_obj2nid(pbes2->keyfunc->algorithm);
+        if (derivation == NID_id_pbkdf2) {
+            const auto pbkdf2 =
+                unpackParameters<PBKDF2PARAM, PBKDF2PARAM_free>(pbes2->keyfunc, ASN1_ITEM_rptr(PBKDF2PARAM));
+            return pbkdf2 && countWithin(pbkdf2->iter, kMaxKeyIterations);
+        }
+        if (derivation == NID_id_scrypt) {
+            const auto scrypt =
+                unpackParameters<SCRYPT_PARAMS, SCRYPT_PARAMS_free>(pbes2->keyfunc, ASN1_ITEM_rptr(SCRYPT_PARAMS));
+            return scrypt && scryptWithin(*scrypt);
+        }
+        return true;
+    }
+    // The PKCS #5 v1.5 and PKCS #12 schemes: a salt and an iteration count (1 when left out).
+    if (EVP_PBE_find(EVP_PBE_TYPE_OUTER, scheme, nullptr, nullptr, nullptr) == 1) {
+        const auto pbe = unpackParameters<PBEPARAM, PBEPARAM_free>(algorithm, ASN1_ITEM_rptr(PBEPARAM));
+        return pbe && (!pbe->iter || countWithin(pbe->iter, kMaxKeyIterations));
+    }
     return true;
 }
 
