@@ -1,17 +1,17 @@
 #include "components/ClientLoginThreadDS.h"
 
+#include "components/CertificateListThread.h"
+
 #include "platform/sys/CodePage.h"
 #include "platform/sys/Exception.h"
 
-TdmClientLoginThreadDS::TdmClientLoginThreadDS() : SimpleSignVerify(CreateSimpleSignVerify())
+TdmClientLoginThreadDS::TdmClientLoginThreadDS() : SimpleSignVerify(CreateLoginSimpleSignVerify())
 {
     SignED.Name = QStringLiteral("SignED");
     SignED.SimpleSignVerify = SimpleSignVerify.get();
     if (SimpleSignVerify) {
         SimpleSignVerify->CryptoServer = QStringLiteral("127.0.0.1");
         SimpleSignVerify->CryptoPort = 49018;
-        SimpleSignVerify->CryptoSendTimeOut = 300;
-        SimpleSignVerify->CryptoReciveTimeOut = 600;
     }
 }
 

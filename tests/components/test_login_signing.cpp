@@ -2,6 +2,7 @@
 // a certificate of the signing service and the ID card, against the login simulator, which
 // checks each signature with OpenSSL. With $ZD_SCREENSHOT_DIR set, the dialog is photographed in
 // each mode.
+#include "components/CertificateListThread.h"
 #include "components/ClientLogin.h"
 #include "components/ClientLoginFm.h"
 #include "components/LoginClasses.h"
@@ -24,7 +25,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 
+#include <chrono>
 #include <mutex>
 
 using namespace zdtest;
@@ -106,6 +109,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(20)));
+        LoginCryptoTimeOuts() = {};
         SetSimpleSignVerifyFactory({});
         SigningTest::TearDown();
     }
@@ -120,8 +124,9 @@ protected:
         return {d.TempKeySignature, zd::toWindows1251(d.TempKey)};
     }
 
-    // Runs the dialog; `step` acts on it once its certificate list is filled.
-    bool runDialog(const std::function<void(TfmClientLogin *)> &step)
+    // Runs the dialog; `step` acts on it once its certificate list is filled (or, without
+    // `waitForList`, as soon as it has chosen its first way in).
+    bool runDialog(const std::function<void(TfmClientLogin *)> &step, bool waitForList = true)
     {
         bool ran = false;
         // Queued before the dialog's own first activation, so that the wait below runs that
@@ -129,7 +134,9 @@ protected:
         QTimer::singleShot(0, [&] {
             auto *f = dynamic_cast<TfmClientLogin *>(QApplication::activeModalWidget());
             ASSERT_NE(f, nullptr);
-            ASSERT_TRUE(waitUntil([&] { return f->LoginMode() != lmUndefined; }));
+            ASSERT_TRUE(waitUntil([&] {
+                return f->LoginMode() != lmUndefined && !(waitForList && f->IsCertificateListInProcess());
+            }));
             ran = true;
             step(f);
         });
@@ -218,6 +225,86 @@ TEST_F(LoginSigning, TheSigningServicesCertificateWantsItsPassword)
     EXPECT_TRUE(sim::verifyDetachedCms(cms, key));
     const auto requests = service->requests();
     EXPECT_EQ(requests.back().fields.value(QStringLiteral("Password")), QStringLiteral("demo"));
+}
+
+TEST_F(LoginSigning, ASilentSigningServiceLeavesTheDialogUsable)
+{
+    // The service takes every connection and never answers.
+    sim::CryptoReply silent;
+    silent.silent = true;
+    service->script(silent, -1);
+    LoginCryptoTimeOuts() = {1, 4};
+    const QString waiting = QStringLiteral("Подождите, мы выбираем подходящие сертификаты...");
+
+    // While the list is read, the other ways in work: the ID card can be chosen, and the trader
+    // logs in by password.
+    ASSERT_TRUE(runDialog(
+        [&](TfmClientLogin *f) {
+            QComboBox *list = f->ComboBoxLoginByEDSCertificateID;
+            EXPECT_EQ(list->currentText(), waiting);
+            EXPECT_FALSE(list->isEnabled());
+            EXPECT_FALSE(f->ButtonLogin->isEnabled());
+            screenshot(f, QStringLiteral("login-waiting.png"));
+            QTest::mouseClick(f->RadioButtonLoginByIDCard, Qt::LeftButton);
+            EXPECT_EQ(f->LoginMode(), lmIDCard);
+            EXPECT_TRUE(f->ButtonLogin->isEnabled());
+            QTest::mouseClick(f->RadioButtonLoginByPassword, Qt::LeftButton);
+            EXPECT_EQ(f->LoginMode(), lmPassword);
+            QTest::keyClicks(f->EditLoginByPasswordUserName, QStringLiteral("demo"));
+            QTest::keyClicks(f->EditLoginByPasswordUserPassword, QStringLiteral("demo"));
+            // Still reading: the dialog did not wait for the service to get here.
+            EXPECT_TRUE(f->IsCertificateListInProcess());
+            EXPECT_EQ(list->currentText(), waiting);
+            ASSERT_TRUE(f->ButtonLogin->isEnabled());
+            QTest::mouseClick(f->ButtonLogin, Qt::LeftButton);
+        },
+        false));
+    EXPECT_EQ(comp.TraderID, 101);
+    EXPECT_EQ(login.requests(QStringLiteral("LoginByPassword")).size(), 1u);
+
+    // "Отмена" closes the dialog at once, however long the service would keep it.
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(runDialog(
+        [&](TfmClientLogin *f) {
+            EXPECT_TRUE(f->IsCertificateListInProcess());
+            QTest::mouseClick(f->ButtonCancel, Qt::LeftButton);
+        },
+        false));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    // Each dialog asked the service for its list (the abandoned reader still does).
+    EXPECT_TRUE(waitUntil([&] { return service->requests().size() == 2; }));
+}
+
+TEST_F(LoginSigning, WithoutAnAnswerOfTheSigningServiceTheListShowsTheOtherContainers)
+{
+    LoginCryptoTimeOuts() = {1, 1};
+    sim::CryptoReply silent;
+    silent.silent = true;
+    sim::CryptoReply wrongType;
+    wrongType.typeByte = 'z';
+    const struct
+    {
+        const char *what;
+        sim::CryptoReply reply;
+    } cases[] = {
+        {"silent", silent},
+        {"garbage for a document", sim::CryptoReply::withDocument(QByteArray("\x01\xfe<<garbage>>", 13))},
+        {"a packet of another kind", wrongType},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        service->clearLog();
+        service->script(c.reply);
+        EXPECT_FALSE(runDialog([&](TfmClientLogin *f) {
+            QComboBox *list = f->ComboBoxLoginByEDSCertificateID;
+            // The six containers of the provider with a certificate; nothing of the service.
+            EXPECT_EQ(list->count(), 6);
+            EXPECT_EQ(indexOf(list, QStringLiteral("Демо Трейдер")), -1);
+            EXPECT_TRUE(list->isEnabled());
+            QTest::mouseClick(f->ButtonCancel, Qt::LeftButton);
+        }));
+        EXPECT_EQ(service->requests().size(), 1u);
+    }
 }
 
 TEST_F(LoginSigning, TheIdCardSignsTheTemporaryKey)
