@@ -6,6 +6,7 @@
 #include "components/ClientLoginThread.h"
 #include "components/ClientLoginThreadDS.h"
 #include "components/ClientLoginThreadIDCard.h"
+#include "components/SecretText.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/MessageBox.h"
 
@@ -418,7 +419,7 @@ void TfmClientLogin::CorrectInterface()
 
     if (FIsInEditMode) {
         EditLoginByPasswordUserName->clear();
-        EditLoginByPasswordUserPassword->clear();
+        WipeEdit(EditLoginByPasswordUserPassword);
         // Only a certificate is unselected; an advice line in place of the list stays.
         if (!FCertificatesList.empty())
             ComboBoxLoginByEDSCertificateID->setCurrentIndex(-1);
@@ -484,7 +485,7 @@ void TfmClientLogin::RefreshCertificatesList()
     FCertificateListThread.terminate();
     ClearCertificatesList();
     FIsInEditMode = true;
-    EditLoginByEDSCertificatePassword->clear();
+    WipeEdit(EditLoginByEDSCertificatePassword);
     list->clear();
     list->addItem(SWaitCertificates);
     list->setCurrentIndex(0);
@@ -557,7 +558,7 @@ void TfmClientLogin::ComboBoxLoginByEDSCertificateIDChange()
     LabelLoginByEDSCertificatePassword->setEnabled(asks);
     EditLoginByEDSCertificatePassword->setEnabled(asks && FLoginMode == lmEDS);
     if (!asks)
-        EditLoginByEDSCertificatePassword->clear();
+        WipeEdit(EditLoginByEDSCertificatePassword);
     else if (FLoginMode == lmEDS)
         EditLoginByEDSCertificatePassword->setFocus();
     FIsInEditMode = wasInEditMode;
@@ -626,6 +627,8 @@ void TfmClientLogin::GetPasswordLoginData(QString &Login, QString &Password, QSt
 {
     Login = EditLoginByPasswordUserName->text().trimmed();
     Password = EditLoginByPasswordUserPassword->text().trimmed();
+    // The worker holds the password now; the field keeps no copy of it.
+    WipeEdit(EditLoginByPasswordUserPassword);
     GetIDCardLoginData(SoftwareID, Version, LoginURL, Transport);
 }
 
@@ -635,6 +638,7 @@ void TfmClientLogin::GetDSLoginData(std::shared_ptr<const TContainerInfo> &Conta
 {
     ContainerInfo = SelectedContainer();
     Password = EditLoginByEDSCertificatePassword->text().trimmed();
+    WipeEdit(EditLoginByEDSCertificatePassword);
     GetIDCardLoginData(SoftwareID, Version, LoginURL, Transport);
 }
 
@@ -666,10 +670,10 @@ void TfmClientLogin::SendLoginError(const std::exception &ErrorObject, int Error
     FLoginThread = {};
     const QString text = AccessErrorText(ErrorCode, zd::messageOf(ErrorObject));
     if (FLoginMode == lmPassword) {
-        EditLoginByPasswordUserPassword->clear();
+        WipeEdit(EditLoginByPasswordUserPassword);
         EditLoginByPasswordUserPassword->setFocus();
     } else if (FLoginMode == lmEDS && !EditLoginByEDSCertificatePassword->isHidden()) {
-        EditLoginByEDSCertificatePassword->clear();
+        WipeEdit(EditLoginByEDSCertificatePassword);
         EditLoginByEDSCertificatePassword->setFocus();
     }
     ui::showMessage(text, windowTitle(), ui::Icon::None, ui::Buttons::Ok, ui::Answer::None, this);

@@ -1,6 +1,7 @@
 #include "components/ClientLoginThreadDS.h"
 
 #include "components/CertificateListThread.h"
+#include "components/SecretText.h"
 
 #include "platform/sys/CodePage.h"
 #include "platform/sys/Exception.h"
@@ -52,6 +53,13 @@ void TClienLoginThreadDS::GetInputs()
     FGetDataFromComponent(FContainerInfo, FPassword, FSoftwareID, FVersion, FLoginURL, FTransport);
 }
 
+void TClienLoginThreadDS::WipePassword(QString &password)
+{
+    // Whichever of the two copies is the last holder of the text overwrites it.
+    WipeText(FPassword);
+    WipeText(password);
+}
+
 void TClienLoginThreadDS::SignTempKey()
 {
     if (!FContainerInfo)
@@ -60,9 +68,15 @@ void TClienLoginThreadDS::SignTempKey()
         throw zd::Exception(SNoSigner);
     QByteArray signature;
     TCertInfo certificate; // asked for, never read
-    FdmClientLoginThread.SimpleSignVerify->SignByCont(*FContainerInfo, FPassword.trimmed(),
-                                                      zd::toWindows1251(FTempKey), signature, &certificate,
-                                                      FSigningTime);
+    QString password = FPassword.trimmed();
+    try {
+        FdmClientLoginThread.SimpleSignVerify->SignByCont(*FContainerInfo, password, zd::toWindows1251(FTempKey),
+                                                          signature, &certificate, FSigningTime);
+    } catch (...) {
+        WipePassword(password);
+        throw;
+    }
+    WipePassword(password);
     QString text;
     EncodeMIME(signature, text);
     AddProviderTypePrefix(text, static_cast<std::int32_t>(FContainerInfo->ProviderType));

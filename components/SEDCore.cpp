@@ -2,6 +2,7 @@
 
 #include "components/ChooseSignerForm.h"
 #include "components/EnterPasswordForm.h"
+#include "components/SecretText.h"
 #include "components/SSVCore.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DayCount.h"
@@ -69,7 +70,16 @@ bool TSignED::SignBuffer(const QByteArray &msText, QByteArray &msSignature, doub
         const qint64 seconds = (zd::Clock::instance().monotonicMs() - started) / 1000;
         signingTime = dtSigningTime + double(seconds) / 86400.0;
     }
-    SimpleSignVerify->SignByCont(*FContainerInfo, Password, msText, msSignature, CertificateInfo, signingTime);
+    try {
+        SimpleSignVerify->SignByCont(*FContainerInfo, Password, msText, msSignature, CertificateInfo, signingTime);
+    } catch (...) {
+        if (!SilentMode)
+            WipeText(Password);
+        throw;
+    }
+    // A password typed into the dialog serves this signature only; a silent caller's stays his.
+    if (!SilentMode)
+        WipeText(Password);
     return true;
 }
 
@@ -113,6 +123,7 @@ bool TSignED::AskPassword()
     if (form.exec() != QDialog::Accepted)
         return false;
     Password = form.edtPassword->text();
+    WipeEdit(form.edtPassword);
     return true;
 }
 

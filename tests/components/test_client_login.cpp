@@ -593,6 +593,41 @@ TEST_F(ClientLogin, TheSigningServiceCostsTheLoginAtMostFifteenSeconds)
     }
 }
 
+TEST_F(ClientLogin, APasswordLeavesItsFieldOnceTheAttemptTookIt)
+{
+    installSigner();
+    signer->containers = {container(QStringLiteral("Петров П. П."), 99999)};
+    signer->gateOpen = false;
+    login.script(QStringLiteral("LoginByPassword"), sim::Outcome::delay(300));
+    for (const TLoginMode mode : {lmEDS, lmPassword}) {
+        SCOPED_TRACE(mode == lmEDS ? "key password" : "login password");
+        whenModal([&](TfmClientLogin *f) {
+            QLineEdit *field = f->EditLoginByEDSCertificatePassword;
+            if (mode == lmPassword) {
+                QTest::mouseClick(f->RadioButtonLoginByPassword, Qt::LeftButton);
+                QTest::keyClicks(f->EditLoginByPasswordUserName, QStringLiteral("demo"));
+                field = f->EditLoginByPasswordUserPassword;
+            }
+            QTest::keyClicks(field, QStringLiteral("demo"));
+            QTest::mouseClick(f->ButtonLogin, Qt::LeftButton);
+            // While the attempt runs (the signing waits, the service is slow), the field is empty.
+            ASSERT_TRUE(zdtest::waitUntil([&] {
+                std::lock_guard lock(signer->m);
+                return signer->signing || !login.requests(QStringLiteral("LoginByPassword")).empty();
+            }));
+            EXPECT_TRUE(f->IsLoginInProcess());
+            EXPECT_TRUE(field->text().isEmpty());
+            if (mode == lmPassword) {
+                EXPECT_EQ(f->EditLoginByPasswordUserName->text(), QStringLiteral("demo"));
+            }
+            signer->open();
+        });
+        ASSERT_TRUE(comp.Execute());
+    }
+    std::lock_guard lock(signer->m);
+    EXPECT_EQ(signer->password, QStringLiteral("demo"));
+}
+
 TEST_F(ClientLogin, SigningFailuresSendNothingToTheService)
 {
     struct Case
