@@ -1,6 +1,7 @@
 #include "components/ClientLoginThreadDS.h"
 
 #include "components/CertificateListThread.h"
+#include "components/EnterPinForm.h"
 #include "components/SecretText.h"
 
 #include "platform/sys/CodePage.h"
@@ -69,6 +70,8 @@ void TClienLoginThreadDS::SignTempKey()
     QByteArray signature;
     TCertInfo certificate; // asked for, never read
     QString password = FPassword.trimmed();
+    // A container that asks for its PIN asks nobody once the dialog has given this attempt up.
+    const TPinPromptScope prompt([this] { return terminated(); });
     try {
         FdmClientLoginThread.SimpleSignVerify->SignByCont(*FContainerInfo, password, zd::toWindows1251(FTempKey),
                                                           signature, &certificate, FSigningTime);

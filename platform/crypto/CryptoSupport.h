@@ -73,10 +73,11 @@ QString homeFolder(const QString &home, const QString &path, bool *outOfBounds =
 namespace zd::crypto::detail {
 
 // The private key that a key-provider property points at, opened with the PIN its container's
-// open contexts hold. False with the error of acquiring the container, NTE_NO_KEY,
-// NTE_KEYSET_ENTRY_BAD (damaged key file), SCARD_W_CARD_NOT_AUTHENTICATED (the key has a PIN and
-// none was given), SCARD_W_WRONG_CHV (the PIN does not open it) or NTE_BAD_ALGID (the key file's
-// cipher is one no loaded provider has).
+// open contexts hold, else (without CRYPT_SILENT in the property) with the PIN the prompt gets.
+// False with the error of acquiring the container, NTE_NO_KEY, NTE_KEYSET_ENTRY_BAD (damaged key
+// file), SCARD_W_CARD_NOT_AUTHENTICATED (the key has a PIN and none was given or typed),
+// SCARD_W_WRONG_CHV (the PIN does not open it) or NTE_BAD_ALGID (the key file's cipher is one no
+// loaded provider has).
 bool loadPrivateKey(const KeyProvInfo &info, EvpPkeyPtr &key);
 
 // The most work an encrypted key file may ask for to derive its key, far above what real files

@@ -8,6 +8,7 @@
 
 #include <QDir>
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evperr.h>
 #include <openssl/objects.h>
@@ -49,6 +50,27 @@ std::shared_ptr<ContainerSession> sessionFor(const QString &containerFolder)
 }
 
 const QString kFullyQualifiedPrefix = QStringLiteral("\\\\.\\");
+
+std::mutex g_promptMutex;
+PinPrompt g_prompt;
+
+// Asks the application's prompt for a container's PIN; the typed text is wiped once converted.
+QByteArray askPin(const PinRequest &request)
+{
+    PinPrompt prompt;
+    {
+        std::lock_guard lock(g_promptMutex);
+        prompt = g_prompt;
+    }
+    if (!prompt)
+        return {};
+    QString typed;
+    const bool given = prompt(request, typed);
+    QByteArray pin = given ? toWindows1251(typed) : QByteArray();
+    if (!typed.isEmpty() && typed.isDetached())
+        OPENSSL_cleanse(typed.data(), size_t(typed.size()) * sizeof(QChar));
+    return pin;
+}
 
 // A derivation's parameters, when they are the given ASN.1 type.
 template<typename T, auto Free>
@@ -365,6 +387,12 @@ bool KeyHandle::certificate(QByteArray &der) const
     return missing; // no certificate: an empty one
 }
 
+void setPinPrompt(PinPrompt prompt)
+{
+    std::lock_guard lock(g_promptMutex);
+    g_prompt = std::move(prompt);
+}
+
 struct ProviderContextAccess
 {
     static const ProviderContext::Impl *impl(const ProviderContext &context) { return context.m_impl.get(); }
@@ -400,6 +428,8 @@ bool loadPrivateKey(const KeyProvInfo &info, EvpPkeyPtr &key)
             std::lock_guard lock(impl.session->mutex);
             pin = impl.session->pin;
         }
+        if (pin.isEmpty() && !(info.flags & CRYPT_SILENT))
+            pin = askPin({impl.containerName, impl.provider.name});
         if (pin.isEmpty()) {
             der.fill('\0');
             return fail(SCARD_W_CARD_NOT_AUTHENTICATED);

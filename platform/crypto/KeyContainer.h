@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace zd::crypto {
@@ -14,13 +15,27 @@ namespace zd::crypto {
 // Flags of ProviderContext::acquire.
 inline constexpr std::uint32_t CRYPT_VERIFYCONTEXT = 0xF0000000; // no container: enumeration only
 inline constexpr std::uint32_t CRYPT_MACHINE_KEYSET = 0x00000020; // accepted; there is one key set
-inline constexpr std::uint32_t CRYPT_SILENT = 0x00000040;         // accepted; nothing ever prompts
+inline constexpr std::uint32_t CRYPT_SILENT = 0x00000040;         // never ask the user (see PinPrompt)
 
 // Key kinds (a container holds at most one of each).
 inline constexpr std::uint32_t AT_KEYEXCHANGE = 1;
 inline constexpr std::uint32_t AT_SIGNATURE = 2;
 
 class KeyHandle;
+
+// A key that is encrypted under a PIN is opened with the PIN that a context of its container was
+// given. When none was given and the key is used through a key-provider property without
+// CRYPT_SILENT, the provider asks for it, as a provider with its own PIN window would: through
+// the prompt the application hands over here (the layer itself shows nothing).
+struct PinRequest
+{
+    QString containerName; // the container's short name
+    QString providerName;
+};
+// Runs on the thread that uses the key; true with the PIN typed, false when the user declined.
+using PinPrompt = std::function<bool(const PinRequest &request, QString &pin)>;
+// Process-wide; an empty prompt (the default) asks nobody.
+void setPinPrompt(PinPrompt prompt);
 
 // A context of one provider, opened on one key container or (CRYPT_VERIFYCONTEXT) on none.
 //

@@ -5,6 +5,7 @@
 #include "components/CertificateListThread.h"
 #include "components/ClientLogin.h"
 #include "components/ClientLoginFm.h"
+#include "components/EnterPinForm.h"
 #include "components/LoginClasses.h"
 #include "platform/sys/DayCount.h"
 #include "platform/thread/Worker.h"
@@ -16,6 +17,7 @@
 #include "tests/components/SigningFixture.h"
 #include "tests/support/TestEnv.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -110,6 +112,7 @@ protected:
     {
         EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(20)));
         LoginCryptoTimeOuts() = {};
+        zd::crypto::setPinPrompt({});
         SetSimpleSignVerifyFactory({});
         SigningTest::TearDown();
     }
@@ -152,6 +155,24 @@ protected:
                 return i;
         }
         return -1;
+    }
+
+    // Drops the list down and picks the line, as the trader does.
+    static void clickLine(TfmClientLogin *f, int index)
+    {
+        QComboBox *list = f->ComboBoxLoginByEDSCertificateID;
+        ASSERT_GE(index, 0);
+        QTest::mouseClick(list, Qt::LeftButton);
+        QAbstractItemView *view = list->view();
+        ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+        // The keys of the dropped-down list: a click right after it opens is taken for the end of
+        // the click that opened it.
+        QTest::keyClick(view, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !view->isVisible(); }));
+        ASSERT_EQ(list->currentIndex(), index);
     }
 
     static void choose(TfmClientLogin *f, int index)
@@ -305,6 +326,81 @@ TEST_F(LoginSigning, WithoutAnAnswerOfTheSigningServiceTheListShowsTheOtherConta
         }));
         EXPECT_EQ(service->requests().size(), 1u);
     }
+}
+
+TEST_F(LoginSigning, AContainerWithAPinAsksForIt)
+{
+    InstallPinPrompt();
+    const struct
+    {
+        const char *what;
+        QString typed; // null: "Отмена"
+        QString failure;
+    } attempts[] = {
+        {"a wrong PIN", QStringLiteral("4321"), QStringLiteral("Смарт-карта недоступна - указан неверный PIN-код.")},
+        {"cancelled", QString(), QStringLiteral("PIN-код не был предъявлен смарт-карте.")},
+        {"the right PIN", QStringLiteral("1234"), QString()},
+    };
+    int prompts = 0;
+    ASSERT_TRUE(runDialog([&](TfmClientLogin *f) {
+        clickLine(f, indexOf(f->ComboBoxLoginByEDSCertificateID, QStringLiteral("trader-pin")));
+        // The dialog itself asks for no PIN: the container's provider does.
+        EXPECT_TRUE(f->EditLoginByEDSCertificatePassword->isHidden());
+        for (const auto &a : attempts) {
+            SCOPED_TRACE(a.what);
+            whenModal<TEnterPinForm>([&](TEnterPinForm *pin) {
+                ++prompts;
+                EXPECT_EQ(pin->windowTitle(), QStringLiteral("Введите PIN-код"));
+                EXPECT_EQ(pin->lblPin->text(), QStringLiteral("PIN-код для доступа к контейнеру \"trader-pin\":"));
+                EXPECT_EQ(pin->edtPin->echoMode(), QLineEdit::Password);
+                if (a.typed.isNull()) {
+                    QTest::mouseClick(pin->btnCancel, Qt::LeftButton);
+                    return;
+                }
+                QTest::keyClicks(pin->edtPin, a.typed);
+                if (prompts == 1) {
+                    screenshot(pin, QStringLiteral("login-pin.png"));
+                    screenshot(pin, QStringLiteral("login-pin-over-dialog.png"), true);
+                }
+                QTest::keyClick(pin->edtPin, Qt::Key_Return);
+            });
+            boxes.shown.clear();
+            ASSERT_TRUE(f->ButtonLogin->isEnabled());
+            QTest::mouseClick(f->ButtonLogin, Qt::LeftButton);
+            if (a.failure.isEmpty())
+                return; // the dialog closes with the login
+            ASSERT_TRUE(waitUntil([&] { return !boxes.shown.empty(); }, 30000));
+            EXPECT_EQ(boxes.lastText(), a.failure);
+        }
+    }));
+    EXPECT_EQ(prompts, 3);
+    EXPECT_EQ(comp.TraderID, 101);
+    const auto [text, key] = sent();
+    ASSERT_TRUE(text.startsWith(QStringLiteral("80!!!"))) << text.toStdString();
+    EXPECT_TRUE(verifyDetachedSignature(pemOf(pki().traderPin.certificate),
+                                        QByteArray::fromBase64(text.mid(5).toLatin1()), key, nullptr));
+}
+
+TEST_F(LoginSigning, AnAttemptGivenUpAsksForNoPin)
+{
+    // The dialog is closed while the login service is still handing out its key; the attempt
+    // goes on to its signature, where the container would ask for its PIN.
+    InstallPinPrompt();
+    login.script(QStringLiteral("GetTempKey"), sim::Outcome::delay(300));
+    ModalWatcher watcher([](QWidget *w) {
+        if (auto *pin = dynamic_cast<TEnterPinForm *>(w))
+            pin->reject();
+    });
+    EXPECT_FALSE(runDialog([&](TfmClientLogin *f) {
+        clickLine(f, indexOf(f->ComboBoxLoginByEDSCertificateID, QStringLiteral("trader-pin")));
+        QTest::mouseClick(f->ButtonLogin, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !login.requests(QStringLiteral("GetTempKey")).empty(); }));
+        QTest::mouseClick(f->ButtonCancel, Qt::LeftButton);
+    }));
+    EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(10)));
+    EXPECT_EQ(login.requests(QStringLiteral("GetServerDateTime")).size(), 1u); // it did go on
+    EXPECT_FALSE(watcher.seen.contains(QStringLiteral("EnterPinForm")));
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(LoginSigning, TheIdCardSignsTheTemporaryKey)

@@ -387,6 +387,63 @@ TEST_F(Signing, KeyDerivationBeyondAnyRealFileIsADamagedKey)
     }
 }
 
+TEST_F(Signing, ThePromptAsksForAPinThatWasNotGiven)
+{
+    struct Prompt
+    {
+        std::vector<PinRequest> asked;
+        bool answers = true;
+        QString pin;
+    };
+    auto prompt = std::make_shared<Prompt>();
+    setPinPrompt([prompt](const PinRequest &request, QString &pin) {
+        prompt->asked.push_back(request);
+        pin = prompt->pin;
+        return prompt->answers;
+    });
+    const struct
+    {
+        const char *what;
+        QString container;
+        QString pinOnContext;
+        std::uint32_t flags; // of the key-provider property
+        bool answers;
+        QString typed;
+        bool asked;
+        std::uint32_t error; // 0: it signs
+    } cases[] = {
+        {"typed right", QStringLiteral("trader-pin"), {}, 0, true, DemoPki::kPin, true, 0},
+        {"typed wrong", QStringLiteral("trader-pin"), {}, 0, true, QStringLiteral("4321"), true, SCARD_W_WRONG_CHV},
+        {"declined", QStringLiteral("trader-pin"), {}, 0, false, {}, true, SCARD_W_CARD_NOT_AUTHENTICATED},
+        {"nothing typed", QStringLiteral("trader-pin"), {}, 0, true, {}, true, SCARD_W_CARD_NOT_AUTHENTICATED},
+        {"given to the context", QStringLiteral("trader-pin"), DemoPki::kPin, 0, true, {}, false, 0},
+        {"silent", QStringLiteral("trader-pin"), {}, CRYPT_SILENT, true, DemoPki::kPin, false,
+         SCARD_W_CARD_NOT_AUTHENTICATED},
+        {"a key without a PIN", QStringLiteral("trader"), {}, 0, true, DemoPki::kPin, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompt->asked.clear();
+        prompt->answers = c.answers;
+        prompt->pin = c.typed;
+        Signer signer = openSigner(c.container, AT_SIGNATURE, c.pinOnContext);
+        ASSERT_TRUE(signer.para.signingCertificate.setKeyProvInfo(
+            {qualified(c.container), DemoPki::kProvider, DemoPki::kProviderType, c.flags, AT_SIGNATURE}));
+        QByteArray signature;
+        const bool signedIt = signMessageDetached(signer.para, kContent, signature);
+        EXPECT_EQ(signedIt, c.error == 0);
+        if (!signedIt) {
+            EXPECT_EQ(lastError(), c.error) << std::hex << lastError();
+        }
+        ASSERT_EQ(prompt->asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(prompt->asked[0].containerName, c.container);
+            EXPECT_EQ(prompt->asked[0].providerName, DemoPki::kProvider);
+        }
+    }
+    setPinPrompt({});
+}
+
 TEST_F(Signing, Refusals)
 {
     QByteArray signature;
