@@ -3,7 +3,6 @@
 #include "components/CertificateListThread.h"
 #include "components/EnterPinForm.h"
 #include "components/SecretText.h"
-
 #include "platform/sys/CodePage.h"
 #include "platform/sys/Exception.h"
 
@@ -54,32 +53,24 @@ void TClienLoginThreadDS::GetInputs()
     FGetDataFromComponent(FContainerInfo, FPassword, FSoftwareID, FVersion, FLoginURL, FTransport);
 }
 
-void TClienLoginThreadDS::WipePassword(QString &password)
-{
-    // Whichever of the two copies is the last holder of the text overwrites it.
-    WipeText(FPassword);
-    WipeText(password);
-}
-
 void TClienLoginThreadDS::SignTempKey()
 {
+    // The key password is wiped once signed with (or not). The guards end in reverse order: the
+    // worker's copy is let go first, so the trimmed one (which may share its text) holds it alone
+    // when wiped.
+    QString password = FPassword.trimmed();
+    const TWipeOnExit wipeTrimmed(password);
+    const TWipeOnExit wipeGiven(FPassword);
     if (!FContainerInfo)
         throw zd::Exception(SNoContainer);
     if (!FdmClientLoginThread.SimpleSignVerify)
         throw zd::Exception(SNoSigner);
     QByteArray signature;
     TCertInfo certificate; // asked for, never read
-    QString password = FPassword.trimmed();
     // A container that asks for its PIN asks nobody once the dialog has given this attempt up.
     const TPinPromptScope prompt([this] { return terminated(); });
-    try {
-        FdmClientLoginThread.SimpleSignVerify->SignByCont(*FContainerInfo, password, zd::toWindows1251(FTempKey),
-                                                          signature, &certificate, FSigningTime);
-    } catch (...) {
-        WipePassword(password);
-        throw;
-    }
-    WipePassword(password);
+    FdmClientLoginThread.SimpleSignVerify->SignByCont(*FContainerInfo, password, zd::toWindows1251(FTempKey), signature,
+                                                      &certificate, FSigningTime);
     QString text;
     EncodeMIME(signature, text);
     AddProviderTypePrefix(text, static_cast<std::int32_t>(FContainerInfo->ProviderType));

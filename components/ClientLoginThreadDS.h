@@ -65,9 +65,6 @@ protected:
     void SignTempKey() override;
 
 private:
-    // The key password is wiped once signed with.
-    void WipePassword(QString &password);
-
     std::shared_ptr<const TContainerInfo> FContainerInfo;
     QString FPassword;
     TGetDataFromLoginComponent FGetDataFromComponent;

@@ -55,6 +55,8 @@ bool TSignED::SignBuffer(const QByteArray &msText, QByteArray &msSignature, doub
         if (FContainerInfo->IsPasswordSet && !AskPassword())
             throw zd::Abort();
     }
+    // A password typed into the dialog serves this signature only; a silent caller's stays his.
+    const TWipeOnExit wipeTyped(Password, !SilentMode);
     if (FContainerNameAsContId.trimmed().isEmpty())
         throw zd::Exception(QStringLiteral("Не задано имя контейнера."));
 
@@ -70,16 +72,7 @@ bool TSignED::SignBuffer(const QByteArray &msText, QByteArray &msSignature, doub
         const qint64 seconds = (zd::Clock::instance().monotonicMs() - started) / 1000;
         signingTime = dtSigningTime + double(seconds) / 86400.0;
     }
-    try {
-        SimpleSignVerify->SignByCont(*FContainerInfo, Password, msText, msSignature, CertificateInfo, signingTime);
-    } catch (...) {
-        if (!SilentMode)
-            WipeText(Password);
-        throw;
-    }
-    // A password typed into the dialog serves this signature only; a silent caller's stays his.
-    if (!SilentMode)
-        WipeText(Password);
+    SimpleSignVerify->SignByCont(*FContainerInfo, Password, msText, msSignature, CertificateInfo, signingTime);
     return true;
 }
 
