@@ -254,7 +254,8 @@ TEST_F(LoginSigning, ASilentSigningServiceLeavesTheDialogUsable)
     sim::CryptoReply silent;
     silent.silent = true;
     service->script(silent, -1);
-    LoginCryptoTimeOuts() = {1, 4};
+    // Longer than the test needs; the service's end lets the readers go at the end.
+    LoginCryptoTimeOuts() = {1, 60};
     const QString waiting = QStringLiteral("Подождите, мы выбираем подходящие сертификаты...");
 
     // While the list is read, the other ways in work: the ID card can be chosen, and the trader
@@ -294,6 +295,7 @@ TEST_F(LoginSigning, ASilentSigningServiceLeavesTheDialogUsable)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     // Each dialog asked the service for its list (the abandoned reader still does).
     EXPECT_TRUE(waitUntil([&] { return service->requests().size() == 2; }));
+    service->stop();
 }
 
 TEST_F(LoginSigning, WithoutAnAnswerOfTheSigningServiceTheListShowsTheOtherContainers)
