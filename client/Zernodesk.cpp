@@ -4,6 +4,7 @@
 #include "client/demands/DestBuy.h"
 #include "client/demands/GoodsAnalog.h"
 #include "components/ClientLogin.h"
+#include "components/EnterPinForm.h"
 #include "components/MessageBoard.h"
 #include "components/Morvane.h"
 #include "components/PathLoader.h"
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
     zd::crypto::initialize();
     // The signature and ID-card logins sign through the real signing component.
     SetSimpleSignVerifyFactory([] { return std::make_unique<TSimpleSignVerify>(); });
+    // A key container that needs a PIN the signing was not given asks for it.
+    InstallPinPrompt();
 
     int rc = 0;
     {

@@ -2,9 +2,11 @@
 
 #include "components/AccessWindows.h"
 #include "components/AccessWorker.h"
+#include "components/CertificateListThread.h"
 #include "components/ClientLoginThread.h"
 #include "components/ClientLoginThreadDS.h"
 #include "components/ClientLoginThreadIDCard.h"
+#include "components/SecretText.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/MessageBox.h"
 
@@ -180,8 +182,9 @@ TfmClientLogin::TfmClientLogin(QWidget *parent) : QDialog(parent)
 
 TfmClientLogin::~TfmClientLogin()
 {
-    // No callback of a running attempt may reach a dialog that is gone.
+    // No callback of a running attempt or list may reach a dialog that is gone.
     FLoginThread.terminate();
+    FCertificateListThread.terminate();
 }
 
 void TfmClientLogin::BuildForm()
@@ -416,7 +419,7 @@ void TfmClientLogin::CorrectInterface()
 
     if (FIsInEditMode) {
         EditLoginByPasswordUserName->clear();
-        EditLoginByPasswordUserPassword->clear();
+        WipeEdit(EditLoginByPasswordUserPassword);
         // Only a certificate is unselected; an advice line in place of the list stays.
         if (!FCertificatesList.empty())
             ComboBoxLoginByEDSCertificateID->setCurrentIndex(-1);
@@ -478,49 +481,61 @@ void TfmClientLogin::ClearCertificatesList()
 void TfmClientLogin::RefreshCertificatesList()
 {
     QComboBox *list = ComboBoxLoginByEDSCertificateID;
-    try {
-        ClearCertificatesList();
-        FIsInEditMode = true;
-        EditLoginByEDSCertificatePassword->clear();
-        list->clear();
-        list->addItem(SWaitCertificates);
-        list->setCurrentIndex(0);
-        list->setEnabled(false);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A list still being read is given up: only the newest one fills the dialog.
+    FCertificateListThread.terminate();
+    ClearCertificatesList();
+    FIsInEditMode = true;
+    WipeEdit(EditLoginByEDSCertificatePassword);
+    list->clear();
+    list->addItem(SWaitCertificates);
+    list->setCurrentIndex(0);
+    list->setEnabled(false);
+    FIsInEditMode = false;
+    ComboBoxLoginByEDSCertificateIDChange();
+    // Read off the main thread: the dialog paints at once and the other ways in stay usable
+    // while a signing service takes its time.
+    FCertificateListThread = zd::startWorker<TCertificateListThread>(
+        [this](TContainerList &found) { SendCertificateList(found); },
+        [this](const std::exception &e) { SendCertificateListError(e); });
+}
 
-        if (std::unique_ptr<ISimpleSignVerify> signer = CreateSimpleSignVerify()) {
-            TContainerList found;
-            signer->GetContainerList(found, coListWithCert);
-            for (std::shared_ptr<TContainerInfo> &c : found) {
-                if (c)
-                    FCertificatesList.push_back(std::move(c));
-            }
-        }
-
-        list->clear();
-        for (const std::shared_ptr<TContainerInfo> &c : FCertificatesList)
-            list->addItem(c->ContainerName);
-        FIsInEditMode = false;
-        if (!FCertificatesList.empty()) {
-            list->setEnabled(FLoginMode == lmEDS);
-            list->setCurrentIndex(FCertificatesList.size() == 1 ? 0 : -1);
-            ComboBoxLoginByEDSCertificateIDChange();
-        } else {
-            list->addItem(SNoCertificates);
-            list->setCurrentIndex(0);
-            list->setEnabled(false);
-            ComboBoxLoginByEDSCertificateIDChange();
-            ButtonRefreshCertificateList->setFocus();
-        }
-    } catch (const std::exception &) {
-        FCertificatesList.clear();
-        FIsInEditMode = false;
-        list->clear();
-        list->addItem(SCertificatesError);
+void TfmClientLogin::SendCertificateList(TContainerList &CertificatesList)
+{
+    FCertificateListThread = {};
+    QComboBox *list = ComboBoxLoginByEDSCertificateID;
+    FCertificatesList = std::move(CertificatesList);
+    FIsInEditMode = true;
+    list->clear();
+    for (const std::shared_ptr<TContainerInfo> &c : FCertificatesList)
+        list->addItem(c->ContainerName);
+    FIsInEditMode = false;
+    if (!FCertificatesList.empty()) {
+        list->setEnabled(FLoginMode == lmEDS);
+        list->setCurrentIndex(FCertificatesList.size() == 1 ? 0 : -1);
+        ComboBoxLoginByEDSCertificateIDChange();
+    } else {
+        list->addItem(SNoCertificates);
         list->setCurrentIndex(0);
         list->setEnabled(false);
         ComboBoxLoginByEDSCertificateIDChange();
+        // Only when the trader is still at the signature: never pull the focus out of another way in.
+        if (FLoginMode == lmEDS)
+            ButtonRefreshCertificateList->setFocus();
     }
+}
+
+void TfmClientLogin::SendCertificateListError(const std::exception &)
+{
+    FCertificateListThread = {};
+    QComboBox *list = ComboBoxLoginByEDSCertificateID;
+    FCertificatesList.clear();
+    FIsInEditMode = true;
+    list->clear();
+    list->addItem(SCertificatesError);
+    list->setCurrentIndex(0);
+    list->setEnabled(false);
+    FIsInEditMode = false;
+    ComboBoxLoginByEDSCertificateIDChange();
 }
 
 std::shared_ptr<const TContainerInfo> TfmClientLogin::SelectedContainer() const
@@ -543,7 +558,7 @@ void TfmClientLogin::ComboBoxLoginByEDSCertificateIDChange()
     LabelLoginByEDSCertificatePassword->setEnabled(asks);
     EditLoginByEDSCertificatePassword->setEnabled(asks && FLoginMode == lmEDS);
     if (!asks)
-        EditLoginByEDSCertificatePassword->clear();
+        WipeEdit(EditLoginByEDSCertificatePassword);
     else if (FLoginMode == lmEDS)
         EditLoginByEDSCertificatePassword->setFocus();
     FIsInEditMode = wasInEditMode;
@@ -612,6 +627,8 @@ void TfmClientLogin::GetPasswordLoginData(QString &Login, QString &Password, QSt
 {
     Login = EditLoginByPasswordUserName->text().trimmed();
     Password = EditLoginByPasswordUserPassword->text().trimmed();
+    // The worker holds the password now; the field keeps no copy of it.
+    WipeEdit(EditLoginByPasswordUserPassword);
     GetIDCardLoginData(SoftwareID, Version, LoginURL, Transport);
 }
 
@@ -621,6 +638,7 @@ void TfmClientLogin::GetDSLoginData(std::shared_ptr<const TContainerInfo> &Conta
 {
     ContainerInfo = SelectedContainer();
     Password = EditLoginByEDSCertificatePassword->text().trimmed();
+    WipeEdit(EditLoginByEDSCertificatePassword);
     GetIDCardLoginData(SoftwareID, Version, LoginURL, Transport);
 }
 
@@ -638,6 +656,7 @@ void TfmClientLogin::SendLoginData(const QString &SessionKey, std::int32_t Trade
 {
     SetLoginInProcess(false);
     FLoginThread = {};
+    FCertificateListThread = {};
     FSessionKey = SessionKey;
     FTraderID = TraderID;
     FFirmID = FirmID;
@@ -651,10 +670,10 @@ void TfmClientLogin::SendLoginError(const std::exception &ErrorObject, int Error
     FLoginThread = {};
     const QString text = AccessErrorText(ErrorCode, zd::messageOf(ErrorObject));
     if (FLoginMode == lmPassword) {
-        EditLoginByPasswordUserPassword->clear();
+        WipeEdit(EditLoginByPasswordUserPassword);
         EditLoginByPasswordUserPassword->setFocus();
     } else if (FLoginMode == lmEDS && !EditLoginByEDSCertificatePassword->isHidden()) {
-        EditLoginByEDSCertificatePassword->clear();
+        WipeEdit(EditLoginByEDSCertificatePassword);
         EditLoginByEDSCertificatePassword->setFocus();
     }
     ui::showMessage(text, windowTitle(), ui::Icon::None, ui::Buttons::Ok, ui::Answer::None, this);
@@ -662,6 +681,8 @@ void TfmClientLogin::SendLoginError(const std::exception &ErrorObject, int Error
 
 void TfmClientLogin::reject()
 {
+    // A list still being read ends by itself; the closed dialog takes no more of it.
+    FCertificateListThread = {};
     if (FIsLoginInProcess) {
         // Abandoned, not stopped: the worker ends by itself and its callbacks no longer come here.
         FLoginThread.terminate();

@@ -76,6 +76,8 @@ public:
 
     TLoginMode LoginMode() const { return FLoginMode; }
     bool IsLoginInProcess() const { return FIsLoginInProcess; }
+    // The certificate list is being read (its waiting line shows).
+    bool IsCertificateListInProcess() const { return FCertificateListThread.valid(); }
 
     // Cancel, Esc and closing the window: a running attempt is abandoned.
     void reject() override;
@@ -94,6 +96,9 @@ private:
     void CheckIsEnoughDataToLogin();
     void RefreshCertificatesList();
     void ClearCertificatesList();
+    // Callbacks of the worker that reads the list (main thread).
+    void SendCertificateList(TContainerList &CertificatesList);
+    void SendCertificateListError(const std::exception &ErrorObject);
     void ComboBoxLoginByEDSCertificateIDChange();
     std::shared_ptr<const TContainerInfo> SelectedContainer() const;
     void ButtonLoginClick();
@@ -121,6 +126,7 @@ private:
     bool FIsLoginInProcess = false;
     bool FActivated = false;
     zd::WorkerHandle FLoginThread;
+    zd::WorkerHandle FCertificateListThread; // while the list is read
 };
 
 // Shows the login dialog. False (with an empty key and zero identifiers) when the login URL or

@@ -1,5 +1,6 @@
 #include "components/ClientLoginThread.h"
 
+#include "components/SecretText.h"
 #include "components/md5.h"
 
 void SetUpLoginClient(soap::SoapClient &client, const QString &LoginURL,
@@ -59,6 +60,7 @@ void TClienLoginThread::Run()
     SetUpLoginClient(FdmClientLoginThread.HTTPRIO, FLoginURL, FTransport);
 
     const TAuthorisationData request{FLogin, Md5PasswordHash(FPassword), FSoftwareID, FVersion};
+    WipeText(FPassword); // only its digest travels
     TAuthorizedUserData answer;
     ILogin(FdmClientLoginThread.HTTPRIO).LoginByPassword(request, answer);
     DeliverAnswer(answer);

@@ -1,17 +1,18 @@
 #include "components/ClientLoginThreadDS.h"
 
+#include "components/CertificateListThread.h"
+#include "components/EnterPinForm.h"
+#include "components/SecretText.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/Exception.h"
 
-TdmClientLoginThreadDS::TdmClientLoginThreadDS() : SimpleSignVerify(CreateSimpleSignVerify())
+TdmClientLoginThreadDS::TdmClientLoginThreadDS() : SimpleSignVerify(CreateLoginSimpleSignVerify())
 {
     SignED.Name = QStringLiteral("SignED");
     SignED.SimpleSignVerify = SimpleSignVerify.get();
     if (SimpleSignVerify) {
         SimpleSignVerify->CryptoServer = QStringLiteral("127.0.0.1");
         SimpleSignVerify->CryptoPort = 49018;
-        SimpleSignVerify->CryptoSendTimeOut = 300;
-        SimpleSignVerify->CryptoReciveTimeOut = 600;
     }
 }
 
@@ -54,15 +55,22 @@ void TClienLoginThreadDS::GetInputs()
 
 void TClienLoginThreadDS::SignTempKey()
 {
+    // The key password is wiped once signed with (or not). The guards end in reverse order: the
+    // worker's copy is let go first, so the trimmed one (which may share its text) holds it alone
+    // when wiped.
+    QString password = FPassword.trimmed();
+    const TWipeOnExit wipeTrimmed(password);
+    const TWipeOnExit wipeGiven(FPassword);
     if (!FContainerInfo)
         throw zd::Exception(SNoContainer);
     if (!FdmClientLoginThread.SimpleSignVerify)
         throw zd::Exception(SNoSigner);
     QByteArray signature;
     TCertInfo certificate; // asked for, never read
-    FdmClientLoginThread.SimpleSignVerify->SignByCont(*FContainerInfo, FPassword.trimmed(),
-                                                      zd::toWindows1251(FTempKey), signature, &certificate,
-                                                      FSigningTime);
+    // A container that asks for its PIN asks nobody once the dialog has given this attempt up.
+    const TPinPromptScope prompt([this] { return terminated(); });
+    FdmClientLoginThread.SimpleSignVerify->SignByCont(*FContainerInfo, password, zd::toWindows1251(FTempKey), signature,
+                                                      &certificate, FSigningTime);
     QString text;
     EncodeMIME(signature, text);
     AddProviderTypePrefix(text, static_cast<std::int32_t>(FContainerInfo->ProviderType));

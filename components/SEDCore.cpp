@@ -2,6 +2,7 @@
 
 #include "components/ChooseSignerForm.h"
 #include "components/EnterPasswordForm.h"
+#include "components/SecretText.h"
 #include "components/SSVCore.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DayCount.h"
@@ -54,6 +55,8 @@ bool TSignED::SignBuffer(const QByteArray &msText, QByteArray &msSignature, doub
         if (FContainerInfo->IsPasswordSet && !AskPassword())
             throw zd::Abort();
     }
+    // A password typed into the dialog serves this signature only; a silent caller's stays his.
+    const TWipeOnExit wipeTyped(Password, !SilentMode);
     if (FContainerNameAsContId.trimmed().isEmpty())
         throw zd::Exception(QStringLiteral("Не задано имя контейнера."));
 
@@ -113,6 +116,7 @@ bool TSignED::AskPassword()
     if (form.exec() != QDialog::Accepted)
         return false;
     Password = form.edtPassword->text();
+    WipeEdit(form.edtPassword);
     return true;
 }
 

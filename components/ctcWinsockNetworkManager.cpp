@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 
 #include <arpa/inet.h>
@@ -64,15 +65,48 @@ std::uint32_t toMilliseconds(std::int32_t seconds)
     return std::uint32_t(std::clamp<qint64>(qint64(seconds) * 1000, 0, UINT32_MAX));
 }
 
-bool setTimeout(int socket, int option, std::uint32_t ms)
-{
-    timeval tv{};
-    tv.tv_sec = time_t(ms / 1000);
-    tv.tv_usec = suseconds_t((ms % 1000) * 1000);
-    return ::setsockopt(socket, SOL_SOCKET, option, &tv, sizeof tv) == 0;
-}
-
 } // namespace
+
+namespace cryptoservice {
+
+// A point in time that a step of the exchange must finish by; 0 ms: never.
+class Deadline
+{
+public:
+    explicit Deadline(std::uint32_t ms) : m_unlimited(ms == 0), m_end(Clock::now() + std::chrono::milliseconds(ms)) {}
+
+    // Waits until the socket is ready for `events` or the time is up; false on a time-out or a
+    // failure of the socket.
+    bool wait(int socket, short events) const
+    {
+        for (;;) {
+            int timeout = -1;
+            if (!m_unlimited) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_end - Clock::now()).count();
+                if (left <= 0)
+                    return false;
+                timeout = int(std::min<qint64>(left, INT_MAX));
+            }
+            pollfd p{socket, events, 0};
+            const int rc = ::poll(&p, 1, timeout);
+            if (rc < 0 && errno == EINTR)
+                continue;
+            if (rc <= 0)
+                return false;
+            // An error or a hang-up is left to the call that follows, which reports it.
+            return true;
+        }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool m_unlimited;
+    Clock::time_point m_end;
+};
+
+} // namespace cryptoservice
+
+using cryptoservice::Deadline;
 
 TWinsockNetworkManager::TWinsockNetworkManager(const QByteArray &host, std::int32_t port,
                                                std::int32_t timeoutForSendInSec, std::int32_t timeoutForReciveInSec)
@@ -92,9 +126,11 @@ bool TWinsockNetworkManager::SendRequstAndReciveResponse(std::uint8_t bExpectedP
     m_recivXmlBuffer.clear();
     m_sizeRecivXmlBuffer = 0;
     bool received = false;
-    if (!connectToService())
+    // Connecting is part of handing the request over: both share the send time-out.
+    const Deadline sending(m_dwSendTimeout);
+    if (!connectToService(sending))
         AErrorMessage = kNoConnection;
-    else if (!sendAll(bufForSend, sizeBufForSend))
+    else if (!sendAll(bufForSend, sizeBufForSend, sending))
         AErrorMessage = kNotSent;
     else if (!receiveReply(bExpectedPackage))
         AErrorMessage = kNotReceived;
@@ -104,7 +140,7 @@ bool TWinsockNetworkManager::SendRequstAndReciveResponse(std::uint8_t bExpectedP
     return received;
 }
 
-bool TWinsockNetworkManager::connectToService()
+bool TWinsockNetworkManager::connectToService(const Deadline &deadline)
 {
     // A port outside 1..65535 would otherwise be cut to 16 bits and reach some other service.
     if (m_port < 1 || m_port > 65535)
@@ -115,36 +151,36 @@ bool TWinsockNetworkManager::connectToService()
     if (::inet_pton(AF_INET, m_host.constData(), &m_sockAddrServer.sin_addr) != 1 || m_host.contains('\0'))
         return false;
 
-    m_clientSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking throughout, so that every step waits no longer than its time-out.
+    m_clientSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_clientSocket < 0)
         return false;
     if (::connect(m_clientSocket, reinterpret_cast<const sockaddr *>(&m_sockAddrServer), sizeof m_sockAddrServer) == 0)
         return true;
-    if (errno != EINTR)
+    if (errno != EINPROGRESS && errno != EINTR)
         return false;
-    // Interrupted: the connection goes on in the background; wait for its outcome.
-    pollfd p{m_clientSocket, POLLOUT, 0};
-    int rc = 0;
-    do {
-        rc = ::poll(&p, 1, -1);
-    } while (rc < 0 && errno == EINTR);
+    // A service whose queue of connections is full never completes it: the send time-out ends
+    // the wait.
+    if (!deadline.wait(m_clientSocket, POLLOUT))
+        return false;
     int error = 0;
     socklen_t length = sizeof error;
-    return rc == 1 && ::getsockopt(m_clientSocket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    return ::getsockopt(m_clientSocket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
 
-bool TWinsockNetworkManager::sendAll(const ByteArray &buffer, qint64 size)
+bool TWinsockNetworkManager::sendAll(const ByteArray &buffer, qint64 size, const Deadline &deadline)
 {
-    if (!setTimeout(m_clientSocket, SO_SNDTIMEO, m_dwSendTimeout))
-        return false;
     const char *data = buffer.constData();
     qint64 left = std::clamp<qint64>(size, 0, buffer.size());
     while (left > 0) {
         const ssize_t n = ::send(m_clientSocket, data, size_t(left), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (errno != EINTR && !deadline.wait(m_clientSocket, POLLOUT))
+                return false; // the service does not take the packet in time
             continue;
+        }
         if (n <= 0)
-            return false; // a time-out (EAGAIN) or a broken connection
+            return false; // a broken connection
         data += n;
         left -= n;
     }
@@ -153,14 +189,20 @@ bool TWinsockNetworkManager::sendAll(const ByteArray &buffer, qint64 size)
 
 bool TWinsockNetworkManager::receiveReply(std::uint8_t expected)
 {
-    if (!setTimeout(m_clientSocket, SO_RCVTIMEO, m_dwReciveTimeout))
-        return false;
+    // The whole reply within the receive time-out: a service that sends a byte now and then
+    // cannot hold the caller longer than a silent one.
+    const Deadline deadline(m_dwReciveTimeout);
     const int socket = m_clientSocket;
-    const cryptoservice::ReadSome read = [socket](char *data, qint64 size) -> qint64 {
+    const cryptoservice::ReadSome read = [socket, &deadline](char *data, qint64 size) -> qint64 {
         for (;;) {
             const ssize_t n = ::recv(socket, data, size_t(std::min<qint64>(size, 1 << 20)), 0);
             if (n < 0 && errno == EINTR)
                 continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!deadline.wait(socket, POLLIN))
+                    return -1;
+                continue;
+            }
             return n;
         }
     };

@@ -23,11 +23,14 @@ using ReadSome = std::function<qint64(char *data, qint64 size)>;
 // is wrong or does not arrive.
 bool readReplyPacket(const ReadSome &read, std::uint8_t expectedType, ByteArray &document);
 
+class Deadline;
+
 } // namespace cryptoservice
 
 // One exchange with the CryptoService: an IPv4 TCP connection to the service's dotted-decimal
 // address (no name lookup), the request packet out, the reply packet in, the connection closed.
-// Runs on the calling thread and blocks for at most the two time-outs (0 s: no limit).
+// Runs on the calling thread and blocks for at most the two time-outs (0 s: no limit): the send
+// time-out covers connecting and sending the whole request, the receive time-out the whole reply.
 class TWinsockNetworkManager
 {
 public:
@@ -46,13 +49,13 @@ public:
     const ByteArray &XmlBufferFromCS() const { return m_recivXmlBuffer; }
     std::int32_t SizeXmlBufferFromCS() const { return m_sizeRecivXmlBuffer; }
 
-    // The time-outs applied to the socket, in milliseconds.
+    // The time-outs, in milliseconds.
     std::uint32_t SendTimeoutMs() const { return m_dwSendTimeout; }
     std::uint32_t ReciveTimeoutMs() const { return m_dwReciveTimeout; }
 
 private:
-    bool connectToService();
-    bool sendAll(const ByteArray &buffer, qint64 size);
+    bool connectToService(const cryptoservice::Deadline &deadline);
+    bool sendAll(const ByteArray &buffer, qint64 size, const cryptoservice::Deadline &deadline);
     bool receiveReply(std::uint8_t expected);
     void closeSocket();
 

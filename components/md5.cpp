@@ -1,5 +1,7 @@
 #include "components/md5.h"
 
+#include "components/SecretText.h"
+
 #include "platform/sys/CodePage.h"
 
 #include <algorithm>
@@ -57,5 +59,8 @@ QString Md5DigestToUpperHex(const TMD5Digest &Digest)
 
 QString Md5PasswordHash(const QString &Password)
 {
-    return Md5DigestToUpperHex(Md5HashAnsiString(zd::toWindows1251(Password)));
+    QByteArray bytes = zd::toWindows1251(Password);
+    const QString digest = Md5DigestToUpperHex(Md5HashAnsiString(bytes));
+    WipeText(bytes);
+    return digest;
 }

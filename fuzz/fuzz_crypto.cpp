@@ -1,5 +1,6 @@
 // libFuzzer target for the cryptographic layer's parsers: certificates, revocation lists, signed
-// messages and the small ASN.1 values read out of them. The first byte picks what the rest is.
+// messages, the key derivation of encrypted key files and the small ASN.1 values read out of
+// them. The first byte picks what the rest is.
 //
 // Besides running every reader under ASan/UBSan it checks what callers rely on: a certificate
 // context keeps the exact bytes it was made of, and the line form of a name has one attribute a
@@ -8,6 +9,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/Crl.h"
+#include "platform/crypto/CryptoSupport.h"
 #include "platform/crypto/Message.h"
 #include "platform/crypto/Objects.h"
 
@@ -110,6 +112,15 @@ void readSignature(QByteArrayView der)
     }
 }
 
+// Only the look at the derivation's parameters: deriving a key from what the fuzzer makes would
+// take as long as the parameters ask.
+void readEncryptedKey(QByteArrayView der)
+{
+    using namespace zd::crypto::detail;
+    if (const auto encrypted = parseDer<X509SigPtr>(d2i_X509_SIG, der))
+        keyDerivationBounded(encrypted.get());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -129,6 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         break;
     case 'N':
         readName(rest);
+        break;
+    case 'K':
+        readEncryptedKey(rest);
         break;
     default:
         readValues(rest);

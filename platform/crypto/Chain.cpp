@@ -10,6 +10,7 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
+#include <atomic>
 #include <map>
 
 namespace zd::crypto {
@@ -118,6 +119,8 @@ std::uint32_t issuerMatch(X509 *certificate, X509 *issuer)
     return CERT_TRUST_HAS_NAME_MATCH_ISSUER;
 }
 
+std::atomic<void (*)(X509_STORE *)> g_storeHook{nullptr};
+
 bool addStore(const QString &name, std::vector<Certificate> &certificates)
 {
     const CertStore store = CertStore::openSystemStore(name);
@@ -162,6 +165,8 @@ bool getCertificateChain(const Certificate &certificate, const QDateTime &time, 
     for (const Crl &crl : crls)
         X509_STORE_add_crl(store.get(), crl.x509Crl());
     ERR_clear_error(); // duplicates in the stores are no error
+    if (const auto hook = g_storeHook.load())
+        hook(store.get());
 
     if (!X509_STORE_CTX_init(context.get(), store.get(), certificate.x509(), untrusted.get()))
         return fail(NTE_FAIL);
@@ -172,7 +177,11 @@ bool getCertificateChain(const Certificate &certificate, const QDateTime &time, 
     Collected collected;
     X509_STORE_CTX_set_app_data(context.get(), &collected);
     X509_STORE_CTX_set_verify_cb(context.get(), collectErrors);
-    X509_verify_cert(context.get());
+    // Every objection reaches collectErrors, which lets the build go on, so anything but 1 is a
+    // failure inside OpenSSL (memory, a store lookup): the chain was not checked and must not
+    // pass for a good one.
+    if (X509_verify_cert(context.get()) != 1)
+        return fail(X509_STORE_CTX_get_error(context.get()) == X509_V_ERR_OUT_OF_MEM ? NTE_NO_MEMORY : NTE_FAIL);
     ERR_clear_error();
 
     const X509StackPtr built(X509_STORE_CTX_get1_chain(context.get()));
@@ -208,5 +217,14 @@ bool getCertificateChain(const Certificate &certificate, const QDateTime &time, 
         chain.infoStatus |= CERT_TRUST_HAS_PREFERRED_ISSUER;
     return true;
 }
+
+namespace detail {
+
+void setChainStoreHook(void (*hook)(X509_STORE *store))
+{
+    g_storeHook = hook;
+}
+
+} // namespace detail
 
 } // namespace zd::crypto

@@ -35,9 +35,10 @@ struct ChainContext
 // IS_REVOKED; bad signature -> IS_NOT_SIGNATURE_VALID; no issuer found -> IS_PARTIAL_CHAIN; a
 // root that is not trusted -> IS_UNTRUSTED_ROOT; no list or a stale one -> REVOCATION_STATUS_UNKNOWN
 // and IS_OFFLINE_REVOCATION; broken basic constraints, name constraints, policies, unsupported
-// critical extensions and rejected certificates -> their bits. False only with the errors of
-// reading the home (NTE_PERM) or ERROR_INVALID_PARAMETER; a chain with errors is a success with
-// its status set.
+// critical extensions and rejected certificates -> their bits. False with the errors of reading
+// the home (NTE_PERM), ERROR_INVALID_PARAMETER, or NTE_NO_MEMORY or NTE_FAIL when OpenSSL fails
+// inside (the chain is then unchecked, never valid); a chain with errors is a success with its
+// status set.
 bool getCertificateChain(const Certificate &certificate, const QDateTime &time, std::uint32_t flags,
                          ChainContext &chain);
 

@@ -22,7 +22,8 @@ namespace zd::crypto {
 // Folders are created 0700 and key files 0600. A home that does not exist is an empty
 // installation. A home that resolves through a symbolic link to a place outside the user's
 // folders (home folder, data home) is refused with NTE_PERM, and so is any file inside the home
-// that resolves to a place outside the home.
+// that resolves to a place outside the home, and a key container folder or a file of it that
+// another user could change (writable by group or others, or owned by someone else).
 
 // The home in use: the one set by setCryptoHome, else $ZD_CRYPTO_HOME, else
 // <data home>/ZERNO/crypto.

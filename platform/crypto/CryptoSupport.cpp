@@ -13,6 +13,8 @@
 #include <openssl/err.h>
 
 #include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zd::crypto::detail {
 
@@ -170,7 +172,23 @@ bool resolveHome(QString &home)
     return true;
 }
 
-FileStatus readHomeFile(const QString &home, const QString &path, QByteArray &bytes, qint64 limit)
+namespace {
+
+bool changeableByOthers(const struct stat &info)
+{
+    const uid_t owner = info.st_uid;
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (owner != ::geteuid() && owner != 0);
+}
+
+} // namespace
+
+bool writableByOthers(const QString &path)
+{
+    struct stat info{};
+    return ::stat(QFile::encodeName(path).constData(), &info) != 0 || changeableByOthers(info);
+}
+
+FileStatus readHomeFile(const QString &home, const QString &path, QByteArray &bytes, qint64 limit, bool ownerOnly)
 {
     bytes.clear();
     const QFileInfo info(path);
@@ -182,6 +200,12 @@ FileStatus readHomeFile(const QString &home, const QString &path, QByteArray &by
     QFile file(resolved);
     if (!QFileInfo(resolved).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > limit)
         return FileStatus::Unreadable;
+    if (ownerOnly) {
+        // The file as opened, so that it cannot be swapped between the look and the read.
+        struct stat opened{};
+        if (::fstat(file.handle(), &opened) != 0 || changeableByOthers(opened))
+            return FileStatus::OutOfBounds;
+    }
     bytes = file.read(limit + 1);
     if (bytes.size() > limit || file.error() != QFileDevice::NoError) {
         bytes.clear();

@@ -55,8 +55,15 @@ std::vector<Extension> extensionList(const STACK_OF(X509_EXTENSION) * stack);
 bool resolveHome(QString &home);
 
 enum class FileStatus { Ok, Missing, OutOfBounds, Unreadable };
-// Reads a regular file inside `home` (a canonical path) of at most `limit` bytes.
-FileStatus readHomeFile(const QString &home, const QString &path, QByteArray &bytes, qint64 limit = 64 << 20);
+// Reads a regular file inside `home` (a canonical path) of at most `limit` bytes. With
+// `ownerOnly`, a file that another user could change counts as out of bounds (see
+// writableByOthers).
+FileStatus readHomeFile(const QString &home, const QString &path, QByteArray &bytes, qint64 limit = 64 << 20,
+                        bool ownerOnly = false);
+// Whether another user can change a file or folder: it is writable by its group or by everybody,
+// or it belongs to someone else than the current user and root. A path that cannot be looked at
+// counts as changeable.
+bool writableByOthers(const QString &path);
 // The canonical path of an existing folder inside `home`; empty when it does not exist or lies
 // outside.
 QString homeFolder(const QString &home, const QString &path, bool *outOfBounds = nullptr);
@@ -66,11 +73,21 @@ QString homeFolder(const QString &home, const QString &path, bool *outOfBounds =
 namespace zd::crypto::detail {
 
 // The private key that a key-provider property points at, opened with the PIN its container's
-// open contexts hold. False with the error of acquiring the container, NTE_NO_KEY,
-// NTE_KEYSET_ENTRY_BAD (damaged key file), SCARD_W_CARD_NOT_AUTHENTICATED (the key has a PIN and
-// none was given), SCARD_W_WRONG_CHV (the PIN does not open it) or NTE_BAD_ALGID (the key file's
-// cipher is one no loaded provider has).
+// open contexts hold, else (without CRYPT_SILENT in the property) with the PIN the prompt gets.
+// False with the error of acquiring the container, NTE_NO_KEY, NTE_KEYSET_ENTRY_BAD (damaged key
+// file), SCARD_W_CARD_NOT_AUTHENTICATED (the key has a PIN and none was given or typed),
+// SCARD_W_WRONG_CHV (the PIN does not open it) or NTE_BAD_ALGID (the key file's cipher is one no
+// loaded provider has).
 bool loadPrivateKey(const KeyProvInfo &info, EvpPkeyPtr &key);
+
+// The most work an encrypted key file may ask for to derive its key, far above what real files
+// use: iterations of PBKDF2 and of the PKCS #5 v1.5 and PKCS #12 schemes, and scrypt's N * r * p.
+inline constexpr std::int64_t kMaxKeyIterations = 10'000'000;
+inline constexpr std::uint64_t kMaxScryptWork = std::uint64_t(1) << 23;
+// Whether the key derivation of an encrypted key stays within those limits; false too for
+// derivation parameters that cannot be read. A scheme no provider knows passes: decryption
+// refuses it by itself.
+bool keyDerivationBounded(const X509_SIG *encrypted);
 
 } // namespace zd::crypto::detail
 
@@ -78,5 +95,9 @@ namespace zd::crypto::detail {
 
 // A signing time as encodeSigningTime writes it; null with the error set.
 Asn1TimePtr makeSigningTime(const QDateTime &time);
+
+// Tests only: called with the store that chain building has just filled, before the chain is
+// built from it (to make OpenSSL fail inside). Null: nothing is called.
+void setChainStoreHook(void (*hook)(X509_STORE *store));
 
 } // namespace zd::crypto::detail

@@ -8,8 +8,10 @@
 
 #include <QDir>
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evperr.h>
+#include <openssl/objects.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 
@@ -48,6 +50,61 @@ std::shared_ptr<ContainerSession> sessionFor(const QString &containerFolder)
 }
 
 const QString kFullyQualifiedPrefix = QStringLiteral("\\\\.\\");
+
+std::mutex g_promptMutex;
+PinPrompt g_prompt;
+
+// Asks the application's prompt for a container's PIN; the typed text is wiped once converted.
+QByteArray askPin(const PinRequest &request)
+{
+    PinPrompt prompt;
+    {
+        std::lock_guard lock(g_promptMutex);
+        prompt = g_prompt;
+    }
+    if (!prompt)
+        return {};
+    QString typed;
+    const bool given = prompt(request, typed);
+    QByteArray pin = given ? toWindows1251(typed) : QByteArray();
+    if (!typed.isEmpty() && typed.isDetached())
+        OPENSSL_cleanse(typed.data(), size_t(typed.size()) * sizeof(QChar));
+    return pin;
+}
+
+// A derivation's parameters, when they are the given ASN.1 type.
+template<typename T, auto Free>
+std::unique_ptr<T, Deleter<Free>> unpackParameters(const X509_ALGOR *algorithm, const ASN1_ITEM *item)
+{
+    int type = 0;
+    const void *value = nullptr;
+    X509_ALGOR_get0(nullptr, &type, &value, algorithm);
+    if (type != V_ASN1_SEQUENCE || !value)
+        return nullptr;
+    return std::unique_ptr<T, Deleter<Free>>(
+        static_cast<T *>(ASN1_item_unpack(static_cast<const ASN1_STRING *>(value), item)));
+}
+
+bool countWithin(const ASN1_INTEGER *count, std::int64_t most)
+{
+    std::int64_t value = 0;
+    return count && ASN1_INTEGER_get_int64(&value, count) == 1 && value >= 1 && value <= most;
+}
+
+bool scryptWithin(const SCRYPT_PARAMS &parameters)
+{
+    std::uint64_t n = 0;
+    std::uint64_t r = 0;
+    std::uint64_t p = 0;
+    if (!parameters.costParameter || !parameters.blockSize || !parameters.parallelizationParameter
+        || ASN1_INTEGER_get_uint64(&n, parameters.costParameter) != 1
+        || ASN1_INTEGER_get_uint64(&r, parameters.blockSize) != 1
+        || ASN1_INTEGER_get_uint64(&p, parameters.parallelizationParameter) != 1 || n == 0 || r == 0 || p == 0)
+        return false;
+    // Each factor is at most the limit, so the products cannot overflow before they are compared.
+    return n <= kMaxScryptWork && r <= kMaxScryptWork && p <= kMaxScryptWork && n * r <= kMaxScryptWork
+           && n * r * p <= kMaxScryptWork;
+}
 
 const ProviderInfo *findByName(const std::vector<ProviderInfo> &providers, const QString &name)
 {
@@ -106,7 +163,7 @@ struct ProviderContext::Impl
     bool readKeyFile(const QString &name, QByteArray &bytes, std::uint32_t missing, bool &isMissing) const
     {
         isMissing = false;
-        switch (readHomeFile(home, containerFolder + QLatin1Char('/') + name, bytes, 1 << 20)) {
+        switch (readHomeFile(home, containerFolder + QLatin1Char('/') + name, bytes, 1 << 20, true)) {
         case FileStatus::Ok:
             return true;
         case FileStatus::Missing:
@@ -221,6 +278,11 @@ ProviderContext ProviderContext::acquire(const QString &container, const QString
             fail(outOfBounds ? NTE_PERM : NTE_BAD_KEYSET);
             return context;
         }
+        // Another user could put a key of his own in it.
+        if (writableByOthers(impl->containerFolder)) {
+            fail(NTE_PERM);
+            return context;
+        }
         impl->containerName = match;
         impl->session = sessionFor(impl->containerFolder);
     }
@@ -267,8 +329,9 @@ bool ProviderContext::enumContainers(QStringList &names, bool fullyQualified) co
     const QStringList entries =
         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QString &entry : entries) {
-        if (homeFolder(m_impl->home, dir.filePath(entry)).isEmpty())
-            continue; // leads out of the home
+        const QString container = homeFolder(m_impl->home, dir.filePath(entry));
+        if (container.isEmpty() || writableByOthers(container))
+            continue; // leads out of the home, or is not the user's own
         names << (fullyQualified ? kFullyQualifiedPrefix + m_impl->provider.name + QLatin1Char('\\') + entry : entry);
     }
     return true;
@@ -324,6 +387,12 @@ bool KeyHandle::certificate(QByteArray &der) const
     return missing; // no certificate: an empty one
 }
 
+void setPinPrompt(PinPrompt prompt)
+{
+    std::lock_guard lock(g_promptMutex);
+    g_prompt = std::move(prompt);
+}
+
 struct ProviderContextAccess
 {
     static const ProviderContext::Impl *impl(const ProviderContext &context) { return context.m_impl.get(); }
@@ -349,11 +418,18 @@ bool loadPrivateKey(const KeyProvInfo &info, EvpPkeyPtr &key)
 
     Pkcs8Ptr plain;
     if (auto encrypted = parseDer<X509SigPtr>(d2i_X509_SIG, der)) {
+        // A key that would keep the derivation busy for hours is no key anybody made.
+        if (!keyDerivationBounded(encrypted.get())) {
+            der.fill('\0');
+            return fail(NTE_KEYSET_ENTRY_BAD);
+        }
         QByteArray pin;
         {
             std::lock_guard lock(impl.session->mutex);
             pin = impl.session->pin;
         }
+        if (pin.isEmpty() && !(info.flags & CRYPT_SILENT))
+            pin = askPin({impl.containerName, impl.provider.name});
         if (pin.isEmpty()) {
             der.fill('\0');
             return fail(SCARD_W_CARD_NOT_AUTHENTICATED);
@@ -373,6 +449,40 @@ bool loadPrivateKey(const KeyProvInfo &info, EvpPkeyPtr &key)
         key.reset(EVP_PKCS82PKEY(plain.get()));
     if (!key)
         return fail(NTE_KEYSET_ENTRY_BAD);
+    return true;
+}
+
+bool keyDerivationBounded(const X509_SIG *encrypted)
+{
+    const X509_ALGOR *algorithm = nullptr;
+    X509_SIG_get0(encrypted, &algorithm, nullptr);
+    if (!algorithm)
+        return false;
+    const ASN1_OBJECT *oid = nullptr;
+    X509_ALGOR_get0(&oid, nullptr, nullptr, algorithm);
+    const int scheme = OBJ_obj2nid(oid);
+    if (scheme == NID_pbes2) {
+        const auto pbes2 = unpackParameters<PBE2PARAM, PBE2PARAM_free>(algorithm, ASN1_ITEM_rptr(PBE2PARAM));
+        if (!pbes2 || !pbes2->keyfunc)
+            return false;
+        const int derivation = OBJ_obj2nid(pbes2->keyfunc->algorithm);
+        if (derivation == NID_id_pbkdf2) {
+            const auto pbkdf2 =
+                unpackParameters<PBKDF2PARAM, PBKDF2PARAM_free>(pbes2->keyfunc, ASN1_ITEM_rptr(PBKDF2PARAM));
+            return pbkdf2 && countWithin(pbkdf2->iter, kMaxKeyIterations);
+        }
+        if (derivation == NID_id_scrypt) {
+            const auto scrypt =
+                unpackParameters<SCRYPT_PARAMS, SCRYPT_PARAMS_free>(pbes2->keyfunc, ASN1_ITEM_rptr(SCRYPT_PARAMS));
+            return scrypt && scryptWithin(*scrypt);
+        }
+        return true;
+    }
+    // The PKCS #5 v1.5 and PKCS #12 schemes: a salt and an iteration count (1 when left out).
+    if (EVP_PBE_find(EVP_PBE_TYPE_OUTER, scheme, nullptr, nullptr, nullptr) == 1) {
+        const auto pbe = unpackParameters<PBEPARAM, PBEPARAM_free>(algorithm, ASN1_ITEM_rptr(PBEPARAM));
+        return pbe && (!pbe->iter || countWithin(pbe->iter, kMaxKeyIterations));
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The login component, its dialog and its three workers against the login simulator; the
 // signing step through a fake signing component.
+#include "components/CertificateListThread.h"
 #include "components/ClientLogin.h"
 #include "components/ClientLoginFm.h"
 #include "components/ClientLoginThreadIDCard.h"
@@ -50,6 +51,7 @@ struct SignerScript
     // seen
     int signCalls = 0;
     QString container, password, idCardURL;
+    std::vector<std::pair<std::int32_t, std::int32_t>> timeOuts; // send, receive: of each list and signing
     QByteArray signedText;
     double signingTime = 0;
 
@@ -70,6 +72,7 @@ public:
     {
         EXPECT_EQ(signCont, coListWithCert);
         std::lock_guard lock(m_s->m);
+        m_s->timeOuts.emplace_back(CryptoSendTimeOut, CryptoReciveTimeOut);
         if (!m_s->listFailure.isEmpty())
             throw zd::Exception(m_s->listFailure);
         list.clear();
@@ -118,6 +121,7 @@ private:
     void record(const QByteArray &text, double time)
     {
         ++m_s->signCalls;
+        m_s->timeOuts.emplace_back(CryptoSendTimeOut, CryptoReciveTimeOut);
         m_s->signedText = text;
         m_s->signingTime = time;
         m_s->idCardURL = IdCardReaderURL;
@@ -137,11 +141,13 @@ std::shared_ptr<TContainerInfo> container(const QString &name, std::uint32_t pro
     return c;
 }
 
-// Runs `f` on the login dialog once it is up and has chosen its first way in.
+// Runs `f` on the login dialog once it is up, has chosen its first way in and has its list of
+// certificates.
 void whenModal(std::function<void(TfmClientLogin *)> f)
 {
     zdtest::whenModal<TfmClientLogin>([f](TfmClientLogin *form) {
-        ASSERT_TRUE(zdtest::waitUntil([&] { return form->LoginMode() != lmUndefined; }));
+        ASSERT_TRUE(zdtest::waitUntil(
+            [&] { return form->LoginMode() != lmUndefined && !form->IsCertificateListInProcess(); }));
         f(form);
     });
 }
@@ -558,6 +564,68 @@ TEST_F(ClientLogin, IdCardLoginRunsOnceAtATime)
     std::lock_guard lock(signer->m);
     EXPECT_EQ(signer->idCardURL, QStringLiteral("http://127.0.0.1:8084/sign_kta_cms"));
     EXPECT_EQ(signer->signingTime, 45658.75);
+}
+
+TEST_F(ClientLogin, TheSigningServiceCostsTheLoginAtMostFifteenSeconds)
+{
+    // Connecting and sending within the first, the whole reply within the second.
+    EXPECT_EQ(LoginCryptoTimeOuts().Send, 5);
+    EXPECT_EQ(LoginCryptoTimeOuts().Recive, 10);
+    EXPECT_LE(LoginCryptoTimeOuts().Send + LoginCryptoTimeOuts().Recive, 15);
+
+    // The certificate list, the signature login and the ID-card login all get them.
+    installSigner();
+    signer->containers = {container(QStringLiteral("A"), 75)};
+    for (const TLoginMode mode : {lmEDS, lmIDCard}) {
+        whenModal([mode](TfmClientLogin *f) {
+            if (mode == lmIDCard)
+                QTest::mouseClick(f->RadioButtonLoginByIDCard, Qt::LeftButton);
+            ASSERT_TRUE(f->ButtonLogin->isEnabled());
+            QTest::mouseClick(f->ButtonLogin, Qt::LeftButton);
+        });
+        ASSERT_TRUE(comp.Execute());
+    }
+    std::lock_guard lock(signer->m);
+    ASSERT_EQ(signer->timeOuts.size(), 4u); // two lists, two signatures
+    for (const auto &[send, receive] : signer->timeOuts) {
+        EXPECT_EQ(send, 5);
+        EXPECT_EQ(receive, 10);
+    }
+}
+
+TEST_F(ClientLogin, APasswordLeavesItsFieldOnceTheAttemptTookIt)
+{
+    installSigner();
+    signer->containers = {container(QStringLiteral("Петров П. П."), 99999)};
+    signer->gateOpen = false;
+    login.script(QStringLiteral("LoginByPassword"), sim::Outcome::delay(300));
+    for (const TLoginMode mode : {lmEDS, lmPassword}) {
+        SCOPED_TRACE(mode == lmEDS ? "key password" : "login password");
+        whenModal([&](TfmClientLogin *f) {
+            QLineEdit *field = f->EditLoginByEDSCertificatePassword;
+            if (mode == lmPassword) {
+                QTest::mouseClick(f->RadioButtonLoginByPassword, Qt::LeftButton);
+                QTest::keyClicks(f->EditLoginByPasswordUserName, QStringLiteral("demo"));
+                field = f->EditLoginByPasswordUserPassword;
+            }
+            QTest::keyClicks(field, QStringLiteral("demo"));
+            QTest::mouseClick(f->ButtonLogin, Qt::LeftButton);
+            // While the attempt runs (the signing waits, the service is slow), the field is empty.
+            ASSERT_TRUE(zdtest::waitUntil([&] {
+                std::lock_guard lock(signer->m);
+                return signer->signing || !login.requests(QStringLiteral("LoginByPassword")).empty();
+            }));
+            EXPECT_TRUE(f->IsLoginInProcess());
+            EXPECT_TRUE(field->text().isEmpty());
+            if (mode == lmPassword) {
+                EXPECT_EQ(f->EditLoginByPasswordUserName->text(), QStringLiteral("demo"));
+            }
+            signer->open();
+        });
+        ASSERT_TRUE(comp.Execute());
+    }
+    std::lock_guard lock(signer->m);
+    EXPECT_EQ(signer->password, QStringLiteral("demo"));
 }
 
 TEST_F(ClientLogin, SigningFailuresSendNothingToTheService)

@@ -1,4 +1,5 @@
-// windows-1251 conversion and the MD5 digest of the password login.
+// windows-1251 conversion and the MD5 digest of the password login; passwords wiped once used.
+#include "components/SecretText.h"
 #include "components/md5.h"
 #include "platform/sys/CodePage.h"
 
@@ -142,6 +143,31 @@ TEST(Md5, PasswordsAreHashedAsWindows1251)
         EXPECT_EQ(Md5PasswordHash(password), QLatin1String(digest));
     }
     EXPECT_NE(Md5PasswordHash(QStringLiteral("пароль")), openSslMd5(QStringLiteral("пароль").toUtf8()));
+}
+
+TEST(SecretText, AWipedPasswordIsOverwrittenWhereItLay)
+{
+    QString text = QString::fromUtf8("Пароль№1");
+    const QChar *where = text.constData();
+    const qsizetype length = text.size();
+    WipeText(text);
+    EXPECT_TRUE(text.isEmpty());
+    ASSERT_EQ(text.constData(), where); // the zeroed buffer stays with the string
+    EXPECT_TRUE(std::all_of(where, where + length, [](QChar c) { return c.isNull(); }));
+
+    QByteArray bytes("1234", 4);
+    const char *at = bytes.constData();
+    WipeText(bytes);
+    EXPECT_TRUE(bytes.isEmpty());
+    ASSERT_EQ(bytes.constData(), at);
+    EXPECT_TRUE(std::all_of(at, at + 4, [](char c) { return c == 0; }));
+
+    // A text another string still holds is only let go: its last holder wipes it.
+    QString kept = QString::fromUtf8("секрет");
+    QString copy = kept;
+    WipeText(copy);
+    EXPECT_TRUE(copy.isEmpty());
+    EXPECT_EQ(kept, QString::fromUtf8("секрет"));
 }
 
 } // namespace

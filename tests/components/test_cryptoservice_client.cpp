@@ -12,7 +12,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cmath>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -299,6 +305,65 @@ TEST_F(CryptoServiceClient, TimeOutsEndSilentExchanges)
     const TWinsockNetworkManager none("127.0.0.1", 49018, 0, -5);
     EXPECT_EQ(none.SendTimeoutMs(), 0u); // no limit
     EXPECT_EQ(none.ReciveTimeoutMs(), 0u);
+}
+
+// A listening socket whose queue of connections is full: a further connection never completes.
+class FullQueue
+{
+public:
+    FullQueue()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(m_listener, 0) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        // The one connection the queue holds, never accepted.
+        m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(m_filler, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            m_port = 0;
+    }
+    ~FullQueue()
+    {
+        ::close(m_filler);
+        ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+    quint16 m_port = 0;
+};
+
+TEST_F(CryptoServiceClient, TimeOutsBoundTheWholeExchange)
+{
+    using Clock = std::chrono::steady_clock;
+    TArrayCertificateInfo certificates;
+    QString error;
+
+    // The connection itself does not come about: the send time-out ends the wait for it.
+    const FullQueue full;
+    ASSERT_NE(full.port(), 0);
+    auto started = Clock::now();
+    EXPECT_FALSE(CryptoServiceGetCertificateList(certificates, error, "127.0.0.1", full.port(), 1, 1));
+    EXPECT_EQ(error, kNoConnection);
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(4));
+
+    // A reply that trickles in a byte every 50 ms (about six seconds in all) is cut off after the
+    // receive time-out, not when its last byte arrives.
+    sim::CryptoReply trickle = sim::CryptoReply::errorReport(QStringLiteral("Служба занята"));
+    trickle.pieceBytes = 1;
+    trickle.pauseMs = 50;
+    m_sim.script(trickle);
+    started = Clock::now();
+    EXPECT_FALSE(list(certificates, error, 1));
+    EXPECT_EQ(error, kNotReceived);
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(4));
 }
 
 TEST_F(CryptoServiceClient, VerifyAndIapRepliesThroughTheEntryFunctions)

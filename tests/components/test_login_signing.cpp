@@ -2,8 +2,10 @@
 // a certificate of the signing service and the ID card, against the login simulator, which
 // checks each signature with OpenSSL. With $ZD_SCREENSHOT_DIR set, the dialog is photographed in
 // each mode.
+#include "components/CertificateListThread.h"
 #include "components/ClientLogin.h"
 #include "components/ClientLoginFm.h"
+#include "components/EnterPinForm.h"
 #include "components/LoginClasses.h"
 #include "platform/sys/DayCount.h"
 #include "platform/thread/Worker.h"
@@ -15,6 +17,7 @@
 #include "tests/components/SigningFixture.h"
 #include "tests/support/TestEnv.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -24,7 +27,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 
+#include <chrono>
 #include <mutex>
 
 using namespace zdtest;
@@ -106,6 +111,8 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(20)));
+        LoginCryptoTimeOuts() = {};
+        zd::crypto::setPinPrompt({});
         SetSimpleSignVerifyFactory({});
         SigningTest::TearDown();
     }
@@ -120,8 +127,9 @@ protected:
         return {d.TempKeySignature, zd::toWindows1251(d.TempKey)};
     }
 
-    // Runs the dialog; `step` acts on it once its certificate list is filled.
-    bool runDialog(const std::function<void(TfmClientLogin *)> &step)
+    // Runs the dialog; `step` acts on it once its certificate list is filled (or, without
+    // `waitForList`, as soon as it has chosen its first way in).
+    bool runDialog(const std::function<void(TfmClientLogin *)> &step, bool waitForList = true)
     {
         bool ran = false;
         // Queued before the dialog's own first activation, so that the wait below runs that
@@ -129,7 +137,9 @@ protected:
         QTimer::singleShot(0, [&] {
             auto *f = dynamic_cast<TfmClientLogin *>(QApplication::activeModalWidget());
             ASSERT_NE(f, nullptr);
-            ASSERT_TRUE(waitUntil([&] { return f->LoginMode() != lmUndefined; }));
+            ASSERT_TRUE(waitUntil([&] {
+                return f->LoginMode() != lmUndefined && !(waitForList && f->IsCertificateListInProcess());
+            }));
             ran = true;
             step(f);
         });
@@ -145,6 +155,24 @@ protected:
                 return i;
         }
         return -1;
+    }
+
+    // Drops the list down and picks the line, as the trader does.
+    static void clickLine(TfmClientLogin *f, int index)
+    {
+        QComboBox *list = f->ComboBoxLoginByEDSCertificateID;
+        ASSERT_GE(index, 0);
+        QTest::mouseClick(list, Qt::LeftButton);
+        QAbstractItemView *view = list->view();
+        ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+        // The keys of the dropped-down list: a click right after it opens is taken for the end of
+        // the click that opened it.
+        QTest::keyClick(view, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !view->isVisible(); }));
+        ASSERT_EQ(list->currentIndex(), index);
     }
 
     static void choose(TfmClientLogin *f, int index)
@@ -218,6 +246,163 @@ TEST_F(LoginSigning, TheSigningServicesCertificateWantsItsPassword)
     EXPECT_TRUE(sim::verifyDetachedCms(cms, key));
     const auto requests = service->requests();
     EXPECT_EQ(requests.back().fields.value(QStringLiteral("Password")), QStringLiteral("demo"));
+}
+
+TEST_F(LoginSigning, ASilentSigningServiceLeavesTheDialogUsable)
+{
+    // The service takes every connection and never answers.
+    sim::CryptoReply silent;
+    silent.silent = true;
+    service->script(silent, -1);
+    // Longer than the test needs; the service's end lets the readers go at the end.
+    LoginCryptoTimeOuts() = {1, 60};
+    const QString waiting = QStringLiteral("Подождите, мы выбираем подходящие сертификаты...");
+
+    // While the list is read, the other ways in work: the ID card can be chosen, and the trader
+    // logs in by password.
+    ASSERT_TRUE(runDialog(
+        [&](TfmClientLogin *f) {
+            QComboBox *list = f->ComboBoxLoginByEDSCertificateID;
+            EXPECT_EQ(list->currentText(), waiting);
+            EXPECT_FALSE(list->isEnabled());
+            EXPECT_FALSE(f->ButtonLogin->isEnabled());
+            screenshot(f, QStringLiteral("login-waiting.png"));
+            QTest::mouseClick(f->RadioButtonLoginByIDCard, Qt::LeftButton);
+            EXPECT_EQ(f->LoginMode(), lmIDCard);
+            EXPECT_TRUE(f->ButtonLogin->isEnabled());
+            QTest::mouseClick(f->RadioButtonLoginByPassword, Qt::LeftButton);
+            EXPECT_EQ(f->LoginMode(), lmPassword);
+            QTest::keyClicks(f->EditLoginByPasswordUserName, QStringLiteral("demo"));
+            QTest::keyClicks(f->EditLoginByPasswordUserPassword, QStringLiteral("demo"));
+            // Still reading: the dialog did not wait for the service to get here.
+            EXPECT_TRUE(f->IsCertificateListInProcess());
+            EXPECT_EQ(list->currentText(), waiting);
+            ASSERT_TRUE(f->ButtonLogin->isEnabled());
+            QTest::mouseClick(f->ButtonLogin, Qt::LeftButton);
+        },
+        false));
+    EXPECT_EQ(comp.TraderID, 101);
+    EXPECT_EQ(login.requests(QStringLiteral("LoginByPassword")).size(), 1u);
+
+    // "Отмена" closes the dialog at once, however long the service would keep it.
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(runDialog(
+        [&](TfmClientLogin *f) {
+            EXPECT_TRUE(f->IsCertificateListInProcess());
+            QTest::mouseClick(f->ButtonCancel, Qt::LeftButton);
+        },
+        false));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    // Each dialog asked the service for its list (the abandoned reader still does).
+    EXPECT_TRUE(waitUntil([&] { return service->requests().size() == 2; }));
+    service->stop();
+}
+
+TEST_F(LoginSigning, WithoutAnAnswerOfTheSigningServiceTheListShowsTheOtherContainers)
+{
+    LoginCryptoTimeOuts() = {1, 1};
+    sim::CryptoReply silent;
+    silent.silent = true;
+    sim::CryptoReply wrongType;
+    wrongType.typeByte = 'z';
+    const struct
+    {
+        const char *what;
+        sim::CryptoReply reply;
+    } cases[] = {
+        {"silent", silent},
+        {"garbage for a document", sim::CryptoReply::withDocument(QByteArray("\x01\xfe<<garbage>>", 13))},
+        {"a packet of another kind", wrongType},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        service->clearLog();
+        service->script(c.reply);
+        EXPECT_FALSE(runDialog([&](TfmClientLogin *f) {
+            QComboBox *list = f->ComboBoxLoginByEDSCertificateID;
+            // The six containers of the provider with a certificate; nothing of the service.
+            EXPECT_EQ(list->count(), 6);
+            EXPECT_EQ(indexOf(list, QStringLiteral("Демо Трейдер")), -1);
+            EXPECT_TRUE(list->isEnabled());
+            QTest::mouseClick(f->ButtonCancel, Qt::LeftButton);
+        }));
+        EXPECT_EQ(service->requests().size(), 1u);
+    }
+}
+
+TEST_F(LoginSigning, AContainerWithAPinAsksForIt)
+{
+    InstallPinPrompt();
+    const struct
+    {
+        const char *what;
+        QString typed; // null: "Отмена"
+        QString failure;
+    } attempts[] = {
+        {"a wrong PIN", QStringLiteral("4321"), QStringLiteral("Смарт-карта недоступна - указан неверный PIN-код.")},
+        {"cancelled", QString(), QStringLiteral("PIN-код не был предъявлен смарт-карте.")},
+        {"the right PIN", QStringLiteral("1234"), QString()},
+    };
+    int prompts = 0;
+    ASSERT_TRUE(runDialog([&](TfmClientLogin *f) {
+        clickLine(f, indexOf(f->ComboBoxLoginByEDSCertificateID, QStringLiteral("trader-pin")));
+        // The dialog itself asks for no PIN: the container's provider does.
+        EXPECT_TRUE(f->EditLoginByEDSCertificatePassword->isHidden());
+        for (const auto &a : attempts) {
+            SCOPED_TRACE(a.what);
+            whenModal<TEnterPinForm>([&](TEnterPinForm *pin) {
+                ++prompts;
+                EXPECT_EQ(pin->windowTitle(), QStringLiteral("Введите PIN-код"));
+                EXPECT_EQ(pin->lblPin->text(), QStringLiteral("PIN-код для доступа к контейнеру \"trader-pin\":"));
+                EXPECT_EQ(pin->edtPin->echoMode(), QLineEdit::Password);
+                if (a.typed.isNull()) {
+                    QTest::mouseClick(pin->btnCancel, Qt::LeftButton);
+                    return;
+                }
+                QTest::keyClicks(pin->edtPin, a.typed);
+                if (prompts == 1) {
+                    screenshot(pin, QStringLiteral("login-pin.png"));
+                    screenshot(pin, QStringLiteral("login-pin-over-dialog.png"), true);
+                }
+                QTest::keyClick(pin->edtPin, Qt::Key_Return);
+            });
+            boxes.shown.clear();
+            ASSERT_TRUE(f->ButtonLogin->isEnabled());
+            QTest::mouseClick(f->ButtonLogin, Qt::LeftButton);
+            if (a.failure.isEmpty())
+                return; // the dialog closes with the login
+            ASSERT_TRUE(waitUntil([&] { return !boxes.shown.empty(); }, 30000));
+            EXPECT_EQ(boxes.lastText(), a.failure);
+        }
+    }));
+    EXPECT_EQ(prompts, 3);
+    EXPECT_EQ(comp.TraderID, 101);
+    const auto [text, key] = sent();
+    ASSERT_TRUE(text.startsWith(QStringLiteral("80!!!"))) << text.toStdString();
+    EXPECT_TRUE(verifyDetachedSignature(pemOf(pki().traderPin.certificate),
+                                        QByteArray::fromBase64(text.mid(5).toLatin1()), key, nullptr));
+}
+
+TEST_F(LoginSigning, AnAttemptGivenUpAsksForNoPin)
+{
+    // The dialog is closed while the login service is still handing out its key; the attempt
+    // goes on to its signature, where the container would ask for its PIN.
+    InstallPinPrompt();
+    login.script(QStringLiteral("GetTempKey"), sim::Outcome::delay(300));
+    ModalWatcher watcher([](QWidget *w) {
+        if (auto *pin = dynamic_cast<TEnterPinForm *>(w))
+            pin->reject();
+    });
+    EXPECT_FALSE(runDialog([&](TfmClientLogin *f) {
+        clickLine(f, indexOf(f->ComboBoxLoginByEDSCertificateID, QStringLiteral("trader-pin")));
+        QTest::mouseClick(f->ButtonLogin, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !login.requests(QStringLiteral("GetTempKey")).empty(); }));
+        QTest::mouseClick(f->ButtonCancel, Qt::LeftButton);
+    }));
+    EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(10)));
+    EXPECT_EQ(login.requests(QStringLiteral("GetServerDateTime")).size(), 1u); // it did go on
+    EXPECT_FALSE(watcher.seen.contains(QStringLiteral("EnterPinForm")));
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(LoginSigning, TheIdCardSignsTheTemporaryKey)

@@ -98,7 +98,7 @@ TEST_F(SignED, TheUserChoosesTheCertificateAndTypesThePassword)
     ASSERT_TRUE(sed.SignBuffer(kData, signature, zd::dayCountFromDateTime(kTime), &certificate));
     EXPECT_EQ(watcher.seen, (QStringList{QStringLiteral("ChooseSignerForm"), QStringLiteral("EnterPasswordForm")}));
     EXPECT_EQ(sed.ContainerNameAsContId(), QStringLiteral("trader-pin"));
-    EXPECT_EQ(sed.Password, DemoPki::kPin);
+    EXPECT_TRUE(sed.Password.isEmpty()); // the typed password served this signature only
     EXPECT_EQ(certificate.CertRawData(), pki().traderPin.certificate);
     // Five whole seconds in the dialogs.
     EXPECT_EQ(signedAt(pki().traderPin.certificate, signature), kTime.addSecs(5));

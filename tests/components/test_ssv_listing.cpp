@@ -1,13 +1,18 @@
-// The container list: providers, filters, the personal store, the signing service's certificates.
+// The container list: providers, filters, the personal store, the signing service's certificates;
+// the login dialog's reader of the list.
+#include "components/CertificateListThread.h"
 #include "components/ctcCryptoIMPL.h"
 #include "platform/crypto/CryptoHome.h"
 #include "platform/crypto/KeyContainer.h"
+#include "platform/thread/MainThread.h"
+#include "platform/thread/Worker.h"
 #include "sim/CryptoServiceSim.h"
 #include "tests/components/SigningFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace zdtest;
 using namespace zd::crypto;
@@ -217,6 +222,85 @@ TEST_F(Listing, ContainerInformationAndItsFailures)
     }
     c->GetContainerList(list, coListOnlyContainerCert);
     EXPECT_EQ(list.size(), 5u);
+}
+
+} // namespace
+
+namespace {
+
+// The login dialog's list reader with the real signing component, against a signing service that
+// takes the connection and never answers.
+class CertificateListWorker : public SigningTest
+{
+protected:
+    void SetUp() override
+    {
+        SigningTest::SetUp();
+        sim::CryptoReply silent;
+        silent.silent = true;
+        m_service.script(silent, -1);
+        ASSERT_TRUE(m_service.start());
+        SetSimpleSignVerifyFactory([port = m_service.port()] {
+            auto c = std::make_unique<TSimpleSignVerify>();
+            c->CryptoPort = port;
+            return c;
+        });
+        LoginCryptoTimeOuts() = {1, 1};
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(10)));
+        LoginCryptoTimeOuts() = {};
+        SetSimpleSignVerifyFactory({});
+        m_service.stop();
+        SigningTest::TearDown();
+    }
+
+    QTemporaryDir m_folder;
+    sim::CryptoServiceSim m_service{m_folder.path()};
+};
+
+TEST_F(CertificateListWorker, ReadsOffTheMainThreadAndAnAbandonedOneStaysSilent)
+{
+    struct Seen
+    {
+        bool delivered = false;
+        bool onMainThread = false;
+        QStringList list;
+        QString failure;
+    };
+    auto start = [](Seen &seen) {
+        return zd::startWorker<TCertificateListThread>(
+            [&seen](TContainerList &found) {
+                seen.delivered = true;
+                seen.onMainThread = zd::isMainThread();
+                seen.list = names(found);
+            },
+            [&seen](const std::exception &e) { seen.failure = QString::fromUtf8(e.what()); });
+    };
+
+    // The main thread goes on while the service keeps the reader waiting.
+    Seen read;
+    Seen abandoned;
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+    clock.start(20);
+    const zd::WorkerHandle reader = start(read);
+    {
+        const zd::WorkerHandle given_up = start(abandoned); // terminated as its handle goes
+    }
+    ASSERT_TRUE(waitUntil([&] { return read.delivered || !read.failure.isEmpty(); }, 10000));
+    EXPECT_GE(ticks, 10);
+    EXPECT_TRUE(read.onMainThread);
+    EXPECT_TRUE(read.failure.isEmpty()) << read.failure.toStdString();
+    // The provider's containers with a certificate; the service's answer never came.
+    EXPECT_EQ(read.list, QStringList({"trader", "trader-exchange", "trader-expired", "trader-pin", "trader-revoked",
+                                      "trader-store"}));
+    EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(10)));
+    EXPECT_FALSE(abandoned.delivered);
+    EXPECT_TRUE(abandoned.failure.isEmpty());
+    EXPECT_EQ(m_service.requests().size(), 2u);
 }
 
 } // namespace

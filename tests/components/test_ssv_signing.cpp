@@ -2,6 +2,7 @@
 // verification and the utilities.
 #include "components/ctcCryptoIMPL.h"
 #include "platform/crypto/CryptoErrors.h"
+#include "platform/crypto/CryptoSupport.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DayCount.h"
 #include "platform/sys/Exception.h"
@@ -13,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <openssl/x509_vfy.h>
 
 using namespace zdtest;
 using namespace zd::crypto;
@@ -254,6 +257,21 @@ TEST_F(Signing, VerificationOfTheLayersSignatures)
 
     EXPECT_EQ(failureMessage([&] { c->Verify(kTempKey, QByteArray("not a message"), ed, nullptr, 80, 0); }),
               CryptErrorText(CRYPT_E_BAD_MSG));
+
+    // A chain that OpenSSL fails to build (here its store lookup) gives no verdict but its own failure.
+    c->SiteCRL = scStore;
+    c->SignByCont(container(QStringLiteral("trader")), {}, kTempKey, signature, nullptr, signingTime);
+    detail::setChainStoreHook([](X509_STORE *store) {
+        X509_STORE_set_get_issuer(store, [](X509 **issuer, X509_STORE_CTX *, X509 *) {
+            *issuer = nullptr;
+            return -1;
+        });
+    });
+    const QString failure =
+        failureMessage([&] { c->Verify(kTempKey, signature, ed, nullptr, DemoPki::kProviderType, 0); });
+    detail::setChainStoreHook(nullptr);
+    EXPECT_EQ(failure, QStringLiteral("Внутренняя ошибка провайдера."));
+    EXPECT_FALSE(ed.Valid);
 }
 
 TEST_F(Signing, Utilities)

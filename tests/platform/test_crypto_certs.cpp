@@ -3,12 +3,15 @@
 #include "platform/crypto/Crl.h"
 #include "platform/crypto/CryptoErrors.h"
 #include "platform/crypto/CryptoHomeWriter.h"
+#include "platform/crypto/CryptoSupport.h"
 #include "platform/crypto/KeyContainer.h"
 #include "platform/crypto/Objects.h"
 #include "platform/sys/SystemError.h"
 #include "tests/platform/CryptoFixture.h"
 
 #include <QCryptographicHash>
+
+#include <openssl/x509_vfy.h>
 
 using namespace zd::crypto;
 using zd::lastError;
@@ -437,6 +440,46 @@ TEST_F(Chains, MissingRootsAndListsAreReported)
 
     EXPECT_FALSE(getCertificateChain(Certificate(), now, 0, chain));
     EXPECT_EQ(lastError(), zd::winerr::ERROR_INVALID_PARAMETER);
+}
+
+// The issuer lookup of the store fails inside OpenSSL, as a store that cannot be read would.
+int failingLookup(X509 **issuer, X509_STORE_CTX *, X509 *)
+{
+    *issuer = nullptr;
+    return -1;
+}
+
+TEST_F(Chains, AFailureInsideOpensslIsNoValidChain)
+{
+    install();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    CertSpec stranger;
+    stranger.subject = {{QStringLiteral("2.5.4.3"), QStringLiteral("Чужой")}};
+    const zd::testpki::Issued unknownRoot = zd::testpki::makeSelfSigned(stranger);
+    const struct
+    {
+        const char *what;
+        QByteArray certificate;
+        std::uint32_t error; // what an unbroken build says
+    } cases[] = {
+        {"a root nobody trusts", unknownRoot.certificate, CERT_TRUST_IS_UNTRUSTED_ROOT},
+        {"issued by that root", zd::testpki::issue(unknownRoot, stranger).certificate, CERT_TRUST_IS_PARTIAL_CHAIN},
+        {"a good chain", pki().trader.certificate, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ChainContext chain;
+        ASSERT_TRUE(getCertificateChain(certificate(c.certificate), now, 0, chain));
+        EXPECT_EQ(chain.errorStatus, c.error);
+
+        detail::setChainStoreHook([](X509_STORE *store) { X509_STORE_set_get_issuer(store, failingLookup); });
+        const bool built = getCertificateChain(certificate(c.certificate), now, 0, chain);
+        const std::uint32_t error = lastError();
+        detail::setChainStoreHook(nullptr);
+        EXPECT_FALSE(built);
+        EXPECT_EQ(error, NTE_FAIL);
+        EXPECT_EQ(chain.infoStatus, 0u);
+    }
 }
 
 } // namespace

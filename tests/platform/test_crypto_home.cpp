@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zd::crypto;
 using zd::lastError;
@@ -146,6 +147,59 @@ TEST_F(CryptoHomeTest, KeyMaterialIsPrivateToTheUser)
     EXPECT_EQ(mode(containerPath(QStringLiteral("trader-pin")) + QStringLiteral("/signature.key")), 0600);
     EXPECT_EQ(mode(containerPath(QStringLiteral("trader-exchange")) + QStringLiteral("/exchange.key")), 0600);
     EXPECT_EQ(mode(home() + QStringLiteral("/stores/MY")), 0700);
+}
+
+TEST_F(CryptoHomeTest, KeyMaterialOtherUsersCouldChangeIsRefused)
+{
+    install();
+    const QString folder = containerPath(QStringLiteral("trader"));
+    const QString keyFile = folder + QStringLiteral("/signature.key");
+    const QString certificateFile = folder + QStringLiteral("/signature.cer");
+    struct Case
+    {
+        const char *what;
+        QString path;
+        mode_t mode;
+        bool folderRefused; // else the key and its certificate are
+    };
+    std::vector<Case> cases = {
+        {"key file writable by the group", keyFile, 0620, false},
+        {"key file writable by everybody", keyFile, 0602, false},
+        {"certificate writable by everybody", certificateFile, 0666, false},
+        {"folder writable by the group", folder, 0770, true},
+        {"folder writable by everybody", folder, 0707, true},
+    };
+    auto opensTheKey = [] {
+        const ProviderContext context = ProviderContext::acquire(QStringLiteral("trader"), {}, 80, 0);
+        QByteArray der;
+        return !context.isNull() && !context.userKey(AT_SIGNATURE).isNull()
+               && context.userKey(AT_SIGNATURE).certificate(der) && !der.isEmpty();
+    };
+    auto listed = [] {
+        QStringList names;
+        EXPECT_TRUE(ProviderContext::acquire({}, {}, 80, CRYPT_VERIFYCONTEXT).enumContainers(names, false));
+        return names.contains(QStringLiteral("trader"));
+    };
+    ASSERT_TRUE(opensTheKey());
+    ASSERT_TRUE(listed());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        struct stat before{};
+        ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &before), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(c.path).constData(), c.mode), 0);
+        EXPECT_FALSE(opensTheKey());
+        EXPECT_EQ(lastError(), NTE_PERM);
+        EXPECT_EQ(listed(), !c.folderRefused);
+        ASSERT_EQ(::chmod(QFile::encodeName(c.path).constData(), before.st_mode & 07777), 0);
+        EXPECT_TRUE(opensTheKey());
+    }
+
+    // A key file that belongs to another user (only root can give one away).
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(keyFile).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(opensTheKey());
+        EXPECT_EQ(lastError(), NTE_PERM);
+    }
 }
 
 TEST_F(CryptoHomeTest, ContainersAreListedByShortAndQualifiedName)

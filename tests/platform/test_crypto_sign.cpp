@@ -9,6 +9,12 @@
 #include "platform/sys/SystemError.h"
 #include "tests/platform/CryptoFixture.h"
 
+#include <openssl/objects.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
+#include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace zd::crypto;
@@ -255,6 +261,187 @@ TEST_F(Signing, KeyFileUnderALegacyCipherOpens)
                                                                "32A0304050004100102030405060708090A0B0C0D0E0F10")));
     EXPECT_FALSE(signMessageDetached(signer.para, kContent, signature));
     EXPECT_EQ(lastError(), NTE_BAD_ALGID);
+}
+
+// The key file `der` (an encrypted PKCS #8 key) with its derivation parameters changed by `change`,
+// which gets them as the scheme's own ASN.1 type.
+template<typename T, auto Free>
+QByteArray changedParameters(const QByteArray &der, const ASN1_ITEM *item, bool inPbes2,
+                             const std::function<void(T *)> &change)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(der.constData());
+    std::unique_ptr<X509_SIG, decltype(&X509_SIG_free)> sig(d2i_X509_SIG(nullptr, &p, long(der.size())),
+                                                            &X509_SIG_free);
+    EXPECT_TRUE(sig);
+    if (!sig)
+        return {};
+    X509_ALGOR *scheme = nullptr;
+    X509_SIG_getm(sig.get(), &scheme, nullptr);
+    std::unique_ptr<PBE2PARAM, decltype(&PBE2PARAM_free)> pbes2(nullptr, &PBE2PARAM_free);
+    X509_ALGOR *target = scheme;
+    if (inPbes2) {
+        pbes2.reset(static_cast<PBE2PARAM *>(
+            ASN1_item_unpack(scheme->parameter->value.sequence, ASN1_ITEM_rptr(PBE2PARAM))));
+        target = pbes2->keyfunc;
+    }
+    T *parameters = static_cast<T *>(ASN1_item_unpack(target->parameter->value.sequence, item));
+    change(parameters);
+    X509_ALGOR_set0(target, OBJ_dup(target->algorithm), V_ASN1_SEQUENCE, ASN1_item_pack(parameters, item, nullptr));
+    Free(parameters);
+    if (inPbes2)
+        X509_ALGOR_set0(scheme, OBJ_dup(scheme->algorithm), V_ASN1_SEQUENCE,
+                        ASN1_item_pack(pbes2.get(), ASN1_ITEM_rptr(PBE2PARAM), nullptr));
+    unsigned char *out = nullptr;
+    const int length = i2d_X509_SIG(sig.get(), &out);
+    QByteArray changed(reinterpret_cast<const char *>(out), length);
+    OPENSSL_free(out);
+    return changed;
+}
+
+// A PKCS #8 key encrypted under `pin` with the given PKCS #5 v1.5 or PKCS #12 scheme, or (-1)
+// PBES2 with AES: PBKDF2, or scrypt when `scrypt`.
+QByteArray encryptedKey(const QByteArray &plainDer, const QByteArray &pin, int pbeNid, bool scrypt = false)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(plainDer.constData());
+    std::unique_ptr<PKCS8_PRIV_KEY_INFO, decltype(&PKCS8_PRIV_KEY_INFO_free)> plain(
+        d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, long(plainDer.size())), &PKCS8_PRIV_KEY_INFO_free);
+    X509_SIG *sig = nullptr;
+    if (scrypt) {
+        X509_ALGOR *algorithm = PKCS5_pbe2_set_scrypt(EVP_aes_256_cbc(), nullptr, 0, nullptr, 1 << 14, 8, 1);
+        sig = PKCS8_set0_pbe(pin.constData(), int(pin.size()), plain.get(), algorithm);
+        if (!sig)
+            X509_ALGOR_free(algorithm);
+    } else {
+        sig = PKCS8_encrypt(pbeNid, pbeNid == -1 ? EVP_aes_256_cbc() : nullptr, pin.constData(), int(pin.size()),
+                            nullptr, 0, 2048, plain.get());
+    }
+    EXPECT_NE(sig, nullptr);
+    unsigned char *out = nullptr;
+    const int length = i2d_X509_SIG(sig, &out);
+    QByteArray der(reinterpret_cast<const char *>(out), length);
+    OPENSSL_free(out);
+    X509_SIG_free(sig);
+    return der;
+}
+
+TEST_F(Signing, KeyDerivationBeyondAnyRealFileIsADamagedKey)
+{
+    const QString keyFile = containerPath(QStringLiteral("trader-pin")) + QStringLiteral("/signature.key");
+    const QByteArray pin = zd::toWindows1251(DemoPki::kPin);
+    const QByteArray pbkdf2 = encryptedKey(pki().traderPin.privateKey, pin, -1);
+    const QByteArray pkcs12 = encryptedKey(pki().traderPin.privateKey, pin, NID_pbe_WithSHA1And3_Key_TripleDES_CBC);
+    const QByteArray scrypt = encryptedKey(pki().traderPin.privateKey, pin, -1, true);
+    const auto iterations = [](std::int64_t count) {
+        return [count](PBKDF2PARAM *p) { ASN1_INTEGER_set_int64(p->iter, count); };
+    };
+    const auto pbeIterations = [](std::int64_t count) {
+        return [count](PBEPARAM *p) { ASN1_INTEGER_set_int64(p->iter, count); };
+    };
+    const auto scryptParallel = [](std::uint64_t p) {
+        return [p](SCRYPT_PARAMS *s) { ASN1_INTEGER_set_uint64(s->parallelizationParameter, p); };
+    };
+    const struct
+    {
+        const char *what;
+        QByteArray key;
+        std::uint32_t error; // 0: it signs
+    } cases[] = {
+        {"PBKDF2, as the writer makes it", pbkdf2, 0},
+        {"PKCS #12 scheme, 2048 iterations", pkcs12, 0},
+        {"scrypt, N 2^14, r 8, p 1", scrypt, 0},
+        {"PBKDF2, 10 000 001 iterations",
+         changedParameters<PBKDF2PARAM, PBKDF2PARAM_free>(pbkdf2, ASN1_ITEM_rptr(PBKDF2PARAM), true,
+                                                         iterations(10'000'001)),
+         NTE_KEYSET_ENTRY_BAD},
+        {"PBKDF2, 0x7FFFFFFF iterations",
+         changedParameters<PBKDF2PARAM, PBKDF2PARAM_free>(pbkdf2, ASN1_ITEM_rptr(PBKDF2PARAM), true,
+                                                         iterations(0x7FFFFFFF)),
+         NTE_KEYSET_ENTRY_BAD},
+        {"PBKDF2, no iteration at all",
+         changedParameters<PBKDF2PARAM, PBKDF2PARAM_free>(pbkdf2, ASN1_ITEM_rptr(PBKDF2PARAM), true, iterations(0)),
+         NTE_KEYSET_ENTRY_BAD},
+        {"PKCS #12 scheme, 10 000 001 iterations",
+         changedParameters<PBEPARAM, PBEPARAM_free>(pkcs12, ASN1_ITEM_rptr(PBEPARAM), false, pbeIterations(10'000'001)),
+         NTE_KEYSET_ENTRY_BAD},
+        {"scrypt, N r p above 2^23",
+         changedParameters<SCRYPT_PARAMS, SCRYPT_PARAMS_free>(scrypt, ASN1_ITEM_rptr(SCRYPT_PARAMS), true,
+                                                             scryptParallel(65)),
+         NTE_KEYSET_ENTRY_BAD},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.key.isEmpty());
+        ASSERT_TRUE(zdtest::writeBytes(keyFile, c.key));
+        Signer signer = openSigner(QStringLiteral("trader-pin"), AT_SIGNATURE, DemoPki::kPin);
+        QByteArray signature;
+        const auto started = std::chrono::steady_clock::now();
+        const bool signedIt = signMessageDetached(signer.para, kContent, signature);
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (c.error == 0) {
+            EXPECT_TRUE(signedIt) << std::hex << lastError();
+        } else {
+            EXPECT_FALSE(signedIt);
+            EXPECT_EQ(lastError(), c.error) << std::hex << lastError();
+            EXPECT_LT(took, std::chrono::seconds(1)); // refused before any derivation
+        }
+    }
+}
+
+TEST_F(Signing, ThePromptAsksForAPinThatWasNotGiven)
+{
+    struct Prompt
+    {
+        std::vector<PinRequest> asked;
+        bool answers = true;
+        QString pin;
+    };
+    auto prompt = std::make_shared<Prompt>();
+    setPinPrompt([prompt](const PinRequest &request, QString &pin) {
+        prompt->asked.push_back(request);
+        pin = prompt->pin;
+        return prompt->answers;
+    });
+    const struct
+    {
+        const char *what;
+        QString container;
+        QString pinOnContext;
+        std::uint32_t flags; // of the key-provider property
+        bool answers;
+        QString typed;
+        bool asked;
+        std::uint32_t error; // 0: it signs
+    } cases[] = {
+        {"typed right", QStringLiteral("trader-pin"), {}, 0, true, DemoPki::kPin, true, 0},
+        {"typed wrong", QStringLiteral("trader-pin"), {}, 0, true, QStringLiteral("4321"), true, SCARD_W_WRONG_CHV},
+        {"declined", QStringLiteral("trader-pin"), {}, 0, false, {}, true, SCARD_W_CARD_NOT_AUTHENTICATED},
+        {"nothing typed", QStringLiteral("trader-pin"), {}, 0, true, {}, true, SCARD_W_CARD_NOT_AUTHENTICATED},
+        {"given to the context", QStringLiteral("trader-pin"), DemoPki::kPin, 0, true, {}, false, 0},
+        {"silent", QStringLiteral("trader-pin"), {}, CRYPT_SILENT, true, DemoPki::kPin, false,
+         SCARD_W_CARD_NOT_AUTHENTICATED},
+        {"a key without a PIN", QStringLiteral("trader"), {}, 0, true, DemoPki::kPin, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompt->asked.clear();
+        prompt->answers = c.answers;
+        prompt->pin = c.typed;
+        Signer signer = openSigner(c.container, AT_SIGNATURE, c.pinOnContext);
+        ASSERT_TRUE(signer.para.signingCertificate.setKeyProvInfo(
+            {qualified(c.container), DemoPki::kProvider, DemoPki::kProviderType, c.flags, AT_SIGNATURE}));
+        QByteArray signature;
+        const bool signedIt = signMessageDetached(signer.para, kContent, signature);
+        EXPECT_EQ(signedIt, c.error == 0);
+        if (!signedIt) {
+            EXPECT_EQ(lastError(), c.error) << std::hex << lastError();
+        }
+        ASSERT_EQ(prompt->asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(prompt->asked[0].containerName, c.container);
+            EXPECT_EQ(prompt->asked[0].providerName, DemoPki::kProvider);
+        }
+    }
+    setPinPrompt({});
 }
 
 TEST_F(Signing, Refusals)
