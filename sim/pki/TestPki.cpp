@@ -392,6 +392,7 @@ void installProvidersAndTrader(const DemoPki &pki)
 void installDemoHome(const DemoPki &pki)
 {
     installProvidersAndTrader(pki);
+    installContainer(QStringLiteral("trader-pin"), pki.traderPin, crypto::AT_SIGNATURE, DemoPki::kPin, true);
     installAuthority(pki);
 }
 

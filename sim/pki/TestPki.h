@@ -102,8 +102,8 @@ struct DemoPki
 
 DemoPki makeDemoPki();
 void installDemoPki(const DemoPki &pki);
-// What a newcomer trying the client needs: the providers, the one container "trader" (no PIN),
-// the authority's certificates in "ROOT" and "CA" and its revocation lists.
+// What a newcomer trying the client needs: the providers, the containers "trader" (no PIN) and
+// "trader-pin" (PIN kPin), the authority's certificates in "ROOT" and "CA" and its revocation lists.
 void installDemoHome(const DemoPki &pki);
 
 } // namespace zd::testpki

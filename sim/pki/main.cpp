@@ -1,6 +1,6 @@
 // Creates a crypto home: zernopki [--demo] <folder>. The folder must not exist or be empty.
-// Without --demo it holds every container of the test authority; with --demo only the container
-// "trader" (no PIN), for trying the signature login by hand.
+// Without --demo it holds every container of the test authority; with --demo only the containers
+// "trader" (no PIN) and "trader-pin" (a PIN), for trying the signature login by hand.
 
 #include "platform/crypto/CryptoHome.h"
 #include "platform/sys/Exception.h"
@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     out << "crypto home " << folder.absolutePath() << ": provider \"" << zd::testpki::DemoPki::kProvider
         << "\" (type " << zd::testpki::DemoPki::kProviderType << "), ";
     if (demo)
-        out << "container trader (no PIN)\n";
+        out << "containers trader (no PIN), trader-pin (PIN " << zd::testpki::DemoPki::kPin << ")\n";
     else
         out << "containers trader, trader-pin (PIN " << zd::testpki::DemoPki::kPin
             << "), trader-store, trader-exchange, trader-expired, trader-revoked, empty\n";

@@ -130,17 +130,20 @@ TEST_F(Listing, ProvidersDecideWhatIsListed)
     }
 }
 
-// The demo's home: one container, which signs without a PIN.
-TEST_F(Listing, TheDemoHomeOffersOneContainer)
+// The demo's home: a container that signs without a PIN and one that signs with its PIN.
+TEST_F(Listing, TheDemoHomeOffersAContainerWithoutAndOneWithAPin)
 {
     setCryptoHome(scratch(QStringLiteral("demo")));
     zd::testpki::installDemoHome(pki());
     auto c = component();
     TContainerList list;
     c->GetContainerList(list, coListWithCert);
-    ASSERT_EQ(names(list), QStringList{QStringLiteral("trader")});
+    ASSERT_EQ(names(list), (QStringList{QStringLiteral("trader"), QStringLiteral("trader-pin")}));
     QByteArray signature;
     c->SignByCont(*list.front(), {}, "key", signature, nullptr, 0);
+    EXPECT_EQ(opensslVerify(signature, "key"), 0);
+    signature.clear();
+    c->SignByCont(*list.back(), zd::testpki::DemoPki::kPin, "key", signature, nullptr, 0);
     EXPECT_EQ(opensslVerify(signature, "key"), 0);
 }
 
