@@ -268,9 +268,6 @@ void TDemandsThirdPeriodDataModule::UpdateEditDemand(const QString &AActValue)
     if (FCallBacks.LockInterface)
         FCallBacks.LockInterface(true);
     try {
-        // The consignees held may be another lot's (the panel was closed while the focus moved).
-        if (FGlobal.EnsureCargoOf)
-            FGlobal.EnsureCargoOf(Int(FList, "Idgood"));
         TDemandInfo d = DemandFromCard(TSendKind::Correction);
         d.p_PRICE = Float(FCard, "Cost");
         d.p_CUR_PRICE = Float(FCard, "CurPrice");
@@ -280,7 +277,7 @@ void TDemandsThirdPeriodDataModule::UpdateEditDemand(const QString &AActValue)
         d.p_Is_Original = Int(FCard, "IsOriginal");
         d.p_NAME_COUNTRY = Text(FCard, "NameCountry");
         d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("CurPrice"));
-        d.p_Arr_TFirmCargo = Consignees(true);
+        d.p_Arr_TFirmCargo = LotConsignees(true);
         SendCorrection(d);
     } catch (const std::exception &e) {
         ReportFailure(e);

@@ -246,12 +246,8 @@ void TDemandsThirdPeriodFrame::InitialisationFrame(const TScreenContext &AContex
     TGlobalDataModule &g = Global();
     // 2.
     TDemandsCallbacks cb = ScreenCallbacks();
-    TDemandsGlobalData global{g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients};
-    global.EnsureCargoOf = [](std::int32_t idGood) {
-        if (GlobalDataModule)
-            GlobalDataModule->EnsureCargoOf(idGood);
-    };
-    FDemandsThirdPeriodDataModule = std::make_unique<TDemandsThirdPeriodDataModule>(FContext, global, std::move(cb));
+    FDemandsThirdPeriodDataModule =
+        std::make_unique<TDemandsThirdPeriodDataModule>(FContext, GlobalData(), std::move(cb));
     FModule = FDemandsThirdPeriodDataModule.get();
     GridDemands->setDataSet(&FDemandsThirdPeriodDataModule->cdsDemandsThird);
     BuildCardGrids();

@@ -224,7 +224,7 @@ void TDemandsDataModule::UpdateEditDemand(const QString &AActValue)
         d.p_ID_Fund = Int(FCard, "Fund");
         d.p_ACT_Value = AActValue;
         d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("CurPrice"));
-        d.p_Arr_TFirmCargo = Consignees(false);
+        d.p_Arr_TFirmCargo = LotConsignees(false);
         SendCorrection(d);
     } catch (const std::exception &e) {
         if (FCallBacks.ErrorDemandsFrame)
@@ -353,7 +353,7 @@ void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
         PutCardGoodFields(d);
         d.p_CODE_COUNTRY = Text(FCard, "CodeCountry");
         d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("PriceOffer"));
-        d.p_Arr_TFirmCargo = Consignees(false);
+        d.p_Arr_TFirmCargo = LotConsignees(false);
         RefuseWhileCardIsFetched();
         const TPolevodAnswer answer =
             d.p_BASE_GOOD < 1

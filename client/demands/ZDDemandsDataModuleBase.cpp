@@ -738,6 +738,16 @@ void TDemandsDataModuleBase::SendCorrection(const TDemandInfo &d)
                         FIdNewDemand);
 }
 
+std::vector<TFirmCargo> TDemandsDataModuleBase::LotConsignees(bool ASingleTakesLotValue)
+{
+    // The global set may hold another lot's consignees (the focus moved on while a panel showed
+    // them): those of the card's own good go out.
+    const std::int32_t good = Int(FCard, "IdGood");
+    if (good > 0 && FGlobal.EnsureCargoOf)
+        FGlobal.EnsureCargoOf(good);
+    return Consignees(ASingleTakesLotValue);
+}
+
 void TDemandsDataModuleBase::ReadLookup(data::DataSet &ds, const QString &table,
                                         const std::function<void(const soap::TextTable &, int)> &row)
 {

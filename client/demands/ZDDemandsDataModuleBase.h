@@ -248,6 +248,8 @@ protected:
     // Sends a correction of the own demand with the module's terms, by the lot's kind (single or
     // combined); refused while the card is being fetched. Never repeated.
     void SendCorrection(const TDemandInfo &d);
+    // The consignees of the card's lot (loaded when the global set holds another lot's).
+    std::vector<TFirmCargo> LotConsignees(bool ASingleTakesLotValue);
 
     // The card snapshot that tells whether the trader changed anything: the fields both screens
     // compare, with the card's price field kept in FPriceOffer.

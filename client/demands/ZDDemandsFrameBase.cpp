@@ -445,6 +445,17 @@ TGlobalDataModule &TDemandsFrameBase::Global() const
     return *GlobalDataModule;
 }
 
+TDemandsGlobalData TDemandsFrameBase::GlobalData() const
+{
+    TGlobalDataModule &g = Global();
+    TDemandsGlobalData global{g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients};
+    global.EnsureCargoOf = [](std::int32_t idGood) {
+        if (GlobalDataModule)
+            GlobalDataModule->EnsureCargoOf(idGood);
+    };
+    return global;
+}
+
 TDemandsCallbacks TDemandsFrameBase::ScreenCallbacks()
 {
     TDemandsCallbacks cb;

@@ -163,6 +163,8 @@ protected:
     // The data module's shared half, set by the derived screen once it created its module.
     TDemandsDataModuleBase *FModule = nullptr;
     const TDemandsFrameNames FNames;
+    // The global datasets the data module reads, with the consignees of a lot loaded on demand.
+    TDemandsGlobalData GlobalData() const;
 
     // Hooks.
     // The filter index of this screen is kept for the other screen's next period.

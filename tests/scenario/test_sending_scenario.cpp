@@ -1,0 +1,187 @@
+// Sending from the demands and corrections screens as a trader does it: the real main window in
+// the busy world, the simulator holding, refusing or losing answers; mouse and keys only, the
+// screens' timers running between the steps. Each case reads the request log (operation, lot,
+// demand, consignees, how many went out) and what the trader is told.
+#include "client/core/ZDConst.h"
+#include "client/core/ZDErrorForm.h"
+#include "client/core/ZDMainForm.h"
+#include "client/correction/ZDDemandsThirdPeriodFrame.h"
+#include "client/demands/ZDDemandsDataModule.h"
+#include "client/demands/ZDDemandsFrame.h"
+#include "platform/ui/DataGridView.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/RecordGridView.h"
+#include "platform/ui/WindowMessages.h"
+#include "sim/TradingServerSim.h"
+#include "tests/support/ModalWatcher.h"
+#include "tests/support/ScreenScenario.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zdtest;
+
+const QString kLot = QStringLiteral("Лот");
+const QString kCost = QStringLiteral("Стоимость (с уч. НДС)");
+const QString kOffer = QStringLiteral("Стоимость предложения (с уч. НДС)");
+const QString kUnchanged = QStringLiteral("Данные не изменились, заявка не принята");
+const QString kRefusal = QStringLiteral("Цена вне допустимых границ");
+
+class SendingScenario : public ScreenScenario
+{
+protected:
+    std::int32_t demandOf(int numLot)
+    {
+        return server.locked([&] { return server.demands().lot(numLot)->id; });
+    }
+    std::vector<std::int32_t> goodsOf(int numLot)
+    {
+        return server.locked([&] {
+            std::vector<std::int32_t> ids;
+            for (const sim::DemandsWorld::Good &g : server.demands().lot(numLot)->goods)
+                ids.push_back(g.id);
+            return ids;
+        });
+    }
+    // New lots numbered below the session's first: the list puts them first, and the last
+    // `count` rows of the first page move on to the next.
+    void insertLotsBefore(int count)
+    {
+        server.locked([&] {
+            for (int j = 0; j < count; ++j) {
+                sim::DemandsWorld::Demand l = *server.demands().lot(301);
+                l.id = 39000 + j;
+                l.lotId = l.id;
+                l.idGood = 49000 + j;
+                l.numLot = 300 - j;
+                l.goods.front().id = l.idGood;
+                server.demands().put(l);
+            }
+        });
+    }
+    // A correction whose answer is refused with an error code, held back until released.
+    static sim::Outcome HeldRefusal()
+    {
+        sim::Outcome o = sim::Outcome::error(23, kRefusal);
+        o.hold = std::make_shared<sim::HttpHold>();
+        return o;
+    }
+    // The connection-error dialog, answered "retry" with a click; its text is kept.
+    void retryOnConnectionError()
+    {
+        whenModal<TErrorForm>([this](TErrorForm *f) {
+            told = f->MemoSystemError->toPlainText();
+            QTest::mouseClick(f->btnOK, Qt::LeftButton);
+        });
+    }
+    QString told;
+};
+
+// ---- The demands screen ----
+
+class DemandsSending : public SendingScenario
+{
+protected:
+    TDemandsFrame &screen() const { return *form->DemandsFrame; }
+    ui::DataGridView *list() const { return screen().GridDemands; }
+    ui::RecordGridView *card() const { return screen().GridDemandInfo; }
+    QPushButton *send() const { return screen().btnEditDemandInfo; }
+    int rowOfLot(int numLot) const { return rowWith(list(), kLot, QString::number(numLot)); }
+    QString focusedLot() const { return cellText(list(), currentRow(list()), kLot); }
+
+    void focusLot(int numLot)
+    {
+        const int row = rowOfLot(numLot);
+        ASSERT_GE(row, 1) << "lot " << numLot << " is not on the page, or is its first row";
+        ASSERT_TRUE(clickCell(list(), row));
+        waitTicks(1);
+        ASSERT_EQ(focusedLot(), QString::number(numLot));
+    }
+    ::testing::AssertionResult cardShows(int numLot, const QString &title)
+    {
+        return waitFor(
+            [&] {
+                return screen().pMain1ClientInfo->isVisible() && card()->isEnabled() &&
+                       cardText(card(), QStringLiteral("Лот №")) == QString::number(numLot) &&
+                       screen().lblNameInfo->text() == title;
+            },
+            QStringLiteral("the card of lot %1 titled \"%2\"").arg(numLot).arg(title));
+    }
+    // The lot's card in a view, its cost or offer one price step up.
+    void openAndStep(int numLot, QPushButton *view, const QString &title, const QString &spin)
+    {
+        ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
+        ASSERT_TRUE(clickButton(view));
+        ASSERT_TRUE(cardShows(numLot, title));
+        const QString before = cardText(card(), spin);
+        ASSERT_TRUE(clickSpin(card(), spin, true));
+        ASSERT_TRUE(waitFor([&] { return cardText(card(), spin) != before; }, QStringLiteral("a price step")));
+        waitTicks(1);
+    }
+    // The seller corrects his own lot 305 in the pre-trading period.
+    void stepOwnLot()
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            openAndStep(305, screen().btnEditDemand, QStringLiteral("Корректировка заявки"), kCost));
+    }
+    std::int32_t queueId(int row) const
+    {
+        const data::DataSet &q = screen().FDemandsDataModule->cdsAlterDemands;
+        return q.valueAt(row, q.fieldIndex(QStringLiteral("IdDemand"))).toInt();
+    }
+    // The send that follows a lost answer: the card the server holds comes before the button is
+    // back, and the natural retry sends nothing.
+    void lostAnswerReadsTheServerAgain(const QString &operation, const QString &success)
+    {
+        server.script(operation, sim::Outcome::lostAnswer());
+        const auto fresh = server.hold(QStringLiteral("GetDemandInfo"));
+        retryOnConnectionError();
+        wire.mark();
+        ASSERT_TRUE(clickButton(send()));
+        ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); }, QStringLiteral("the connection-error dialog")));
+        ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetDemandInfo")) == 1; }, QStringLiteral("the card read again")));
+        waitTicks(1);
+        EXPECT_FALSE(send()->isEnabled()) << "sendable again before the server's state shows";
+        fresh->release();
+        ASSERT_TRUE(waitFor([&] { return send()->isEnabled(); }, QStringLiteral("the send button back")));
+        waitTicks(1);
+        EXPECT_NE(status(), success);
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
+        // The card read again is the one to send from: nothing in it differs from the server's.
+        ASSERT_TRUE(clickButton(send()));
+        ASSERT_TRUE(waitFor([&] { return boxes.lastText() == kUnchanged; }, kUnchanged));
+        EXPECT_EQ(wire.count(operation), 1) << wire.names().toStdString();
+    }
+};
+
+// The consignees that go with a correction are its own lot's, though another lot's were loaded
+// last while the information view followed the focus.
+TEST_F(DemandsSending, ACorrectionAfterAnotherLotsCardCarriesItsOwnLotsConsignees)
+{
+    open({.periodType = 1, .direction = 2});
+    ASSERT_NO_FATAL_FAILURE(focusLot(303));
+    ASSERT_TRUE(clickButton(screen().btnInfoDemand));
+    ASSERT_TRUE(cardShows(303, QStringLiteral("Информация по заявке")));
+    ASSERT_TRUE(clickCell(list(), rowOfLot(306)));
+    ASSERT_TRUE(cardShows(306, QStringLiteral("Информация по заявке")));
+    waitTicks(1);
+    ASSERT_TRUE(clickButton(screen().btnCloseInfo2));
+    ASSERT_TRUE(waitFor([&] { return !screen().pMain1ClientInfo->isVisible(); }, QStringLiteral("the panel to close")));
+
+    ASSERT_NO_FATAL_FAILURE(stepOwnLot());
+    wire.mark();
+    ASSERT_TRUE(clickButton(send()));
+    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Заявка скорректирована"); }, QStringLiteral("the status")));
+    ASSERT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
+    const SentDemand sent = sentDemand(*wire.last(QStringLiteral("EditEngDemand")));
+    EXPECT_EQ(sent.info.p_NUM_LOT, 305);
+    EXPECT_EQ(sent.info.p_ID_Demand, demandOf(305));
+    EXPECT_EQ(sent.consigneeGoods, std::vector<std::int32_t>(2, goodsOf(305).front()));
+}
+
+} // namespace
