@@ -528,14 +528,11 @@ void TDemandsDataModule::SetMaxCost(const QString &AActValue)
                 digits.removeIf([](QChar c) { return c.isSpace(); });
                 total += zd::StrToFloatDef(digits, 0.0, zd::regionalFormats());
             }
-            if (refused) {
+            // With no price step that moves the lot it can never get within its maximum cost: the
+            // demand cannot be placed, as when an offer would fall below 0.
+            if (refused || !lowered) {
                 ShowPriceRefusal(QStringLiteral("При указанном значении ставки НДС цена одного или нескольких товаров в "
                                                 "лоте становится меньше 0. Заявка не может быть подана"));
-                SetMaxCurPrice();
-                break;
-            }
-            if (!lowered) {
-                // No price step moves the lot: it can never get within its maximum cost.
                 SetMaxCurPrice();
                 break;
             }
