@@ -638,7 +638,8 @@ void TDemandsThirdPeriodFrame::SetDeliveryConditionEditor()
 
 void TDemandsThirdPeriodFrame::ViewButtonClick(std::int32_t AView)
 {
-    if (!FDemandsThirdPeriodDataModule)
+    // Locked, the view buttons are off; a double click on the list may not go round them.
+    if (!FDemandsThirdPeriodDataModule || FLocked)
         return;
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     LayOutView(AView);
@@ -750,8 +751,8 @@ void TDemandsThirdPeriodFrame::OwnDemandEditing()
 {
     // Only direction 2 corrects; direction 1 edits nothing, its own lots included.
     const bool own = OwnLot() && TraderDirection == 2;
-    btnCorrectDemandInfo->setEnabled(own);
-    btnAlterDemandApply->setEnabled(own && QueueHasCurrentRow());
+    EnableSendControl(btnCorrectDemandInfo, own);
+    EnableSendControl(btnAlterDemandApply, own && QueueHasCurrentRow());
     CardRow("GridDemandThirdInfoFunds")->setVisible(own && SessionType == 4 && TraderDirection == 2);
     CardRow("GridDemandThirdInfoDBEditorCountry")->setVisible(SessionType == 4);
     GridDemandThirdInfoAlter->row(QStringLiteral("GridDemandThirdInfoAlterDBEditoCountry"))->setVisible(SessionType == 4);
@@ -810,7 +811,7 @@ void TDemandsThirdPeriodFrame::SetPriceStep(double AStep, const QString &AActVal
         if (TraderDirection == 2) {
             btnCorrectDemandInfo->setText(QStringLiteral("Скорректировать лот №") + ListValue("NumLot").toString());
             if (!btnAlterDemandApply->isHidden())
-                btnAlterDemandApply->setEnabled(QueueHasCurrentRow());
+                EnableSendControl(btnAlterDemandApply, QueueHasCurrentRow());
         }
         // 4.
         OwnDemandEditing();
@@ -852,7 +853,7 @@ void TDemandsThirdPeriodFrame::GetAlterDemandInfo()
         return;
     btnAlterDemandApply->setEnabled(false);
     if (MarkCounterDifferences(GridDemandThirdInfoAlter, QStringLiteral("GridDemandThirdInfoAlter")))
-        btnAlterDemandApply->setEnabled(OwnLot() && TraderDirection == 2);
+        EnableSendControl(btnAlterDemandApply, OwnLot() && TraderDirection == 2);
 }
 
 void TDemandsThirdPeriodFrame::OnButtonClickHandler(int ADirection)
@@ -995,8 +996,9 @@ void TDemandsThirdPeriodFrame::cxBtnCargoThirdClick()
 
 void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
 {
-    // One request at a time: a second click while one runs sends nothing.
-    if (m_sending || !FDemandsThirdPeriodDataModule || !btnCorrectDemandInfo->isEnabled())
+    // One request at a time: a second click while one runs, or while its card is awaited, sends
+    // nothing.
+    if (m_sending || FLocked || !FDemandsThirdPeriodDataModule || !btnCorrectDemandInfo->isEnabled())
         return;
     m_sending = true;
     const auto done = qScopeGuard([this] { m_sending = false; });

@@ -1008,8 +1008,15 @@ void TDemandsFrameBase::cxBtnObservedClick()
         FModule->SetObservedDemand(cxBtnObserved->property("tag").toInt());
 }
 
+void TDemandsFrameBase::EnableSendControl(QWidget *AControl, bool AEnabled)
+{
+    // The unlock applies the rules again.
+    AControl->setEnabled(AEnabled && !FLocked);
+}
+
 void TDemandsFrameBase::LockInterface(bool Lock)
 {
+    FLocked = Lock;
     for (QWidget *w : SendControls())
         if (w)
             w->setEnabled(!Lock);

@@ -298,7 +298,7 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
 void TDemandsFrame::OwnDemandEditing()
 {
     const bool own = OwnLot();
-    btnEditDemandInfo->setEnabled(own);
+    EnableSendControl(btnEditDemandInfo, own);
     LotColumn("GridCombinedDemandsDBTableView1CurPrice")->setEditable(own);
     const auto look = [this](const char *name, bool edit) {
         ui::RecordGridRow *r = CardRow(name);
@@ -367,7 +367,8 @@ void TDemandsFrame::SetDestinations()
 
 void TDemandsFrame::ViewButtonClick(std::int32_t AView)
 {
-    if (!FDemandsDataModule)
+    // Locked, the view buttons are off; a double click on the list may not go round them.
+    if (!FDemandsDataModule || FLocked)
         return;
     TDemandsDataModule &dm = *FDemandsDataModule;
     const std::int32_t idDemand = ListInt("IdDemand");
@@ -783,8 +784,9 @@ void TDemandsFrame::cxBtnCargoClick()
 
 void TDemandsFrame::btnEditDemandInfoClick()
 {
-    // One request at a time: a second click while one runs sends nothing.
-    if (m_sending || !FDemandsDataModule || !btnEditDemandInfo->isEnabled())
+    // One request at a time: a second click while one runs, or while its card is awaited, sends
+    // nothing.
+    if (m_sending || FLocked || !FDemandsDataModule || !btnEditDemandInfo->isEnabled())
         return;
     m_sending = true;
     const auto done = qScopeGuard([this] { m_sending = false; });

@@ -184,4 +184,31 @@ TEST_F(DemandsSending, ACorrectionAfterAnotherLotsCardCarriesItsOwnLotsConsignee
     EXPECT_EQ(sent.consigneeGoods, std::vector<std::int32_t>(2, goodsOf(305).front()));
 }
 
+// After "Скорректировать лот №…" the pages taken over while the corrected card is on its way
+// leave the screen locked; the card's arrival unlocks it and says so once.
+TEST_F(DemandsSending, TheScreenStaysLockedUntilTheCorrectedCardArrives)
+{
+    open({.periodType = 1, .direction = 2});
+    ASSERT_NO_FATAL_FAILURE(stepOwnLot());
+    const auto corrected = server.hold(QStringLiteral("GetDemandInfo"));
+    wire.mark();
+    ASSERT_TRUE(clickButton(send()));
+    // The page is taken over and the corrected card asked for; its answer is held back.
+    ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetDemandInfo")) == 1; }, QStringLiteral("the card's request")));
+    waitTicks(2);
+    EXPECT_FALSE(send()->isEnabled()) << "a page taken over enabled the send button";
+    EXPECT_FALSE(card()->isEnabled());
+    // A double click on the list does not go round the locked view buttons.
+    ASSERT_TRUE(doubleClickCell(list(), rowOfLot(305)));
+    waitTicks(1);
+    EXPECT_EQ(screen().lblNameInfo->text(), QStringLiteral("Корректировка заявки"));
+    EXPECT_NE(status(), QStringLiteral("Заявка скорректирована"));
+
+    corrected->release();
+    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Заявка скорректирована"); }, QStringLiteral("the status")));
+    EXPECT_TRUE(send()->isEnabled());
+    EXPECT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
+}
+
 } // namespace
