@@ -30,30 +30,10 @@ void TDemandsThirdPeriodDataModule::GetDemandsProcedure(data::DataSet &ADemandsD
                                                         std::int32_t ADemandsCount)
 {
     TakeListPage(ADemandsData, nullptr, nullptr, ADemandsCount, [this] {
-        if (FIdNewGood != 0)
-            FetchCorrectedCard();
+        // After a correction, its card: its arrival unlocks the screen.
+        if (AwaitsCard() && !FSending)
+            FetchSentCard();
     });
-}
-
-void TDemandsThirdPeriodDataModule::FetchCorrectedCard()
-{
-    // The corrected demand under its new id when the server gave one and the page shows it,
-    // else the focused row: a card is always fetched, and its arrival unlocks the screen.
-    std::int32_t id = Int(FList, "IdDemand");
-    if (FIdNewDemand > 0 && FList.locate(QStringLiteral("IdDemand"), {FIdNewDemand}))
-        id = FIdNewDemand;
-    FIdNewDemand = 0;
-    if (id > 0) {
-        FIdDemand = id;
-        FEventGetDemandInfo->set();
-        return;
-    }
-    // Nothing left to show: no card will come, so the screen is unlocked here.
-    FIdNewGood = 0;
-    EmptyDataSet(FCard);
-    EmptyDataSet(FLotRows);
-    if (FCallBacks.LockInterface)
-        FCallBacks.LockInterface(false);
 }
 
 void TDemandsThirdPeriodDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData,
@@ -65,9 +45,8 @@ void TDemandsThirdPeriodDataModule::GetDemandInfoProcedure(data::DataSet &ADeman
     TakeCard(ADemandInfoData, ACombinedDemandData, ACurrencyData, APaymentCondition, ADeliveryPeriod);
     if (FBtnID == 5)
         UpdateAlterDemandsThird();
-    if (FIdNewGood > 0 && FCallBacks.LockInterface)
+    if (SentCardArrived() && FCallBacks.LockInterface)
         FCallBacks.LockInterface(false);
-    FIdNewGood = 0;
     if (FCallBacks.SetPriceStep)
         FCallBacks.SetPriceStep(Float(FCard, "PriceStep"), Text(FCard, "ActValue"), Text(FCard, "Valuta"), true);
 }
@@ -265,8 +244,7 @@ void TDemandsThirdPeriodDataModule::ReportFailure(const std::exception &e)
 
 void TDemandsThirdPeriodDataModule::UpdateEditDemand(const QString &AActValue)
 {
-    if (FCallBacks.LockInterface)
-        FCallBacks.LockInterface(true);
+    BeginSend();
     try {
         TDemandInfo d = DemandFromCard(TSendKind::Correction);
         d.p_PRICE = Float(FCard, "Cost");
@@ -284,9 +262,8 @@ void TDemandsThirdPeriodDataModule::UpdateEditDemand(const QString &AActValue)
         if (FCallBacks.LockInterface)
             FCallBacks.LockInterface(false);
     }
-    if (FIdNewGood == 0)
-        FIdNewGood = Int(FList, "IdGood");
-    UpdateDemandsThird(FFrameNum);
+    AwaitCard(Int(FList, "IdGood"));
+    SendEnded();
 }
 
 void TDemandsThirdPeriodDataModule::DecideOnCounterDemand(bool (IPolevod::*AOperation)(std::int32_t, QString &,

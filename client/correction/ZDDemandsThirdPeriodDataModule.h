@@ -74,7 +74,7 @@ public:
     // ---- Requests (main thread; each call is preceded by the header) ----
 
     // Sends the correction of the own demand with the consignees of the corrected lot; refused
-    // while the card is being fetched, never repeated. Failures go to the error callback, which
+    // while another demand's card is being fetched, never repeated. Failures go to the error callback, which
     // unlocks; the corrected card is fetched after the next list page.
     void UpdateEditDemand(const QString &AActValue);
     // Admits (AcceptAlterDemand) or rejects (RejectAlterDemand) the queue's current counter
@@ -128,8 +128,6 @@ protected:
                                      const TDeliveryPeriod &AAlterDeliveryPeriod) override;
 
 private:
-    // After a correction the page's arrival fetches the corrected card.
-    void FetchCorrectedCard();
     // An admit or reject decision on the queue's current counter demand.
     void DecideOnCounterDemand(bool (IPolevod::*AOperation)(std::int32_t, QString &, std::int32_t &));
     // A goods list (analogues or the original good) of the list lot into `ds`.

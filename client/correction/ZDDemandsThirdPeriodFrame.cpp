@@ -998,7 +998,8 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
 {
     // One request at a time: a second click while one runs, or while its card is awaited, sends
     // nothing.
-    if (m_sending || FLocked || !FDemandsThirdPeriodDataModule || !btnCorrectDemandInfo->isEnabled())
+    if (m_sending || FLocked || !FDemandsThirdPeriodDataModule || FDemandsThirdPeriodDataModule->AwaitsCard() ||
+        !btnCorrectDemandInfo->isEnabled())
         return;
     m_sending = true;
     const auto done = qScopeGuard([this] { m_sending = false; });

@@ -37,8 +37,10 @@ void TDemandsDataModule::GetDemandsProcedure(data::DataSet &ADemandsData, data::
 {
     TakeListPage(ADemandsData, &ADatePostData, &cdsDatePost, ADemandsCount, [this] {
         // A sent demand waits for its fresh card in the open view.
-        if (FIdNewDemand > 0)
-            UpdateDemandInfo(FIdNewDemand, FBtnID);
+        if (FSending)
+            return;
+        if (AwaitsCard())
+            FetchSentCard();
         FIdNewDemand = 0;
     });
 }
@@ -52,9 +54,8 @@ void TDemandsDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData, 
         SetAlterPrices();
     if (FCallBacks.SetPriceStep)
         FCallBacks.SetPriceStep(Float(FCard, "PriceStep"), Text(FCard, "ActValue"), Text(FCard, "Valuta"), true);
-    if (FIdNewGood != 0 && FCallBacks.LockInterface)
+    if (SentCardArrived() && FCallBacks.LockInterface)
         FCallBacks.LockInterface(false);
-    FIdNewGood = 0;
 }
 
 void TDemandsDataModule::GetAlterDemandsProcedure(data::DataSet &AAlterDemandsData)
@@ -75,6 +76,13 @@ void TDemandsDataModule::GetAlterDemandInfoProcedure(data::DataSet &AAlterCombin
 void TDemandsDataModule::LookUpDeliveryConditions()
 {
     GetIncDelivCondLink(Int(FList, "Idgood"), Int(FList, "IdUslPost"));
+}
+
+void TDemandsDataModule::AskForSentCard(std::int32_t AIdDemand)
+{
+    TDemandsDataModuleBase::AskForSentCard(AIdDemand);
+    if (FBtnID == 3)
+        LookUpDeliveryConditions();
 }
 
 void TDemandsDataModule::UpdateDemandInfo(std::int32_t AIdDemand, std::int32_t ABtnID)
@@ -199,8 +207,7 @@ void TDemandsDataModule::CheckPlaced(const TPolevodAnswer &answer, std::int32_t 
 void TDemandsDataModule::AwaitPlacedCard()
 {
     FIdNewDemand = Int(FList, "IdDemand");
-    if (FIdNewGood == 0)
-        FIdNewGood = Int(FCard, "IdGood");
+    AwaitCard(Int(FCard, "IdGood"));
 }
 
 void TDemandsDataModule::ShowWarning(const QString &text)
@@ -215,8 +222,7 @@ void TDemandsDataModule::ShowWarning(const QString &text)
 
 void TDemandsDataModule::UpdateEditDemand(const QString &AActValue)
 {
-    if (FCallBacks.LockInterface)
-        FCallBacks.LockInterface(true);
+    BeginSend();
     try {
         TDemandInfo d = DemandFromCard(TSendKind::Correction);
         d.p_PRICE = Float(FCard, "Cost");
@@ -230,16 +236,16 @@ void TDemandsDataModule::UpdateEditDemand(const QString &AActValue)
         if (FCallBacks.ErrorDemandsFrame)
             FCallBacks.ErrorDemandsFrame(e);
     }
-    if (FIdNewGood == 0)
-        FIdNewGood = Int(FCard, "IdGood");
-    UpdateDemands(FFrameNum);
+    // Without a new id from the server the focused row's card is fetched.
+    AwaitCard(Int(FCard, "IdGood"));
+    SendEnded();
 }
 
 void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
 {
     bool declined = false;
-    if (FCallBacks.LockInterface)
-        FCallBacks.LockInterface(true);
+    std::int32_t newGood = 0;
+    BeginSend();
     try {
         QString errorText;
         TDemandInfo d;
@@ -308,9 +314,10 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
         FCaller.Request(&IPolevod::GetPeriodState, period);
 
         TPolevodAnswer answer;
+        std::int32_t newDemand = 0;
         for (;;) {
-            answer = d.p_BASE_GOOD < 1 ? FCaller.Call(&IPolevod::AddOppositeDemand, d, FIdNewGood, FIdNewDemand)
-                                       : FCaller.Call(&IPolevod::AddOppositeCombDemand, d, FIdNewGood, FIdNewDemand);
+            answer = d.p_BASE_GOOD < 1 ? FCaller.Call(&IPolevod::AddOppositeDemand, d, newGood, newDemand)
+                                       : FCaller.Call(&IPolevod::AddOppositeCombDemand, d, newGood, newDemand);
             if (answer.ErrCode != 241)
                 break;
             // The server asks; only the trader's Yes sends the demand again.
@@ -334,16 +341,17 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
         if (FCallBacks.ErrorDemandsFrame)
             FCallBacks.ErrorDemandsFrame(e);
     }
+    FIdNewGood = newGood;
     AwaitPlacedCard();
     if (declined && FCallBacks.CancelStatus)
         FCallBacks.CancelStatus();
-    UpdateDemands(FFrameNum);
+    SendEnded();
 }
 
 void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
 {
-    if (FCallBacks.LockInterface)
-        FCallBacks.LockInterface(true);
+    std::int32_t newGood = 0;
+    BeginSend();
     try {
         TDemandInfo d = DemandFromCard(TSendKind::DemandOrCounter);
         d.p_PRICE = Float(FCard, "PriceOffer");
@@ -354,19 +362,21 @@ void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
         d.p_CODE_COUNTRY = Text(FCard, "CodeCountry");
         d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("PriceOffer"));
         d.p_Arr_TFirmCargo = LotConsignees(false);
-        RefuseWhileCardIsFetched();
+        RefuseWhileAnotherCardIsFetched();
+        std::int32_t newDemand = 0;
         const TPolevodAnswer answer =
             d.p_BASE_GOOD < 1
-                ? FCaller.Call(&IPolevod::AddAlterDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood, FIdNewDemand)
-                : FCaller.Call(&IPolevod::AddAlterCombDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood,
-                               FIdNewDemand);
+                ? FCaller.Call(&IPolevod::AddAlterDemand, d, FPaymentCondition, FDeliveryPeriod, newGood, newDemand)
+                : FCaller.Call(&IPolevod::AddAlterCombDemand, d, FPaymentCondition, FDeliveryPeriod, newGood,
+                               newDemand);
         CheckPlaced(answer, 385);
     } catch (const std::exception &e) {
         if (FCallBacks.ErrorDemandsFrame)
             FCallBacks.ErrorDemandsFrame(e);
     }
+    FIdNewGood = newGood;
     AwaitPlacedCard();
-    UpdateDemands(FFrameNum);
+    SendEnded();
 }
 
 bool TDemandsDataModule::DelAlterDemand()

@@ -91,6 +91,7 @@ public:
 
 protected:
     void ClearScreenDataSets() override;
+    void AskForSentCard(std::int32_t AIdDemand) override;
     void GetDemandsProcedure(data::DataSet &ADemandsData, data::DataSet &ADatePostData, std::int32_t ADemandsCount) override;
     void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
                                 data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,

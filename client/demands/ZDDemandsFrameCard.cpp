@@ -786,7 +786,8 @@ void TDemandsFrame::btnEditDemandInfoClick()
 {
     // One request at a time: a second click while one runs, or while its card is awaited, sends
     // nothing.
-    if (m_sending || FLocked || !FDemandsDataModule || !btnEditDemandInfo->isEnabled())
+    if (m_sending || FLocked || !FDemandsDataModule || FDemandsDataModule->AwaitsCard() ||
+        !btnEditDemandInfo->isEnabled())
         return;
     m_sending = true;
     const auto done = qScopeGuard([this] { m_sending = false; });
