@@ -30,7 +30,7 @@ void TDemandsThirdPeriodDataModule::GetDemandsProcedure(data::DataSet &ADemandsD
                                                         std::int32_t ADemandsCount)
 {
     TakeListPage(ADemandsData, nullptr, nullptr, ADemandsCount, [this] {
-        // After a correction, its card: its arrival unlocks the screen.
+        // After a correction the server took, its card: its arrival unlocks the screen.
         if (AwaitsCard() && !FSending)
             FetchSentCard();
     });
@@ -257,12 +257,13 @@ void TDemandsThirdPeriodDataModule::UpdateEditDemand(const QString &AActValue)
         d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("CurPrice"));
         d.p_Arr_TFirmCargo = LotConsignees(true);
         SendCorrection(d);
+        AwaitCard(Int(FList, "IdGood"));
     } catch (const std::exception &e) {
-        ReportFailure(e);
-        if (FCallBacks.LockInterface)
+        SendFailed(e, 0);
+        // A refused correction leaves the card as the trader left it, to be mended and sent again.
+        if (!AwaitsCard() && FCallBacks.LockInterface)
             FCallBacks.LockInterface(false);
     }
-    AwaitCard(Int(FList, "IdGood"));
     SendEnded();
 }
 

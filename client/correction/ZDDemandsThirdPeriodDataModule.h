@@ -74,8 +74,10 @@ public:
     // ---- Requests (main thread; each call is preceded by the header) ----
 
     // Sends the correction of the own demand with the consignees of the corrected lot; refused
-    // while another demand's card is being fetched, never repeated. Failures go to the error callback, which
-    // unlocks; the corrected card is fetched after the next list page.
+    // while another demand's card is being fetched, never repeated. A refusal goes to the error
+    // callback and unlocks, the card staying as the trader left it; after a correction the server
+    // took (or may have taken: the connection failed) the card is fetched after the next list
+    // page, and its arrival unlocks.
     void UpdateEditDemand(const QString &AActValue);
     // Admits (AcceptAlterDemand) or rejects (RejectAlterDemand) the queue's current counter
     // demand, then fetches the queue again. Failures go to the error callback.

@@ -232,19 +232,17 @@ void TDemandsDataModule::UpdateEditDemand(const QString &AActValue)
         d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("CurPrice"));
         d.p_Arr_TFirmCargo = LotConsignees(false);
         SendCorrection(d);
+        // Without a new id from the server the focused row's card is fetched.
+        AwaitCard(Int(FCard, "IdGood"));
     } catch (const std::exception &e) {
-        if (FCallBacks.ErrorDemandsFrame)
-            FCallBacks.ErrorDemandsFrame(e);
+        SendFailed(e, 0);
     }
-    // Without a new id from the server the focused row's card is fetched.
-    AwaitCard(Int(FCard, "IdGood"));
     SendEnded();
 }
 
 void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
 {
     bool declined = false;
-    std::int32_t newGood = 0;
     BeginSend();
     try {
         QString errorText;
@@ -314,8 +312,10 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
         FCaller.Request(&IPolevod::GetPeriodState, period);
 
         TPolevodAnswer answer;
+        std::int32_t newGood = 0;
         std::int32_t newDemand = 0;
         for (;;) {
+            RequestGoesOut();
             answer = d.p_BASE_GOOD < 1 ? FCaller.Call(&IPolevod::AddOppositeDemand, d, newGood, newDemand)
                                        : FCaller.Call(&IPolevod::AddOppositeCombDemand, d, newGood, newDemand);
             if (answer.ErrCode != 241)
@@ -337,12 +337,11 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
             d.p_Leading = 1;
         }
         CheckPlaced(answer, 375);
+        FIdNewGood = newGood;
+        AwaitPlacedCard();
     } catch (const std::exception &e) {
-        if (FCallBacks.ErrorDemandsFrame)
-            FCallBacks.ErrorDemandsFrame(e);
+        SendFailed(e, Int(FList, "IdDemand"));
     }
-    FIdNewGood = newGood;
-    AwaitPlacedCard();
     if (declined && FCallBacks.CancelStatus)
         FCallBacks.CancelStatus();
     SendEnded();
@@ -350,7 +349,6 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
 
 void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
 {
-    std::int32_t newGood = 0;
     BeginSend();
     try {
         TDemandInfo d = DemandFromCard(TSendKind::DemandOrCounter);
@@ -363,19 +361,20 @@ void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
         d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("PriceOffer"));
         d.p_Arr_TFirmCargo = LotConsignees(false);
         RefuseWhileAnotherCardIsFetched();
+        std::int32_t newGood = 0;
         std::int32_t newDemand = 0;
+        RequestGoesOut();
         const TPolevodAnswer answer =
             d.p_BASE_GOOD < 1
                 ? FCaller.Call(&IPolevod::AddAlterDemand, d, FPaymentCondition, FDeliveryPeriod, newGood, newDemand)
                 : FCaller.Call(&IPolevod::AddAlterCombDemand, d, FPaymentCondition, FDeliveryPeriod, newGood,
                                newDemand);
         CheckPlaced(answer, 385);
+        FIdNewGood = newGood;
+        AwaitPlacedCard();
     } catch (const std::exception &e) {
-        if (FCallBacks.ErrorDemandsFrame)
-            FCallBacks.ErrorDemandsFrame(e);
+        SendFailed(e, Int(FList, "IdDemand"));
     }
-    FIdNewGood = newGood;
-    AwaitPlacedCard();
     SendEnded();
 }
 

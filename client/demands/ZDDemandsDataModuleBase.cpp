@@ -5,6 +5,7 @@
 #include "client/demands/ZDGetAlterDemandInfoThread.h"
 #include "client/demands/ZDGetAlterDemandsThread.h"
 #include "client/demands/ZDGetDemandInfoThread.h"
+#include "platform/soap/SoapErrors.h"
 #include "platform/soap/TextTable.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
@@ -144,8 +145,11 @@ void TDemandsDataModuleBase::ErrorDemandsProcedure(const std::exception &ErrorEx
 
 void TDemandsDataModuleBase::ErrorDemandInfoProcedure(const std::exception &ErrorExc)
 {
-    // No stale card stays editable after a failed fetch.
+    // No stale card stays editable after a failed fetch. When it was the card a send waits for,
+    // the wait ends: the screen says why and is unlocked.
     ClearDemandInfo();
+    if (AwaitsCard() && !FSending && FCardFetches > FCardFetchesAtSend)
+        FIdNewGood = 0;
     if (FCallBacks.ErrorDemandsFrame)
         FCallBacks.ErrorDemandsFrame(ErrorExc);
 }
@@ -745,6 +749,7 @@ void TDemandsDataModuleBase::SendCorrection(const TDemandInfo &d)
     RefuseWhileAnotherCardIsFetched();
     std::int32_t newGood = 0;
     std::int32_t newDemand = 0;
+    RequestGoesOut();
     if (d.p_BASE_GOOD < 1)
         FCaller.Request(&IPolevod::EditEngDemand, d, FPaymentCondition, FDeliveryPeriod, newGood, newDemand);
     else
@@ -767,6 +772,7 @@ std::vector<TFirmCargo> TDemandsDataModuleBase::LotConsignees(bool ASingleTakesL
 void TDemandsDataModuleBase::BeginSend()
 {
     FSending = true;
+    FRequestSent = false;
     if (FCallBacks.LockInterface)
         FCallBacks.LockInterface(true);
 }
@@ -778,6 +784,21 @@ void TDemandsDataModuleBase::AwaitCard(std::int32_t AGood)
     // Waiting all the same when no good is known.
     if (FIdNewGood == 0)
         FIdNewGood = -1;
+}
+
+void TDemandsDataModuleBase::SendFailed(const std::exception &e, std::int32_t AIdDemand)
+{
+    const bool unknown = FRequestSent && (dynamic_cast<const soap::HttpError *>(&e) != nullptr ||
+                                          dynamic_cast<const soap::SoapFault *>(&e) != nullptr);
+    FIdNewGood = 0;
+    FIdNewDemand = 0;
+    if (unknown) {
+        // The server may have applied it: no second send until its state is read again.
+        FIdNewDemand = AIdDemand;
+        AwaitCard(Int(FCard, "IdGood"));
+    }
+    if (FCallBacks.ErrorDemandsFrame)
+        FCallBacks.ErrorDemandsFrame(e);
 }
 
 void TDemandsDataModuleBase::SendEnded()

@@ -258,9 +258,19 @@ protected:
 
     // Locks the screen for a send.
     void BeginSend();
-    // The sent demand's card (`FIdNewDemand`, else the focused row's) is fetched after the next
-    // page and unlocks the screen. `AGood` stands for the waiting good when the answer named none.
+    // Marks the state-changing call itself: a failure from here on may come after the server
+    // applied the request.
+    void RequestGoesOut() { FRequestSent = true; }
+    // The server took the request: its card (`FIdNewDemand`, else the focused row's) is fetched
+    // after the next page and unlocks the screen. `AGood` stands for the waiting good when the
+    // answer named none.
     void AwaitCard(std::int32_t AGood);
+    // A failed send, told to the screen. Refused (nothing went out, or the server answered with
+    // an error code): the card stays as the trader left it, the screen is unlocked. Any other
+    // failure after the request went out (the connection, a fault) leaves the outcome unknown:
+    // the screen stays locked until the page and the card of `AIdDemand` (0: the focused row's)
+    // show what the server holds.
+    void SendFailed(const std::exception &e, std::int32_t AIdDemand);
     // Ends every send: the page is asked for; a card fetched from now on shows the send's effect.
     void SendEnded();
     // After a list page while a send waits: the card of the sent demand under its new id (on the
@@ -303,9 +313,10 @@ protected:
     QString CardVatTotal();
     // The counter demand's prices (current queue row) beside the own lot rows.
     void PutAlterPrices();
-    // The send under way (its requests and their boxes), and the card requests started so far
-    // and when the last send ended.
+    // The send under way (its requests and their boxes), whether its state-changing call went
+    // out, and the card requests started so far and when the last send ended.
     bool FSending = false;
+    bool FRequestSent = false;
     std::uint64_t FCardFetches = 0;
     std::uint64_t FCardFetchesAtSend = 0;
     // The demand the card worker is fetching while it runs.

@@ -1038,5 +1038,7 @@ void TDemandsFrameBase::ErrorDemandsFrame(const std::exception &ErrorExc)
             ui::postMessage(window() == this ? nullptr : window(), WM_ERROR_STOP, 0, 0);
         ShowError(demands_frame::Message(ErrorExc));
     }
-    LockInterface(false);
+    // A send whose outcome is unknown keeps the screen locked until its card shows it.
+    if (!FModule || !FModule->AwaitsCard())
+        LockInterface(false);
 }

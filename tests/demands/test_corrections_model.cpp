@@ -344,6 +344,38 @@ TEST_F(CorrectionsModel, CorrectionIsRefusedWhileAnotherCardIsFetchedAndNeverRes
     EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 2u);
 }
 
+TEST_F(CorrectionsModel, ARefusedCorrectionKeepsTheTradersEditsToBeSentAgain)
+{
+    Card(kOwnLot, 1);
+    SetCard("UslOpl", QStringLiteral("отсрочка 10 дней"));
+    dm->cdsCombinedDemandsThird.edit();
+    dm->cdsCombinedDemandsThird.fieldByName("CurPrice").setAsFloat(RowFloat("CurPrice") + 5);
+    dm->cdsCombinedDemandsThird.post();
+    const double cost = CardFloat("Cost");
+    server.script(QStringLiteral("EditEngDemand"), sim::Outcome::error(23, QStringLiteral("Цена вне допустимых границ")));
+    const std::size_t fetches = server.requests(QStringLiteral("GetDemandInfo")).size();
+    const int pages = refreshes;
+    locks.clear();
+    dm->UpdateEditDemand(QStringLiteral("20"));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes > pages && Idle(); }));
+    zdtest::pump(300);
+    EXPECT_EQ(errors, (std::vector<QString>{QStringLiteral("Цена вне допустимых границ")}));
+    EXPECT_EQ(locks, (std::vector<bool>{true, false}));
+    EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), fetches) << "no card replaces the trader's";
+    EXPECT_EQ(CardText("UslOpl"), "отсрочка 10 дней");
+    EXPECT_DOUBLE_EQ(CardFloat("Cost"), cost);
+
+    // Sent again as it stands, and then the card the server took comes.
+    errors.clear();
+    dm->UpdateEditDemand(QStringLiteral("20"));
+    Unlocked();
+    EXPECT_TRUE(errors.empty());
+    const TDemandInfo d = Sent();
+    EXPECT_EQ(d.p_USL_OPL, "отсрочка 10 дней");
+    EXPECT_DOUBLE_EQ(d.p_PRICE, cost);
+    EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), fetches + 1);
+}
+
 TEST_F(CorrectionsModel, AdmittingAndRejectingSendTheQueueRowAndFetchTheQueueAgain)
 {
     const struct

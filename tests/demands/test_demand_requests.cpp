@@ -159,6 +159,7 @@ TEST_F(DemandRequests, NothingIsSentWhileAnotherCardIsFetchedOrForAnUnknownCurre
     EXPECT_EQ(errors[0], "Данные заявки обновляются. Заявка не отправлена, повторите отправку");
     hold->release();
     ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() > cards && dm->FDemandInfoIsRunning == 0; }));
+    EXPECT_EQ(dm->FIdNewGood, 0) << "a refusal waits for no card";
 
     // The same demand's card on its way: the card shown is sent, and only a card fetched after
     // the correction ends the wait.
@@ -219,6 +220,38 @@ TEST_F(DemandRequests, ACorrectionAnsweredWithoutANewIdFetchesTheFocusedRowsCard
     EXPECT_EQ(dm->FIdNewGood, 0);
     EXPECT_TRUE(dm->cdsDemandInfo.isEmpty());
     EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 2u);
+}
+
+TEST_F(DemandRequests, ARefusedDemandKeepsTheTradersCard)
+{
+    struct Case
+    {
+        const char *what;
+        std::int32_t numLot, id, view;
+        QString operation;
+    };
+    for (const Case &c : {Case{"a counter demand", 104, 5004, 3, QStringLiteral("AddAlterDemand")},
+                          Case{"a demand on a lot", 110, 5010, 2, QStringLiteral("AddOppositeDemand")}}) {
+        SCOPED_TRACE(c.what);
+        Card(c.numLot, c.id, c.view);
+        SetCard("IdClient", QStringLiteral("100234"));
+        SetCard("UslOpl", QStringLiteral("отсрочка 45 дней"));
+        server.script(c.operation, sim::Outcome::error(30, QStringLiteral("Ставка не принята")));
+        errors.clear();
+        const std::size_t fetches = server.requests(QStringLiteral("GetDemandInfo")).size();
+        const int pages = refreshes;
+        if (c.view == 3)
+            dm->UpdateAddAlterDemand(QStringLiteral("20"));
+        else
+            dm->UpdateAddDemand(QStringLiteral("20"));
+        ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes > pages; }));
+        zdtest::pump(300);
+        EXPECT_EQ(errors, (std::vector<QString>{QStringLiteral("Ставка не принята")}));
+        EXPECT_EQ(server.requests(c.operation).size(), 1u);
+        EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), fetches) << "no card replaces the trader's";
+        EXPECT_EQ(dm->cdsDemandInfo.fieldByName("UslOpl").asString(), "отсрочка 45 дней");
+        EXPECT_EQ(dm->FIdNewGood, 0);
+    }
 }
 
 TEST_F(DemandRequests, DemandOnALotAsksThePeriodStateFirstAndKeepsItsTexts)

@@ -144,7 +144,8 @@ protected:
         wire.mark();
         ASSERT_TRUE(clickButton(send()));
         ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); }, QStringLiteral("the connection-error dialog")));
-        ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetDemandInfo")) == 1; }, QStringLiteral("the card read again")));
+        ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetDemandInfo")) == 1; },
+                            QStringLiteral("the card read again")));
         waitTicks(1);
         EXPECT_FALSE(send()->isEnabled()) << "sendable again before the server's state shows";
         fresh->release();
@@ -209,6 +210,103 @@ TEST_F(DemandsSending, TheScreenStaysLockedUntilTheCorrectedCardArrives)
     EXPECT_TRUE(send()->isEnabled());
     EXPECT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
     EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
+}
+
+// A correction the server applied whose answer was lost: the trader is told of the connection,
+// the screen stays locked until the card the server holds has come, and resending finds nothing
+// changed.
+TEST_F(DemandsSending, ACorrectionWhoseAnswerIsLostShowsTheServersCardBeforeTheNextSend)
+{
+    open({.periodType = 1, .direction = 2});
+    ASSERT_NO_FATAL_FAILURE(stepOwnLot());
+    ASSERT_NO_FATAL_FAILURE(lostAnswerReadsTheServerAgain(QStringLiteral("EditEngDemand"), QStringLiteral("Заявка скорректирована")));
+    server.locked([&] { EXPECT_EQ(server.demands().lot(305)->corrected, 1) << "the server applied it"; });
+}
+
+// The same for a counter demand: it stands in the lot's queue, and no second one goes out.
+TEST_F(DemandsSending, ACounterDemandWhoseAnswerIsLostShowsTheServersCardBeforeTheNextSend)
+{
+    open({});
+    ASSERT_NO_FATAL_FAILURE(openAndStep(313, screen().btnAddAlterDemand, QStringLiteral("Встречная заявка на покупку"), kOffer));
+    ASSERT_NO_FATAL_FAILURE(
+        lostAnswerReadsTheServerAgain(QStringLiteral("AddAlterDemand"), QStringLiteral("Встречная заявка принята")));
+    server.locked([&] {
+        int own = 0;
+        for (const sim::DemandsWorld::Demand *k : server.demands().countersOn(demandOf(313)))
+            own += k->trader == sim::DemandsWorld::kDemoTrader;
+        EXPECT_EQ(own, 1);
+    });
+}
+
+// ---- The corrections screen ----
+
+class CorrectionsSending : public SendingScenario
+{
+protected:
+    static Setup Purchase()
+    {
+        Setup s;
+        s.session = sim::DemandsWorld::kSessionType4;
+        s.periodType = 3;
+        return s;
+    }
+    static Setup Grain()
+    {
+        Setup s;
+        s.periodType = 3;
+        s.direction = 2;
+        return s;
+    }
+    TDemandsThirdPeriodFrame &screen() const { return *form->DemandsThirdPeriodFrame; }
+    ui::DataGridView *list() const { return screen().GridDemandsThird; }
+    ui::RecordGridView *card() const { return screen().GridDemandThirdInfo; }
+    ui::DataGridView *queue() const { return screen().GridAlterDemandsThird; }
+    QPushButton *send() const { return screen().btnCorrectDemandInfo; }
+    int rowOfLot(int numLot) const { return rowWith(list(), kLot, QString::number(numLot)); }
+
+    // The own lot's card with its cost one price step up.
+    void openAndStep(int numLot)
+    {
+        const int row = rowOfLot(numLot);
+        ASSERT_GE(row, 1);
+        ASSERT_TRUE(clickCell(list(), row));
+        waitTicks(1);
+        ASSERT_TRUE(clickButton(screen().btnThirdEditDemand));
+        ASSERT_TRUE(waitFor(
+            [&] { return card()->isEnabled() && cardText(card(), QStringLiteral("Лот №")) == QString::number(numLot); },
+            QStringLiteral("the card")));
+        const QString before = cardText(card(), kCost);
+        ASSERT_TRUE(clickSpin(card(), kCost, true));
+        ASSERT_TRUE(waitFor([&] { return cardText(card(), kCost) != before; }, QStringLiteral("a price step")));
+        waitTicks(1);
+    }
+};
+
+// A correction the server applied whose answer was lost: the screen stays locked until the card
+// the server holds has come, and resending finds nothing changed.
+TEST_F(CorrectionsSending, ACorrectionWhoseAnswerIsLostShowsTheServersCardBeforeTheNextSend)
+{
+    open(Grain());
+    ASSERT_NO_FATAL_FAILURE(openAndStep(305));
+    server.script(QStringLiteral("EditEngDemand"), sim::Outcome::lostAnswer());
+    const auto fresh = server.hold(QStringLiteral("GetDemandInfo"));
+    retryOnConnectionError();
+    wire.mark();
+    ASSERT_TRUE(clickButton(send()));
+    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); }, QStringLiteral("the connection-error dialog")));
+    ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetDemandInfo")) == 1; },
+                        QStringLiteral("the card read again")));
+    waitTicks(1);
+    EXPECT_FALSE(send()->isEnabled()) << "sendable again before the server's state shows";
+    fresh->release();
+    ASSERT_TRUE(waitFor([&] { return send()->isEnabled(); }, QStringLiteral("the send button back")));
+    waitTicks(1);
+    EXPECT_NE(status(), QStringLiteral("Заявка скорректирована"));
+    server.locked([&] { EXPECT_EQ(server.demands().lot(305)->corrected, 1) << "the server applied it"; });
+    // The card read again is the one to send from: nothing in it differs from the server's.
+    ASSERT_TRUE(clickButton(send()));
+    ASSERT_TRUE(waitFor([&] { return boxes.lastText() == kUnchanged; }, kUnchanged));
+    EXPECT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
 }
 
 } // namespace
