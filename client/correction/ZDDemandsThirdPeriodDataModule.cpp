@@ -268,10 +268,10 @@ void TDemandsThirdPeriodDataModule::UpdateEditDemand(const QString &AActValue)
 }
 
 void TDemandsThirdPeriodDataModule::DecideOnCounterDemand(bool (IPolevod::*AOperation)(std::int32_t, QString &,
-                                                                                         std::int32_t &))
+                                                                                         std::int32_t &),
+                                                          std::int32_t id)
 {
-    // Without a current counter demand there is nothing to decide on.
-    const std::int32_t id = Int(FQueue, "IdDemand");
+    // Without a counter demand there is nothing to decide on.
     if (id < 1)
         return;
     try {
@@ -284,12 +284,22 @@ void TDemandsThirdPeriodDataModule::DecideOnCounterDemand(bool (IPolevod::*AOper
 
 void TDemandsThirdPeriodDataModule::DopuskDemandCrossAnalog()
 {
-    DecideOnCounterDemand(&IPolevod::AcceptAlterDemand);
+    DopuskDemandCrossAnalog(Int(FQueue, "IdDemand"));
 }
 
 void TDemandsThirdPeriodDataModule::DeleteDemandCrossAnalog()
 {
-    DecideOnCounterDemand(&IPolevod::RejectAlterDemand);
+    DeleteDemandCrossAnalog(Int(FQueue, "IdDemand"));
+}
+
+void TDemandsThirdPeriodDataModule::DopuskDemandCrossAnalog(std::int32_t AIdDemand)
+{
+    DecideOnCounterDemand(&IPolevod::AcceptAlterDemand, AIdDemand);
+}
+
+void TDemandsThirdPeriodDataModule::DeleteDemandCrossAnalog(std::int32_t AIdDemand)
+{
+    DecideOnCounterDemand(&IPolevod::RejectAlterDemand, AIdDemand);
 }
 
 void TDemandsThirdPeriodDataModule::DeleteDemand()

@@ -12,6 +12,7 @@
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
+#include "platform/ui/SendGuard.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -901,9 +902,13 @@ void TDemandsThirdPeriodFrame::Dopusk()
         ui::showPlainMessage(QStringLiteral("Данная встречная заявка уже допущена."), this);
         return;
     }
+    // The counter demand asked about is the one decided on, whatever the queue shows by the answer.
+    const std::int32_t idDemand = QueueInt("IdDemand");
     if (ui::showMessage(QStringLiteral("Допустить встречную заявку?"), QStringLiteral("Заявки"), ui::Icon::Question,
-                        ui::Buttons::YesNo, ui::Answer::None, this) == ui::Answer::Yes)
-        FDemandsThirdPeriodDataModule->DopuskDemandCrossAnalog();
+                        ui::Buttons::YesNo, ui::Answer::None, this) != ui::Answer::Yes)
+        return;
+    const ui::SendGuard guard;
+    FDemandsThirdPeriodDataModule->DopuskDemandCrossAnalog(idDemand);
 }
 
 void TDemandsThirdPeriodFrame::Rejected()
@@ -918,9 +923,12 @@ void TDemandsThirdPeriodFrame::Rejected()
         ui::showPlainMessage(QStringLiteral("Данная встречная заявка уже отклонена."), this);
         return;
     }
+    const std::int32_t idDemand = QueueInt("IdDemand");
     if (ui::showMessage(QStringLiteral("Отклонить встречную заявку?"), QStringLiteral("Заявки"), ui::Icon::Question,
-                        ui::Buttons::YesNo, ui::Answer::None, this) == ui::Answer::Yes)
-        FDemandsThirdPeriodDataModule->DeleteDemandCrossAnalog();
+                        ui::Buttons::YesNo, ui::Answer::None, this) != ui::Answer::Yes)
+        return;
+    const ui::SendGuard guard;
+    FDemandsThirdPeriodDataModule->DeleteDemandCrossAnalog(idDemand);
 }
 
 void TDemandsThirdPeriodFrame::GridDemandThirdInfoNameGoodEditPropertiesButtonClick()
@@ -1023,6 +1031,8 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
         ShowError(*decision.refusal);
         return;
     }
+    // Clicks that queue up while the request blocks the window are swallowed with it.
+    const ui::SendGuard guard;
     FMessage = 1;
     dm.UpdateEditDemand(VatText(card.isEmpty() ? QVariant() : card.fieldByName(QStringLiteral("Act")).value()));
     if (SessionType == 4)

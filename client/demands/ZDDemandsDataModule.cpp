@@ -7,6 +7,7 @@
 #include "platform/sys/Formats.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QScopeGuard>
 #include <unordered_map>
 
 TDemandsDataModule::TDemandsDataModule(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
@@ -380,10 +381,18 @@ void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
 
 bool TDemandsDataModule::DelAlterDemand()
 {
-    const bool result = FCaller.Request(&IPolevod::DelAlterDemand, Int(FQueue, "IdDemand"));
-    UpdateDemands(FFrameNum);
-    UpdateAlterDemands();
-    return result;
+    return DelAlterDemand(Int(FQueue, "IdDemand"));
+}
+
+bool TDemandsDataModule::DelAlterDemand(std::int32_t AIdDemand)
+{
+    // The list and the queue are read again also after a failure: a withdrawal that took
+    // effect shows.
+    const auto reread = qScopeGuard([this] {
+        UpdateDemands(FFrameNum);
+        UpdateAlterDemands();
+    });
+    return FCaller.Request(&IPolevod::DelAlterDemand, AIdDemand);
 }
 
 bool TDemandsDataModule::GoodsAnalog(std::int32_t pr_button)

@@ -10,6 +10,7 @@
 #include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace {
@@ -862,9 +863,13 @@ void TDemandsDataModuleBase::ReadLookup(data::DataSet &ds, const QString &table,
 
 bool TDemandsDataModuleBase::SetObservedDemand(std::int32_t p_Add_Del_Sign)
 {
-    const bool result = FCaller.Request(&IPolevod::SetObservedDemand, Int(FList, "IdDemand"), p_Add_Del_Sign);
-    UpdateDemands(FFrameNum);
-    return result;
+    return SetObservedDemand(Int(FList, "IdDemand"), p_Add_Del_Sign);
+}
+
+bool TDemandsDataModuleBase::SetObservedDemand(std::int32_t AIdDemand, std::int32_t p_Add_Del_Sign)
+{
+    const auto reread = qScopeGuard([this] { UpdateDemands(FFrameNum); });
+    return FCaller.Request(&IPolevod::SetObservedDemand, AIdDemand, p_Add_Del_Sign);
 }
 
 bool TDemandsDataModuleBase::GetIncotermDeliveryLink()

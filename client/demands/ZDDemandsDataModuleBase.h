@@ -128,6 +128,9 @@ public:
 
     // Adds (1) or removes (0) the list demand to or from the observed ones; the operation's result.
     bool SetObservedDemand(std::int32_t p_Add_Del_Sign);
+    // The same for the demand `AIdDemand` that the trader was asked about. The list is asked for
+    // again also when the request failed: an observation that took effect shows.
+    bool SetObservedDemand(std::int32_t AIdDemand, std::int32_t p_Add_Del_Sign);
     // The delivery terms of the list lot into the delivery-terms set, with IsFixedDelivCondition.
     bool GetIncotermDeliveryLink();
     // The delivery-condition texts of a good and a delivery term.

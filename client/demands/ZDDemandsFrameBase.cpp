@@ -16,6 +16,7 @@
 #include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
+#include "platform/ui/SendGuard.h"
 #include "platform/ui/WindowMessages.h"
 
 #include <QComboBox>
@@ -997,6 +998,9 @@ void TDemandsFrameBase::cxBtnObservedClick()
 {
     if (!FModule)
         return;
+    // What the question names is what is sent, even if a page comes in while it is asked.
+    const std::int32_t idDemand = ListInt("IdDemand");
+    const std::int32_t tag = cxBtnObserved->property("tag").toInt();
     ui::MessageRequest box;
     box.text = cxBtnObserved->text();
     box.caption = QStringLiteral("Заявки");
@@ -1004,8 +1008,10 @@ void TDemandsFrameBase::cxBtnObservedClick()
     box.buttons = ui::Buttons::YesNo;
     box.systemModal = true;
     box.parent = this;
-    if (ui::messageBoxes().show(box) == ui::Answer::Yes)
-        FModule->SetObservedDemand(cxBtnObserved->property("tag").toInt());
+    if (ui::messageBoxes().show(box) != ui::Answer::Yes)
+        return;
+    const ui::SendGuard guard;
+    FModule->SetObservedDemand(idDemand, tag);
 }
 
 void TDemandsFrameBase::EnableSendControl(QWidget *AControl, bool AEnabled)

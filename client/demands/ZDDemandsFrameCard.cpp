@@ -18,6 +18,7 @@
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
+#include "platform/ui/SendGuard.h"
 #include "platform/ui/WindowMessages.h"
 
 #include <QApplication>
@@ -827,11 +828,14 @@ void TDemandsFrame::btnEditDemandInfoClick()
     }
     const QString vat = VatText(card.isEmpty() ? QVariant() : card.fieldByName(QStringLiteral("Act")).value());
     switch (decision.action) {
-    case TSendAction::Correction:
+    case TSendAction::Correction: {
+        // Clicks that queue up while the request blocks the window are swallowed with it.
+        const ui::SendGuard guard;
         FMessage = 1;
         dm.UpdateEditDemand(vat);
         break;
-    case TSendAction::Demand:
+    }
+    case TSendAction::Demand: {
         if (SessionType == 4 && card.fieldByName(QStringLiteral("p_Is_First_Rate")).asInteger() == 0) {
             // An analogue good may be offered first; cancelling the form ends the send.
             dm.GoodsAnalog(2);
@@ -848,10 +852,13 @@ void TDemandsFrame::btnEditDemandInfoClick()
                 PutGoodIntoCard([&dm] { dm.UpdateGoodAnalog(); });
             }
         }
+        const ui::SendGuard guard;
         FMessage = 2;
         dm.UpdateAddDemand(vat);
         break;
-    case TSendAction::Counter:
+    }
+    case TSendAction::Counter: {
+        const ui::SendGuard guard;
         FMessage = 3;
         dm.UpdateAddAlterDemand(vat);
         if (SessionType == 4) {
@@ -859,6 +866,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
             CargoCount = Global().cdsCargo.recordCount();
         }
         break;
+    }
     case TSendAction::None: break;
     }
 }
@@ -867,6 +875,9 @@ void TDemandsFrame::cxBtnDelAlterClick()
 {
     if (!FDemandsDataModule)
         return;
+    // The counter demand asked about is the one withdrawn, whatever the queue shows by the answer.
+    data::DataSet &queue = FDemandsDataModule->cdsAlterDemands;
+    const std::int32_t idDemand = queue.isEmpty() ? 0 : queue.fieldByName(QStringLiteral("IdDemand")).asInteger();
     ui::MessageRequest box;
     box.text = QStringLiteral("Снять встречную заявку");
     box.caption = QStringLiteral("Заявки");
@@ -875,8 +886,10 @@ void TDemandsFrame::cxBtnDelAlterClick()
     box.systemModal = true;
     box.parent = this;
     const auto clear = qScopeGuard([this] { FDemandsDataModule->PrAnalog = false; });
-    if (ui::messageBoxes().show(box) == ui::Answer::Yes)
-        FDemandsDataModule->DelAlterDemand();
+    if (ui::messageBoxes().show(box) != ui::Answer::Yes)
+        return;
+    const ui::SendGuard guard;
+    FDemandsDataModule->DelAlterDemand(idDemand);
 }
 
 QList<QWidget *> TDemandsFrame::SendControls() const

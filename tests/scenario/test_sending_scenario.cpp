@@ -212,6 +212,110 @@ TEST_F(DemandsSending, TheScreenStaysLockedUntilTheCorrectedCardArrives)
     EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
 }
 
+// The observe question names the focused lot; the page that comes while it is open moves the
+// focus on, and "Да" observes the lot that was asked about.
+TEST_F(DemandsSending, ObservingActsOnTheLotAskedAbout)
+{
+    open({});
+    ASSERT_NO_FATAL_FAILURE(focusLot(304));
+    const std::int32_t asked = demandOf(304);
+    const int below = rowCount(list()) - rowOfLot(304);
+    boxes.onShow = [&](const ui::MessageRequest &) {
+        insertLotsBefore(below);
+        ui::postMessage(&screen(), WM_REFRESH_DATA);
+        EXPECT_TRUE(waitFor([&] { return rowOfLot(304) < 0; }, QStringLiteral("a page without the lot")));
+    };
+    boxes.answers = {ui::Answer::Yes};
+    wire.mark();
+    ASSERT_TRUE(clickButton(screen().cxBtnObserved));
+    boxes.onShow = nullptr;
+    ASSERT_EQ(wire.count(QStringLiteral("SetObservedDemand")), 1) << wire.names().toStdString();
+    const sim::LoggedCall call = *wire.last(QStringLiteral("SetObservedDemand"));
+    EXPECT_EQ(call.param(QStringLiteral("p_ID_Demand")).i, asked);
+    EXPECT_EQ(call.param(QStringLiteral("p_Add_Del_Sign")).i, 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Добавить заявку в наблюдаемые"));
+    server.locked([&] { EXPECT_TRUE(server.demands().observes(sim::DemandsWorld::kDemoTrader, asked)); });
+}
+
+// "Удалить встречную заявку" withdraws the counter demand selected when it was asked, though
+// the focus and the queue moved on meanwhile.
+TEST_F(DemandsSending, WithdrawingActsOnTheCounterDemandAskedAbout)
+{
+    open({});
+    const std::int32_t own = 32009;
+    server.locked([&] {
+        sim::DemandsWorld::Demand k = *server.demands().find(32001);
+        k.id = own;
+        k.idGood = own + 5000;
+        k.trader = sim::DemandsWorld::kDemoTrader;
+        k.firm = sim::DemandsWorld::kDemoFirm;
+        server.demands().put(k);
+    });
+    ASSERT_NO_FATAL_FAILURE(focusLot(307));
+    ASSERT_TRUE(clickButton(screen().btnCrossDemand));
+    ui::DataGridView *queue = screen().GridAlterDemands;
+    ASSERT_TRUE(waitFor([&] { return rowCount(queue) == 4; }, QStringLiteral("the queue")));
+    int row = -1;
+    for (int r = 0; r < rowCount(queue); ++r)
+        if (queueId(r) == own)
+            row = r;
+    ASSERT_GE(row, 1);
+    ASSERT_TRUE(clickCell(queue, row));
+    waitTicks(1);
+
+    const int below = rowCount(list()) - rowOfLot(307);
+    boxes.onShow = [&](const ui::MessageRequest &) {
+        insertLotsBefore(below);
+        ui::postMessage(&screen(), WM_REFRESH_DATA);
+        EXPECT_TRUE(waitFor([&] { return rowOfLot(307) < 0 && rowCount(queue) != 4; }, QStringLiteral("the lot gone")));
+    };
+    boxes.answers = {ui::Answer::Yes};
+    wire.mark();
+    ASSERT_TRUE(clickButton(screen().cxBtnDelAlter));
+    boxes.onShow = nullptr;
+    ASSERT_EQ(wire.count(QStringLiteral("DelAlterDemand")), 1) << wire.names().toStdString();
+    EXPECT_EQ(wire.last(QStringLiteral("DelAlterDemand"))->param(QStringLiteral("p_ID_Demand")).i, own);
+    ASSERT_EQ(boxes.shown.size(), 1u) << boxes.lastText().toStdString();
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Снять встречную заявку"));
+    server.locked([&] {
+        for (const sim::DemandsWorld::Demand *k : server.demands().countersOn(demandOf(307)))
+            EXPECT_NE(k->id, own);
+    });
+}
+
+// Clicks made while a refused correction and an observation block the window are swallowed:
+// one request each.
+TEST_F(DemandsSending, ClicksMadeWhileASendBlocksAreNotReplayed)
+{
+    open({.periodType = 1, .direction = 2});
+    ASSERT_NO_FATAL_FAILURE(stepOwnLot());
+    const sim::Outcome refused = HeldRefusal();
+    server.script(QStringLiteral("EditEngDemand"), refused);
+    wire.mark();
+    std::thread trader = inputWhileHeld(QStringLiteral("EditEngDemand"), refused.hold, {windowClick(send()), windowClick(send())});
+    // Joined before any assertion can end the test with the thread still running.
+    const ::testing::AssertionResult clicked = clickButton(send());
+    trader.join();
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(waitFor([&] { return boxes.lastText() == kRefusal; }, kRefusal));
+    waitTicks(1);
+    EXPECT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
+    EXPECT_EQ(boxes.shown.size(), 1u) << boxes.lastText().toStdString();
+    EXPECT_TRUE(send()->isEnabled()) << "a refusal leaves the card to be mended";
+
+    boxes.shown.clear();
+    const auto observed = server.hold(QStringLiteral("SetObservedDemand"));
+    QPushButton *observe = screen().cxBtnObserved;
+    trader = inputWhileHeld(QStringLiteral("SetObservedDemand"), observed, {windowClick(observe), windowClick(observe)});
+    const ::testing::AssertionResult observedClick = clickButton(observe);
+    trader.join();
+    ASSERT_TRUE(observedClick);
+    waitTicks(1);
+    EXPECT_EQ(wire.count(QStringLiteral("SetObservedDemand")), 1) << wire.names().toStdString();
+    EXPECT_EQ(boxes.shown.size(), 1u) << "one question";
+}
+
 // A correction the server applied whose answer was lost: the trader is told of the connection,
 // the screen stays locked until the card the server holds has come, and resending finds nothing
 // changed.
@@ -281,6 +385,51 @@ protected:
         waitTicks(1);
     }
 };
+
+// Clicks made while a refused correction and an admission block the window are swallowed: one
+// request each.
+TEST_F(CorrectionsSending, ClicksMadeWhileASendBlocksAreNotReplayed)
+{
+    open(Purchase());
+    const int numLot = 405;
+    ASSERT_NO_FATAL_FAILURE(openAndStep(numLot));
+    const sim::Outcome refused = HeldRefusal();
+    server.script(QStringLiteral("EditEngDemand"), refused);
+    wire.mark();
+    std::thread trader = inputWhileHeld(QStringLiteral("EditEngDemand"), refused.hold, {windowClick(send()), windowClick(send())});
+    // Joined before any assertion can end the test with the thread still running.
+    const ::testing::AssertionResult clicked = clickButton(send());
+    trader.join();
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(waitFor([&] { return boxes.lastText() == kRefusal; }, kRefusal));
+    waitTicks(1);
+    EXPECT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
+    EXPECT_EQ(boxes.shown.size(), 1u) << boxes.lastText().toStdString();
+
+    // The queue: a counter demand not yet decided on is admitted once.
+    ASSERT_TRUE(clickButton(screen().btnCrossThirdInfoDemand));
+    ASSERT_TRUE(waitFor([&] { return queue()->isVisible() && rowCount(queue()) == 3; }, QStringLiteral("the queue")));
+    waitTicks(1);
+    const QString admit = QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk");
+    int row = -1;
+    for (int r = 0; r < rowCount(queue()) && row < 0; ++r)
+        if (cellText(queue(), r, QStringLiteral("Статус заявки")) == QStringLiteral("Не рассмотрена"))
+            row = r;
+    ASSERT_GE(row, 0);
+    const QPoint button = queue()->buttonRect(row, columnOf(queue(), admit)).center();
+    boxes.shown.clear();
+    const auto admitted = server.hold(QStringLiteral("AcceptAlterDemand"));
+    trader = inputWhileHeld(QStringLiteral("AcceptAlterDemand"), admitted,
+                            {windowClick(queue()->viewport(), button), windowClick(queue()->viewport(), button)});
+    const ::testing::AssertionResult admitClick = clickCellButton(queue(), row, admit);
+    trader.join();
+    ASSERT_TRUE(admitClick);
+    ASSERT_TRUE(waitFor([&] { return cellText(queue(), row, QStringLiteral("Статус заявки")) == QStringLiteral("Допущена"); },
+                        QStringLiteral("the counter demand admitted")));
+    waitTicks(1);
+    EXPECT_EQ(wire.count(QStringLiteral("AcceptAlterDemand")), 1) << wire.names().toStdString();
+    EXPECT_EQ(boxes.shown.size(), 1u) << "one question";
+}
 
 // A correction the server applied whose answer was lost: the screen stays locked until the card
 // the server holds has come, and resending finds nothing changed.
