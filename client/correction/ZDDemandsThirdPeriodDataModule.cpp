@@ -30,30 +30,10 @@ void TDemandsThirdPeriodDataModule::GetDemandsProcedure(data::DataSet &ADemandsD
                                                         std::int32_t ADemandsCount)
 {
     TakeListPage(ADemandsData, nullptr, nullptr, ADemandsCount, [this] {
-        if (FIdNewGood != 0)
-            FetchCorrectedCard();
+        // After a correction the server took, its card: its arrival unlocks the screen.
+        if (AwaitsCard() && !FSending)
+            FetchSentCard();
     });
-}
-
-void TDemandsThirdPeriodDataModule::FetchCorrectedCard()
-{
-    // The corrected demand under its new id when the server gave one and the page shows it,
-    // else the focused row: a card is always fetched, and its arrival unlocks the screen.
-    std::int32_t id = Int(FList, "IdDemand");
-    if (FIdNewDemand > 0 && FList.locate(QStringLiteral("IdDemand"), {FIdNewDemand}))
-        id = FIdNewDemand;
-    FIdNewDemand = 0;
-    if (id > 0) {
-        FIdDemand = id;
-        FEventGetDemandInfo->set();
-        return;
-    }
-    // Nothing left to show: no card will come, so the screen is unlocked here.
-    FIdNewGood = 0;
-    EmptyDataSet(FCard);
-    EmptyDataSet(FLotRows);
-    if (FCallBacks.LockInterface)
-        FCallBacks.LockInterface(false);
 }
 
 void TDemandsThirdPeriodDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData,
@@ -65,9 +45,8 @@ void TDemandsThirdPeriodDataModule::GetDemandInfoProcedure(data::DataSet &ADeman
     TakeCard(ADemandInfoData, ACombinedDemandData, ACurrencyData, APaymentCondition, ADeliveryPeriod);
     if (FBtnID == 5)
         UpdateAlterDemandsThird();
-    if (FIdNewGood > 0 && FCallBacks.LockInterface)
+    if (SentCardArrived() && FCallBacks.LockInterface)
         FCallBacks.LockInterface(false);
-    FIdNewGood = 0;
     if (FCallBacks.SetPriceStep)
         FCallBacks.SetPriceStep(Float(FCard, "PriceStep"), Text(FCard, "ActValue"), Text(FCard, "Valuta"), true);
 }
@@ -265,12 +244,8 @@ void TDemandsThirdPeriodDataModule::ReportFailure(const std::exception &e)
 
 void TDemandsThirdPeriodDataModule::UpdateEditDemand(const QString &AActValue)
 {
-    if (FCallBacks.LockInterface)
-        FCallBacks.LockInterface(true);
+    BeginSend();
     try {
-        // The consignees held may be another lot's (the panel was closed while the focus moved).
-        if (FGlobal.EnsureCargoOf)
-            FGlobal.EnsureCargoOf(Int(FList, "Idgood"));
         TDemandInfo d = DemandFromCard(TSendKind::Correction);
         d.p_PRICE = Float(FCard, "Cost");
         d.p_CUR_PRICE = Float(FCard, "CurPrice");
@@ -280,23 +255,23 @@ void TDemandsThirdPeriodDataModule::UpdateEditDemand(const QString &AActValue)
         d.p_Is_Original = Int(FCard, "IsOriginal");
         d.p_NAME_COUNTRY = Text(FCard, "NameCountry");
         d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("CurPrice"));
-        d.p_Arr_TFirmCargo = Consignees(true);
+        d.p_Arr_TFirmCargo = LotConsignees(true);
         SendCorrection(d);
+        AwaitCard(Int(FList, "IdGood"));
     } catch (const std::exception &e) {
-        ReportFailure(e);
-        if (FCallBacks.LockInterface)
+        SendFailed(e, 0);
+        // A refused correction leaves the card as the trader left it, to be mended and sent again.
+        if (!AwaitsCard() && FCallBacks.LockInterface)
             FCallBacks.LockInterface(false);
     }
-    if (FIdNewGood == 0)
-        FIdNewGood = Int(FList, "IdGood");
-    UpdateDemandsThird(FFrameNum);
+    SendEnded();
 }
 
 void TDemandsThirdPeriodDataModule::DecideOnCounterDemand(bool (IPolevod::*AOperation)(std::int32_t, QString &,
-                                                                                         std::int32_t &))
+                                                                                         std::int32_t &),
+                                                          std::int32_t id)
 {
-    // Without a current counter demand there is nothing to decide on.
-    const std::int32_t id = Int(FQueue, "IdDemand");
+    // Without a counter demand there is nothing to decide on.
     if (id < 1)
         return;
     try {
@@ -309,12 +284,22 @@ void TDemandsThirdPeriodDataModule::DecideOnCounterDemand(bool (IPolevod::*AOper
 
 void TDemandsThirdPeriodDataModule::DopuskDemandCrossAnalog()
 {
-    DecideOnCounterDemand(&IPolevod::AcceptAlterDemand);
+    DopuskDemandCrossAnalog(Int(FQueue, "IdDemand"));
 }
 
 void TDemandsThirdPeriodDataModule::DeleteDemandCrossAnalog()
 {
-    DecideOnCounterDemand(&IPolevod::RejectAlterDemand);
+    DeleteDemandCrossAnalog(Int(FQueue, "IdDemand"));
+}
+
+void TDemandsThirdPeriodDataModule::DopuskDemandCrossAnalog(std::int32_t AIdDemand)
+{
+    DecideOnCounterDemand(&IPolevod::AcceptAlterDemand, AIdDemand);
+}
+
+void TDemandsThirdPeriodDataModule::DeleteDemandCrossAnalog(std::int32_t AIdDemand)
+{
+    DecideOnCounterDemand(&IPolevod::RejectAlterDemand, AIdDemand);
 }
 
 void TDemandsThirdPeriodDataModule::DeleteDemand()

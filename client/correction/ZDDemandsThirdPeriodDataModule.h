@@ -74,13 +74,18 @@ public:
     // ---- Requests (main thread; each call is preceded by the header) ----
 
     // Sends the correction of the own demand with the consignees of the corrected lot; refused
-    // while the card is being fetched, never repeated. Failures go to the error callback, which
-    // unlocks; the corrected card is fetched after the next list page.
+    // while another demand's card is being fetched, never repeated. A refusal goes to the error
+    // callback and unlocks, the card staying as the trader left it; after a correction the server
+    // took (or may have taken: the connection failed) the card is fetched after the next list
+    // page, and its arrival unlocks.
     void UpdateEditDemand(const QString &AActValue);
     // Admits (AcceptAlterDemand) or rejects (RejectAlterDemand) the queue's current counter
-    // demand, then fetches the queue again. Failures go to the error callback.
+    // demand, or the counter demand `AIdDemand` the trader was asked about, then fetches the
+    // queue again. Failures go to the error callback.
     void DopuskDemandCrossAnalog();
     void DeleteDemandCrossAnalog();
+    void DopuskDemandCrossAnalog(std::int32_t AIdDemand);
+    void DeleteDemandCrossAnalog(std::int32_t AIdDemand);
     // Withdraws the list row's demand (WithdrawDemand). Failures go to the error callback.
     void DeleteDemand();
     void DeleteCargo() {}
@@ -128,10 +133,9 @@ protected:
                                      const TDeliveryPeriod &AAlterDeliveryPeriod) override;
 
 private:
-    // After a correction the page's arrival fetches the corrected card.
-    void FetchCorrectedCard();
-    // An admit or reject decision on the queue's current counter demand.
-    void DecideOnCounterDemand(bool (IPolevod::*AOperation)(std::int32_t, QString &, std::int32_t &));
+    // An admit or reject decision on a counter demand of the queue.
+    void DecideOnCounterDemand(bool (IPolevod::*AOperation)(std::int32_t, QString &, std::int32_t &),
+                               std::int32_t id);
     // A goods list (analogues or the original good) of the list lot into `ds`.
     bool ReadGoods(bool (IPolevod::*AOperation)(std::int32_t, std::int32_t, std::int32_t, std::int32_t, QString &,
                                                 QString &, std::int32_t &),

@@ -12,6 +12,7 @@
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
+#include "platform/ui/SendGuard.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -246,12 +247,8 @@ void TDemandsThirdPeriodFrame::InitialisationFrame(const TScreenContext &AContex
     TGlobalDataModule &g = Global();
     // 2.
     TDemandsCallbacks cb = ScreenCallbacks();
-    TDemandsGlobalData global{g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients};
-    global.EnsureCargoOf = [](std::int32_t idGood) {
-        if (GlobalDataModule)
-            GlobalDataModule->EnsureCargoOf(idGood);
-    };
-    FDemandsThirdPeriodDataModule = std::make_unique<TDemandsThirdPeriodDataModule>(FContext, global, std::move(cb));
+    FDemandsThirdPeriodDataModule =
+        std::make_unique<TDemandsThirdPeriodDataModule>(FContext, GlobalData(), std::move(cb));
     FModule = FDemandsThirdPeriodDataModule.get();
     GridDemands->setDataSet(&FDemandsThirdPeriodDataModule->cdsDemandsThird);
     BuildCardGrids();
@@ -642,7 +639,8 @@ void TDemandsThirdPeriodFrame::SetDeliveryConditionEditor()
 
 void TDemandsThirdPeriodFrame::ViewButtonClick(std::int32_t AView)
 {
-    if (!FDemandsThirdPeriodDataModule)
+    // Locked, the view buttons are off; a double click on the list may not go round them.
+    if (!FDemandsThirdPeriodDataModule || FLocked)
         return;
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     LayOutView(AView);
@@ -754,8 +752,8 @@ void TDemandsThirdPeriodFrame::OwnDemandEditing()
 {
     // Only direction 2 corrects; direction 1 edits nothing, its own lots included.
     const bool own = OwnLot() && TraderDirection == 2;
-    btnCorrectDemandInfo->setEnabled(own);
-    btnAlterDemandApply->setEnabled(own && QueueHasCurrentRow());
+    EnableSendControl(btnCorrectDemandInfo, own);
+    EnableSendControl(btnAlterDemandApply, own && QueueHasCurrentRow());
     CardRow("GridDemandThirdInfoFunds")->setVisible(own && SessionType == 4 && TraderDirection == 2);
     CardRow("GridDemandThirdInfoDBEditorCountry")->setVisible(SessionType == 4);
     GridDemandThirdInfoAlter->row(QStringLiteral("GridDemandThirdInfoAlterDBEditoCountry"))->setVisible(SessionType == 4);
@@ -814,7 +812,7 @@ void TDemandsThirdPeriodFrame::SetPriceStep(double AStep, const QString &AActVal
         if (TraderDirection == 2) {
             btnCorrectDemandInfo->setText(QStringLiteral("Скорректировать лот №") + ListValue("NumLot").toString());
             if (!btnAlterDemandApply->isHidden())
-                btnAlterDemandApply->setEnabled(QueueHasCurrentRow());
+                EnableSendControl(btnAlterDemandApply, QueueHasCurrentRow());
         }
         // 4.
         OwnDemandEditing();
@@ -856,7 +854,7 @@ void TDemandsThirdPeriodFrame::GetAlterDemandInfo()
         return;
     btnAlterDemandApply->setEnabled(false);
     if (MarkCounterDifferences(GridDemandThirdInfoAlter, QStringLiteral("GridDemandThirdInfoAlter")))
-        btnAlterDemandApply->setEnabled(OwnLot() && TraderDirection == 2);
+        EnableSendControl(btnAlterDemandApply, OwnLot() && TraderDirection == 2);
 }
 
 void TDemandsThirdPeriodFrame::OnButtonClickHandler(int ADirection)
@@ -904,9 +902,13 @@ void TDemandsThirdPeriodFrame::Dopusk()
         ui::showPlainMessage(QStringLiteral("Данная встречная заявка уже допущена."), this);
         return;
     }
+    // The counter demand asked about is the one decided on, whatever the queue shows by the answer.
+    const std::int32_t idDemand = QueueInt("IdDemand");
     if (ui::showMessage(QStringLiteral("Допустить встречную заявку?"), QStringLiteral("Заявки"), ui::Icon::Question,
-                        ui::Buttons::YesNo, ui::Answer::None, this) == ui::Answer::Yes)
-        FDemandsThirdPeriodDataModule->DopuskDemandCrossAnalog();
+                        ui::Buttons::YesNo, ui::Answer::None, this) != ui::Answer::Yes)
+        return;
+    const ui::SendGuard guard;
+    FDemandsThirdPeriodDataModule->DopuskDemandCrossAnalog(idDemand);
 }
 
 void TDemandsThirdPeriodFrame::Rejected()
@@ -921,9 +923,12 @@ void TDemandsThirdPeriodFrame::Rejected()
         ui::showPlainMessage(QStringLiteral("Данная встречная заявка уже отклонена."), this);
         return;
     }
+    const std::int32_t idDemand = QueueInt("IdDemand");
     if (ui::showMessage(QStringLiteral("Отклонить встречную заявку?"), QStringLiteral("Заявки"), ui::Icon::Question,
-                        ui::Buttons::YesNo, ui::Answer::None, this) == ui::Answer::Yes)
-        FDemandsThirdPeriodDataModule->DeleteDemandCrossAnalog();
+                        ui::Buttons::YesNo, ui::Answer::None, this) != ui::Answer::Yes)
+        return;
+    const ui::SendGuard guard;
+    FDemandsThirdPeriodDataModule->DeleteDemandCrossAnalog(idDemand);
 }
 
 void TDemandsThirdPeriodFrame::GridDemandThirdInfoNameGoodEditPropertiesButtonClick()
@@ -999,8 +1004,10 @@ void TDemandsThirdPeriodFrame::cxBtnCargoThirdClick()
 
 void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
 {
-    // One request at a time: a second click while one runs sends nothing.
-    if (m_sending || !FDemandsThirdPeriodDataModule || !btnCorrectDemandInfo->isEnabled())
+    // One request at a time: a second click while one runs, or while its card is awaited, sends
+    // nothing.
+    if (m_sending || FLocked || !FDemandsThirdPeriodDataModule || FDemandsThirdPeriodDataModule->AwaitsCard() ||
+        !btnCorrectDemandInfo->isEnabled())
         return;
     m_sending = true;
     const auto done = qScopeGuard([this] { m_sending = false; });
@@ -1024,6 +1031,8 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
         ShowError(*decision.refusal);
         return;
     }
+    // Clicks that queue up while the request blocks the window are swallowed with it.
+    const ui::SendGuard guard;
     FMessage = 1;
     dm.UpdateEditDemand(VatText(card.isEmpty() ? QVariant() : card.fieldByName(QStringLiteral("Act")).value()));
     if (SessionType == 4)

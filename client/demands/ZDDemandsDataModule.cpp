@@ -7,6 +7,7 @@
 #include "platform/sys/Formats.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QScopeGuard>
 #include <unordered_map>
 
 TDemandsDataModule::TDemandsDataModule(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
@@ -37,8 +38,10 @@ void TDemandsDataModule::GetDemandsProcedure(data::DataSet &ADemandsData, data::
 {
     TakeListPage(ADemandsData, &ADatePostData, &cdsDatePost, ADemandsCount, [this] {
         // A sent demand waits for its fresh card in the open view.
-        if (FIdNewDemand > 0)
-            UpdateDemandInfo(FIdNewDemand, FBtnID);
+        if (FSending)
+            return;
+        if (AwaitsCard())
+            FetchSentCard();
         FIdNewDemand = 0;
     });
 }
@@ -52,9 +55,8 @@ void TDemandsDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData, 
         SetAlterPrices();
     if (FCallBacks.SetPriceStep)
         FCallBacks.SetPriceStep(Float(FCard, "PriceStep"), Text(FCard, "ActValue"), Text(FCard, "Valuta"), true);
-    if (FIdNewGood != 0 && FCallBacks.LockInterface)
+    if (SentCardArrived() && FCallBacks.LockInterface)
         FCallBacks.LockInterface(false);
-    FIdNewGood = 0;
 }
 
 void TDemandsDataModule::GetAlterDemandsProcedure(data::DataSet &AAlterDemandsData)
@@ -75,6 +77,13 @@ void TDemandsDataModule::GetAlterDemandInfoProcedure(data::DataSet &AAlterCombin
 void TDemandsDataModule::LookUpDeliveryConditions()
 {
     GetIncDelivCondLink(Int(FList, "Idgood"), Int(FList, "IdUslPost"));
+}
+
+void TDemandsDataModule::AskForSentCard(std::int32_t AIdDemand)
+{
+    TDemandsDataModuleBase::AskForSentCard(AIdDemand);
+    if (FBtnID == 3)
+        LookUpDeliveryConditions();
 }
 
 void TDemandsDataModule::UpdateDemandInfo(std::int32_t AIdDemand, std::int32_t ABtnID)
@@ -199,8 +208,7 @@ void TDemandsDataModule::CheckPlaced(const TPolevodAnswer &answer, std::int32_t 
 void TDemandsDataModule::AwaitPlacedCard()
 {
     FIdNewDemand = Int(FList, "IdDemand");
-    if (FIdNewGood == 0)
-        FIdNewGood = Int(FCard, "IdGood");
+    AwaitCard(Int(FCard, "IdGood"));
 }
 
 void TDemandsDataModule::ShowWarning(const QString &text)
@@ -215,8 +223,7 @@ void TDemandsDataModule::ShowWarning(const QString &text)
 
 void TDemandsDataModule::UpdateEditDemand(const QString &AActValue)
 {
-    if (FCallBacks.LockInterface)
-        FCallBacks.LockInterface(true);
+    BeginSend();
     try {
         TDemandInfo d = DemandFromCard(TSendKind::Correction);
         d.p_PRICE = Float(FCard, "Cost");
@@ -224,22 +231,20 @@ void TDemandsDataModule::UpdateEditDemand(const QString &AActValue)
         d.p_ID_Fund = Int(FCard, "Fund");
         d.p_ACT_Value = AActValue;
         d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("CurPrice"));
-        d.p_Arr_TFirmCargo = Consignees(false);
+        d.p_Arr_TFirmCargo = LotConsignees(false);
         SendCorrection(d);
+        // Without a new id from the server the focused row's card is fetched.
+        AwaitCard(Int(FCard, "IdGood"));
     } catch (const std::exception &e) {
-        if (FCallBacks.ErrorDemandsFrame)
-            FCallBacks.ErrorDemandsFrame(e);
+        SendFailed(e, 0);
     }
-    if (FIdNewGood == 0)
-        FIdNewGood = Int(FCard, "IdGood");
-    UpdateDemands(FFrameNum);
+    SendEnded();
 }
 
 void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
 {
     bool declined = false;
-    if (FCallBacks.LockInterface)
-        FCallBacks.LockInterface(true);
+    BeginSend();
     try {
         QString errorText;
         TDemandInfo d;
@@ -308,9 +313,12 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
         FCaller.Request(&IPolevod::GetPeriodState, period);
 
         TPolevodAnswer answer;
+        std::int32_t newGood = 0;
+        std::int32_t newDemand = 0;
         for (;;) {
-            answer = d.p_BASE_GOOD < 1 ? FCaller.Call(&IPolevod::AddOppositeDemand, d, FIdNewGood, FIdNewDemand)
-                                       : FCaller.Call(&IPolevod::AddOppositeCombDemand, d, FIdNewGood, FIdNewDemand);
+            RequestGoesOut();
+            answer = d.p_BASE_GOOD < 1 ? FCaller.Call(&IPolevod::AddOppositeDemand, d, newGood, newDemand)
+                                       : FCaller.Call(&IPolevod::AddOppositeCombDemand, d, newGood, newDemand);
             if (answer.ErrCode != 241)
                 break;
             // The server asks; only the trader's Yes sends the demand again.
@@ -330,20 +338,19 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
             d.p_Leading = 1;
         }
         CheckPlaced(answer, 375);
+        FIdNewGood = newGood;
+        AwaitPlacedCard();
     } catch (const std::exception &e) {
-        if (FCallBacks.ErrorDemandsFrame)
-            FCallBacks.ErrorDemandsFrame(e);
+        SendFailed(e, Int(FList, "IdDemand"));
     }
-    AwaitPlacedCard();
     if (declined && FCallBacks.CancelStatus)
         FCallBacks.CancelStatus();
-    UpdateDemands(FFrameNum);
+    SendEnded();
 }
 
 void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
 {
-    if (FCallBacks.LockInterface)
-        FCallBacks.LockInterface(true);
+    BeginSend();
     try {
         TDemandInfo d = DemandFromCard(TSendKind::DemandOrCounter);
         d.p_PRICE = Float(FCard, "PriceOffer");
@@ -353,28 +360,39 @@ void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
         PutCardGoodFields(d);
         d.p_CODE_COUNTRY = Text(FCard, "CodeCountry");
         d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("PriceOffer"));
-        d.p_Arr_TFirmCargo = Consignees(false);
-        RefuseWhileCardIsFetched();
+        d.p_Arr_TFirmCargo = LotConsignees(false);
+        RefuseWhileAnotherCardIsFetched();
+        std::int32_t newGood = 0;
+        std::int32_t newDemand = 0;
+        RequestGoesOut();
         const TPolevodAnswer answer =
             d.p_BASE_GOOD < 1
-                ? FCaller.Call(&IPolevod::AddAlterDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood, FIdNewDemand)
-                : FCaller.Call(&IPolevod::AddAlterCombDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood,
-                               FIdNewDemand);
+                ? FCaller.Call(&IPolevod::AddAlterDemand, d, FPaymentCondition, FDeliveryPeriod, newGood, newDemand)
+                : FCaller.Call(&IPolevod::AddAlterCombDemand, d, FPaymentCondition, FDeliveryPeriod, newGood,
+                               newDemand);
         CheckPlaced(answer, 385);
+        FIdNewGood = newGood;
+        AwaitPlacedCard();
     } catch (const std::exception &e) {
-        if (FCallBacks.ErrorDemandsFrame)
-            FCallBacks.ErrorDemandsFrame(e);
+        SendFailed(e, Int(FList, "IdDemand"));
     }
-    AwaitPlacedCard();
-    UpdateDemands(FFrameNum);
+    SendEnded();
 }
 
 bool TDemandsDataModule::DelAlterDemand()
 {
-    const bool result = FCaller.Request(&IPolevod::DelAlterDemand, Int(FQueue, "IdDemand"));
-    UpdateDemands(FFrameNum);
-    UpdateAlterDemands();
-    return result;
+    return DelAlterDemand(Int(FQueue, "IdDemand"));
+}
+
+bool TDemandsDataModule::DelAlterDemand(std::int32_t AIdDemand)
+{
+    // The list and the queue are read again also after a failure: a withdrawal that took
+    // effect shows.
+    const auto reread = qScopeGuard([this] {
+        UpdateDemands(FFrameNum);
+        UpdateAlterDemands();
+    });
+    return FCaller.Request(&IPolevod::DelAlterDemand, AIdDemand);
 }
 
 bool TDemandsDataModule::GoodsAnalog(std::int32_t pr_button)
@@ -528,14 +546,11 @@ void TDemandsDataModule::SetMaxCost(const QString &AActValue)
                 digits.removeIf([](QChar c) { return c.isSpace(); });
                 total += zd::StrToFloatDef(digits, 0.0, zd::regionalFormats());
             }
-            if (refused) {
+            // With no price step that moves the lot it can never get within its maximum cost: the
+            // demand cannot be placed, as when an offer would fall below 0.
+            if (refused || !lowered) {
                 ShowPriceRefusal(QStringLiteral("При указанном значении ставки НДС цена одного или нескольких товаров в "
                                                 "лоте становится меньше 0. Заявка не может быть подана"));
-                SetMaxCurPrice();
-                break;
-            }
-            if (!lowered) {
-                // No price step moves the lot: it can never get within its maximum cost.
                 SetMaxCurPrice();
                 break;
             }

@@ -39,8 +39,11 @@ public:
     // Sends a counter demand (view 3); the server's warning 385 is shown. Failures go to the
     // error callback.
     void UpdateAddAlterDemand(const QString &AActValue);
-    // Withdraws the current counter demand of the queue. Failures reach the caller.
+    // Withdraws the current counter demand of the queue, or the counter demand `AIdDemand` the
+    // trader was asked about; the list and the queue are read again, also after a failure, which
+    // then reaches the caller.
     bool DelAlterDemand();
+    bool DelAlterDemand(std::int32_t AIdDemand);
     // The analogue goods of the list demand into the global analogue list (`pr_button` 3: the
     // analogue fields). Failures reach the caller.
     bool GoodsAnalog(std::int32_t pr_button);
@@ -91,6 +94,7 @@ public:
 
 protected:
     void ClearScreenDataSets() override;
+    void AskForSentCard(std::int32_t AIdDemand) override;
     void GetDemandsProcedure(data::DataSet &ADemandsData, data::DataSet &ADatePostData, std::int32_t ADemandsCount) override;
     void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
                                 data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,

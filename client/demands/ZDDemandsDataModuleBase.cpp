@@ -5,10 +5,12 @@
 #include "client/demands/ZDGetAlterDemandInfoThread.h"
 #include "client/demands/ZDGetAlterDemandsThread.h"
 #include "client/demands/ZDGetDemandInfoThread.h"
+#include "platform/soap/SoapErrors.h"
 #include "platform/soap/TextTable.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace {
@@ -103,11 +105,19 @@ void TDemandsDataModuleBase::StartWorkers()
     FGetDemandInfoThread = zd::startWorker<TGetDemandInfoThread>(
         FEventGetDemandInfo, FOwnAppSettings, FOwnSOAPHeader, SessionType,
         [this] {
+            // Each card request is counted: a send knows which cards were asked for after it.
+            FCardAskedFor = FIdDemand;
+            ++FCardFetches;
             return TDemandCardParameters{FIdDemand, FBtnID, AnalogMode, FGlobal.cdsTraderClients.recordCount()};
         },
         [this](data::DataSet &card, data::DataSet &rows, data::DataSet &currency, const TPaymentCondition &pc,
                const TDeliveryPeriod &dp) { GetDemandInfoProcedure(card, rows, currency, pc, dp); },
-        [this](int n) { FDemandInfoIsRunning = n; }, report(&TDemandsDataModuleBase::ErrorDemandInfoProcedure), FScreen);
+        [this](int n) {
+            FDemandInfoIsRunning = n;
+            if (n > 0)
+                FCardAskedFor = FIdDemand;
+        },
+        report(&TDemandsDataModuleBase::ErrorDemandInfoProcedure), FScreen);
     FGetAlterDemandsThread = zd::startWorker<TGetAlterDemandsThread>(
         FEventGetAlterDemands, FOwnAppSettings, FOwnSOAPHeader, [this] { return FIdGood; },
         [this](data::DataSet &queue) { GetAlterDemandsProcedure(queue); }, [this](int n) { FAlterDemansIsRunning = n; },
@@ -136,8 +146,11 @@ void TDemandsDataModuleBase::ErrorDemandsProcedure(const std::exception &ErrorEx
 
 void TDemandsDataModuleBase::ErrorDemandInfoProcedure(const std::exception &ErrorExc)
 {
-    // No stale card stays editable after a failed fetch.
+    // No stale card stays editable after a failed fetch. When it was the card a send waits for,
+    // the wait ends: the screen says why and is unlocked.
     ClearDemandInfo();
+    if (AwaitsCard() && !FSending && FCardFetches > FCardFetchesAtSend)
+        FIdNewGood = 0;
     if (FCallBacks.ErrorDemandsFrame)
         FCallBacks.ErrorDemandsFrame(ErrorExc);
 }
@@ -688,9 +701,13 @@ QString TDemandsDataModuleBase::CardCurrencyID() const
     return id;
 }
 
-void TDemandsDataModuleBase::RefuseWhileCardIsFetched() const
+void TDemandsDataModuleBase::RefuseWhileAnotherCardIsFetched() const
 {
-    if (FDemandInfoIsRunning != 0)
+    // The same demand's card may be on its way: what is sent is all of the card shown.
+    const std::int32_t shown = FCard.isEmpty() ? 0 : Int(FCard, "IdDemand");
+    const bool fetching = FDemandInfoIsRunning != 0 && FCardAskedFor != shown;
+    const bool asked = FEventGetDemandInfo->isSet() && FIdDemand != shown;
+    if (fetching || asked)
         throw zd::Exception(QStringLiteral("Данные заявки обновляются. Заявка не отправлена, повторите отправку"));
 }
 
@@ -730,12 +747,102 @@ void TDemandsDataModuleBase::PutCardGoodFields(TDemandInfo &d) const
 
 void TDemandsDataModuleBase::SendCorrection(const TDemandInfo &d)
 {
-    RefuseWhileCardIsFetched();
+    RefuseWhileAnotherCardIsFetched();
+    std::int32_t newGood = 0;
+    std::int32_t newDemand = 0;
+    RequestGoesOut();
     if (d.p_BASE_GOOD < 1)
-        FCaller.Request(&IPolevod::EditEngDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood, FIdNewDemand);
+        FCaller.Request(&IPolevod::EditEngDemand, d, FPaymentCondition, FDeliveryPeriod, newGood, newDemand);
     else
-        FCaller.Request(&IPolevod::EditEngCombinedDemand, d, FPaymentCondition, FDeliveryPeriod, FIdNewGood,
-                        FIdNewDemand);
+        FCaller.Request(&IPolevod::EditEngCombinedDemand, d, FPaymentCondition, FDeliveryPeriod, newGood,
+                        newDemand);
+    FIdNewGood = newGood;
+    FIdNewDemand = newDemand;
+}
+
+std::vector<TFirmCargo> TDemandsDataModuleBase::LotConsignees(bool ASingleTakesLotValue)
+{
+    // The global set may hold another lot's consignees (the focus moved on while a panel showed
+    // them): those of the card's own good go out.
+    const std::int32_t good = Int(FCard, "IdGood");
+    if (good > 0 && FGlobal.EnsureCargoOf)
+        FGlobal.EnsureCargoOf(good);
+    return Consignees(ASingleTakesLotValue);
+}
+
+void TDemandsDataModuleBase::BeginSend()
+{
+    FSending = true;
+    FRequestSent = false;
+    if (FCallBacks.LockInterface)
+        FCallBacks.LockInterface(true);
+}
+
+void TDemandsDataModuleBase::AwaitCard(std::int32_t AGood)
+{
+    if (FIdNewGood == 0)
+        FIdNewGood = AGood;
+    // Waiting all the same when no good is known.
+    if (FIdNewGood == 0)
+        FIdNewGood = -1;
+}
+
+void TDemandsDataModuleBase::SendFailed(const std::exception &e, std::int32_t AIdDemand)
+{
+    const bool unknown = FRequestSent && (dynamic_cast<const soap::HttpError *>(&e) != nullptr ||
+                                          dynamic_cast<const soap::SoapFault *>(&e) != nullptr);
+    FIdNewGood = 0;
+    FIdNewDemand = 0;
+    if (unknown) {
+        // The server may have applied it: no second send until its state is read again.
+        FIdNewDemand = AIdDemand;
+        AwaitCard(Int(FCard, "IdGood"));
+    }
+    if (FCallBacks.ErrorDemandsFrame)
+        FCallBacks.ErrorDemandsFrame(e);
+}
+
+void TDemandsDataModuleBase::SendEnded()
+{
+    FSending = false;
+    FCardFetchesAtSend = FCardFetches;
+    UpdateDemands(FFrameNum);
+}
+
+void TDemandsDataModuleBase::FetchSentCard()
+{
+    // The demands screen fetches the sent demand wherever it stands; the corrections screen shows
+    // the list's row, moved to the corrected demand when the page has it.
+    std::int32_t id = Int(FList, "IdDemand");
+    if (FIdNewDemand > 0 &&
+        (FScreen == TDemandScreen::Demands || FList.locate(QStringLiteral("IdDemand"), {FIdNewDemand})))
+        id = FIdNewDemand;
+    FIdNewDemand = 0;
+    if (id > 0) {
+        AskForSentCard(id);
+        return;
+    }
+    // Nothing left to show: no card will come, so the screen is unlocked here.
+    FIdNewGood = 0;
+    EmptyDataSet(FCard);
+    EmptyDataSet(FLotRows);
+    if (FCallBacks.LockInterface)
+        FCallBacks.LockInterface(false);
+}
+
+void TDemandsDataModuleBase::AskForSentCard(std::int32_t AIdDemand)
+{
+    FIdDemand = AIdDemand;
+    FEventGetDemandInfo->set();
+}
+
+bool TDemandsDataModuleBase::SentCardArrived()
+{
+    // A card asked for before the send ended may show the server's state before it.
+    if (!AwaitsCard() || FSending || FCardFetches <= FCardFetchesAtSend)
+        return false;
+    FIdNewGood = 0;
+    return true;
 }
 
 void TDemandsDataModuleBase::ReadLookup(data::DataSet &ds, const QString &table,
@@ -756,9 +863,13 @@ void TDemandsDataModuleBase::ReadLookup(data::DataSet &ds, const QString &table,
 
 bool TDemandsDataModuleBase::SetObservedDemand(std::int32_t p_Add_Del_Sign)
 {
-    const bool result = FCaller.Request(&IPolevod::SetObservedDemand, Int(FList, "IdDemand"), p_Add_Del_Sign);
-    UpdateDemands(FFrameNum);
-    return result;
+    return SetObservedDemand(Int(FList, "IdDemand"), p_Add_Del_Sign);
+}
+
+bool TDemandsDataModuleBase::SetObservedDemand(std::int32_t AIdDemand, std::int32_t p_Add_Del_Sign)
+{
+    const auto reread = qScopeGuard([this] { UpdateDemands(FFrameNum); });
+    return FCaller.Request(&IPolevod::SetObservedDemand, AIdDemand, p_Add_Del_Sign);
 }
 
 bool TDemandsDataModuleBase::GetIncotermDeliveryLink()

@@ -128,6 +128,9 @@ public:
 
     // Adds (1) or removes (0) the list demand to or from the observed ones; the operation's result.
     bool SetObservedDemand(std::int32_t p_Add_Del_Sign);
+    // The same for the demand `AIdDemand` that the trader was asked about. The list is asked for
+    // again also when the request failed: an observation that took effect shows.
+    bool SetObservedDemand(std::int32_t AIdDemand, std::int32_t p_Add_Del_Sign);
     // The delivery terms of the list lot into the delivery-terms set, with IsFixedDelivCondition.
     bool GetIncotermDeliveryLink();
     // The delivery-condition texts of a good and a delivery term.
@@ -145,6 +148,8 @@ public:
     std::int32_t FIdNewDemand = 0;   // demand whose card is fetched after the next list page
     std::int32_t FIdGood = 0;        // good whose counter-demand queue is asked for
     std::int32_t FIdNewGood = 0;     // non-zero while a sent demand waits for its card
+    // A sent demand waits for a card fetched after it: the screen stays locked until it comes.
+    bool AwaitsCard() const { return FIdNewGood != 0; }
     std::int32_t FBtnID = 4;         // the open card view
 
     // List state and the list request's filter (the list worker copies them before a request).
@@ -236,9 +241,10 @@ protected:
     std::vector<TFirmCargo> Consignees(bool ASingleTakesLotValue) const;
     // The id of the card's currency; a currency the lot does not offer fails the request.
     QString CardCurrencyID() const;
-    // A correction or a counter demand is not sent while the card is being fetched; that is
-    // reported as the request's failure, so the screen shows no success.
-    void RefuseWhileCardIsFetched() const;
+    // A correction or a counter demand is not sent while the card of another demand than the one
+    // shown is being fetched (the card, its goods and its consignees could belong to two lots);
+    // that is reported as the request's failure, so the screen shows no success.
+    void RefuseWhileAnotherCardIsFetched() const;
     // The fields of a correction or a counter demand that both read from the card alike: ids,
     // direction, lot, price step, good texts, terms on one line, currency, client and delivery
     // term. Price, volume, VAT and the rest are the caller's.
@@ -246,8 +252,37 @@ protected:
     // The good's descriptive fields (wood, marka, size, standard, unit code) from the card.
     void PutCardGoodFields(TDemandInfo &d) const;
     // Sends a correction of the own demand with the module's terms, by the lot's kind (single or
-    // combined); refused while the card is being fetched. Never repeated.
+    // combined); refused while another card is being fetched. Never repeated.
     void SendCorrection(const TDemandInfo &d);
+    // The consignees of the card's lot (loaded when the global set holds another lot's).
+    std::vector<TFirmCargo> LotConsignees(bool ASingleTakesLotValue);
+
+    // ---- One state-changing send: lock, request, then what the server holds ----
+
+    // Locks the screen for a send.
+    void BeginSend();
+    // Marks the state-changing call itself: a failure from here on may come after the server
+    // applied the request.
+    void RequestGoesOut() { FRequestSent = true; }
+    // The server took the request: its card (`FIdNewDemand`, else the focused row's) is fetched
+    // after the next page and unlocks the screen. `AGood` stands for the waiting good when the
+    // answer named none.
+    void AwaitCard(std::int32_t AGood);
+    // A failed send, told to the screen. Refused (nothing went out, or the server answered with
+    // an error code): the card stays as the trader left it, the screen is unlocked. Any other
+    // failure after the request went out (the connection, a fault) leaves the outcome unknown:
+    // the screen stays locked until the page and the card of `AIdDemand` (0: the focused row's)
+    // show what the server holds.
+    void SendFailed(const std::exception &e, std::int32_t AIdDemand);
+    // Ends every send: the page is asked for; a card fetched from now on shows the send's effect.
+    void SendEnded();
+    // After a list page while a send waits: the card of the sent demand under its new id (on the
+    // corrections screen when the page shows it), else the focused row's; with no row the screen
+    // is unlocked at once.
+    void FetchSentCard();
+    virtual void AskForSentCard(std::int32_t AIdDemand);
+    // On a card's arrival: whether it is the card a send waited for (then the wait ends).
+    bool SentCardArrived();
 
     // The card snapshot that tells whether the trader changed anything: the fields both screens
     // compare, with the card's price field kept in FPriceOffer.
@@ -281,6 +316,14 @@ protected:
     QString CardVatTotal();
     // The counter demand's prices (current queue row) beside the own lot rows.
     void PutAlterPrices();
+    // The send under way (its requests and their boxes), whether its state-changing call went
+    // out, and the card requests started so far and when the last send ended.
+    bool FSending = false;
+    bool FRequestSent = false;
+    std::uint64_t FCardFetches = 0;
+    std::uint64_t FCardFetchesAtSend = 0;
+    // The demand the card worker is fetching while it runs.
+    std::int32_t FCardAskedFor = 0;
     // The counter demand whose rows and terms the counter-card worker is fetching, and the one
     // whose rows and terms arrived last (0: none).
     std::int32_t FAlterAskedFor = 0;

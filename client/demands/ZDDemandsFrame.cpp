@@ -238,8 +238,7 @@ void TDemandsFrame::InitialisationFrame(const TScreenContext &AContext)
     TGlobalDataModule &g = Global();
 
     TDemandsCallbacks cb = ScreenCallbacks();
-    FDemandsDataModule = std::make_unique<TDemandsDataModule>(
-        FContext, TDemandsGlobalData{g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients}, std::move(cb));
+    FDemandsDataModule = std::make_unique<TDemandsDataModule>(FContext, GlobalData(), std::move(cb));
     FModule = FDemandsDataModule.get();
     GridDemands->setDataSet(&FDemandsDataModule->cdsDemands);
     BuildCardGrids();

@@ -16,6 +16,7 @@
 #include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
+#include "platform/ui/SendGuard.h"
 #include "platform/ui/WindowMessages.h"
 
 #include <QComboBox>
@@ -443,6 +444,17 @@ TGlobalDataModule &TDemandsFrameBase::Global() const
     if (!GlobalDataModule)
         throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
     return *GlobalDataModule;
+}
+
+TDemandsGlobalData TDemandsFrameBase::GlobalData() const
+{
+    TGlobalDataModule &g = Global();
+    TDemandsGlobalData global{g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients};
+    global.EnsureCargoOf = [](std::int32_t idGood) {
+        if (GlobalDataModule)
+            GlobalDataModule->EnsureCargoOf(idGood);
+    };
+    return global;
 }
 
 TDemandsCallbacks TDemandsFrameBase::ScreenCallbacks()
@@ -986,6 +998,9 @@ void TDemandsFrameBase::cxBtnObservedClick()
 {
     if (!FModule)
         return;
+    // What the question names is what is sent, even if a page comes in while it is asked.
+    const std::int32_t idDemand = ListInt("IdDemand");
+    const std::int32_t tag = cxBtnObserved->property("tag").toInt();
     ui::MessageRequest box;
     box.text = cxBtnObserved->text();
     box.caption = QStringLiteral("Заявки");
@@ -993,12 +1008,21 @@ void TDemandsFrameBase::cxBtnObservedClick()
     box.buttons = ui::Buttons::YesNo;
     box.systemModal = true;
     box.parent = this;
-    if (ui::messageBoxes().show(box) == ui::Answer::Yes)
-        FModule->SetObservedDemand(cxBtnObserved->property("tag").toInt());
+    if (ui::messageBoxes().show(box) != ui::Answer::Yes)
+        return;
+    const ui::SendGuard guard;
+    FModule->SetObservedDemand(idDemand, tag);
+}
+
+void TDemandsFrameBase::EnableSendControl(QWidget *AControl, bool AEnabled)
+{
+    // The unlock applies the rules again.
+    AControl->setEnabled(AEnabled && !FLocked);
 }
 
 void TDemandsFrameBase::LockInterface(bool Lock)
 {
+    FLocked = Lock;
     for (QWidget *w : SendControls())
         if (w)
             w->setEnabled(!Lock);
@@ -1020,5 +1044,7 @@ void TDemandsFrameBase::ErrorDemandsFrame(const std::exception &ErrorExc)
             ui::postMessage(window() == this ? nullptr : window(), WM_ERROR_STOP, 0, 0);
         ShowError(demands_frame::Message(ErrorExc));
     }
-    LockInterface(false);
+    // A send whose outcome is unknown keeps the screen locked until its card shows it.
+    if (!FModule || !FModule->AwaitsCard())
+        LockInterface(false);
 }

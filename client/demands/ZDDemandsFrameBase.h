@@ -163,6 +163,12 @@ protected:
     // The data module's shared half, set by the derived screen once it created its module.
     TDemandsDataModuleBase *FModule = nullptr;
     const TDemandsFrameNames FNames;
+    // A request runs or its card is awaited: the controls that send stay off.
+    bool FLocked = false;
+    // A rule enables a control that sends only while the screen is not locked.
+    void EnableSendControl(QWidget *AControl, bool AEnabled);
+    // The global datasets the data module reads, with the consignees of a lot loaded on demand.
+    TDemandsGlobalData GlobalData() const;
 
     // Hooks.
     // The filter index of this screen is kept for the other screen's next period.

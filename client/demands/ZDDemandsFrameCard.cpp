@@ -18,6 +18,7 @@
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
+#include "platform/ui/SendGuard.h"
 #include "platform/ui/WindowMessages.h"
 
 #include <QApplication>
@@ -298,7 +299,7 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
 void TDemandsFrame::OwnDemandEditing()
 {
     const bool own = OwnLot();
-    btnEditDemandInfo->setEnabled(own);
+    EnableSendControl(btnEditDemandInfo, own);
     LotColumn("GridCombinedDemandsDBTableView1CurPrice")->setEditable(own);
     const auto look = [this](const char *name, bool edit) {
         ui::RecordGridRow *r = CardRow(name);
@@ -367,7 +368,8 @@ void TDemandsFrame::SetDestinations()
 
 void TDemandsFrame::ViewButtonClick(std::int32_t AView)
 {
-    if (!FDemandsDataModule)
+    // Locked, the view buttons are off; a double click on the list may not go round them.
+    if (!FDemandsDataModule || FLocked)
         return;
     TDemandsDataModule &dm = *FDemandsDataModule;
     const std::int32_t idDemand = ListInt("IdDemand");
@@ -783,8 +785,10 @@ void TDemandsFrame::cxBtnCargoClick()
 
 void TDemandsFrame::btnEditDemandInfoClick()
 {
-    // One request at a time: a second click while one runs sends nothing.
-    if (m_sending || !FDemandsDataModule || !btnEditDemandInfo->isEnabled())
+    // One request at a time: a second click while one runs, or while its card is awaited, sends
+    // nothing.
+    if (m_sending || FLocked || !FDemandsDataModule || FDemandsDataModule->AwaitsCard() ||
+        !btnEditDemandInfo->isEnabled())
         return;
     m_sending = true;
     const auto done = qScopeGuard([this] { m_sending = false; });
@@ -824,11 +828,14 @@ void TDemandsFrame::btnEditDemandInfoClick()
     }
     const QString vat = VatText(card.isEmpty() ? QVariant() : card.fieldByName(QStringLiteral("Act")).value());
     switch (decision.action) {
-    case TSendAction::Correction:
+    case TSendAction::Correction: {
+        // Clicks that queue up while the request blocks the window are swallowed with it.
+        const ui::SendGuard guard;
         FMessage = 1;
         dm.UpdateEditDemand(vat);
         break;
-    case TSendAction::Demand:
+    }
+    case TSendAction::Demand: {
         if (SessionType == 4 && card.fieldByName(QStringLiteral("p_Is_First_Rate")).asInteger() == 0) {
             // An analogue good may be offered first; cancelling the form ends the send.
             dm.GoodsAnalog(2);
@@ -845,10 +852,13 @@ void TDemandsFrame::btnEditDemandInfoClick()
                 PutGoodIntoCard([&dm] { dm.UpdateGoodAnalog(); });
             }
         }
+        const ui::SendGuard guard;
         FMessage = 2;
         dm.UpdateAddDemand(vat);
         break;
-    case TSendAction::Counter:
+    }
+    case TSendAction::Counter: {
+        const ui::SendGuard guard;
         FMessage = 3;
         dm.UpdateAddAlterDemand(vat);
         if (SessionType == 4) {
@@ -856,6 +866,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
             CargoCount = Global().cdsCargo.recordCount();
         }
         break;
+    }
     case TSendAction::None: break;
     }
 }
@@ -864,6 +875,9 @@ void TDemandsFrame::cxBtnDelAlterClick()
 {
     if (!FDemandsDataModule)
         return;
+    // The counter demand asked about is the one withdrawn, whatever the queue shows by the answer.
+    data::DataSet &queue = FDemandsDataModule->cdsAlterDemands;
+    const std::int32_t idDemand = queue.isEmpty() ? 0 : queue.fieldByName(QStringLiteral("IdDemand")).asInteger();
     ui::MessageRequest box;
     box.text = QStringLiteral("Снять встречную заявку");
     box.caption = QStringLiteral("Заявки");
@@ -872,8 +886,10 @@ void TDemandsFrame::cxBtnDelAlterClick()
     box.systemModal = true;
     box.parent = this;
     const auto clear = qScopeGuard([this] { FDemandsDataModule->PrAnalog = false; });
-    if (ui::messageBoxes().show(box) == ui::Answer::Yes)
-        FDemandsDataModule->DelAlterDemand();
+    if (ui::messageBoxes().show(box) != ui::Answer::Yes)
+        return;
+    const ui::SendGuard guard;
+    FDemandsDataModule->DelAlterDemand(idDemand);
 }
 
 QList<QWidget *> TDemandsFrame::SendControls() const

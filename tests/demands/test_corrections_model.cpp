@@ -305,19 +305,35 @@ TEST_F(CorrectionsModel, ClosingThePanelWhileACorrectionWaitsForItsCardUnlocks)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(CorrectionsModel, CorrectionIsRefusedWhileTheCardIsFetchedAndNeverResent)
+TEST_F(CorrectionsModel, CorrectionIsRefusedWhileAnotherCardIsFetchedAndNeverResent)
 {
+    // The card of the same demand on its way: the correction goes out.
     Card(kOwnLot, 1);
-    const auto hold = server.hold(QStringLiteral("GetDemandInfo"));
+    auto hold = server.hold(QStringLiteral("GetDemandInfo"));
     dm->UpdateDemandThirdInfo(5); // view 5 always fetches
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FDemandThirdInfoIsRunning != 0; }));
+    locks.clear();
+    dm->UpdateEditDemand(QStringLiteral("20"));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
+    hold->release();
+    Unlocked();
+    EXPECT_EQ(locks, (std::vector<bool>{true, false}));
+
+    // Another lot's card on its way: refused, and the screen unlocked.
+    Card(kOwnLot, 1);
+    hold = server.hold(QStringLiteral("GetDemandInfo"));
+    ASSERT_TRUE(dm->cdsDemandsThird.locate("NumLot", {kOtherOwnLot}));
+    dm->UpdateDemandThirdInfo(1);
     ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FDemandThirdInfoIsRunning != 0; }));
     locks.clear();
     dm->UpdateEditDemand(QStringLiteral("20"));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Данные заявки обновляются. Заявка не отправлена, повторите отправку");
     EXPECT_EQ(locks, (std::vector<bool>{true, false}));
+    EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
     hold->release();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return Idle() && alterEmptied > 0; }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return Idle() && CardText("NumLot") == QString::number(kOtherOwnLot); }));
 
     // A failed correction is reported once and not sent again.
     errors.clear();
@@ -325,7 +341,39 @@ TEST_F(CorrectionsModel, CorrectionIsRefusedWhileTheCardIsFetchedAndNeverResent)
     dm->UpdateEditDemand(QStringLiteral("20"));
     ASSERT_TRUE(zdtest::waitUntil([&] { return Idle() && !locks.back(); }));
     EXPECT_EQ(errors, (std::vector<QString>{QStringLiteral("Период не активен")}));
-    EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
+    EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 2u);
+}
+
+TEST_F(CorrectionsModel, ARefusedCorrectionKeepsTheTradersEditsToBeSentAgain)
+{
+    Card(kOwnLot, 1);
+    SetCard("UslOpl", QStringLiteral("отсрочка 10 дней"));
+    dm->cdsCombinedDemandsThird.edit();
+    dm->cdsCombinedDemandsThird.fieldByName("CurPrice").setAsFloat(RowFloat("CurPrice") + 5);
+    dm->cdsCombinedDemandsThird.post();
+    const double cost = CardFloat("Cost");
+    server.script(QStringLiteral("EditEngDemand"), sim::Outcome::error(23, QStringLiteral("Цена вне допустимых границ")));
+    const std::size_t fetches = server.requests(QStringLiteral("GetDemandInfo")).size();
+    const int pages = refreshes;
+    locks.clear();
+    dm->UpdateEditDemand(QStringLiteral("20"));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes > pages && Idle(); }));
+    zdtest::pump(300);
+    EXPECT_EQ(errors, (std::vector<QString>{QStringLiteral("Цена вне допустимых границ")}));
+    EXPECT_EQ(locks, (std::vector<bool>{true, false}));
+    EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), fetches) << "no card replaces the trader's";
+    EXPECT_EQ(CardText("UslOpl"), "отсрочка 10 дней");
+    EXPECT_DOUBLE_EQ(CardFloat("Cost"), cost);
+
+    // Sent again as it stands, and then the card the server took comes.
+    errors.clear();
+    dm->UpdateEditDemand(QStringLiteral("20"));
+    Unlocked();
+    EXPECT_TRUE(errors.empty());
+    const TDemandInfo d = Sent();
+    EXPECT_EQ(d.p_USL_OPL, "отсрочка 10 дней");
+    EXPECT_DOUBLE_EQ(d.p_PRICE, cost);
+    EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), fetches + 1);
 }
 
 TEST_F(CorrectionsModel, AdmittingAndRejectingSendTheQueueRowAndFetchTheQueueAgain)

@@ -144,6 +144,8 @@ TEST_F(CardRules, OffersMoveWithinTheMaximumCostAndNeverReachZero)
 
 TEST_F(CardRules, SetMaxCostLowersAllOffersToTheFirstTotalWithinTheMaximum)
 {
+    const QString refused = QStringLiteral("При указанном значении ставки НДС цена одного или нескольких товаров в лоте "
+                                           "становится меньше 0. Заявка не может быть подана");
     const struct
     {
         const char *name;
@@ -151,13 +153,14 @@ TEST_F(CardRules, SetMaxCostLowersAllOffersToTheFirstTotalWithinTheMaximum)
         double maxCost;
         std::vector<TableRow> goods;
         std::vector<double> offers;
-        size_t boxes;
+        QString box; // empty: none
     } cases[] = {
-        {"two passes", "20", 100, {GoodsRow(1, "10", "10", "1")}, {8}, 0},
-        {"exact decimal total", "-", 0.3, {GoodsRow(1, "0,2", "1", "0,1"), GoodsRow(2, "0,3", "1", "0,1")}, {0.1, 0.2}, 0},
-        {"within already", "20", 1000, {GoodsRow(1, "10", "10", "1")}, {10}, 0},
-        {"no price step: reset, no endless loop", "20", 50, {GoodsRow(1, "10", "10", "0")}, {10}, 0},
-        {"below zero: refused and reset", "-", -5, {GoodsRow(1, "1", "1", "1")}, {1}, 1},
+        {"two passes", "20", 100, {GoodsRow(1, "10", "10", "1")}, {8}, {}},
+        {"exact decimal total", "-", 0.3, {GoodsRow(1, "0,2", "1", "0,1"), GoodsRow(2, "0,3", "1", "0,1")},
+         {0.1, 0.2}, {}},
+        {"within already", "20", 1000, {GoodsRow(1, "10", "10", "1")}, {10}, {}},
+        {"no price step: refused and reset, no endless loop", "20", 50, {GoodsRow(1, "10", "10", "0")}, {10}, refused},
+        {"below zero: refused and reset", "-", -5, {GoodsRow(1, "1", "1", "1")}, {1}, refused},
     };
     for (const auto &c : cases) {
         QStringList rows;
@@ -167,15 +170,18 @@ TEST_F(CardRules, SetMaxCostLowersAllOffersToTheFirstTotalWithinTheMaximum)
         boxes.shown.clear();
         dm.SetMaxCost(c.vat);
         EXPECT_EQ(offers(), c.offers) << c.name;
-        EXPECT_EQ(boxes.shown.size(), c.boxes) << c.name;
+        ASSERT_EQ(boxes.shown.size(), c.box.isEmpty() ? 0u : 1u) << c.name;
+        if (!c.box.isEmpty()) {
+            EXPECT_EQ(boxes.shown[0].text, c.box) << c.name;
+            EXPECT_EQ(boxes.shown[0].caption, "Zernodesk 1.0.0.0 - Демо") << c.name;
+            EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Information) << c.name;
+        }
         double cost = 0;
         for (int pos = 0; pos < dm.cdsCombinedDemands.recordCount(); ++pos)
             cost += RoundCurrency("BYN", row(pos, "PriceOffer").toDouble() * row(pos, "LotValue").toDouble() *
                                              (c.vat == QLatin1String("20") ? 1.2 : 1.0));
         EXPECT_DOUBLE_EQ(card("PriceOffer").toDouble(), cost) << c.name << ": the totals follow the offers";
     }
-    EXPECT_EQ(boxes.lastText(), "При указанном значении ставки НДС цена одного или нескольких товаров в лоте "
-                                "становится меньше 0. Заявка не может быть подана");
 
     // The totals are recomputed for the rate given even when no offer moves.
     LoadCard(dm, Demand(QStringLiteral("20"), QStringLiteral("BYN"), 1000), GoodsRow(1, "10", "10").text(), 2);

@@ -142,11 +142,13 @@ TEST_F(DemandRequests, CorrectionOfTheOwnDemand)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(DemandRequests, NothingIsSentWhileTheCardIsFetchedOrForAnUnknownCurrency)
+TEST_F(DemandRequests, NothingIsSentWhileAnotherCardIsFetchedOrForAnUnknownCurrency)
 {
+    // Another lot's card on its way would mix two lots: nothing goes out.
     Card(103, 6001, 1);
-    const auto hold = server.hold(QStringLiteral("GetDemandInfo"));
-    dm->UpdateDemandInfo(6001, 4);
+    const std::size_t cards = Cards();
+    auto hold = server.hold(QStringLiteral("GetDemandInfo"));
+    dm->UpdateDemandInfo(5010, 1);
     ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FDemandInfoIsRunning == 1; }));
     dm->UpdateEditDemand(QStringLiteral("20"));
     dm->FBtnID = 3;
@@ -156,14 +158,100 @@ TEST_F(DemandRequests, NothingIsSentWhileTheCardIsFetchedOrForAnUnknownCurrency)
     ASSERT_EQ(errors.size(), 2u) << "the screen hears of it and shows no success";
     EXPECT_EQ(errors[0], "Данные заявки обновляются. Заявка не отправлена, повторите отправку");
     hold->release();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FDemandInfoIsRunning == 0 && !locks.empty() && !locks.back(); }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() > cards && dm->FDemandInfoIsRunning == 0; }));
+    EXPECT_EQ(dm->FIdNewGood, 0) << "a refusal waits for no card";
+
+    // The same demand's card on its way: the card shown is sent, and only a card fetched after
+    // the correction ends the wait.
+    Card(103, 6001, 1);
+    errors.clear();
+    locks.clear();
+    const std::size_t fetches = server.requests(QStringLiteral("GetDemandInfo")).size();
+    hold = server.hold(QStringLiteral("GetDemandInfo"));
+    dm->UpdateDemandInfo(6001, 4);
+    ASSERT_TRUE(
+        zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == fetches + 1; }));
+    dm->FBtnID = 1;
+    dm->UpdateEditDemand(QStringLiteral("20"));
+    ASSERT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
+    EXPECT_EQ(Sent(QStringLiteral("EditEngDemand")).p_ID_Demand, 6001);
+    EXPECT_TRUE(errors.empty());
+    hold->release();
+    Unlocked();
+    EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), fetches + 2)
+        << "the card in flight, then the fresh one";
+    EXPECT_EQ(locks, (std::vector<bool>{true, false}));
 
     SetCard("Valuta", QStringLiteral("XYZ"));
     errors.clear();
     dm->UpdateEditDemand(QStringLiteral("20"));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Валюта \"XYZ\" не найдена среди валют лота. Заявка не отправлена");
-    EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 0u);
+    EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
+}
+
+TEST_F(DemandRequests, ACorrectionAnsweredWithoutANewIdFetchesTheFocusedRowsCard)
+{
+    Card(103, 6001, 1);
+    sim::Outcome noId;
+    noId.values[QStringLiteral("p_ID_Demand_NEW")] = soap::Value::ofInt(0);
+    noId.values[QStringLiteral("p_ID_GOOD_NEW")] = soap::Value::ofInt(0);
+    server.script(QStringLiteral("EditEngDemand"), noId);
+    locks.clear();
+    const std::size_t fetches = server.requests(QStringLiteral("GetDemandInfo")).size();
+    dm->UpdateEditDemand(QStringLiteral("20"));
+    Unlocked();
+    EXPECT_EQ(locks, (std::vector<bool>{true, false}));
+    const auto asked = server.requests(QStringLiteral("GetDemandInfo"));
+    ASSERT_EQ(asked.size(), fetches + 1);
+    EXPECT_EQ(asked.back().param("p_ID_Demand").i, 5003) << "the focused row's card";
+    EXPECT_TRUE(errors.empty());
+
+    // No row left on the page: no card can come, and the screen is unlocked at once.
+    Card(103, 6001, 1);
+    const int pages = refreshes;
+    dm->FiltringData(999, QString(), QString(), QString(), QString(), QString(), 0, 0, 0);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes > pages && dm->cdsDemands.isEmpty(); }));
+    server.script(QStringLiteral("EditEngDemand"), noId);
+    locks.clear();
+    dm->UpdateEditDemand(QStringLiteral("20"));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return locks.size() == 2; }));
+    EXPECT_EQ(locks, (std::vector<bool>{true, false}));
+    EXPECT_EQ(dm->FIdNewGood, 0);
+    EXPECT_TRUE(dm->cdsDemandInfo.isEmpty());
+    EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 2u);
+}
+
+TEST_F(DemandRequests, ARefusedDemandKeepsTheTradersCard)
+{
+    struct Case
+    {
+        const char *what;
+        std::int32_t numLot, id, view;
+        QString operation;
+    };
+    for (const Case &c : {Case{"a counter demand", 104, 5004, 3, QStringLiteral("AddAlterDemand")},
+                          Case{"a demand on a lot", 110, 5010, 2, QStringLiteral("AddOppositeDemand")}}) {
+        SCOPED_TRACE(c.what);
+        Card(c.numLot, c.id, c.view);
+        SetCard("IdClient", QStringLiteral("100234"));
+        SetCard("UslOpl", QStringLiteral("отсрочка 45 дней"));
+        server.script(c.operation, sim::Outcome::error(30, QStringLiteral("Ставка не принята")));
+        errors.clear();
+        const std::size_t fetches = server.requests(QStringLiteral("GetDemandInfo")).size();
+        const int pages = refreshes;
+        if (c.view == 3)
+            dm->UpdateAddAlterDemand(QStringLiteral("20"));
+        else
+            dm->UpdateAddDemand(QStringLiteral("20"));
+        ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes > pages; }));
+        zdtest::pump(300);
+        EXPECT_EQ(errors, (std::vector<QString>{QStringLiteral("Ставка не принята")}));
+        EXPECT_EQ(server.requests(c.operation).size(), 1u);
+        EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), fetches) << "no card replaces the trader's";
+        EXPECT_EQ(dm->cdsDemandInfo.fieldByName("UslOpl").asString(), "отсрочка 45 дней");
+        EXPECT_EQ(dm->FIdNewGood, 0);
+    }
 }
 
 TEST_F(DemandRequests, DemandOnALotAsksThePeriodStateFirstAndKeepsItsTexts)

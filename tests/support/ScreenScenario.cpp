@@ -31,6 +31,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
+#include <chrono>
 
 namespace zdtest {
 
@@ -313,6 +315,21 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     QTest::keyClick(focus, key, modifiers);
 }
 
+std::function<void()> windowClick(QWidget *w, std::optional<QPoint> at)
+{
+    return [w, at] {
+        const QPoint point = at.value_or(w->rect().center());
+        QWindow *window = w->window()->windowHandle();
+        const QPoint local = w->mapTo(w->window(), point);
+        const QPoint global = w->mapToGlobal(point);
+        QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &release);
+    };
+}
+
 // ---------------------------------------------------------------------------------------------
 // Time
 
@@ -544,6 +561,21 @@ void ScreenScenario::open(const Setup &setup)
 QString ScreenScenario::status() const
 {
     return form ? form->lblCurrentState->text() : QString();
+}
+
+std::thread ScreenScenario::inputWhileHeld(const QString &operation, std::shared_ptr<sim::HttpHold> held,
+                                           std::vector<std::function<void()>> input)
+{
+    const std::size_t before = server.requests(operation).size();
+    return std::thread([this, operation, held, input, before] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (server.requests(operation).size() == before && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Queued before the answer goes: they wait while the main thread is blocked.
+        for (const auto &i : input)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), i, Qt::QueuedConnection);
+        held->release();
+    });
 }
 
 void ScreenScenario::TearDown()

@@ -18,9 +18,11 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <QPoint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class QAbstractButton;
@@ -63,6 +65,9 @@ void typeText(const QString &text);
 ::testing::AssertionResult turnWheelOver(ui::RecordGridView *card, const QString &caption, bool down);
 // A key press into the widget that has the keyboard focus.
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A left click at `at` of `w` (its centre when not given) as the window system hands it to w's
+// window, made when it runs: queued while the main thread is blocked, it arrives afterwards.
+std::function<void()> windowClick(QWidget *w, std::optional<QPoint> at = std::nullopt);
 
 // ---- Time: the screens' timers run meanwhile ----
 
@@ -163,6 +168,12 @@ protected:
 
     // The status line of the main window.
     QString status() const;
+
+    // While the main thread is blocked in a request of `operation` whose answer `held` keeps
+    // back, the trader's `input` queues up; then the answer goes. Start it before the click that
+    // sends, join it after.
+    std::thread inputWhileHeld(const QString &operation, std::shared_ptr<sim::HttpHold> held,
+                               std::vector<std::function<void()>> input);
 
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<TForm1> analogues;
