@@ -219,6 +219,8 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
         curPrice->setEditable(false);
         costWithAct->setCaption(offerCaption);
         btnEditDemandInfo->setVisible(true);
+        // Only the correction's rule disables it for another trader's lot; these views send on any.
+        EnableSendControl(btnEditDemandInfo, true);
         break;
     case 3:
         if (view3 || view3NoOrg) {
@@ -246,6 +248,7 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
             sameAs(Look::ReadOnly);
         }
         btnEditDemandInfo->setVisible(true);
+        EnableSendControl(btnEditDemandInfo, true);
         break;
     case 4:
     case 5:

@@ -574,6 +574,15 @@ TEST_F(DemandsScreen, CorrectingAnotherTradersLotShowsTheCardWithoutSending)
     for (const char *row : {"GridDemandInfoCost", "GridDemandInfoLocation", "GridDemandInfoFunds"})
         EXPECT_FALSE(frame->GridDemandInfo->row(QLatin1String(row))->isEditable()) << row;
     EXPECT_FALSE(frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1CurPrice"))->isEditable());
+
+    // Only the correction of another's lot holds the button back: a new demand on it sends.
+    TraderDirection = 1;
+    global.FPeriodData.per_ID_Type_Period = 2;
+    ui::sendMessage(frame, WM_REFRESH_DATA);
+    frame->btnAddDemand->click();
+    ASSERT_TRUE(CardOf(101));
+    EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Купить лот №101"));
+    EXPECT_TRUE(frame->btnEditDemandInfo->isEnabled());
 }
 
 TEST_F(DemandsScreen, OnePriceStepOverTheLotIsTheSpinsMinimum)
