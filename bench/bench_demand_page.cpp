@@ -236,6 +236,108 @@ void BM_PlainPageCopy(benchmark::State &state)
 }
 BENCHMARK(BM_PlainPageCopy)->Unit(benchmark::kMillisecond);
 
+// The worst list answer that passes the reader's bounds, taken over on the screen: as many rows as
+// a list grid on a 2160-pixel screen asks for, every text at the longest its field takes (texts
+// only shown held to their field's size by the reader), then the counters, the paging texts and
+// the grid painted with every row visible. The baseline is the same screen taking over an
+// ordinary page of as many rows, in the same run.
+constexpr int kTallPageRows = 110;
+
+// A page as the list worker reads it: ordinary texts, or each text at its field's limit.
+TGetDemandsDataModuleThread &tallPage(bool worst)
+{
+    static const auto read = [](bool longest) {
+        const auto text = [longest](int limit, const char *ordinary) {
+            return longest ? QString(limit, QChar(0x0416)) : QString::fromUtf8(ordinary);
+        };
+        QStringList rows;
+        for (int r = 0; r < kTallPageRows; ++r) {
+            QStringList f(40);
+            f[0] = QString::number(7000 + r);
+            f[1] = QString::number(5000 + r);
+            f[3] = QStringLiteral("12.03.2024 10:%1:00").arg(r % 60, 2, 10, QLatin1Char('0'));
+            f[5] = QString::number(100 + r);
+            // The name joins four texts; together they stay within its limit of 1,600.
+            f[6] = text(1000, "Пшеница продовольственная");
+            f[7] = text(200, "насыпью");
+            f[8] = text(200, "урожай 2024");
+            f[9] = text(197, "ГОСТ");
+            f[10] = text(400, "1 класс");
+            f[13] = text(1196, "склад продавца");
+            f[14] = QStringLiteral("120,5");
+            f[16] = text(256, "BYN");
+            f[17] = text(256, "т");
+            f[19] = QString::number(r % 3);
+            f[22] = QStringLiteral("12.03.2024 10:59:00");
+            f[23] = longest ? QString(256, QLatin1Char('1')) : QStringLiteral("1");
+            f[24] = QStringLiteral("10000,25");
+            f[25] = text(256, "20");
+            f[26] = text(256, "450,00");
+            f[27] = QString::number(kTallPageRows * 3);
+            f[32] = text(256, "0");
+            f[33] = QStringLiteral("0");
+            f[38] = text(256, "Не рассмотрена");
+            rows << f.join(u'\t');
+        }
+        auto *page = new TGetDemandsDataModuleThread;
+        std::int32_t count = 0;
+        page->GetAllDemands(rows.join(u'\n'), 101, count, serverFormats(), 5.0 / 1440.0, 3, kTallPageRows);
+        return page;
+    };
+    static TGetDemandsDataModuleThread *ordinary = read(false);
+    static TGetDemandsDataModuleThread *longest = read(true);
+    return worst ? *longest : *ordinary;
+}
+
+void takeTallPageOnTheScreen(benchmark::State &state, bool worst)
+{
+    ui::RecordingMessageBoxes boxes;
+    sim::TradingServerSim server;
+    if (!server.start()) {
+        state.SkipWithError("the simulator did not start");
+        return;
+    }
+    TGlobalDataModule global(QCoreApplication::applicationFilePath(), TAccessComponents{});
+    GlobalDataModule = &global;
+    global.FAppSettings->FServerURL = server.url();
+    global.HTTPRIOMAIN.url = server.url();
+    global.FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
+    global.FPeriodData.per_ID_Type_Period = 2;
+    global.FPeriodData.per_ID_State = 3;
+    TGetDemandsDataModuleThread &page = tallPage(worst);
+    {
+        TDemandsFrame frame;
+        frame.resize(1196, 2160 - 170);
+        frame.show();
+        frame.InitialisationFrame(Context(global));
+        TDemandsDataModule &dm = *frame.FDemandsDataModule;
+        for (int k = 0; k < 500 && (dm.FDemandsCount == 0 || dm.FDemandsIsRunning != 0); ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (auto _ : state) {
+            dm.cdsDemands.copyFrom(page.cdsDemandsThread);
+            dm.cdsDatePost.copyFrom(page.cdsDatePostThread);
+            dm.FDemandsCount = kTallPageRows * 3;
+            dm.FGetDemandsCount = kTallPageRows;
+            frame.RefreshIntarface();
+            frame.GridDemands->viewport()->repaint();
+        }
+        state.SetItemsProcessed(state.iterations() * kTallPageRows);
+    }
+    GlobalDataModule = nullptr;
+}
+
+void BM_WorstPageOnTheScreen(benchmark::State &state)
+{
+    takeTallPageOnTheScreen(state, true);
+}
+BENCHMARK(BM_WorstPageOnTheScreen)->Unit(benchmark::kMillisecond);
+
+void BM_OrdinaryTallPageOnTheScreen(benchmark::State &state)
+{
+    takeTallPageOnTheScreen(state, false);
+}
+BENCHMARK(BM_OrdinaryTallPageOnTheScreen)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -249,7 +351,8 @@ int main(int argc, char **argv)
     const int rc = bench::runWithRatios(argc, argv,
                                         {{"BM_DemandPageTakenOver", "BM_PlainPageCopy", 0.5, 16.0},
                                          {"BM_DemandCountdown", "BM_PlainPageCopy", 0.25, 16.0},
-                                         {"BM_DemandPageOnTheScreen", "BM_PlainPageCopy", 0.25, 16.0}});
+                                         {"BM_DemandPageOnTheScreen", "BM_PlainPageCopy", 0.25, 16.0},
+                                         {"BM_WorstPageOnTheScreen", "BM_OrdinaryTallPageOnTheScreen", 0.25, 100.0}});
     zd::Worker::waitForAll(std::chrono::seconds(5));
     return rc;
 }

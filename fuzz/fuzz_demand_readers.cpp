@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -36,7 +37,9 @@ void read(std::uint8_t selector, const QString &answer)
     case 0: {
         TGetDemandsDataModuleThread reader(screen);
         std::int32_t count = 0;
-        reader.GetAllDemands(answer, 101, count, formats, 5.0 / 1440.0, 2 + (selector >> 5) % 2);
+        // Half of the pages are asked with three rows, the rest without a bound.
+        const std::int32_t asked = (selector & 0x40) ? 3 : std::numeric_limits<std::int32_t>::max();
+        reader.GetAllDemands(answer, 101, count, formats, 5.0 / 1440.0, 2 + (selector >> 5) % 2, asked);
         break;
     }
     case 1: {

@@ -3,12 +3,12 @@
 #include "client/core/ZDMisc.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Exception.h"
+#include "platform/sys/FileReplace.h"
 #include "platform/sys/Formats.h"
 #include "platform/sys/Process.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <stdexcept>
 
 using namespace zd::xls;
@@ -206,12 +206,19 @@ TDealReportFile BuildDealReport(const QString &AFirms, const QString &ATraders, 
     result.Folder = DealReportFolder(GetMyDocumentsFolder(), today, ASession);
     QDir().mkpath(result.Folder);
     const QString file = result.Folder + u'/' + QString::number(ADeal.p_NUM_DEAL) + QStringLiteral(".xls");
-    if (!book.save(file))
-        ui::showMessage(QStringLiteral("Ошибка при сохранении информации о сделке в файл!\n\rВозможно информация о "
-                                       "данной сделке уже открыта в Excel!"),
-                        QStringLiteral("Zernodesk"), ui::Icon::Error);
-    // After a failed save an earlier file of the deal may still be there: that one is opened.
-    if (AExcel && QFileInfo(file).isFile())
+    // Saving writes a new file and renames it over the old one: a link in the file's place is
+    // replaced, never written through, and a read-only file stays as it is.
+    const bool saved = book.save(file);
+    if (!saved) {
+        QString text =
+            QStringLiteral("Ошибка при сохранении информации о сделке в файл!\n\rВозможно информация о "
+                           "данной сделке уже открыта в Excel!");
+        if (zd::IsReadOnlyFile(file))
+            text += QStringLiteral("\n\rФайл доступен только для чтения: ") + QDir::toNativeSeparators(file);
+        ui::showMessage(text, QStringLiteral("Zernodesk"), ui::Icon::Error);
+    }
+    // An earlier file of the deal that could not be replaced is not this report: it is not opened.
+    if (AExcel && saved)
         result.OpenFailed = !zd::openDocument(file);
     return result;
 }

@@ -31,9 +31,10 @@ struct TDealReportFile
 };
 
 // Writes the report of one deal into today's folder under the user's documents folder as
-// "<deal number>.xls", replacing an existing file; a failed save is shown in a box and the caller
-// goes on. With AExcel the file, when it exists, is opened with the program the desktop
-// associates with it; a failure to open is left to the caller, who tells it once per run.
+// "<deal number>.xls", replacing an existing file (a link in its place is replaced, never written
+// through; a read-only file is kept); a failed save is shown in a box, which names a read-only
+// file, and the caller goes on. With AExcel the file written is opened with the program the
+// desktop associates with it; a failure to open is left to the caller, who tells it once per run.
 TDealReportFile BuildDealReport(const QString &AFirms, const QString &ATraders, const TDealInfo &ADeal, bool AExcel,
                                 std::int32_t ASession);
 

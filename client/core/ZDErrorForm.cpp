@@ -18,8 +18,9 @@ bool g_errorFormShown = false;
 TErrorForm::TErrorForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ErrorForm"));
-    // No border icons: the dialog has no close box of its own.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // No minimise, maximise or help buttons; the window-closing command must still close it
+    // (giving up), and a window manager offers that only to windows it may close.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(456, 280);
 
     auto *imgAttation = new QLabel(this);

@@ -9,11 +9,13 @@ TGetPeriodStateThread::TGetPeriodStateThread(
     const TTraderHeader &ASoapHeader, TPeriodData &APeriodData, TSessionData &ASessionData,
     TCallBackSendPeriodDataProcedure ACallBackSendPeriodDataProcedure,
     TCallBackThreadIsRunningProcedure ACallBackThreadIsRunningProcedure,
-    TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure)
+    TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure,
+    std::shared_ptr<std::atomic<bool>> AAwaitingServer)
     : TTradingWorker(std::move(AEvent), TRetry::HttpFiveTimes, AAppSettings, ASoapHeader,
                      std::move(ACallBackThreadIsRunningProcedure), std::move(ACallBackErrorThreadProcedure)),
       FSharedPeriodData(APeriodData), FSharedSessionData(ASessionData),
-      FCallBackSendPeriodDataProcedure(std::move(ACallBackSendPeriodDataProcedure))
+      FCallBackSendPeriodDataProcedure(std::move(ACallBackSendPeriodDataProcedure)),
+      FAwaitingServer(std::move(AAwaitingServer))
 {}
 
 double TGetPeriodStateThread::RemainingTime(const TPeriodData &p)
@@ -37,15 +39,35 @@ bool TGetPeriodStateThread::SpecialFirstPeriod(const TPeriodData &p)
 void TGetPeriodStateThread::Requests()
 {
     FLastCode = 0;
-    TPolevodAnswer a = Call(&IPolevod::GetPeriodState, FPeriodData);
-    FLastCode = a.ErrCode;
-    a.Check();
-    FPeriodData.per_Time_Remaind = RemainingTime(FPeriodData);
-    const bool special = SpecialFirstPeriod(FPeriodData);
+    bool special = false;
+    {
+        // Only this is waiting for the server: the copy steps and the delivery wait for the main
+        // thread, which may be busy.
+        const struct Awaiting
+        {
+            std::atomic<bool> *flag;
+            explicit Awaiting(std::atomic<bool> *f) : flag(f)
+            {
+                if (flag)
+                    flag->store(true);
+            }
+            ~Awaiting()
+            {
+                if (flag)
+                    flag->store(false);
+            }
+        } awaiting(FAwaitingServer.get());
 
-    a = Call(&IPolevod::GetSessionState, FSessionData);
-    FLastCode = a.ErrCode;
-    a.Check();
+        TPolevodAnswer a = Call(&IPolevod::GetPeriodState, FPeriodData);
+        FLastCode = a.ErrCode;
+        a.Check();
+        FPeriodData.per_Time_Remaind = RemainingTime(FPeriodData);
+        special = SpecialFirstPeriod(FPeriodData);
+
+        a = Call(&IPolevod::GetSessionState, FSessionData);
+        FLastCode = a.ErrCode;
+        a.Check();
+    }
 
     synchronize([this, special] {
         FSharedPeriodData = FPeriodData;

@@ -2,6 +2,9 @@
 
 #include "client/core/ZDTradingWorker.h"
 
+#include <atomic>
+#include <memory>
+
 using TCallBackSendPeriodDataProcedure = std::function<void()>;
 
 // Polls the period and the session state for the top frame: one request each time its event is
@@ -11,11 +14,14 @@ class TGetPeriodStateThread : public TTradingWorker
 public:
     static constexpr std::chrono::milliseconds kCode37Delay{15000};
 
+    // `AAwaitingServer`, when given, is true exactly while the worker waits for the server's
+    // answers; the owner reads it on the main thread.
     TGetPeriodStateThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
                           const TTraderHeader &ASoapHeader, TPeriodData &APeriodData, TSessionData &ASessionData,
                           TCallBackSendPeriodDataProcedure ACallBackSendPeriodDataProcedure,
                           TCallBackThreadIsRunningProcedure ACallBackThreadIsRunningProcedure,
-                          TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure);
+                          TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure,
+                          std::shared_ptr<std::atomic<bool>> AAwaitingServer = {});
 
     // The remaining time as the client computes it from a period record.
     static double RemainingTime(const TPeriodData &p);
@@ -31,5 +37,6 @@ private:
     TPeriodData FPeriodData;
     TSessionData FSessionData;
     TCallBackSendPeriodDataProcedure FCallBackSendPeriodDataProcedure;
+    std::shared_ptr<std::atomic<bool>> FAwaitingServer;
     std::int32_t FLastCode = 0; // the server's code of this cycle
 };

@@ -240,7 +240,7 @@ void TMainForm::ShowConnectionError(const std::exception &e)
     if (ErrorFormIsShown())
         return;
     if (ShowErrorForm(zd::messageOf(e))) {
-        GlobalTimer->ensureRunning();
+        StartGlobalTimer();
     } else {
         ErrorStop = true;
         close();
@@ -264,18 +264,33 @@ void TMainForm::TopFrameError(const std::exception &e)
     ui::showMessage(zd::messageOf(e), QStringLiteral("Ошибка"), ui::Icon::Error, ui::Buttons::Ok, ui::Answer::None, this);
 }
 
+void TMainForm::StartGlobalTimer()
+{
+    if (GlobalTimer->enabled())
+        return;
+    GlobalTimer->ensureRunning();
+    m_globalTimerStarted.start();
+}
+
 void TMainForm::GlobalTimerTimer()
 {
+    // A tick that comes well after its time found the main thread busy: what the period-state
+    // worker waited for meanwhile was the client, not the server, so this tick does not judge.
+    const bool late = m_globalTimerStarted.isValid() &&
+                      m_globalTimerStarted.elapsed() > qint64(GlobalTimer->interval()) + kLateTickMs;
     GlobalTimer->stop();
     if (!TopFrame)
         return;
     if (TopFrame->FPeriodIsRunning >= 1) {
-        FInterval = FInterval + FInterval / 10;
-        if (FInterval > 25000) {
-            const QString text = QStringLiteral("Превышен интервал ожидания");
-            TopFrame->lblInterval->setText(text);
-            ShowConnectionError(zd::Exception(text));
-            return;
+        // Only a request that waits for the server's answer stretches the interval.
+        if (!late && TopFrame->PeriodRequestAwaitsServer()) {
+            FInterval = FInterval + FInterval / 10;
+            if (FInterval > 25000) {
+                const QString text = QStringLiteral("Превышен интервал ожидания");
+                TopFrame->lblInterval->setText(text);
+                ShowConnectionError(zd::Exception(text));
+                return;
+            }
         }
     } else {
         ui::sendMessage(TopFrame, WM_GET_PERIOD_STATE);
@@ -290,7 +305,7 @@ void TMainForm::GlobalTimerTimer()
         next = 9000;
     GlobalTimer->setInterval(next);
     TopFrame->lblInterval->setText(TopFrame->lblInterval->text() + QStringLiteral(" / ") + QString::number(next));
-    GlobalTimer->ensureRunning();
+    StartGlobalTimer();
 }
 
 void TMainForm::TimerMessageTimer()
@@ -338,7 +353,7 @@ void TMainForm::WMRefreshData()
     // After the end of the session nothing more is refreshed.
     if (m_sessionEnded)
         return;
-    GlobalTimer->ensureRunning();
+    StartGlobalTimer();
 
     const TPeriodData &p = m_dm.FPeriodData;
     const int type = p.per_ID_Type_Period;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTabBar>
 
@@ -45,6 +46,8 @@ public:
     void FormCreate();
 
     void GlobalTimerTimer();
+    // How much later than its time a polling tick may come before it counts as late.
+    static constexpr int kLateTickMs = 2000;
     void TimerMessageTimer();
     void ShowConnectionError(const std::exception &e);
     void TopFrameError(const std::exception &e);
@@ -93,7 +96,11 @@ private:
     void WMShowStatus(qintptr wParam);
     void WMNewMessages(qintptr wParam);
 
+    // Starts the polling timer when it is off, noting when (a tick's lateness is measured from it).
+    void StartGlobalTimer();
+
     TGlobalDataModule &m_dm;
+    QElapsedTimer m_globalTimerStarted;
     bool m_programmaticTab = false;
     bool m_sessionEnded = false;
 };

@@ -2,14 +2,28 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/soap/TextTable.h"
+#include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
 
 #include <QStringView>
+#include <algorithm>
+#include <limits>
 
 // Reading the text tables of the trading server into the records of a dataset, shared by the
 // readers of the demands, corrections and deals workers. Every field reader fails with a Russian
 // message naming the row and the field when the row is shorter than the position asked for.
+//
+// What an answer may bring is bounded so that a broken or hostile server cannot stall the screens
+// that take it over: a text far beyond its field's declared size fails the reading (values that
+// go back to the server are never cut), and a paged list longer than the page asked for fails too.
 namespace table_reading {
+
+// The longest text a string field of declared size `size` takes: four times that size, never
+// below 256 characters; a field without a declared size takes any text.
+inline qsizetype TextLimit(int size)
+{
+    return size > 0 ? std::max<qsizetype>(qsizetype(size) * 4, 256) : std::numeric_limits<qsizetype>::max();
+}
 
 // A row of a text table being read into the current record of a dataset.
 class TRowReader
@@ -25,15 +39,52 @@ public:
     double number(int pos) const { return zd::StrToFloatDef(text(pos), 0.0, m_formats); }
     double dateTime(int pos) const { return zd::StrToDateTimeDef(text(pos), 0.0, m_formats); }
 
-    // Writes into the record being appended.
-    void set(const char *field, const QVariant &value) { fieldOf(field).setValue(value); }
+    // Writes into the record being appended; a text beyond the field's limit (TextLimit) fails.
+    void set(const char *field, const QVariant &value)
+    {
+        data::Field &f = fieldOf(field);
+        checkLength(f, value);
+        f.setValue(value);
+    }
+    // A text that is only shown (never sent back): beyond the field's declared size it is held to
+    // that size, ending in "…", so a grid lays it out quickly. Beyond the limit it fails as above.
+    void setShown(const char *field, const QString &value)
+    {
+        data::Field &f = fieldOf(field);
+        checkLength(f, value);
+        if (f.size() > 0 && value.size() > f.size())
+            f.setValue(QStringView(value).first(f.size() - 1).toString() + QChar(0x2026));
+        else
+            f.setValue(value);
+    }
     // The text as the field's own conversion reads it: into an integer field an empty text gives
     // null and a text that is not an integer fails.
-    void setText(const char *field, int pos) { fieldOf(field).setAsString(text(pos)); }
+    void setText(const char *field, int pos)
+    {
+        data::Field &f = fieldOf(field);
+        const QString value = text(pos);
+        checkLength(f, value);
+        f.setAsString(value);
+    }
     void setNumber(const char *field, int pos) { fieldOf(field).setAsFloat(number(pos)); }
     data::Field &fieldOf(const char *name) { return m_ds.fieldByName(QString::fromLatin1(name)); }
 
+    int row() const { return m_row; }
+
 private:
+    void checkLength(const data::Field &f, const QVariant &value) const
+    {
+        if (f.type() != data::FieldType::String || value.typeId() != QMetaType::QString)
+            return;
+        const qsizetype length = value.toString().size();
+        if (length > TextLimit(f.size()))
+            throw zd::Exception(
+                QStringLiteral(
+                    "Неверный формат ответа сервера: в строке %1 слишком длинное поле (%2 символов)")
+                    .arg(m_row + 1)
+                    .arg(length));
+    }
+
     const soap::TextTable &m_t;
     int m_row;
     data::DataSet &m_ds;
@@ -41,12 +92,19 @@ private:
 };
 
 // Appends one record per row of `text` (none for an empty text) with `row`, with the views of
-// `ds` suspended, and goes to the first record.
-template<class RowFn> void ReadRows(data::DataSet &ds, const QString &text, const zd::Formats &formats, RowFn row)
+// `ds` suspended, and goes to the first record. A text of more than `maxRows` rows fails before
+// any row is read.
+template<class RowFn>
+void ReadRows(data::DataSet &ds, const QString &text, const zd::Formats &formats, int maxRows, RowFn row)
 {
     if (text.isEmpty())
         return;
     const soap::TextTable table(text);
+    if (table.rowCount() > maxRows)
+        throw zd::Exception(
+            QStringLiteral("Неверный формат ответа сервера: строк в ответе: %1, запрошено не более %2")
+                .arg(table.rowCount())
+                .arg(maxRows));
     data::ControlsDisabled quiet(ds);
     for (int r = 0; r < table.rowCount(); ++r) {
         TRowReader reader(table, r, ds, formats);
@@ -55,6 +113,11 @@ template<class RowFn> void ReadRows(data::DataSet &ds, const QString &text, cons
         ds.post();
     }
     ds.first();
+}
+template<class RowFn>
+void ReadRows(data::DataSet &ds, const QString &text, const zd::Formats &formats, RowFn row)
+{
+    ReadRows(ds, text, formats, std::numeric_limits<int>::max(), row);
 }
 
 // Texts joined by `separator`, empty parts included.

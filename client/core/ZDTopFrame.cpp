@@ -149,7 +149,7 @@ void TTopFrame::InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &A
     FGetPeriodStateThread = zd::startWorker<TGetPeriodStateThread>(
         FEventPeriodState, AAppSettings, ASOAPHeader, APeriodData, ASessionData,
         [this] { ReceivePeriodData(); }, [this](int n) { PeriodIsRunning(n); },
-        [this](const std::exception &e) { PeriodStateError(e); });
+        [this](const std::exception &e) { PeriodStateError(e); }, FAwaitingServer);
 
     lblVersion->setText(lblVersion->text() + AAppSettings.FVersionString);
     lblSessionName->setText(lblSessionName->text() + QStringLiteral("№") + QString::number(ASOAPHeader.Session_ID) +

@@ -4,7 +4,9 @@
 #include "platform/thread/Worker.h"
 
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
@@ -64,6 +66,10 @@ public:
     std::shared_ptr<zd::AutoResetEvent> FEventPeriodState;
     zd::WorkerHandle FGetPeriodStateThread;
     int FPeriodIsRunning = 0;
+    // Whether the period-state request in flight is waiting for the server's answer, rather than
+    // for the main thread (its copy step or the delivery of an answer already here).
+    bool PeriodRequestAwaitsServer() const { return FAwaitingServer->load(); }
+    std::shared_ptr<std::atomic<bool>> FAwaitingServer = std::make_shared<std::atomic<bool>>(false);
     double FTimeRemaind = 0;
     QString FExchangeTimeText = QStringLiteral("00:00:00");
 

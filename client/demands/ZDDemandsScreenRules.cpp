@@ -40,37 +40,37 @@ QStringList OrderItems()
 std::int32_t PageCount(std::int32_t N, std::int32_t S)
 {
     S = std::max(S, 1);
-    return N <= 0 ? 0 : (N + S - 1) / S;
+    return N <= 0 ? 0 : std::int32_t((std::int64_t(N) + S - 1) / S);
 }
 
 TPaging Paging(std::int32_t N, std::int32_t R, std::int32_t P, std::int32_t S)
 {
     S = std::max(S, 1);
+    P = std::max(P, 1); // a cleared list has no page yet
     const std::int32_t C = PageCount(N, S);
     TPaging p;
-    const auto range = [](std::int64_t from, std::int64_t to) {
-        return QString::number(from) + QLatin1Char('-') + QString::number(to);
-    };
     if (P == 1 && N > 0) {
-        p.range = QStringLiteral("1-") + QString::number(R);
         p.previous = false;
         p.next = true;
     }
-    if (P > 1 && P < C) {
-        p.range = range(std::int64_t(P - 1) * R + 1, std::int64_t(P) * R);
+    if (P > 1 && P < C)
         p.previous = p.next = true;
-    }
     if (P >= C) {
-        p.range = range(std::int64_t(S) * (P - 1) + 1, N);
         p.previous = true;
         p.next = false;
     }
-    if (C == 1 || N == 0)
+    if (C <= 1) // one page, or nothing to page through
         p.previous = p.next = false;
-    if (N == 1)
-        p.range = QStringLiteral("1");
-    if (N == 0)
+    // The range is the rows shown, from the page's first place on: whatever the server counts,
+    // it never reads backwards.
+    if (R <= 0) {
         p.range = QStringLiteral("0");
+    } else {
+        const std::int64_t first = std::int64_t(P - 1) * S + 1;
+        const std::int64_t last = first + R - 1;
+        p.range = last == 1 ? QStringLiteral("1")
+                            : QString::number(first) + QLatin1Char('-') + QString::number(last);
+    }
     return p;
 }
 

@@ -31,7 +31,8 @@ QList<TFilterItem> AddressFilterItems();
 QStringList OrderItems();
 
 // The paging labels and buttons after a list page: N demands of the filter, R rows on the page,
-// page P, page size S.
+// page P, page size S. The buttons follow N; the range names the rows shown, (P - 1) * S + 1 to
+// (P - 1) * S + R ("1" for a single first row, "0" for none).
 struct TPaging
 {
     QString range;

@@ -2,6 +2,7 @@
 
 #include "client/demands/ZDDemandReading.h"
 
+#include <QSet>
 #include <optional>
 
 using demand_reading::TRowReader;
@@ -44,7 +45,8 @@ TGetDemandsDataModuleThread::TGetDemandsDataModuleThread(TDemandScreen screen)
 
 void TGetDemandsDataModuleThread::GetAllDemands(const QString &DemandsString, std::int32_t IdTrader,
                                                 std::int32_t &DemandsCount, const zd::Formats &AFormats,
-                                                double TimeLifeDemand, std::int32_t IDState)
+                                                double TimeLifeDemand, std::int32_t IDState,
+                                                std::int32_t ARowsAsked)
 {
     data::DataSet &list = cdsDemandsThread;
     data::DataSet &datePost = cdsDatePostThread;
@@ -54,25 +56,38 @@ void TGetDemandsDataModuleThread::GetAllDemands(const QString &DemandsString, st
     const bool countdown = m_screen == TDemandScreen::Demands;
     const zd::Formats regional = zd::regionalFormats();
     data::ControlsDisabled quietDatePost(datePost);
+    // A demand is listed once (a lot may show several of its demands).
+    QSet<std::int32_t> demands;
+    QString totalText;
+    int lastRow = -1;
 
-    demand_reading::ReadRows(list, DemandsString, AFormats, [&](TRowReader &row, int) {
+    demand_reading::ReadRows(list, DemandsString, AFormats, ARowsAsked, [&](TRowReader &row, int) {
         const std::int32_t baseGood = row.intOr0(12);
         const double datePostValue = row.dateTime(3);
         const double dateRas = row.dateTime(4);
+        const std::int32_t idDemand = row.intOr0(1);
+        const std::int32_t numLot = row.intOr0(5);
+        if (demands.contains(idDemand))
+            throw zd::Exception(
+                QStringLiteral("Неверный формат ответа сервера: в строке %1 повторяется заявка %2")
+                    .arg(row.row() + 1)
+                    .arg(idDemand));
+        demands.insert(idDemand);
         row.set("IdGood", row.intOr0(0));
-        row.set("IdDemand", row.intOr0(1));
+        row.set("IdDemand", idDemand);
         row.set("IdStatus", row.intOr0(2));
         row.fieldOf("DatePost").setAsDateTime(datePostValue);
         row.fieldOf("DateRas").setAsDateTime(dateRas);
-        row.set("NumLot", row.intOr0(5));
+        row.set("NumLot", numLot);
         row.set("BaseGood", baseGood);
         if (baseGood > 0) {
-            row.set("NameGood", row.text(6));
+            row.setShown("NameGood", row.text(6));
             row.set("Sort", QStringLiteral("Сборный"));
         } else {
-            row.set("NameGood", demand_reading::Joined({row.text(6), row.text(8), row.text(9), row.text(7)},
-                                                       QStringLiteral(" ")));
-            row.set("Sort", row.text(10));
+            row.setShown("NameGood",
+                         demand_reading::Joined({row.text(6), row.text(8), row.text(9), row.text(7)},
+                                                QStringLiteral(" ")));
+            row.setShown("Sort", row.text(10));
         }
 
         const std::int32_t buyCount = row.intOr0(19);
@@ -80,11 +95,11 @@ void TGetDemandsDataModuleThread::GetAllDemands(const QString &DemandsString, st
         const std::int32_t alterDemand = row.intOr0(21);
         const double price = row.number(24);
         row.set("PrCorrect", row.intOr0(11));
-        row.set("DeliveryCondition", row.text(13));
+        row.setShown("DeliveryCondition", row.text(13));
         row.set("LotValue", row.number(14));
         row.set("IdTrader", row.intOr0(15));
-        row.set("Valuta", row.text(16));
-        row.set("EdIzm", row.text(17));
+        row.setShown("Valuta", row.text(16));
+        row.setShown("EdIzm", row.text(17));
         row.set("CrossDemandCount", row.intOr0(18));
         row.set("BuyCount", buyCount);
         row.set("IdTraderBuy", idTraderBuy);
@@ -92,7 +107,7 @@ void TGetDemandsDataModuleThread::GetAllDemands(const QString &DemandsString, st
         row.set("IdUslPost", row.text(23));
         row.set("Price", price);
         row.set("Cost", price);
-        row.set("GoodPrice", row.text(26));
+        row.setShown("GoodPrice", row.text(26));
         row.set("DestinationVis", row.intOr0(37));
 
         if (countdown && datePostValue != 0) {
@@ -117,12 +132,22 @@ void TGetDemandsDataModuleThread::GetAllDemands(const QString &DemandsString, st
         if (marker)
             row.set("IdImage", *marker);
         if (countdown)
-            row.set("ADDR_STATUS", row.text(38));
-        row.set("PR_ANALOG", row.text(32));
+            row.setShown("ADDR_STATUS", row.text(38));
+        row.setShown("PR_ANALOG", row.text(32));
         row.setText("IS_Group_Analogues", 33);
         row.set("PrObserved", row.intOr0(34));
-        row.set("PriceWithAct", row.text(25));
-        DemandsCount = row.intOr0(27);
+        row.setShown("PriceWithAct", row.text(25));
+        totalText = row.text(27);
+        lastRow = row.row();
     });
     datePost.first();
+    // The total comes from the last row; it must be a count.
+    std::int32_t total = 0;
+    if (lastRow >= 0 && (!soap::TextTable::parseInt(totalText, total) || total < 0))
+        throw zd::Exception(
+            QStringLiteral("Неверный формат ответа сервера: в строке %1 общее число заявок \"%2\" не "
+                           "является неотрицательным целым числом")
+                .arg(lastRow + 1)
+                .arg(totalText.left(64)));
+    DemandsCount = total;
 }

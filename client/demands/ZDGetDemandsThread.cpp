@@ -64,7 +64,8 @@ void TGetDemandsThread::Requests()
         break;
     }
     FDemandsCount = 0;
-    FDataModule.GetAllDemands(response, FLocalHeader.ID_Trader, FDemandsCount, FFormats, FSoundTimeBegin, FIdState);
+    FDataModule.GetAllDemands(response, FLocalHeader.ID_Trader, FDemandsCount, FFormats, FSoundTimeBegin,
+                              FIdState, FPageSize);
     synchronize([this] {
         FCallBackGetDemandsProcedure(FDataModule.cdsDemandsThread, FDataModule.cdsDatePostThread, FDemandsCount);
     });

@@ -1,19 +1,15 @@
 #include "platform/sys/IniFile.h"
 
 #include "platform/sys/Exception.h"
+#include "platform/sys/FileReplace.h"
 #include "platform/sys/Formats.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace zd {
 
@@ -193,29 +189,13 @@ void IniFile::save() const
     // Written beside the file and renamed over it: a failure leaves the old file whole, and a
     // link in its place is replaced, never written through. The file may hold a proxy password,
     // so it is the owner's alone whatever it was before.
-    const QFileInfo target(m_fileName);
-    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    const auto fail = [&](const QString &why) {
-        throw Exception(QStringLiteral("Не удалось записать файл %1: %2").arg(m_fileName, why));
-    };
-    const auto failErrno = [&] { fail(QString::fromLocal8Bit(std::strerror(errno))); };
-    if (!file.open())
-        fail(file.errorString());
-    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
-        failErrno();
     QString text;
     for (const Line &line : m_lines)
         text += line.text + line.end;
     QByteArray bytes = text.toUtf8();
     if (m_bom)
         bytes.prepend(kBom);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        fail(file.errorString());
-    if (::fsync(file.handle()) != 0)
-        failErrno();
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(m_fileName).constData()) != 0)
-        failErrno();
-    file.setAutoRemove(false); // it is the file now
+    ReplaceFile(m_fileName, bytes, S_IRUSR | S_IWUSR, ReadOnlyFile::Replace);
 }
 
 } // namespace zd

@@ -1,10 +1,11 @@
 #include "platform/xls/Workbook.h"
 
+#include "platform/sys/Exception.h"
+#include "platform/sys/FileReplace.h"
 #include "platform/xls/Biff.h"
 #include "platform/xls/CompoundFile.h"
 
 #include <QHash>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -210,13 +211,14 @@ QByteArray Workbook::toBytes() const
 
 bool Workbook::save(const QString &path, QString *errorText) const
 {
-    const QByteArray bytes = toBytes();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    try {
+        ReplaceFile(path, toBytes(), 0666, ReadOnlyFile::Keep);
         return true;
-    if (errorText)
-        *errorText = file.errorString();
-    return false;
+    } catch (const Exception &e) {
+        if (errorText)
+            *errorText = e.message();
+        return false;
+    }
 }
 
 } // namespace zd::xls

@@ -165,7 +165,8 @@ public:
 
     // The whole .xls file.
     QByteArray toBytes() const;
-    // Writes the file, replacing an existing one only once the new one is complete. False, with
+    // Writes the file, replacing an existing one only once the new one is complete; a link in its
+    // place is replaced, never written through, and a read-only file is kept. False, with
     // `errorText`, when it cannot be written.
     bool save(const QString &path, QString *errorText = nullptr) const;
 

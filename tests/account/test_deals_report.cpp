@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -221,6 +222,60 @@ TEST_F(DealReport, FailedSaveShowsTheBoxAndOpensNothingThatIsNotThere)
     EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Error);
     EXPECT_TRUE(processes.started.empty());
     EXPECT_TRUE(QFileInfo(file(5001)).isDir());
+}
+
+// A link where the report goes (to a file outside the documents folder, or to nothing) is
+// replaced by the report; what it pointed at stays as it was.
+TEST_F(DealReport, ALinkInTheFilesPlaceIsReplacedNeverWrittenThrough)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString victim = outside.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_TRUE(QFile::link(victim, file(5001)));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("not-there.xls")), file(5002)));
+    TDealInfo d = dealreport::deal();
+    for (const std::int32_t num : {5001, 5002}) {
+        d.p_NUM_DEAL = num;
+        BuildDealReport(dealreport::firms(), dealreport::traders(), d, true, dealreport::kSession);
+        EXPECT_FALSE(QFileInfo(file(num)).isSymLink()) << num;
+        EXPECT_EQ(readBack(file(num)).text("A4"), QStringLiteral("ИНФОРМАЦИЯ О СОВЕРШЕННОЙ БИРЖЕВОЙ СДЕЛКЕ"));
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"victim.txt"});
+    ASSERT_EQ(processes.started.size(), 2u);
+    EXPECT_EQ(processes.started[0].arguments, QStringList{file(5001)});
+    EXPECT_EQ(processes.started[1].arguments, QStringList{file(5002)});
+}
+
+// A read-only report of the deal is not replaced: the box says so, and the old file, which is
+// not this report, is not opened.
+TEST_F(DealReport, AReadOnlyFileIsKeptSaidAndNotOpened)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    {
+        QFile f(file(5001));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old report");
+    }
+    ASSERT_TRUE(QFile::setPermissions(file(5001), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    BuildDealReport(dealreport::firms(), dealreport::traders(), dealreport::deal(), true, dealreport::kSession);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, kSaveFailed + QStringLiteral("\n\rФайл доступен только для чтения: ") + file(5001));
+    EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Error);
+    EXPECT_TRUE(processes.started.empty());
+    QFile f(file(5001));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old report"));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"5001.xls"}); // no new file left
 }
 
 // ---- The run over the listed deals, against the simulator ----

@@ -55,7 +55,11 @@ TEST_F(ErrorForm, RetryAnswersTrueAndShowsTheTextUnderTheMainCaption)
 
 TEST_F(ErrorForm, ClosingTheWindowGivesUp)
 {
-    whenModal([](TErrorForm *f) { f->close(); });
+    whenModal([](TErrorForm *f) {
+        // Window managers refuse the closing command to a window that does not say it may close.
+        EXPECT_TRUE(f->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        f->close();
+    });
     EXPECT_FALSE(ShowErrorForm(QStringLiteral("x")));
 }
 

@@ -49,6 +49,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -209,9 +210,17 @@ TEST_F(MainWindow, EveryScreenGetsTheOneContext)
 
 TEST_F(MainWindow, SlowRequestsStretchTheIntervalUntilTheConnectionErrorDialog)
 {
+    // A period-state request that the server does not answer.
+    ASSERT_TRUE(zdtest::waitUntil(
+        [&] { return form->GlobalTimer->enabled() && form->TopFrame->FPeriodIsRunning == 0; }));
+    const auto hold = server.hold(QStringLiteral("GetPeriodState"));
+    const auto release = qScopeGuard([&] { hold->release(); });
+    ui::sendMessage(form->TopFrame, WM_GET_PERIOD_STATE);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return form->TopFrame->PeriodRequestAwaitsServer(); }));
+    ASSERT_EQ(form->TopFrame->FPeriodIsRunning, 1);
+
     zd::FakeRandom random;
     form->FInterval = 15000;
-    form->TopFrame->FPeriodIsRunning = 1;
     std::vector<int> seen;
     for (int k = 0; k < 5; ++k) {
         form->GlobalTimerTimer();
@@ -235,6 +244,51 @@ TEST_F(MainWindow, SlowRequestsStretchTheIntervalUntilTheConnectionErrorDialog)
     EXPECT_EQ(shownText, QStringLiteral("Превышен интервал ожидания"));
     EXPECT_TRUE(form->GlobalTimer->enabled()); // retried
     EXPECT_FALSE(form->ErrorStop);
+}
+
+// The client's own business is no lost connection: a tick that finds the period-state answer
+// waiting for the main thread, or that comes late because the main thread was busy, neither
+// stretches the interval nor opens the connection-error dialog (at the stage's 60000 ms one
+// stretched tick would).
+TEST_F(MainWindow, ABusyClientIsNoLostConnection)
+{
+    zdtest::ModalWatcher dialogs([](QWidget *w) { w->close(); });
+    const auto idle = [&] { return form->GlobalTimer->enabled() && form->TopFrame->FPeriodIsRunning == 0; };
+    ASSERT_TRUE(zdtest::waitUntil(idle));
+    ASSERT_EQ(form->FInterval, 60000);
+    const auto asked = [&] { return server.requests(QStringLiteral("GetPeriodState")).size(); };
+
+    // The answer is here, but the main thread has not taken it yet when the tick comes.
+    auto hold = server.hold(QStringLiteral("GetPeriodState"));
+    auto release = qScopeGuard([&] { hold->release(); });
+    ui::sendMessage(form->TopFrame, WM_GET_PERIOD_STATE);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return form->TopFrame->PeriodRequestAwaitsServer(); }));
+    const std::size_t before = asked();
+    hold->release();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (form->TopFrame->PeriodRequestAwaitsServer() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms); // no events: the delivery waits
+    ASSERT_FALSE(form->TopFrame->PeriodRequestAwaitsServer());
+    ASSERT_EQ(form->TopFrame->FPeriodIsRunning, 1);
+    form->GlobalTimerTimer();
+    EXPECT_EQ(form->FInterval, 60000);
+    EXPECT_TRUE(form->GlobalTimer->enabled());
+    ASSERT_TRUE(zdtest::waitUntil(idle));
+    EXPECT_EQ(asked(), before); // the tick asked for nothing more while the answer was on its way
+
+    // A tick due while the main thread was busy for longer comes late, whatever is in flight.
+    hold = server.hold(QStringLiteral("GetPeriodState"));
+    ui::sendMessage(form->TopFrame, WM_GET_PERIOD_STATE);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return form->TopFrame->PeriodRequestAwaitsServer(); }));
+    form->GlobalTimer->stop();
+    form->GlobalTimer->setInterval(50);
+    ui::sendMessage(form.get(), WM_REFRESH_DATA); // period data start the timer
+    ASSERT_TRUE(form->GlobalTimer->enabled());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50 + TMainForm::kLateTickMs + 500)); // busy
+    ASSERT_TRUE(zdtest::waitUntil([&] { return form->GlobalTimer->interval() >= 9000; })); // it ticked
+    EXPECT_EQ(form->FInterval, 60000);
+    zdtest::pump(100);
+    EXPECT_TRUE(dialogs.seen.isEmpty()) << dialogs.seen.join(u',').toStdString();
 }
 
 TEST_F(MainWindow, NextTickLiesWithinTheIntervalAndATenthAndNeverBelow9000)

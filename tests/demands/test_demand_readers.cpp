@@ -151,6 +151,75 @@ TEST_F(ListReader, CorrectionsListHasNoCountdownAndIsOrderedByLotAndDemand)
     EXPECT_EQ(order, (std::vector<int>{10, 20, 30}));
 }
 
+// A broken or hostile page fails as a whole on both screens, so the screen keeps the rows it has.
+TEST_F(ListReader, MalformedPagesFailWithTheirReason)
+{
+    const QString tenRows = [] {
+        QStringList rows;
+        for (int k = 1; k <= 10; ++k)
+            rows << ListRow(k, k).set(27, 40).text();
+        return rows.join(u'\n');
+    }();
+    const struct
+    {
+        QString page;
+        std::int32_t asked;
+        const char *message;
+    } cases[] = {
+        {tenRows, 9, "строк в ответе: 10, запрошено не более 9"},
+        {Table({ListRow(1, 1).set(27, 40).text(), ListRow(2, 2).set(27, -46).text()}), 20,
+         "в строке 2 общее число заявок \"-46\" не является неотрицательным целым числом"},
+        {Table({ListRow(1, 1).text(), ListRow(2, 2).set(27, "abc").text()}), 20,
+         "в строке 2 общее число заявок \"abc\" не является неотрицательным целым числом"},
+        {ListRow(1, 1).set(27, "2,5").text(), 20,
+         "в строке 1 общее число заявок \"2,5\" не является неотрицательным целым числом"},
+        {ListRow(1, 1).set(27, "").text(), 20,
+         "в строке 1 общее число заявок \"\" не является неотрицательным целым числом"},
+        {Table({ListRow(1, 1).text(), ListRow(1, 2).set(27, 2).text()}), 20,
+         "в строке 2 повторяется заявка 1001"},
+        {ListRow(1, 1).set(12, 1).set(6, QString(1601, u'ж')).text(), 20,
+         "в строке 1 слишком длинное поле (1601 символов)"},
+        {ListRow(1, 1).set(23, QString(257, u'7')).text(), 20,
+         "в строке 1 слишком длинное поле (257 символов)"},
+    };
+    for (const TDemandScreen screen : {TDemandScreen::Demands, TDemandScreen::Corrections}) {
+        for (const auto &c : cases) {
+            TGetDemandsDataModuleThread page(screen);
+            std::int32_t total = -1;
+            try {
+                page.GetAllDemands(c.page, 101, total, ServerFormats(), kFiveMinutes, 3, c.asked);
+                ADD_FAILURE() << "read: " << c.message;
+            } catch (const zd::Exception &e) {
+                EXPECT_EQ(e.message(),
+                          QStringLiteral("Неверный формат ответа сервера: ") + QString::fromUtf8(c.message));
+            }
+            EXPECT_EQ(total, 0) << c.message;
+        }
+    }
+    // Exactly the rows asked for, a total of 0 and a lot listed with two demands read.
+    read(Table({ListRow(1, 5).set(27, 0).text(), ListRow(2, 5).set(27, 0).text()}));
+    EXPECT_EQ(reader.cdsDemandsThread.recordCount(), 2);
+    EXPECT_EQ(count, 0);
+    reader.GetAllDemands(tenRows, 101, count, ServerFormats(), kFiveMinutes, 3, 10);
+    EXPECT_EQ(count, 40);
+}
+
+// Texts only shown in the list are held to their field's size; the delivery term, which goes back
+// to the server, is kept whole up to its limit.
+TEST_F(ListReader, ShownTextsAreHeldToTheirSize)
+{
+    const QString name = QString(1600, u'ж');
+    read(
+        ListRow(1, 1).set(12, 1).set(6, name).set(13, QString(300, u'у')).set(23, QString(256, u'7')).text());
+    const QString held = at("NameGood").toString();
+    EXPECT_EQ(held.size(), 400);
+    EXPECT_EQ(held, name.first(399) + QChar(0x2026));
+    EXPECT_EQ(at("DeliveryCondition").toString(), QString(298, u'у') + QChar(0x2026));
+    EXPECT_EQ(at("IdUslPost").toString().size(), 256);
+    read(ListRow(1, 1).set(12, 1).set(6, name.first(400)).text());
+    EXPECT_EQ(at("NameGood").toString(), name.first(400));
+}
+
 // ---- Card ----
 
 TDemandInfo SampleDemand()
@@ -380,6 +449,12 @@ TEST(QueueReader, RowsOfBothScreens)
 
     reader.GetAlterDemands(QString(), ServerFormats());
     EXPECT_TRUE(q.isEmpty());
+    // A counter demand's terms may be taken over and sent back: never cut, refused far beyond
+    // their size.
+    reader.GetAlterDemands(QueueRow(1).set(13, QString(16000, u'д')).text(), ServerFormats());
+    EXPECT_EQ(q.fieldByName("AddInformation").asString().size(), 16000);
+    EXPECT_THROW(reader.GetAlterDemands(QueueRow(1).set(13, QString(16001, u'д')).text(), ServerFormats()),
+                 zd::Exception);
     EXPECT_THROW(reader.GetAlterDemands(QueueRow(1).set(21, "—").text(), ServerFormats()), zd::Exception);
     EXPECT_THROW(reader.GetAlterDemands(TableRow(44).text() + QStringLiteral("\n") + QueueRow(2).text(), ServerFormats()),
                  zd::Exception);

@@ -42,12 +42,19 @@ TEST(DemandsScreenRules, PagingTextsAndButtons)
              Case{0, 0, 1, 20, {QStringLiteral("0"), false, false}},
              Case{1, 1, 1, 20, {QStringLiteral("1"), false, false}},
              Case{20, 20, 1, 20, {QStringLiteral("1-20"), false, false}},
+             // The range names the rows shown, whatever the total says.
+             Case{999999, 25, 2, 35, {QStringLiteral("36-60"), true, true}},
+             Case{999999, 0, 3, 35, {QStringLiteral("0"), true, true}},
+             Case{-46, 35, 1, 35, {QStringLiteral("1-35"), false, false}},
+             Case{0, 35, 1, 35, {QStringLiteral("1-35"), false, false}},
+             Case{45, 12, 0, 20, {QStringLiteral("1-12"), false, true}}, // a cleared list's page 0
          }) {
         EXPECT_EQ(Paging(c.N, c.R, c.P, c.S), c.expected) << c.N << " " << c.P;
     }
     EXPECT_EQ(PageCount(45, 20), 3);
     EXPECT_EQ(PageCount(0, 20), 0);
     EXPECT_EQ(PageCount(5, 0), 5); // the page size is at least 1
+    EXPECT_EQ(PageCount(2147483647, 35), 61356676);
 }
 
 TEST(DemandsScreenRules, PeriodLayoutByDirectionAndType)
