@@ -8,8 +8,11 @@
 #include "platform/sys/Process.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 #include <stdexcept>
+#include <utility>
 
 using namespace zd::xls;
 
@@ -218,9 +221,37 @@ TDealReportFile BuildDealReport(const QString &AFirms, const QString &ATraders, 
         ui::showMessage(text, QStringLiteral("Zernodesk"), ui::Icon::Error);
     }
     // An earlier file of the deal that could not be replaced is not this report: it is not opened.
-    if (AExcel && saved)
-        result.OpenFailed = !zd::openDocument(file);
+    if (AExcel && saved) {
+        const QString folder = result.Folder;
+        result.OpenFailed = !zd::openDocument(file, nullptr, [folder](const QString &) { TellDealReportNotOpened(folder); });
+    }
     return result;
+}
+
+namespace {
+
+// Folders whose reports an opener gave up on after it had started, told in one box a moment
+// after the first: the openers of one run end together.
+QStringList &LateFailures()
+{
+    static QStringList folders;
+    return folders;
+}
+
+} // namespace
+
+void TellDealReportNotOpened(const QString &AFolder)
+{
+    QStringList &late = LateFailures();
+    if (late.contains(AFolder))
+        return;
+    late << AFolder;
+    if (late.size() > 1)
+        return;
+    QTimer::singleShot(300, QCoreApplication::instance(), [] {
+        const QStringList folders = std::exchange(LateFailures(), {});
+        ui::guarded([&] { ShowDealReportsNotOpened(folders); });
+    });
 }
 
 void ShowDealReportsNotOpened(const QStringList &AFolders)

@@ -40,3 +40,5 @@ TDealReportFile BuildDealReport(const QString &AFirms, const QString &ATraders, 
 
 // Tells the trader that written reports could not be opened, and in which folders they are.
 void ShowDealReportsNotOpened(const QStringList &AFolders);
+// The same for an opener that started and then failed: folders told within a moment share a box.
+void TellDealReportNotOpened(const QString &AFolder);

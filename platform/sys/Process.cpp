@@ -1,5 +1,6 @@
 #include "platform/sys/Process.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <atomic>
 
@@ -51,9 +52,32 @@ bool RecordingProcesses::startDetached(const QString &program, const QStringList
     return result;
 }
 
-bool openDocument(const QString &path, QString *errorText)
+bool openDocument(const QString &path, QString *errorText, std::function<void(const QString &)> onFailure)
 {
-    return startDetached(QStringLiteral("xdg-open"), {path}, {}, errorText);
+    const QString opener = QStringLiteral("xdg-open");
+    if (g_launcher.load() || !onFailure || !QCoreApplication::instance())
+        return startDetached(opener, {path}, {}, errorText);
+    // A child watched for its exit code: the opener says so when nothing can open the type.
+    // It belongs to the application, so its end is heard after the caller has gone.
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setProgram(opener);
+    process->setArguments({path});
+    process->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, onFailure](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (status == QProcess::CrashExit)
+                             onFailure(process->errorString());
+                         else if (exitCode != 0)
+                             onFailure(QStringLiteral("%1 exited with code %2").arg(process->program()).arg(exitCode));
+                     });
+    process->start(QIODevice::ReadOnly);
+    if (process->waitForStarted(-1))
+        return true;
+    if (errorText)
+        *errorText = process->errorString();
+    delete process;
+    return false;
 }
 
 bool startDetached(const QString &program, const QStringList &arguments, const QString &workingDirectory,

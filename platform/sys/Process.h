@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace zd {
@@ -35,8 +36,11 @@ bool startDetached(const QString &program, const QStringList &arguments, const Q
                    QString *errorText = nullptr);
 
 // Opens `path` with the program the desktop associates with its type (xdg-open), without waiting.
-// False, with `errorText`, when the opener could not be started.
-bool openDocument(const QString &path, QString *errorText = nullptr);
+// False, with `errorText`, when the opener could not be started. An opener that starts but then
+// fails (no program for the type, say) calls `onFailure` later, on the calling thread's event
+// loop, with a text; the opener is watched, not waited for.
+bool openDocument(const QString &path, QString *errorText = nullptr,
+                  std::function<void(const QString &errorText)> onFailure = {});
 
 // Where startDetached() starts programs: the system unless a test installs a fake.
 class ProcessLauncher

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -276,6 +277,45 @@ TEST_F(DealReport, AReadOnlyFileIsKeptSaidAndNotOpened)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old report"));
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"5001.xls"}); // no new file left
+}
+
+// The desktop's opener may start and still fail (no program opens the type): that is said too,
+// once for the reports of a moment, naming their folder; an opener that succeeds says nothing.
+TEST_F(DealReport, AnOpenerThatFailsAfterStartingIsToldWithTheFolder)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const auto opener = [&](int exitCode) {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QStringLiteral("#!/bin/sh\nexit %1\n").arg(exitCode).toLatin1());
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    };
+    zdtest::ScopedEnv env;
+    env.set("PATH", bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
+    zd::ProcessLauncher::setInstance(nullptr); // the system's opener: the one on PATH
+    const auto restore = qScopeGuard([&] { zd::ProcessLauncher::setInstance(&processes); });
+
+    ASSERT_NO_FATAL_FAILURE(opener(0));
+    EXPECT_FALSE(BuildDealReport(dealreport::firms(), dealreport::traders(), dealreport::deal(), true,
+                                 dealreport::kSession)
+                     .OpenFailed);
+    zdtest::pump(500);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    ASSERT_NO_FATAL_FAILURE(opener(3));
+    TDealInfo other = dealreport::deal();
+    other.p_NUM_DEAL = 5002;
+    for (const TDealInfo &deal : {dealreport::deal(), other})
+        EXPECT_FALSE(BuildDealReport(dealreport::firms(), dealreport::traders(), deal, true, dealreport::kSession).OpenFailed);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !boxes.shown.empty(); }));
+    zdtest::pump(500);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Не удалось открыть сведения о сделке программой для файлов Excel.\n"
+                                                  "Сведения сохранены в папке:\n") +
+                                       folder());
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Сделки"));
 }
 
 // ---- The run over the listed deals, against the simulator ----
