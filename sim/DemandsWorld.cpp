@@ -166,6 +166,33 @@ DemandsWorld::Good good(std::int32_t id, const char *name, const char *sort, dou
     return g;
 }
 
+// A counter demand in `lot`'s queue: another firm offers the lot's goods from its country at its
+// own price and volume, on the terms the queues of the purchase and busy worlds share.
+DemandsWorld::Demand counterOn(const DemandsWorld::Demand &lot, std::int32_t id, std::int32_t trader, std::int32_t firm,
+                               const char *countryCode, const char *countryName, double price, double value,
+                               const char *status)
+{
+    DemandsWorld::Demand c = lot;
+    c.kind = DemandsWorld::Kind::Counter;
+    c.id = id;
+    c.trader = trader;
+    c.firm = firm;
+    c.client = QString::number(200000 + firm * 100 + 1);
+    c.branch = firm * 10 + 1;
+    for (DemandsWorld::Good &g : c.goods) {
+        g.countryCode = QString::fromLatin1(countryCode);
+        g.countryName = QString::fromUtf8(countryName);
+        g.price = price;
+        g.value = value;
+    }
+    c.deliveryPeriod = QStringLiteral("в течение 10 дней с даты заключения договора");
+    c.paymentTerms = QStringLiteral("предоплата 50 % в течение 5 банковских дней");
+    c.location = QStringLiteral("Брестская обл.");
+    c.idUslPost = QStringLiteral("3");
+    c.status = QString::fromUtf8(status);
+    return c;
+}
+
 } // namespace
 
 DemandsWorld::DemandsWorld(std::function<double()> now) : m_now(std::move(now))
@@ -325,28 +352,11 @@ void DemandsWorld::seedPurchaseSession(double start)
     const auto counter = [&](std::int32_t id, std::int32_t lotNum, std::int32_t trader, std::int32_t firm,
                              const char *name, const char *countryCode, const char *countryName, double price,
                              double value, const char *status) {
-        const Demand &l = *lot(lotNum);
-        Demand c = l;
-        c.kind = Kind::Counter;
-        c.id = id;
+        Demand c = counterOn(*lot(lotNum), id, trader, firm, countryCode, countryName, price, value, status);
         c.idGood = id + 500;
-        c.trader = trader;
-        c.firm = firm;
-        c.client = QStringLiteral("%1").arg(200000 + firm * 100 + 1);
-        c.branch = firm * 10 + 1;
-        for (Good &g : c.goods) {
+        for (Good &g : c.goods)
             g.name = QString::fromUtf8(name);
-            g.countryCode = QString::fromLatin1(countryCode);
-            g.countryName = QString::fromUtf8(countryName);
-            g.price = price;
-            g.value = value;
-        }
         c.deliveryCondition = QStringLiteral("склад продавца");
-        c.deliveryPeriod = QStringLiteral("в течение 10 дней с даты заключения договора");
-        c.paymentTerms = QStringLiteral("предоплата 50 % в течение 5 банковских дней");
-        c.location = QStringLiteral("Брестская обл.");
-        c.idUslPost = QStringLiteral("3");
-        c.status = QString::fromUtf8(status);
         m_demands[c.id] = c;
     };
     counter(9101, 201, 201, 21, "Кукуруза на зерно (гибрид)", "643", "Россия", 455.0, 400, "Не рассмотрена");
@@ -401,27 +411,11 @@ void DemandsWorld::seedBusy()
     const auto makeCounter = [&](const Demand &l, std::int32_t id, std::int32_t trader, std::int32_t firm,
                                  const QString &suffix, const char *countryCode, const char *countryName, double price,
                                  double value, const char *status) {
-        Demand c = l;
-        c.kind = Kind::Counter;
-        c.id = id;
+        Demand c = counterOn(l, id, trader, firm, countryCode, countryName, price, value, status);
         c.idGood = id + 5000;
-        c.trader = trader;
-        c.firm = firm;
-        c.client = QString::number(200000 + firm * 100 + 1);
-        c.branch = firm * 10 + 1;
-        for (Good &g : c.goods) {
+        for (Good &g : c.goods)
             g.name += suffix;
-            g.countryCode = QString::fromLatin1(countryCode);
-            g.countryName = QString::fromUtf8(countryName);
-            g.price = price;
-            g.value = value;
-        }
         c.deliveryCondition = QStringLiteral("склад покупателя");
-        c.deliveryPeriod = QStringLiteral("в течение 10 дней с даты заключения договора");
-        c.paymentTerms = QStringLiteral("предоплата 50 % в течение 5 банковских дней");
-        c.location = QStringLiteral("Брестская обл.");
-        c.idUslPost = QStringLiteral("3");
-        c.status = QString::fromUtf8(status);
         m_demands[c.id] = c;
     };
 

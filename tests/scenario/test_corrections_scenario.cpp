@@ -7,7 +7,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
 #include "sim/TradingServerSim.h"
-#include "tests/support/ScreenScenario.h"
+#include "tests/scenario/DemandScreenScenario.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,89 +18,10 @@ namespace {
 
 using namespace zdtest;
 
-const QString kLot = QStringLiteral("Лот");
 const QString kAdmit = QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk");
 const QString kReject = QStringLiteral("GridAlterDemandsThirdDBTableViewReject");
 
-class CorrectionsScenario : public ScreenScenario
-{
-protected:
-    // The purchase session, whose buyer (the server states direction 1) corrects his own lots.
-    static Setup Purchase()
-    {
-        Setup s;
-        s.session = sim::DemandsWorld::kSessionType4;
-        s.periodType = 3;
-        return s;
-    }
-    // The grain session's seller.
-    static Setup Grain()
-    {
-        Setup s;
-        s.periodType = 3;
-        s.direction = 2;
-        return s;
-    }
-
-    TDemandsThirdPeriodFrame &screen() const { return *form->DemandsThirdPeriodFrame; }
-    ui::DataGridView *list() const { return screen().GridDemandsThird; }
-    ui::RecordGridView *card() const { return screen().GridDemandThirdInfo; }
-    ui::DataGridView *queue() const { return screen().GridAlterDemandsThird; }
-    int rowOfLot(int numLot) const { return rowWith(list(), kLot, QString::number(numLot)); }
-    QString focusedLot() const { return cellText(list(), currentRow(list()), kLot); }
-
-    std::int32_t demandOf(int numLot)
-    {
-        return server.locked([&] { return server.demands().lot(numLot)->id; });
-    }
-    std::vector<std::int32_t> goodsOf(int numLot)
-    {
-        return server.locked([&] {
-            std::vector<std::int32_t> ids;
-            for (const sim::DemandsWorld::Good &g : server.demands().lot(numLot)->goods)
-                ids.push_back(g.id);
-            return ids;
-        });
-    }
-    // The trader's own lots in the session, as the simulator holds them.
-    int ownLots(std::int32_t session)
-    {
-        return server.locked([&] {
-            int n = 0;
-            for (const sim::DemandsWorld::Demand *l : server.demands().lots())
-                n += l->session == session && l->trader == sim::DemandsWorld::kDemoTrader;
-            return n;
-        });
-    }
-
-    void focusLot(int numLot)
-    {
-        const int row = rowOfLot(numLot);
-        ASSERT_GE(row, 1) << "lot " << numLot << " is not on the page, or is its first row";
-        ASSERT_TRUE(clickCell(list(), row));
-        waitTicks(2);
-        ASSERT_EQ(focusedLot(), QString::number(numLot));
-    }
-    ::testing::AssertionResult cardShows(int numLot)
-    {
-        return waitFor(
-            [&] {
-                return card()->isVisible() && card()->isEnabled() &&
-                       cardText(card(), QStringLiteral("Лот №")) == QString::number(numLot);
-            },
-            QStringLiteral("the card of lot %1").arg(numLot));
-    }
-    // The queue of the focused lot, opened with its button.
-    void openQueue(int numLot, int rows)
-    {
-        ASSERT_TRUE(clickButton(screen().btnCrossThirdInfoDemand));
-        ASSERT_TRUE(cardShows(numLot));
-        ASSERT_TRUE(waitFor([&] { return queue()->isVisible() && rowCount(queue()) == rows; }, QStringLiteral("the queue")));
-        waitTicks(2);
-        ASSERT_EQ(focusedLot(), QString::number(numLot));
-    }
-    QString statusOf(int row) const { return cellText(queue(), row, QStringLiteral("Статус заявки")); }
-};
+using CorrectionsScenario = CorrectionsScreenScenario;
 
 // Entered in the correction period, the seller's own demands fill the list's grid page by page,
 // at the usual and at the minimum size of the window.
@@ -154,38 +75,17 @@ TEST_F(CorrectionsScenario, ACorrectionOfAnOwnLotOtherThanTheFirst)
     ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
     ASSERT_TRUE(clickButton(screen().btnThirdEditDemand));
     ASSERT_TRUE(cardShows(numLot));
-    EXPECT_EQ(screen().btnCorrectDemandInfo->text(), QStringLiteral("Скорректировать лот №306"));
-    const auto prices = [&] {
-        std::vector<double> v;
-        for (int r = 0; r < rowCount(screen().GridCombinedDemandsThird); ++r)
-            v.push_back(amountOf(cellText(screen().GridCombinedDemandsThird, r, QStringLiteral("Текущая цена (без НДС)")))
-                            .value_or(-1));
-        return v;
-    };
-    const std::vector<double> before = prices();
-    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(send()->text(), QStringLiteral("Скорректировать лот №306"));
+    const QString price = QStringLiteral("Текущая цена (без НДС)");
+    ASSERT_EQ(lotRowPrices(price).size(), 2u);
     const QString cost = QStringLiteral("Стоимость (с уч. НДС)");
-    ASSERT_TRUE(clickSpin(card(), cost, true));
-    ASSERT_TRUE(waitFor([&] { return prices() != before; }, QStringLiteral("a price step")));
-    waitTicks(2);
-    const double step = amountOf(cardText(card(), QStringLiteral("Шаг цены"))).value_or(0);
-    for (std::size_t k = 0; k < before.size(); ++k)
-        EXPECT_NEAR(prices()[k] - before[k], step, 1e-9) << "lot row " << k;
+    ASSERT_NO_FATAL_FAILURE(stepUp(cost, price));
 
-    const std::optional<double> shown = amountOf(cardText(card(), cost));
-    ASSERT_TRUE(shown.has_value());
-    wire.mark();
-    ASSERT_TRUE(clickButton(screen().btnCorrectDemandInfo));
-    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Заявка скорректирована"); }, QStringLiteral("the status")));
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
-    ASSERT_EQ(wire.count(QStringLiteral("EditEngCombinedDemand")), 1) << wire.names().toStdString();
+    CardSent sent;
+    ASSERT_NO_FATAL_FAILURE(
+        sendCard(numLot, cost, QStringLiteral("EditEngCombinedDemand"), QStringLiteral("Заявка скорректирована"), sent));
     EXPECT_EQ(wire.count(QStringLiteral("EditEngDemand")), 0);
-    const SentDemand sent = sentDemand(*wire.last(QStringLiteral("EditEngCombinedDemand")));
-    EXPECT_EQ(sent.info.p_ID_Demand, demandOf(numLot));
-    EXPECT_EQ(sent.info.p_NUM_LOT, numLot);
-    EXPECT_EQ(sent.goods, goodsOf(numLot));
-    EXPECT_DOUBLE_EQ(sent.info.p_PRICE, *shown);
-    for (std::int32_t g : sent.consigneeGoods)
+    for (std::int32_t g : sent.demand.consigneeGoods)
         EXPECT_EQ(g, goodsOf(numLot).front()) << "a consignee of another lot";
 }
 
@@ -201,16 +101,11 @@ TEST_F(CorrectionsScenario, TheQueueAdmitsAndRejectsOnTheFocusedLot)
     ASSERT_TRUE(cardShows(numLot));
     waitTicks(2);
     EXPECT_EQ(focusedLot(), QString::number(numLot));
-    EXPECT_EQ(screen().btnCorrectDemandInfo->text(), QStringLiteral("Скорректировать лот №405"));
+    EXPECT_EQ(send()->text(), QStringLiteral("Скорректировать лот №405"));
     ASSERT_NO_FATAL_FAILURE(openQueue(numLot, 3));
-    EXPECT_TRUE(screen().GridDemandThirdInfoAlter->isVisible());
+    EXPECT_TRUE(counterCard()->isVisible());
 
-    const int row = [&] {
-        for (int r = 0; r < rowCount(queue()); ++r)
-            if (statusOf(r) == QStringLiteral("Не рассмотрена"))
-                return r;
-        return -1;
-    }();
+    const int row = rowWith(queue(), QStringLiteral("Статус заявки"), QStringLiteral("Не рассмотрена"));
     ASSERT_GE(row, 0);
     const std::int32_t counter = server.locked([&] {
         const auto counters = server.demands().countersOn(demandOf(numLot));
@@ -253,22 +148,10 @@ TEST_F(CorrectionsScenario, AQueueRowShowsItsCounterDemandsCostWithVat)
     open(Purchase());
     ASSERT_NO_FATAL_FAILURE(focusLot(403));
     ASSERT_NO_FATAL_FAILURE(openQueue(403, 3));
-    ui::RecordGridView *counter = screen().GridDemandThirdInfoAlter;
-    const QString cost = QStringLiteral("Стоимость (с учётом НДС)");
     for (int row : {2, 0}) {
         SCOPED_TRACE(row);
-        ASSERT_TRUE(clickCell(queue(), row));
-        ASSERT_TRUE(waitFor(
-            [&] {
-                return cardText(counter, QStringLiteral("Объём лота")) == cellText(queue(), row, QStringLiteral("Объём")) &&
-                       amountOf(cardText(counter, QStringLiteral("Текущая стоимость (с уч. НДС)"))).value_or(0) > 0;
-            },
-            QStringLiteral("the counter card of queue row %1").arg(row)));
-        waitTicks(2);
-        const std::optional<double> listed = amountOf(cellText(queue(), row, cost));
-        ASSERT_TRUE(listed.has_value());
-        EXPECT_EQ(listed, amountOf(cardText(counter, QStringLiteral("Стоимость (с уч. НДС)"))));
-        EXPECT_EQ(listed, amountOf(cardText(counter, QStringLiteral("Текущая стоимость (с уч. НДС)"))));
+        double listed = 0;
+        ASSERT_NO_FATAL_FAILURE(queueRowCostIsTheCounterCards(row, listed));
     }
 }
 

@@ -6,7 +6,7 @@
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/RecordGridView.h"
 #include "sim/TradingServerSim.h"
-#include "tests/support/ScreenScenario.h"
+#include "tests/scenario/DemandScreenScenario.h"
 #include "tests/support/TestEnv.h"
 
 #include <QLabel>
@@ -19,75 +19,15 @@ namespace {
 
 using namespace zdtest;
 
-const QString kLot = QStringLiteral("Лот");
-
-class DemandsScenario : public ScreenScenario
+class DemandsScenario : public DemandsScreenScenario
 {
 protected:
-    TDemandsFrame &screen() const { return *form->DemandsFrame; }
-    ui::DataGridView *list() const { return screen().GridDemands; }
-    ui::RecordGridView *card() const { return screen().GridDemandInfo; }
-    int rowOfLot(int numLot) const { return rowWith(list(), kLot, QString::number(numLot)); }
-    QString focusedLot() const { return cellText(list(), currentRow(list()), kLot); }
-
-    // The lot's own demand and the ids of its goods, as the simulator holds them.
-    std::int32_t demandOf(int numLot)
-    {
-        return server.locked([&] { return server.demands().lot(numLot)->id; });
-    }
-    std::vector<std::int32_t> goodsOf(int numLot)
-    {
-        return server.locked([&] {
-            std::vector<std::int32_t> ids;
-            for (const sim::DemandsWorld::Good &g : server.demands().lot(numLot)->goods)
-                ids.push_back(g.id);
-            return ids;
-        });
-    }
-
-    // Clicks the lot's row and lets two countdown ticks pass: the focus stays on it.
-    void focusLot(int numLot)
-    {
-        const int row = rowOfLot(numLot);
-        ASSERT_GE(row, 1) << "lot " << numLot << " is not on the page, or is its first row";
-        ASSERT_TRUE(clickCell(list(), row));
-        waitTicks(2);
-        ASSERT_EQ(focusedLot(), QString::number(numLot));
-        ASSERT_EQ(currentRow(list()), row);
-    }
-    // The card panel is open with the card of the lot, titled `title`.
-    ::testing::AssertionResult cardShows(int numLot, const QString &title)
-    {
-        return waitFor(
-            [&] {
-                return screen().pMain1ClientInfo->isVisible() && card()->isVisible() && card()->isEnabled() &&
-                       cardText(card(), QStringLiteral("Лот №")) == QString::number(numLot) &&
-                       screen().lblNameInfo->text() == title;
-            },
-            QStringLiteral("the card of lot %1 titled \"%2\"").arg(numLot).arg(title));
-    }
-    // A price column of the card's lot rows, row by row.
-    std::vector<double> lotRowPrices(const QString &caption) const
-    {
-        std::vector<double> v;
-        for (int r = 0; r < rowCount(screen().GridCombinedDemands); ++r)
-            v.push_back(amountOf(cellText(screen().GridCombinedDemands, r, caption)).value_or(-1));
-        return v;
-    }
-    double priceStep() const { return amountOf(cardText(card(), QStringLiteral("Шаг цены"))).value_or(0); }
-    // One click on the spin of `caption` moves every lot row's `rowCaption` by one price step.
+    // A price step by the spin's arrow; the spin takes no wheel: the price stays under the
+    // turning wheel.
     void stepUpOnce(const QString &caption, const QString &rowCaption)
     {
-        const std::vector<double> before = lotRowPrices(rowCaption);
-        ASSERT_FALSE(before.empty());
-        ASSERT_TRUE(clickSpin(card(), caption, true));
-        ASSERT_TRUE(waitFor([&] { return lotRowPrices(rowCaption) != before; }, QStringLiteral("a price step")));
-        waitTicks(2);
+        ASSERT_NO_FATAL_FAILURE(stepUp(caption, rowCaption));
         const std::vector<double> after = lotRowPrices(rowCaption);
-        ASSERT_EQ(after.size(), before.size());
-        for (std::size_t k = 0; k < after.size(); ++k)
-            EXPECT_NEAR(after[k] - before[k], priceStep(), 1e-9) << rowCaption.toStdString() << " of lot row " << k;
-        // The spin takes no wheel: the price stays under the turning wheel.
         ASSERT_TRUE(turnWheelOver(card(), caption, false));
         ASSERT_TRUE(turnWheelOver(card(), caption, true));
         waitTicks(1);
@@ -150,8 +90,8 @@ TEST_F(DemandsScenario, ARowClickedThenTwoTicksThenEachCardView)
                 << "a card of demand " << c.param(QStringLiteral("p_ID_Demand")).i;
     }
     // The queue of the lot with the counter card beside the own card.
-    EXPECT_EQ(rowCount(screen().GridAlterDemands), 3);
-    EXPECT_TRUE(screen().GridDemandInfoAlter->isVisible());
+    EXPECT_EQ(rowCount(queue()), 3);
+    EXPECT_TRUE(counterCard()->isVisible());
 }
 
 // A new demand on the fourth lot: a client picked in its list, the offer stepped by the spin's
@@ -170,23 +110,13 @@ TEST_F(DemandsScenario, ANewDemandOnALotOtherThanTheFirst)
     ASSERT_TRUE(waitFor([&] { return cardText(card(), QStringLiteral("Клиент")).contains(client); }, QStringLiteral("the client")));
     const QString offer = QStringLiteral("Стоимость предложения (с уч. НДС)");
     ASSERT_NO_FATAL_FAILURE(stepUpOnce(offer, QStringLiteral("Цена предложения (без НДС)")));
-    const std::optional<double> shown = amountOf(cardText(card(), offer));
-    ASSERT_TRUE(shown.has_value());
 
-    wire.mark();
-    ASSERT_TRUE(clickButton(screen().btnEditDemandInfo));
-    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Заявка принята"); }, QStringLiteral("the status")));
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
-    ASSERT_EQ(wire.count(QStringLiteral("AddOppositeDemand")), 1) << wire.names().toStdString();
+    CardSent sent;
+    ASSERT_NO_FATAL_FAILURE(sendCard(numLot, offer, QStringLiteral("AddOppositeDemand"), QStringLiteral("Заявка принята"), sent));
     EXPECT_EQ(wire.count(QStringLiteral("AddOppositeCombDemand")), 0);
-    const SentDemand sent = sentDemand(*wire.last(QStringLiteral("AddOppositeDemand")));
-    EXPECT_EQ(sent.info.p_ID_Demand, demandOf(numLot));
-    EXPECT_EQ(sent.info.p_NUM_LOT, numLot);
-    EXPECT_EQ(sent.goods, goodsOf(numLot));
-    EXPECT_DOUBLE_EQ(sent.info.p_PRICE, *shown);
-    EXPECT_EQ(sent.info.p_RegNumClient, QStringLiteral("100567"));
+    EXPECT_EQ(sent.demand.info.p_RegNumClient, QStringLiteral("100567"));
     // The lot's new price is listed.
-    EXPECT_TRUE(waitFor([&] { return amountOf(cellText(list(), rowOfLot(numLot), QStringLiteral("Стоимость (с учётом НДС)"))) == shown; },
+    EXPECT_TRUE(waitFor([&] { return amountOf(cellText(list(), rowOfLot(numLot), QStringLiteral("Стоимость (с учётом НДС)"))) == sent.shown; },
                         QStringLiteral("the lot's new cost in the list")));
 }
 
@@ -212,21 +142,12 @@ TEST_F(DemandsScenario, ACounterDemandOnALotOtherThanTheFirstCarriesItsOwnConsig
     EXPECT_EQ(screen().btnEditDemandInfo->text(), QStringLiteral("Подать заявку"));
     const QString offer = QStringLiteral("Стоимость предложения (с уч. НДС)");
     ASSERT_NO_FATAL_FAILURE(stepUpOnce(offer, QStringLiteral("Цена предложения (без НДС)")));
-    const std::optional<double> shown = amountOf(cardText(card(), offer));
-    ASSERT_TRUE(shown.has_value());
 
-    wire.mark();
-    ASSERT_TRUE(clickButton(screen().btnEditDemandInfo));
-    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Встречная заявка принята"); }, QStringLiteral("the status")));
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
-    ASSERT_EQ(wire.count(QStringLiteral("AddAlterDemand")), 1) << wire.names().toStdString();
-    const SentDemand sent = sentDemand(*wire.last(QStringLiteral("AddAlterDemand")));
-    EXPECT_EQ(sent.info.p_ID_Demand, demandOf(numLot));
-    EXPECT_EQ(sent.info.p_NUM_LOT, numLot);
-    EXPECT_EQ(sent.goods, goodsOf(numLot));
-    EXPECT_DOUBLE_EQ(sent.info.p_PRICE, *shown);
+    CardSent sent;
+    ASSERT_NO_FATAL_FAILURE(
+        sendCard(numLot, offer, QStringLiteral("AddAlterDemand"), QStringLiteral("Встречная заявка принята"), sent));
     // The lot's consignees (the simulator has two that are not deleted), none of another lot.
-    EXPECT_EQ(sent.consigneeGoods, std::vector<std::int32_t>(2, goodsOf(numLot).front()));
+    EXPECT_EQ(sent.demand.consigneeGoods, std::vector<std::int32_t>(2, goodsOf(numLot).front()));
 }
 
 // The seller corrects his own lot, not the first one, by one step of the cost spin.
@@ -240,19 +161,9 @@ TEST_F(DemandsScenario, ACorrectionOfAnOwnLotOtherThanTheFirst)
     EXPECT_EQ(screen().btnEditDemandInfo->text(), QStringLiteral("Скорректировать лот №305"));
     const QString cost = QStringLiteral("Стоимость (с уч. НДС)");
     ASSERT_NO_FATAL_FAILURE(stepUpOnce(cost, QStringLiteral("Текущая цена (без НДС)")));
-    const std::optional<double> shown = amountOf(cardText(card(), cost));
-    ASSERT_TRUE(shown.has_value());
 
-    wire.mark();
-    ASSERT_TRUE(clickButton(screen().btnEditDemandInfo));
-    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Заявка скорректирована"); }, QStringLiteral("the status")));
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
-    ASSERT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
-    const SentDemand sent = sentDemand(*wire.last(QStringLiteral("EditEngDemand")));
-    EXPECT_EQ(sent.info.p_ID_Demand, demandOf(numLot));
-    EXPECT_EQ(sent.info.p_NUM_LOT, numLot);
-    EXPECT_EQ(sent.goods, goodsOf(numLot));
-    EXPECT_DOUBLE_EQ(sent.info.p_PRICE, *shown);
+    CardSent sent;
+    ASSERT_NO_FATAL_FAILURE(sendCard(numLot, cost, QStringLiteral("EditEngDemand"), QStringLiteral("Заявка скорректирована"), sent));
 }
 
 // A queue row's cost with VAT is its counter demand's: the counter card beside it totals the
@@ -263,25 +174,12 @@ TEST_F(DemandsScenario, AQueueRowShowsItsCounterDemandsCostWithVat)
     ASSERT_NO_FATAL_FAILURE(focusLot(307));
     ASSERT_TRUE(clickButton(screen().btnCrossDemand));
     ASSERT_TRUE(cardShows(307, QStringLiteral("Информация по заявке")));
-    ui::DataGridView *queue = screen().GridAlterDemands;
-    ui::RecordGridView *counter = screen().GridDemandInfoAlter;
-    ASSERT_TRUE(waitFor([&] { return rowCount(queue) == 3; }, QStringLiteral("the queue")));
-    const QString cost = QStringLiteral("Стоимость (с учётом НДС)");
+    ASSERT_TRUE(waitFor([&] { return rowCount(queue()) == 3; }, QStringLiteral("the queue")));
     for (int row : {1, 0}) {
         SCOPED_TRACE(row);
-        ASSERT_TRUE(clickCell(queue, row));
-        ASSERT_TRUE(waitFor(
-            [&] {
-                return cardText(counter, QStringLiteral("Объём лота")) == cellText(queue, row, QStringLiteral("Объём")) &&
-                       amountOf(cardText(counter, QStringLiteral("Текущая стоимость (с уч. НДС)"))).value_or(0) > 0;
-            },
-            QStringLiteral("the counter card of queue row %1").arg(row)));
-        waitTicks(2);
-        const std::optional<double> listed = amountOf(cellText(queue, row, cost));
-        ASSERT_TRUE(listed.has_value());
-        EXPECT_EQ(listed, amountOf(cardText(counter, QStringLiteral("Стоимость (с уч. НДС)"))));
-        EXPECT_EQ(listed, amountOf(cardText(counter, QStringLiteral("Текущая стоимость (с уч. НДС)"))));
-        EXPECT_LT(amountOf(cellText(queue, row, QStringLiteral("Цена (без НДС)"))).value_or(0), *listed);
+        double listed = 0;
+        ASSERT_NO_FATAL_FAILURE(queueRowCostIsTheCounterCards(row, listed));
+        EXPECT_LT(amountOf(cellText(queue(), row, QStringLiteral("Цена (без НДС)"))).value_or(0), listed);
     }
 }
 
@@ -333,7 +231,7 @@ TEST_F(DemandsScenario, APageTakenOverWhileACardIsOpen)
     const int perPage = rowCount(list());
     ASSERT_TRUE(clickButton(screen().btnNextLot));
     const QString next = QString::number(300 + perPage + 1);
-    ASSERT_TRUE(waitFor([&] { return cellText(list(), 0, kLot) == next; }, QStringLiteral("the next page")));
+    ASSERT_TRUE(waitFor([&] { return lotAt(0) == next; }, QStringLiteral("the next page")));
     waitTicks(2);
     const int total = screen().pCountDemands->text().toInt();
     EXPECT_EQ(total, 60);

@@ -3,7 +3,6 @@
 // screens' timers running between the steps. Each case reads the request log (operation, lot,
 // demand, consignees, how many went out) and what the trader is told.
 #include "client/core/ZDConst.h"
-#include "client/core/ZDErrorForm.h"
 #include "client/core/ZDMainForm.h"
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 #include "client/demands/ZDDemandsDataModule.h"
@@ -13,11 +12,9 @@
 #include "platform/ui/RecordGridView.h"
 #include "platform/ui/WindowMessages.h"
 #include "sim/TradingServerSim.h"
-#include "tests/support/ModalWatcher.h"
-#include "tests/support/ScreenScenario.h"
+#include "tests/scenario/DemandScreenScenario.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -26,103 +23,14 @@ namespace {
 
 using namespace zdtest;
 
-const QString kLot = QStringLiteral("Лот");
 const QString kCost = QStringLiteral("Стоимость (с уч. НДС)");
 const QString kOffer = QStringLiteral("Стоимость предложения (с уч. НДС)");
-const QString kUnchanged = QStringLiteral("Данные не изменились, заявка не принята");
-const QString kRefusal = QStringLiteral("Цена вне допустимых границ");
-
-class SendingScenario : public ScreenScenario
-{
-protected:
-    std::int32_t demandOf(int numLot)
-    {
-        return server.locked([&] { return server.demands().lot(numLot)->id; });
-    }
-    std::vector<std::int32_t> goodsOf(int numLot)
-    {
-        return server.locked([&] {
-            std::vector<std::int32_t> ids;
-            for (const sim::DemandsWorld::Good &g : server.demands().lot(numLot)->goods)
-                ids.push_back(g.id);
-            return ids;
-        });
-    }
-    // New lots numbered below the session's first: the list puts them first, and the last
-    // `count` rows of the first page move on to the next.
-    void insertLotsBefore(int count)
-    {
-        server.locked([&] {
-            for (int j = 0; j < count; ++j) {
-                sim::DemandsWorld::Demand l = *server.demands().lot(301);
-                l.id = 39000 + j;
-                l.lotId = l.id;
-                l.idGood = 49000 + j;
-                l.numLot = 300 - j;
-                l.goods.front().id = l.idGood;
-                server.demands().put(l);
-            }
-        });
-    }
-    // A correction whose answer is refused with an error code, held back until released.
-    static sim::Outcome HeldRefusal()
-    {
-        sim::Outcome o = sim::Outcome::error(23, kRefusal);
-        o.hold = std::make_shared<sim::HttpHold>();
-        return o;
-    }
-    // The connection-error dialog, answered "retry" with a click; its text is kept.
-    void retryOnConnectionError()
-    {
-        whenModal<TErrorForm>([this](TErrorForm *f) {
-            told = f->MemoSystemError->toPlainText();
-            QTest::mouseClick(f->btnOK, Qt::LeftButton);
-        });
-    }
-    QString told;
-};
 
 // ---- The demands screen ----
 
-class DemandsSending : public SendingScenario
+class DemandsSending : public DemandsScreenScenario
 {
 protected:
-    TDemandsFrame &screen() const { return *form->DemandsFrame; }
-    ui::DataGridView *list() const { return screen().GridDemands; }
-    ui::RecordGridView *card() const { return screen().GridDemandInfo; }
-    QPushButton *send() const { return screen().btnEditDemandInfo; }
-    int rowOfLot(int numLot) const { return rowWith(list(), kLot, QString::number(numLot)); }
-    QString focusedLot() const { return cellText(list(), currentRow(list()), kLot); }
-
-    void focusLot(int numLot)
-    {
-        const int row = rowOfLot(numLot);
-        ASSERT_GE(row, 1) << "lot " << numLot << " is not on the page, or is its first row";
-        ASSERT_TRUE(clickCell(list(), row));
-        waitTicks(1);
-        ASSERT_EQ(focusedLot(), QString::number(numLot));
-    }
-    ::testing::AssertionResult cardShows(int numLot, const QString &title)
-    {
-        return waitFor(
-            [&] {
-                return screen().pMain1ClientInfo->isVisible() && card()->isEnabled() &&
-                       cardText(card(), QStringLiteral("Лот №")) == QString::number(numLot) &&
-                       screen().lblNameInfo->text() == title;
-            },
-            QStringLiteral("the card of lot %1 titled \"%2\"").arg(numLot).arg(title));
-    }
-    // The lot's card in a view, its cost or offer one price step up.
-    void openAndStep(int numLot, QPushButton *view, const QString &title, const QString &spin)
-    {
-        ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
-        ASSERT_TRUE(clickButton(view));
-        ASSERT_TRUE(cardShows(numLot, title));
-        const QString before = cardText(card(), spin);
-        ASSERT_TRUE(clickSpin(card(), spin, true));
-        ASSERT_TRUE(waitFor([&] { return cardText(card(), spin) != before; }, QStringLiteral("a price step")));
-        waitTicks(1);
-    }
     // The seller corrects his own lot 305 in the pre-trading period.
     void stepOwnLot()
     {
@@ -134,30 +42,6 @@ protected:
         const data::DataSet &q = screen().FDemandsDataModule->cdsAlterDemands;
         return q.valueAt(row, q.fieldIndex(QStringLiteral("IdDemand"))).toInt();
     }
-    // The send that follows a lost answer: the card the server holds comes before the button is
-    // back, and the natural retry sends nothing.
-    void lostAnswerReadsTheServerAgain(const QString &operation, const QString &success)
-    {
-        server.script(operation, sim::Outcome::lostAnswer());
-        const auto fresh = server.hold(QStringLiteral("GetDemandInfo"));
-        retryOnConnectionError();
-        wire.mark();
-        ASSERT_TRUE(clickButton(send()));
-        ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); }, QStringLiteral("the connection-error dialog")));
-        ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetDemandInfo")) == 1; },
-                            QStringLiteral("the card read again")));
-        waitTicks(1);
-        EXPECT_FALSE(send()->isEnabled()) << "sendable again before the server's state shows";
-        fresh->release();
-        ASSERT_TRUE(waitFor([&] { return send()->isEnabled(); }, QStringLiteral("the send button back")));
-        waitTicks(1);
-        EXPECT_NE(status(), success);
-        EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
-        // The card read again is the one to send from: nothing in it differs from the server's.
-        ASSERT_TRUE(clickButton(send()));
-        ASSERT_TRUE(waitFor([&] { return boxes.lastText() == kUnchanged; }, kUnchanged));
-        EXPECT_EQ(wire.count(operation), 1) << wire.names().toStdString();
-    }
 };
 
 // The consignees that go with a correction are its own lot's, though another lot's were loaded
@@ -165,7 +49,7 @@ protected:
 TEST_F(DemandsSending, ACorrectionAfterAnotherLotsCardCarriesItsOwnLotsConsignees)
 {
     open({.periodType = 1, .direction = 2});
-    ASSERT_NO_FATAL_FAILURE(focusLot(303));
+    ASSERT_NO_FATAL_FAILURE(focusLot(303, 1));
     ASSERT_TRUE(clickButton(screen().btnInfoDemand));
     ASSERT_TRUE(cardShows(303, QStringLiteral("Информация по заявке")));
     ASSERT_TRUE(clickCell(list(), rowOfLot(306)));
@@ -175,14 +59,9 @@ TEST_F(DemandsSending, ACorrectionAfterAnotherLotsCardCarriesItsOwnLotsConsignee
     ASSERT_TRUE(waitFor([&] { return !screen().pMain1ClientInfo->isVisible(); }, QStringLiteral("the panel to close")));
 
     ASSERT_NO_FATAL_FAILURE(stepOwnLot());
-    wire.mark();
-    ASSERT_TRUE(clickButton(send()));
-    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Заявка скорректирована"); }, QStringLiteral("the status")));
-    ASSERT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
-    const SentDemand sent = sentDemand(*wire.last(QStringLiteral("EditEngDemand")));
-    EXPECT_EQ(sent.info.p_NUM_LOT, 305);
-    EXPECT_EQ(sent.info.p_ID_Demand, demandOf(305));
-    EXPECT_EQ(sent.consigneeGoods, std::vector<std::int32_t>(2, goodsOf(305).front()));
+    CardSent sent;
+    ASSERT_NO_FATAL_FAILURE(sendCard(305, kCost, QStringLiteral("EditEngDemand"), QStringLiteral("Заявка скорректирована"), sent));
+    EXPECT_EQ(sent.demand.consigneeGoods, std::vector<std::int32_t>(2, goodsOf(305).front()));
 }
 
 // After "Скорректировать лот №…" the pages taken over while the corrected card is on its way
@@ -217,7 +96,7 @@ TEST_F(DemandsSending, TheScreenStaysLockedUntilTheCorrectedCardArrives)
 TEST_F(DemandsSending, ObservingActsOnTheLotAskedAbout)
 {
     open({});
-    ASSERT_NO_FATAL_FAILURE(focusLot(304));
+    ASSERT_NO_FATAL_FAILURE(focusLot(304, 1));
     const std::int32_t asked = demandOf(304);
     const int below = rowCount(list()) - rowOfLot(304);
     boxes.onShow = [&](const ui::MessageRequest &) {
@@ -252,9 +131,9 @@ TEST_F(DemandsSending, WithdrawingActsOnTheCounterDemandAskedAbout)
         k.firm = sim::DemandsWorld::kDemoFirm;
         server.demands().put(k);
     });
-    ASSERT_NO_FATAL_FAILURE(focusLot(307));
+    ASSERT_NO_FATAL_FAILURE(focusLot(307, 1));
     ASSERT_TRUE(clickButton(screen().btnCrossDemand));
-    ui::DataGridView *queue = screen().GridAlterDemands;
+    ui::DataGridView *queue = this->queue();
     ASSERT_TRUE(waitFor([&] { return rowCount(queue) == 4; }, QStringLiteral("the queue")));
     int row = -1;
     for (int r = 0; r < rowCount(queue); ++r)
@@ -290,24 +169,14 @@ TEST_F(DemandsSending, ClicksMadeWhileASendBlocksAreNotReplayed)
 {
     open({.periodType = 1, .direction = 2});
     ASSERT_NO_FATAL_FAILURE(stepOwnLot());
-    const sim::Outcome refused = HeldRefusal();
-    server.script(QStringLiteral("EditEngDemand"), refused);
-    wire.mark();
-    std::thread trader = inputWhileHeld(QStringLiteral("EditEngDemand"), refused.hold, {windowClick(send()), windowClick(send())});
-    // Joined before any assertion can end the test with the thread still running.
-    const ::testing::AssertionResult clicked = clickButton(send());
-    trader.join();
-    ASSERT_TRUE(clicked);
-    ASSERT_TRUE(waitFor([&] { return boxes.lastText() == kRefusal; }, kRefusal));
-    waitTicks(1);
-    EXPECT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
-    EXPECT_EQ(boxes.shown.size(), 1u) << boxes.lastText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(refusedCorrectionSwallowsClicks());
     EXPECT_TRUE(send()->isEnabled()) << "a refusal leaves the card to be mended";
 
     boxes.shown.clear();
     const auto observed = server.hold(QStringLiteral("SetObservedDemand"));
     QPushButton *observe = screen().cxBtnObserved;
-    trader = inputWhileHeld(QStringLiteral("SetObservedDemand"), observed, {windowClick(observe), windowClick(observe)});
+    std::thread trader = inputWhileHeld(QStringLiteral("SetObservedDemand"), observed, {windowClick(observe), windowClick(observe)});
+    // Joined before any assertion can end the test with the thread still running.
     const ::testing::AssertionResult observedClick = clickButton(observe);
     trader.join();
     ASSERT_TRUE(observedClick);
@@ -344,45 +213,13 @@ TEST_F(DemandsSending, ACounterDemandWhoseAnswerIsLostShowsTheServersCardBeforeT
 
 // ---- The corrections screen ----
 
-class CorrectionsSending : public SendingScenario
+class CorrectionsSending : public CorrectionsScreenScenario
 {
 protected:
-    static Setup Purchase()
-    {
-        Setup s;
-        s.session = sim::DemandsWorld::kSessionType4;
-        s.periodType = 3;
-        return s;
-    }
-    static Setup Grain()
-    {
-        Setup s;
-        s.periodType = 3;
-        s.direction = 2;
-        return s;
-    }
-    TDemandsThirdPeriodFrame &screen() const { return *form->DemandsThirdPeriodFrame; }
-    ui::DataGridView *list() const { return screen().GridDemandsThird; }
-    ui::RecordGridView *card() const { return screen().GridDemandThirdInfo; }
-    ui::DataGridView *queue() const { return screen().GridAlterDemandsThird; }
-    QPushButton *send() const { return screen().btnCorrectDemandInfo; }
-    int rowOfLot(int numLot) const { return rowWith(list(), kLot, QString::number(numLot)); }
-
     // The own lot's card with its cost one price step up.
-    void openAndStep(int numLot)
+    void stepOwnLot(int numLot)
     {
-        const int row = rowOfLot(numLot);
-        ASSERT_GE(row, 1);
-        ASSERT_TRUE(clickCell(list(), row));
-        waitTicks(1);
-        ASSERT_TRUE(clickButton(screen().btnThirdEditDemand));
-        ASSERT_TRUE(waitFor(
-            [&] { return card()->isEnabled() && cardText(card(), QStringLiteral("Лот №")) == QString::number(numLot); },
-            QStringLiteral("the card")));
-        const QString before = cardText(card(), kCost);
-        ASSERT_TRUE(clickSpin(card(), kCost, true));
-        ASSERT_TRUE(waitFor([&] { return cardText(card(), kCost) != before; }, QStringLiteral("a price step")));
-        waitTicks(1);
+        ASSERT_NO_FATAL_FAILURE(openAndStep(numLot, screen().btnThirdEditDemand, QString(), kCost));
     }
 };
 
@@ -392,39 +229,24 @@ TEST_F(CorrectionsSending, ClicksMadeWhileASendBlocksAreNotReplayed)
 {
     open(Purchase());
     const int numLot = 405;
-    ASSERT_NO_FATAL_FAILURE(openAndStep(numLot));
-    const sim::Outcome refused = HeldRefusal();
-    server.script(QStringLiteral("EditEngDemand"), refused);
-    wire.mark();
-    std::thread trader = inputWhileHeld(QStringLiteral("EditEngDemand"), refused.hold, {windowClick(send()), windowClick(send())});
-    // Joined before any assertion can end the test with the thread still running.
-    const ::testing::AssertionResult clicked = clickButton(send());
-    trader.join();
-    ASSERT_TRUE(clicked);
-    ASSERT_TRUE(waitFor([&] { return boxes.lastText() == kRefusal; }, kRefusal));
-    waitTicks(1);
-    EXPECT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
-    EXPECT_EQ(boxes.shown.size(), 1u) << boxes.lastText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(stepOwnLot(numLot));
+    ASSERT_NO_FATAL_FAILURE(refusedCorrectionSwallowsClicks());
 
     // The queue: a counter demand not yet decided on is admitted once.
-    ASSERT_TRUE(clickButton(screen().btnCrossThirdInfoDemand));
-    ASSERT_TRUE(waitFor([&] { return queue()->isVisible() && rowCount(queue()) == 3; }, QStringLiteral("the queue")));
-    waitTicks(1);
+    ASSERT_NO_FATAL_FAILURE(openQueue(numLot, 3, 1));
     const QString admit = QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk");
-    int row = -1;
-    for (int r = 0; r < rowCount(queue()) && row < 0; ++r)
-        if (cellText(queue(), r, QStringLiteral("Статус заявки")) == QStringLiteral("Не рассмотрена"))
-            row = r;
+    const int row = rowWith(queue(), QStringLiteral("Статус заявки"), QStringLiteral("Не рассмотрена"));
     ASSERT_GE(row, 0);
     const QPoint button = queue()->buttonRect(row, columnOf(queue(), admit)).center();
     boxes.shown.clear();
     const auto admitted = server.hold(QStringLiteral("AcceptAlterDemand"));
-    trader = inputWhileHeld(QStringLiteral("AcceptAlterDemand"), admitted,
-                            {windowClick(queue()->viewport(), button), windowClick(queue()->viewport(), button)});
+    std::thread trader = inputWhileHeld(QStringLiteral("AcceptAlterDemand"), admitted,
+                                        {windowClick(queue()->viewport(), button), windowClick(queue()->viewport(), button)});
+    // Joined before any assertion can end the test with the thread still running.
     const ::testing::AssertionResult admitClick = clickCellButton(queue(), row, admit);
     trader.join();
     ASSERT_TRUE(admitClick);
-    ASSERT_TRUE(waitFor([&] { return cellText(queue(), row, QStringLiteral("Статус заявки")) == QStringLiteral("Допущена"); },
+    ASSERT_TRUE(waitFor([&] { return statusOf(row) == QStringLiteral("Допущена"); },
                         QStringLiteral("the counter demand admitted")));
     waitTicks(1);
     EXPECT_EQ(wire.count(QStringLiteral("AcceptAlterDemand")), 1) << wire.names().toStdString();
@@ -436,26 +258,9 @@ TEST_F(CorrectionsSending, ClicksMadeWhileASendBlocksAreNotReplayed)
 TEST_F(CorrectionsSending, ACorrectionWhoseAnswerIsLostShowsTheServersCardBeforeTheNextSend)
 {
     open(Grain());
-    ASSERT_NO_FATAL_FAILURE(openAndStep(305));
-    server.script(QStringLiteral("EditEngDemand"), sim::Outcome::lostAnswer());
-    const auto fresh = server.hold(QStringLiteral("GetDemandInfo"));
-    retryOnConnectionError();
-    wire.mark();
-    ASSERT_TRUE(clickButton(send()));
-    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); }, QStringLiteral("the connection-error dialog")));
-    ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetDemandInfo")) == 1; },
-                        QStringLiteral("the card read again")));
-    waitTicks(1);
-    EXPECT_FALSE(send()->isEnabled()) << "sendable again before the server's state shows";
-    fresh->release();
-    ASSERT_TRUE(waitFor([&] { return send()->isEnabled(); }, QStringLiteral("the send button back")));
-    waitTicks(1);
-    EXPECT_NE(status(), QStringLiteral("Заявка скорректирована"));
+    ASSERT_NO_FATAL_FAILURE(stepOwnLot(305));
+    ASSERT_NO_FATAL_FAILURE(lostAnswerReadsTheServerAgain(QStringLiteral("EditEngDemand"), QStringLiteral("Заявка скорректирована")));
     server.locked([&] { EXPECT_EQ(server.demands().lot(305)->corrected, 1) << "the server applied it"; });
-    // The card read again is the one to send from: nothing in it differs from the server's.
-    ASSERT_TRUE(clickButton(send()));
-    ASSERT_TRUE(waitFor([&] { return boxes.lastText() == kUnchanged; }, kUnchanged));
-    EXPECT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
 }
 
 } // namespace

@@ -1,0 +1,308 @@
+#include "tests/scenario/DemandScreenScenario.h"
+
+#include "client/core/ZDErrorForm.h"
+#include "client/core/ZDMainForm.h"
+#include "client/correction/ZDDemandsThirdPeriodFrame.h"
+#include "client/demands/ZDDemandsFrame.h"
+#include "platform/ui/DataGridView.h"
+#include "platform/ui/RecordGridView.h"
+#include "sim/TradingServerSim.h"
+#include "tests/support/ModalWatcher.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <thread>
+
+namespace zdtest {
+
+namespace {
+
+const QString kLot = QStringLiteral("Лот");
+const QString kRefusal = QStringLiteral("Цена вне допустимых границ");
+const QString kUnchanged = QStringLiteral("Данные не изменились, заявка не принята");
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Both screens
+
+ui::DataGridView *DemandScreenScenario::list() const
+{
+    return controls().frame->GridDemands;
+}
+
+int DemandScreenScenario::rowOfLot(int numLot) const
+{
+    return rowWith(list(), kLot, QString::number(numLot));
+}
+
+QString DemandScreenScenario::lotAt(int row) const
+{
+    return cellText(list(), row, kLot);
+}
+
+QString DemandScreenScenario::focusedLot() const
+{
+    return lotAt(currentRow(list()));
+}
+
+std::int32_t DemandScreenScenario::demandOf(int numLot)
+{
+    return server.locked([&] { return server.demands().lot(numLot)->id; });
+}
+
+std::vector<std::int32_t> DemandScreenScenario::goodsOf(int numLot)
+{
+    return server.locked([&] {
+        std::vector<std::int32_t> ids;
+        for (const sim::DemandsWorld::Good &g : server.demands().lot(numLot)->goods)
+            ids.push_back(g.id);
+        return ids;
+    });
+}
+
+int DemandScreenScenario::ownLots(std::int32_t session)
+{
+    return server.locked([&] {
+        int n = 0;
+        for (const sim::DemandsWorld::Demand *l : server.demands().lots())
+            n += l->session == session && l->trader == sim::DemandsWorld::kDemoTrader;
+        return n;
+    });
+}
+
+void DemandScreenScenario::insertLotsBefore(int count)
+{
+    server.locked([&] {
+        for (int j = 0; j < count; ++j) {
+            sim::DemandsWorld::Demand l = *server.demands().lot(301);
+            l.id = 39000 + j;
+            l.lotId = l.id;
+            l.idGood = 49000 + j;
+            l.numLot = 300 - j;
+            l.goods.front().id = l.idGood;
+            server.demands().put(l);
+        }
+    });
+}
+
+void DemandScreenScenario::focusLot(int numLot, int ticks)
+{
+    const int row = rowOfLot(numLot);
+    ASSERT_GE(row, 1) << "lot " << numLot << " is not on the page, or is its first row";
+    ASSERT_TRUE(clickCell(list(), row));
+    waitTicks(ticks);
+    ASSERT_EQ(focusedLot(), QString::number(numLot));
+    ASSERT_EQ(currentRow(list()), row);
+}
+
+::testing::AssertionResult DemandScreenScenario::cardShows(int numLot, const QString &title)
+{
+    return waitFor(
+        [&] {
+            return cardOpen(title) && card()->isVisible() && card()->isEnabled() &&
+                   cardText(card(), QStringLiteral("Лот №")) == QString::number(numLot);
+        },
+        title.isEmpty() ? QStringLiteral("the card of lot %1").arg(numLot)
+                        : QStringLiteral("the card of lot %1 titled \"%2\"").arg(numLot).arg(title));
+}
+
+void DemandScreenScenario::openAndStep(int numLot, QPushButton *view, const QString &title, const QString &spin)
+{
+    ASSERT_NO_FATAL_FAILURE(focusLot(numLot, 1));
+    ASSERT_TRUE(clickButton(view));
+    ASSERT_TRUE(cardShows(numLot, title));
+    const QString before = cardText(card(), spin);
+    ASSERT_TRUE(clickSpin(card(), spin, true));
+    ASSERT_TRUE(waitFor([&] { return cardText(card(), spin) != before; }, QStringLiteral("a price step")));
+    waitTicks(1);
+}
+
+std::vector<double> DemandScreenScenario::lotRowPrices(const QString &caption) const
+{
+    std::vector<double> v;
+    for (int r = 0; r < rowCount(lotRows()); ++r)
+        v.push_back(amountOf(cellText(lotRows(), r, caption)).value_or(-1));
+    return v;
+}
+
+double DemandScreenScenario::priceStep() const
+{
+    return amountOf(cardText(card(), QStringLiteral("Шаг цены"))).value_or(0);
+}
+
+void DemandScreenScenario::stepUp(const QString &spin, const QString &rowCaption)
+{
+    const std::vector<double> before = lotRowPrices(rowCaption);
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(clickSpin(card(), spin, true));
+    ASSERT_TRUE(waitFor([&] { return lotRowPrices(rowCaption) != before; }, QStringLiteral("a price step")));
+    waitTicks(2);
+    const std::vector<double> after = lotRowPrices(rowCaption);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t k = 0; k < after.size(); ++k)
+        EXPECT_NEAR(after[k] - before[k], priceStep(), 1e-9) << rowCaption.toStdString() << " of lot row " << k;
+}
+
+void DemandScreenScenario::sendCard(int numLot, const QString &amount, const QString &operation, const QString &said,
+                                    CardSent &sent)
+{
+    const std::optional<double> shown = amountOf(cardText(card(), amount));
+    ASSERT_TRUE(shown.has_value()) << amount.toStdString();
+    sent.shown = *shown;
+    wire.mark();
+    ASSERT_TRUE(clickButton(send()));
+    ASSERT_TRUE(waitFor([&] { return status() == said; }, QStringLiteral("the status")));
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
+    ASSERT_EQ(wire.count(operation), 1) << wire.names().toStdString();
+    sent.demand = sentDemand(*wire.last(operation));
+    EXPECT_EQ(sent.demand.info.p_ID_Demand, demandOf(numLot));
+    EXPECT_EQ(sent.demand.info.p_NUM_LOT, numLot);
+    EXPECT_EQ(sent.demand.goods, goodsOf(numLot));
+    EXPECT_DOUBLE_EQ(sent.demand.info.p_PRICE, sent.shown);
+}
+
+void DemandScreenScenario::queueRowCostIsTheCounterCards(int row, double &listed)
+{
+    const QString current = QStringLiteral("Текущая стоимость (с уч. НДС)");
+    ASSERT_TRUE(clickCell(queue(), row));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return cardText(counterCard(), QStringLiteral("Объём лота")) == cellText(queue(), row, QStringLiteral("Объём")) &&
+                   amountOf(cardText(counterCard(), current)).value_or(0) > 0;
+        },
+        QStringLiteral("the counter card of queue row %1").arg(row)));
+    waitTicks(2);
+    const std::optional<double> cost = amountOf(cellText(queue(), row, QStringLiteral("Стоимость (с учётом НДС)")));
+    ASSERT_TRUE(cost.has_value());
+    listed = *cost;
+    EXPECT_EQ(cost, amountOf(cardText(counterCard(), QStringLiteral("Стоимость (с уч. НДС)"))));
+    EXPECT_EQ(cost, amountOf(cardText(counterCard(), current)));
+}
+
+void DemandScreenScenario::refusedCorrectionSwallowsClicks()
+{
+    const QString operation = QStringLiteral("EditEngDemand");
+    sim::Outcome refused = sim::Outcome::error(23, kRefusal);
+    refused.hold = std::make_shared<sim::HttpHold>();
+    server.script(operation, refused);
+    wire.mark();
+    std::thread trader = inputWhileHeld(operation, refused.hold, {windowClick(send()), windowClick(send())});
+    // Joined before any assertion can end the test with the thread still running.
+    const ::testing::AssertionResult clicked = clickButton(send());
+    trader.join();
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(waitFor([&] { return boxes.lastText() == kRefusal; }, kRefusal));
+    waitTicks(1);
+    EXPECT_EQ(wire.count(operation), 1) << wire.names().toStdString();
+    EXPECT_EQ(boxes.shown.size(), 1u) << boxes.lastText().toStdString();
+}
+
+void DemandScreenScenario::retryOnConnectionError()
+{
+    whenModal<TErrorForm>([this](TErrorForm *f) {
+        told = f->MemoSystemError->toPlainText();
+        QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    });
+}
+
+void DemandScreenScenario::lostAnswerReadsTheServerAgain(const QString &operation, const QString &success)
+{
+    server.script(operation, sim::Outcome::lostAnswer());
+    const auto fresh = server.hold(QStringLiteral("GetDemandInfo"));
+    retryOnConnectionError();
+    wire.mark();
+    ASSERT_TRUE(clickButton(send()));
+    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); }, QStringLiteral("the connection-error dialog")));
+    ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetDemandInfo")) == 1; },
+                        QStringLiteral("the card read again")));
+    waitTicks(1);
+    EXPECT_FALSE(send()->isEnabled()) << "sendable again before the server's state shows";
+    fresh->release();
+    ASSERT_TRUE(waitFor([&] { return send()->isEnabled(); }, QStringLiteral("the send button back")));
+    waitTicks(1);
+    EXPECT_NE(status(), success);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
+    // The card read again is the one to send from: nothing in it differs from the server's.
+    ASSERT_TRUE(clickButton(send()));
+    ASSERT_TRUE(waitFor([&] { return boxes.lastText() == kUnchanged; }, kUnchanged));
+    EXPECT_EQ(wire.count(operation), 1) << wire.names().toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The demands screen
+
+TDemandsFrame &DemandsScreenScenario::screen() const
+{
+    return *form->DemandsFrame;
+}
+
+DemandScreenScenario::Controls DemandsScreenScenario::controls() const
+{
+    TDemandsFrame &s = screen();
+    return {&s, s.GridDemandInfo, s.btnEditDemandInfo, s.GridCombinedDemands, s.GridAlterDemands, s.GridDemandInfoAlter};
+}
+
+bool DemandsScreenScenario::cardOpen(const QString &title) const
+{
+    return screen().pMain1ClientInfo->isVisible() && (title.isEmpty() || screen().lblNameInfo->text() == title);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The corrections screen
+
+ScreenScenario::Setup CorrectionsScreenScenario::Purchase()
+{
+    Setup s;
+    s.session = sim::DemandsWorld::kSessionType4;
+    s.periodType = 3;
+    return s;
+}
+
+ScreenScenario::Setup CorrectionsScreenScenario::Grain()
+{
+    Setup s;
+    s.periodType = 3;
+    s.direction = 2;
+    return s;
+}
+
+TDemandsThirdPeriodFrame &CorrectionsScreenScenario::screen() const
+{
+    return *form->DemandsThirdPeriodFrame;
+}
+
+DemandScreenScenario::Controls CorrectionsScreenScenario::controls() const
+{
+    TDemandsThirdPeriodFrame &s = screen();
+    return {&s,
+            s.GridDemandThirdInfo,
+            s.btnCorrectDemandInfo,
+            s.GridCombinedDemandsThird,
+            s.GridAlterDemandsThird,
+            s.GridDemandThirdInfoAlter};
+}
+
+bool CorrectionsScreenScenario::cardOpen(const QString &title) const
+{
+    return title.isEmpty();
+}
+
+void CorrectionsScreenScenario::openQueue(int numLot, int rows, int ticks)
+{
+    ASSERT_TRUE(clickButton(screen().btnCrossThirdInfoDemand));
+    ASSERT_TRUE(cardShows(numLot));
+    ASSERT_TRUE(waitFor([&] { return queue()->isVisible() && rowCount(queue()) == rows; }, QStringLiteral("the queue")));
+    waitTicks(ticks);
+    ASSERT_EQ(focusedLot(), QString::number(numLot));
+}
+
+QString CorrectionsScreenScenario::statusOf(int row) const
+{
+    return cellText(queue(), row, QStringLiteral("Статус заявки"));
+}
+
+} // namespace zdtest

@@ -1,0 +1,131 @@
+#pragma once
+
+// The ground the demands and the corrections screens' scenarios share: the two screens share
+// their list, card, queue and send path, so a lot is focused, its card awaited, its price stepped
+// and its card sent the same way on both; each screen names its own controls.
+
+#include "tests/support/ScreenScenario.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+class QPushButton;
+class TDemandsFrame;
+class TDemandsFrameBase;
+class TDemandsThirdPeriodFrame;
+
+namespace zdtest {
+
+class DemandScreenScenario : public ScreenScenario
+{
+protected:
+    // ---- The screen's controls ----
+
+    struct Controls
+    {
+        TDemandsFrameBase *frame = nullptr;
+        ui::RecordGridView *card = nullptr;
+        QPushButton *send = nullptr;               // the card's button that sends it
+        ui::DataGridView *lotRows = nullptr;       // the goods rows of the card's lot
+        ui::DataGridView *queue = nullptr;         // the counter demands on the lot
+        ui::RecordGridView *counterCard = nullptr; // the card of the one chosen in the queue
+    };
+    virtual Controls controls() const = 0;
+    // Whether the card's panel is open; under `title` on a screen that titles its views.
+    virtual bool cardOpen(const QString &title) const = 0;
+
+    ui::RecordGridView *card() const { return controls().card; }
+    QPushButton *send() const { return controls().send; }
+    ui::DataGridView *lotRows() const { return controls().lotRows; }
+    ui::DataGridView *queue() const { return controls().queue; }
+    ui::RecordGridView *counterCard() const { return controls().counterCard; }
+    ui::DataGridView *list() const;
+    int rowOfLot(int numLot) const;
+    QString lotAt(int row) const;
+    QString focusedLot() const;
+
+    // ---- What the simulator holds ----
+
+    // The lot's own demand and the ids of its goods.
+    std::int32_t demandOf(int numLot);
+    std::vector<std::int32_t> goodsOf(int numLot);
+    // The demo trader's own lots in the session.
+    int ownLots(std::int32_t session);
+    // New lots numbered below the grain session's first: the list puts them first, and the last
+    // `count` rows of the first page move on to the next.
+    void insertLotsBefore(int count);
+
+    // ---- The trader's steps ----
+
+    // Clicks the lot's row and lets `ticks` countdown ticks pass: the focus stays on it.
+    void focusLot(int numLot, int ticks = 2);
+    // The card panel is open with the card of the lot (titled `title` where the screen titles it).
+    ::testing::AssertionResult cardShows(int numLot, const QString &title = {});
+    // The focused lot's card in the view of `view`, its `spin` one price step up, one tick after.
+    void openAndStep(int numLot, QPushButton *view, const QString &title, const QString &spin);
+
+    // A price column of the card's lot rows, row by row.
+    std::vector<double> lotRowPrices(const QString &caption) const;
+    double priceStep() const;
+    // One click on the spin of `spin` moves every lot row's `rowCaption` by one price step.
+    void stepUp(const QString &spin, const QString &rowCaption);
+
+    // What a send from the card carried, and the amount the card showed before.
+    struct CardSent
+    {
+        SentDemand demand;
+        double shown = 0;
+    };
+    // The card's `amount` read and the card sent: the status line says `said` with no box, one
+    // request of `operation` went out, for the lot with its own goods at the amount shown.
+    void sendCard(int numLot, const QString &amount, const QString &operation, const QString &said, CardSent &sent);
+
+    // A click on the queue's row: its counter demand's card shows the row's volume, and the row's
+    // cost with VAT (`listed`) is the one the card totals.
+    void queueRowCostIsTheCounterCards(int row, double &listed);
+
+    // ---- Sends that fail ----
+
+    // A correction refused with an error code while the trader clicks the send button twice
+    // more: one request, one box.
+    void refusedCorrectionSwallowsClicks();
+    // The connection-error dialog, answered "retry" with a click; its text is kept in `told`.
+    void retryOnConnectionError();
+    QString told;
+    // The send that follows a lost answer of `operation`: the card the server holds comes before
+    // the button is back, and the natural retry sends nothing.
+    void lostAnswerReadsTheServerAgain(const QString &operation, const QString &success);
+};
+
+// The demands screen.
+class DemandsScreenScenario : public DemandScreenScenario
+{
+protected:
+    TDemandsFrame &screen() const;
+    Controls controls() const override;
+    bool cardOpen(const QString &title) const override;
+};
+
+// The corrections screen.
+class CorrectionsScreenScenario : public DemandScreenScenario
+{
+protected:
+    // The purchase session, whose buyer (the server states direction 1) corrects his own lots.
+    static Setup Purchase();
+    // The grain session's seller.
+    static Setup Grain();
+
+    TDemandsThirdPeriodFrame &screen() const;
+    Controls controls() const override;
+    // The screen titles none of its views.
+    bool cardOpen(const QString &title) const override;
+
+    // The queue of the focused lot, opened with its button, and `ticks` ticks after.
+    void openQueue(int numLot, int rows, int ticks = 2);
+    QString statusOf(int row) const;
+};
+
+} // namespace zdtest
