@@ -61,7 +61,8 @@ int runWithRatios(int argc, char **argv, const std::vector<Ratio> &ratios)
             std::printf("\nThroughput against the baseline of the same run (goal in brackets):\n");
             header = true;
         }
-        std::printf("  %-40s %5.2fx of %-28s", r.candidate.c_str(), b->second / c->second, r.baseline.c_str());
+        const double ratio = (b->second / r.baselineUnits) / (c->second / r.candidateUnits);
+        std::printf("  %-40s %5.2fx of %-28s", r.candidate.c_str(), ratio, r.baseline.c_str());
         if (r.goal > 0)
             std::printf(" (>= %.2fx)", r.goal);
         std::printf("\n");
