@@ -14,6 +14,7 @@
 #include "client/demands/ZDDemandsFrame.h"
 #include "client/demands/ZDGetDemandsDataModuleThread.h"
 #include "platform/data/DataSetModel.h"
+#include "platform/sys/Clock.h"
 #include "platform/thread/MainThread.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/MessageBox.h"
@@ -111,15 +112,24 @@ BENCHMARK(BM_DemandPageTakenOver)->Arg(40)->Arg(kRows)->Arg(10'000)->Unit(benchm
 
 void BM_DemandCountdown(benchmark::State &state)
 {
+    // The lots were posted in the hour before 11:00 at the exchange and live an hour, so every
+    // row shows its own remaining time; the clock moves a second per tick, as the screen's does.
+    const QDateTime start(QDate(2024, 3, 12), QTime(9, 0), Qt::UTC); // the exchange is 2 hours on
+    zd::FakeClock clock(start);
     TGlobalDataModule global(QCoreApplication::applicationFilePath(), TAccessComponents{});
-    global.FPeriodData.per_Sound_Time_Begin = 300.0 / 86400.0;
+    global.FPeriodData.per_Sound_Time_Begin = 1.0 / 24.0;
     Screen screen(global);
     const int rows = int(state.range(0));
     TGetDemandsDataModuleThread &page = workerPage(rows);
     screen.GetDemandsProcedure(page.cdsDemandsThread, page.cdsDatePostThread, rows * 3);
+    int tick = 0;
     for (auto _ : state) {
         screen.UpdateTimeInDemands();
         fetchVisible(*screen.model);
+        if (++tick % 600 == 0)
+            clock.setUtc(start); // within the lots' hour
+        else
+            clock.advanceMs(1000);
     }
     state.SetItemsProcessed(state.iterations() * rows);
 }
