@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace data {
@@ -272,7 +273,9 @@ private:
     bool m_bof = true;
     bool m_eof = true;
     State m_state = State::Browse;
-    Row m_saved;              // the record before edit(), for cancel()
+    // The values edit() has overwritten so far, as they were before it, for cancel(): saving
+    // only what changes leaves the record unshared, so writing one cell copies no other.
+    std::vector<std::pair<int, QVariant>> m_saved;
 
     struct IndexDef
     {
