@@ -22,7 +22,8 @@ struct Ratio
     double baselineUnits = 1;
 };
 
-// Runs the benchmarks the command line selects, then prints baseline time / candidate time (CPU time per iteration and unit of work, so
+// Runs the benchmarks the command line selects, under the allocator settings the programs run
+// with (platform/sys/Allocator.h), then prints baseline time / candidate time (CPU time per iteration and unit of work, so
 // the candidate's relative throughput) for each pair whose two benchmarks both ran.
 int runWithRatios(int argc, char **argv, const std::vector<Ratio> &ratios);
 

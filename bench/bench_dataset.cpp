@@ -1,6 +1,7 @@
 // A list page of 10,000 rows of 30 fields: the worker's fill, the main thread's copy, ordering by
 // an index and filtering.
 
+#include "bench/BenchRatio.h"
 #include "platform/data/DataSet.h"
 
 #include <benchmark/benchmark.h>
@@ -123,4 +124,7 @@ BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return bench::runWithRatios(argc, argv, {});
+}

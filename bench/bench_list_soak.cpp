@@ -20,6 +20,7 @@
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDDemandsFrame.h"
 #include "client/demands/ZDGetDemandsDataModuleThread.h"
+#include "platform/sys/Allocator.h"
 #include "platform/sys/Clock.h"
 #include "platform/thread/MainThread.h"
 #include "platform/thread/Worker.h"
@@ -144,6 +145,7 @@ int run(int ticks)
 
 int main(int argc, char **argv)
 {
+    zd::applyAllocatorSettings(); // as the programs run
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
