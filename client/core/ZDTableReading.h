@@ -48,6 +48,7 @@ template<class RowFn> void ReadRows(data::DataSet &ds, const QString &text, cons
         return;
     const soap::TextTable table(text);
     data::ControlsDisabled quiet(ds);
+    ds.reserve(ds.recordCount() + table.rowCount());
     for (int r = 0; r < table.rowCount(); ++r) {
         TRowReader reader(table, r, ds, formats);
         ds.append();

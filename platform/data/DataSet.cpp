@@ -713,6 +713,14 @@ void DataSet::cancel()
     emitCursor(pos, true);
 }
 
+void DataSet::reserve(int records)
+{
+    if (records <= 0)
+        return;
+    m_rows.reserve(records);
+    m_view.reserve(std::size_t(records));
+}
+
 void DataSet::empty()
 {
     m_state = State::Browse;

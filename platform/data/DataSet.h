@@ -186,6 +186,10 @@ public:
     void post();
     void cancel();
 
+    // Makes room for `records` records in all, so that appending that many allocates only the
+    // records themselves (a reader that knows its row count). Changes nothing else.
+    void reserve(int records);
+
     // Removes every record. No change handler runs.
     void empty();
     // Replaces the records with every record of `source` (filtered ones too), matching fields
