@@ -1,9 +1,10 @@
 #include "bench/BenchRatio.h"
 
+#include "platform/sys/Allocator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <malloc.h>
 #include <map>
 #include <unistd.h>
 
@@ -38,12 +39,8 @@ public:
 
 int runWithRatios(int argc, char **argv, const std::vector<Ratio> &ratios)
 {
-    // Keep freed memory in the process: otherwise whether an iteration pays for fresh pages
-    // depends on what ran before it (a bare pass measured 62 or 171 ms on the same bytes), and
-    // the ratios would measure the C library's heap trimming rather than the code.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+    // As the programs run, so that a ratio is what a user gets.
+    zd::applyAllocatorSettings();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -61,7 +58,8 @@ int runWithRatios(int argc, char **argv, const std::vector<Ratio> &ratios)
             std::printf("\nThroughput against the baseline of the same run (goal in brackets):\n");
             header = true;
         }
-        std::printf("  %-40s %5.2fx of %-28s", r.candidate.c_str(), b->second / c->second, r.baseline.c_str());
+        const double ratio = (b->second / r.baselineUnits) / (c->second / r.candidateUnits);
+        std::printf("  %-40s %5.2fx of %-28s", r.candidate.c_str(), ratio, r.baseline.c_str());
         if (r.goal > 0)
             std::printf(" (>= %.2fx)", r.goal);
         std::printf("\n");

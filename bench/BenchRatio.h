@@ -16,11 +16,15 @@ struct Ratio
     // When set, the candidate's time per iteration is printed too, against this budget in
     // milliseconds (the main thread's 16 ms for a list refresh, say); nothing is asserted.
     double budgetMs = 0;
+    // The work each benchmark does, when they differ (rows of a page, say): the ratio is then
+    // of the throughput per unit, so 1.00x reads "grows linearly" for one benchmark at two sizes.
+    double candidateUnits = 1;
+    double baselineUnits = 1;
 };
 
-// Runs the benchmarks the command line selects, then prints baseline time / candidate time (CPU
-// time per iteration; the two do the same work, so this is the candidate's relative throughput)
-// for each pair whose two benchmarks both ran.
+// Runs the benchmarks the command line selects, under the allocator settings the programs run
+// with (platform/sys/Allocator.h), then prints baseline time / candidate time (CPU time per iteration and unit of work, so
+// the candidate's relative throughput) for each pair whose two benchmarks both ran.
 int runWithRatios(int argc, char **argv, const std::vector<Ratio> &ratios);
 
 } // namespace bench

@@ -3,6 +3,8 @@
 #include "client/polevod/PolevodIntf.h"
 #include "platform/soap/SoapWriter.h"
 
+#include <QStringList>
+
 #include <cstdint>
 
 namespace bench {
@@ -71,6 +73,47 @@ QString sampleTextTable(int rows)
         }
     }
     return text;
+}
+
+QString sampleDemandList(int rows)
+{
+    static const char *const kNames[] = {"Пшеница продовольственная", "Ячмень фуражный", "Овёс", "Кукуруза на зерно",
+                                         "Рожь", "Тритикале"};
+    QStringList lines;
+    lines.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QStringList f(40);
+        f[0] = QString::number(7000 + r);
+        f[1] = QString::number(5000 + r);
+        f[2] = QStringLiteral("1");
+        f[3] = QStringLiteral("12.03.2024 10:%1:00").arg(r % 60, 2, 10, QLatin1Char('0'));
+        f[4] = QStringLiteral("12.03.2024 10:59:00");
+        f[5] = QString::number(100 + r);
+        f[6] = QString::fromUtf8(kNames[r % 6]);
+        f[7] = QStringLiteral("насыпью");
+        f[8] = QStringLiteral("урожай 2024");
+        f[9] = QStringLiteral("ГОСТ");
+        f[10] = QStringLiteral("%1 класс").arg(r % 5 + 1);
+        f[12] = QStringLiteral("0");
+        f[13] = QStringLiteral("склад продавца");
+        f[14] = QStringLiteral("%1,5").arg(r % 400 + 10);
+        f[15] = QString::number(200 + r % 7);
+        f[16] = QStringLiteral("BYN");
+        f[17] = QStringLiteral("т");
+        f[19] = QString::number(r % 3);
+        f[20] = QString::number(r % 3 ? 101 : 0);
+        f[21] = QString::number(r % 4 == 0 ? 2 : 0);
+        f[22] = QStringLiteral("12.03.2024 11:00:00");
+        f[23] = QString::number(r % 3 + 1);
+        f[24] = QStringLiteral("%1,25").arg(10000 + r * 37);
+        f[25] = QStringLiteral("20");
+        f[26] = QStringLiteral("%1,00").arg(450 + r % 90);
+        f[27] = QString::number(rows * 3);
+        f[33] = QStringLiteral("0");
+        f[37] = QStringLiteral("0");
+        lines << f.join(u'\t');
+    }
+    return lines.join(u'\n');
 }
 
 TDemandInfo sampleDemand(int goods)

@@ -15,6 +15,11 @@ namespace bench {
 QString sampleTextTable(int rows);
 constexpr int kTextTableFields = 40;
 
+// A page of the demand list as the trading server writes it: `rows` rows of 40 fields, lots that
+// count down (posted within the last hour of 12.03.2024 11:00:00), some bid on, some with
+// counter demands; the filter's total is three times the page.
+QString sampleDemandList(int rows);
+
 // A demand card with `goods` goods.
 TDemandInfo sampleDemand(int goods);
 

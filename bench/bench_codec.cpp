@@ -107,7 +107,7 @@ BENCHMARK(BM_BareXmlPassList)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     return bench::runWithRatios(argc, argv,
-                                {{"BM_DecodeDemand/50", "BM_BareXmlPassDemand/50", 0.8},
-                                 {"BM_DecodeDemand/5000", "BM_BareXmlPassDemand/5000", 0.8},
+                                {{"BM_DecodeDemand/50", "BM_BareXmlPassDemand/50", 0.85},
+                                 {"BM_DecodeDemand/5000", "BM_BareXmlPassDemand/5000", 0.85},
                                  {"BM_DecodeList", "BM_BareXmlPassList", 0.8}});
 }

@@ -1,6 +1,7 @@
-// A list page of 10,000 rows of 30 fields: the worker's fill, the main thread's copy, ordering by
-// an index and filtering.
+// A list page of 10,000 rows of 30 fields: the worker's fill (against the same values put into
+// plain rows), the main thread's copy, ordering by an index and filtering.
 
+#include "bench/BenchRatio.h"
 #include "platform/data/DataSet.h"
 
 #include <benchmark/benchmark.h>
@@ -26,29 +27,32 @@ void addFields(data::DataSet &ds, bool reversed = false)
     }
 }
 
+// The value of field `f` in turn, as the fill writes it.
+QVariant nextValue(int f, std::uint32_t &seed)
+{
+    seed = seed * 1664525u + 1013904223u;
+    switch (f % 3) {
+    case 0:
+        return QVariant(int(seed >> 12));
+    case 1:
+        return QVariant(double(seed >> 8) / 100.0);
+    default:
+        return QVariant(QStringLiteral("Пшеница продовольственная %1").arg(seed >> 20));
+    }
+}
+
+// As a list reader fills its page: it knows the row count from the answer.
 void fill(data::DataSet &ds)
 {
     std::vector<data::Field *> fields;
     for (int f = 0; f < kFields; ++f)
         fields.push_back(&ds.fieldByName(QStringLiteral("F%1").arg(f)));
+    ds.reserve(kRows);
     std::uint32_t seed = 12345;
     for (int r = 0; r < kRows; ++r) {
         ds.append();
-        for (data::Field *fp : fields) {
-            seed = seed * 1664525u + 1013904223u;
-            data::Field &field = *fp;
-            switch (field.type()) {
-            case data::FieldType::Integer:
-                field.setAsInteger(int(seed >> 12));
-                break;
-            case data::FieldType::Float:
-                field.setAsFloat(double(seed >> 8) / 100.0);
-                break;
-            default:
-                field.setAsString(QStringLiteral("Пшеница продовольственная %1").arg(seed >> 20));
-                break;
-            }
-        }
+        for (int f = 0; f < kFields; ++f)
+            fields[std::size_t(f)]->setValue(nextValue(f, seed));
         ds.post();
     }
 }
@@ -77,6 +81,25 @@ void BM_Fill(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_Fill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The baseline of the fill: the same values into plain rows, reserved, with nothing checked.
+void BM_PlainFill(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::vector<QVariantList> rows;
+        rows.reserve(kRows);
+        std::uint32_t seed = 12345;
+        for (int r = 0; r < kRows; ++r) {
+            QVariantList row(kFields);
+            for (int f = 0; f < kFields; ++f)
+                row[f] = nextValue(f, seed);
+            rows.push_back(std::move(row));
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
 
 // The hand-over: the same field layout shares the records, another layout maps every value.
 void BM_CopyFrom(benchmark::State &state)
@@ -123,4 +146,7 @@ BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return bench::runWithRatios(argc, argv, {{"BM_Fill/0", "BM_PlainFill", 0.5}, {"BM_Fill/1", "BM_PlainFill", 0}});
+}

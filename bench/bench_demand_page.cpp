@@ -1,18 +1,20 @@
-// The main thread's part of a demand list refresh: a page of 1,000 demands that the list worker
-// has read arrives, the demands data module takes it over (list and countdown rows copied, the
-// current lot found again, the counts set) and the list's table model resets, and a view fetches
-// the visible rows. Measured against a bare copy of the same cells into a plain table model with
-// the same reset and fetch, in the same run. Also the one-second lot countdown over that page, and
-// the same page on the demands screen: taken into its list, the counters and paging texts set and
-// the grid painted.
+// The main thread's part of a demand list refresh: a page of 40, 1,000 or 10,000 demands that the
+// list worker has read arrives, the demands data module takes it over (list and countdown rows
+// copied, the current lot found again, the counts set) and the list's table model resets, and a
+// view fetches the visible rows. Measured against a bare copy of the same cells into a plain table
+// model with the same reset and fetch, in the same run. Also the one-second lot countdown over
+// those pages, with how its cost grows with the page, and a page of 1,000 on the demands screen:
+// taken into its list, the counters and paging texts set and the grid painted.
 
 #include "bench/BenchRatio.h"
+#include "bench/SampleAnswers.h"
 #include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDDemandsFrame.h"
 #include "client/demands/ZDGetDemandsDataModuleThread.h"
 #include "platform/data/DataSetModel.h"
+#include "platform/sys/Clock.h"
 #include "platform/thread/MainThread.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/MessageBox.h"
@@ -20,15 +22,15 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QStringList>
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kRows = 1'000;
+constexpr int kRows = 1'000; // the page on the screen
 constexpr int kVisibleRows = 40;
 
 zd::Formats serverFormats()
@@ -42,51 +44,17 @@ zd::Formats serverFormats()
     return f;
 }
 
-// A page of 1,000 demands as the list worker has it after reading the server's answer.
-TGetDemandsDataModuleThread &workerPage()
+// A page of `rows` demands as the list worker has it after reading the server's answer.
+TGetDemandsDataModuleThread &workerPage(int rows)
 {
-    static TGetDemandsDataModuleThread *reader = [] {
-        static const char *const kNames[] = {"Пшеница продовольственная", "Ячмень фуражный", "Овёс", "Кукуруза на зерно",
-                                             "Рожь", "Тритикале"};
-        QStringList rows;
-        for (int r = 0; r < kRows; ++r) {
-            QStringList f(40);
-            f[0] = QString::number(7000 + r);
-            f[1] = QString::number(5000 + r);
-            f[2] = QStringLiteral("1");
-            f[3] = QStringLiteral("12.03.2024 10:%1:00").arg(r % 60, 2, 10, QLatin1Char('0'));
-            f[4] = QStringLiteral("12.03.2024 10:59:00");
-            f[5] = QString::number(100 + r);
-            f[6] = QString::fromUtf8(kNames[r % 6]);
-            f[7] = QStringLiteral("насыпью");
-            f[8] = QStringLiteral("урожай 2024");
-            f[9] = QStringLiteral("ГОСТ");
-            f[10] = QStringLiteral("%1 класс").arg(r % 5 + 1);
-            f[12] = QStringLiteral("0");
-            f[13] = QStringLiteral("склад продавца");
-            f[14] = QStringLiteral("%1,5").arg(r % 400 + 10);
-            f[15] = QString::number(200 + r % 7);
-            f[16] = QStringLiteral("BYN");
-            f[17] = QStringLiteral("т");
-            f[19] = QString::number(r % 3);
-            f[20] = QString::number(r % 3 ? 101 : 0);
-            f[21] = QString::number(r % 4 == 0 ? 2 : 0);
-            f[22] = QStringLiteral("12.03.2024 11:00:00");
-            f[23] = QString::number(r % 3 + 1);
-            f[24] = QStringLiteral("%1,25").arg(10000 + r * 37);
-            f[25] = QStringLiteral("20");
-            f[26] = QStringLiteral("%1,00").arg(450 + r % 90);
-            f[27] = QString::number(kRows * 3);
-            f[33] = QStringLiteral("0");
-            f[37] = QStringLiteral("0");
-            rows << f.join(u'\t');
-        }
-        auto *page = new TGetDemandsDataModuleThread;
+    static std::map<int, std::unique_ptr<TGetDemandsDataModuleThread>> pages;
+    std::unique_ptr<TGetDemandsDataModuleThread> &page = pages[rows];
+    if (!page) {
+        page = std::make_unique<TGetDemandsDataModuleThread>();
         std::int32_t count = 0;
-        page->GetAllDemands(rows.join(u'\n'), 101, count, serverFormats(), 5.0 / 1440.0, 3);
-        return page;
-    }();
-    return *reader;
+        page->GetAllDemands(bench::sampleDemandList(rows), 101, count, serverFormats(), 5.0 / 1440.0, 3);
+    }
+    return *page;
 }
 
 TScreenContext Context(TGlobalDataModule &g)
@@ -130,31 +98,42 @@ void BM_DemandPageTakenOver(benchmark::State &state)
 {
     TGlobalDataModule global(QCoreApplication::applicationFilePath(), TAccessComponents{});
     Screen screen(global);
-    TGetDemandsDataModuleThread &page = workerPage();
+    const int rows = int(state.range(0));
+    TGetDemandsDataModuleThread &page = workerPage(rows);
     for (auto _ : state) {
-        screen.cdsDemands.setRecNo(500); // the trader's lot, found again in the new page
-        screen.GetDemandsProcedure(page.cdsDemandsThread, page.cdsDatePostThread, kRows * 3);
+        screen.cdsDemands.setRecNo(rows / 2); // the trader's lot, found again in the new page
+        screen.GetDemandsProcedure(page.cdsDemandsThread, page.cdsDatePostThread, rows * 3);
         fetchVisible(*screen.model);
         benchmark::DoNotOptimize(screen.cdsDemands.recNo());
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_DemandPageTakenOver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemandPageTakenOver)->Arg(40)->Arg(kRows)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 void BM_DemandCountdown(benchmark::State &state)
 {
+    // The lots were posted in the hour before 11:00 at the exchange and live an hour, so every
+    // row shows its own remaining time; the clock moves a second per tick, as the screen's does.
+    const QDateTime start(QDate(2024, 3, 12), QTime(9, 0), Qt::UTC); // the exchange is 2 hours on
+    zd::FakeClock clock(start);
     TGlobalDataModule global(QCoreApplication::applicationFilePath(), TAccessComponents{});
-    global.FPeriodData.per_Sound_Time_Begin = 300.0 / 86400.0;
+    global.FPeriodData.per_Sound_Time_Begin = 1.0 / 24.0;
     Screen screen(global);
-    TGetDemandsDataModuleThread &page = workerPage();
-    screen.GetDemandsProcedure(page.cdsDemandsThread, page.cdsDatePostThread, kRows * 3);
+    const int rows = int(state.range(0));
+    TGetDemandsDataModuleThread &page = workerPage(rows);
+    screen.GetDemandsProcedure(page.cdsDemandsThread, page.cdsDatePostThread, rows * 3);
+    int tick = 0;
     for (auto _ : state) {
         screen.UpdateTimeInDemands();
         fetchVisible(*screen.model);
+        if (++tick % 600 == 0)
+            clock.setUtc(start); // within the lots' hour
+        else
+            clock.advanceMs(1000);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_DemandCountdown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemandCountdown)->Arg(40)->Arg(kRows)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 // The page on the screen: the list takes it over (the grid's model resets), the counters and the
 // paging texts follow, and the grid paints its visible rows at the main window's usual size.
@@ -182,7 +161,7 @@ void BM_DemandPageOnTheScreen(benchmark::State &state)
         // The screen's own first page first, so no answer arrives while measuring.
         for (int k = 0; k < 500 && (dm.FDemandsCount == 0 || dm.FDemandsIsRunning != 0); ++k)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        TGetDemandsDataModuleThread &page = workerPage();
+        TGetDemandsDataModuleThread &page = workerPage(kRows);
         for (auto _ : state) {
             dm.cdsDemands.copyFrom(page.cdsDemandsThread);
             dm.cdsDatePost.copyFrom(page.cdsDatePostThread);
@@ -227,14 +206,15 @@ public:
 void BM_PlainPageCopy(benchmark::State &state)
 {
     PlainModel model;
-    const data::DataSet &page = workerPage().cdsDemandsThread;
+    const int rows = int(state.range(0));
+    const data::DataSet &page = workerPage(rows).cdsDemandsThread;
     for (auto _ : state) {
         model.take(page);
         fetchVisible(model);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_PlainPageCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPageCopy)->Arg(40)->Arg(kRows)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 // The worst list answer that passes the reader's bounds, taken over on the screen: as many rows as
 // a list grid on a 2160-pixel screen asks for, every text at the longest its field takes (texts
@@ -348,11 +328,18 @@ int main(int argc, char **argv)
     zd::initMainThread();
     DemandsPageSize = 40;
     CurrencyList = {"933", "BYN", "2", "1"};
-    const int rc = bench::runWithRatios(argc, argv,
-                                        {{"BM_DemandPageTakenOver", "BM_PlainPageCopy", 0.5, 16.0},
-                                         {"BM_DemandCountdown", "BM_PlainPageCopy", 0.25, 16.0},
-                                         {"BM_DemandPageOnTheScreen", "BM_PlainPageCopy", 0.25, 16.0},
-                                         {"BM_WorstPageOnTheScreen", "BM_OrdinaryTallPageOnTheScreen", 0.25, 100.0}});
+    std::vector<bench::Ratio> ratios;
+    for (const std::string rows : {"40", "1000", "10000"}) {
+        const std::string plain = "BM_PlainPageCopy/" + rows;
+        ratios.push_back({"BM_DemandPageTakenOver/" + rows, plain, 0.5, 16.0});
+        ratios.push_back({"BM_DemandCountdown/" + rows, plain, 0.25, rows == "10000" ? 8.0 : 16.0});
+    }
+    ratios.push_back({"BM_DemandPageOnTheScreen", "BM_PlainPageCopy/1000", 0.25, 16.0});
+    ratios.push_back({"BM_WorstPageOnTheScreen", "BM_OrdinaryTallPageOnTheScreen", 0.25, 100.0});
+    // Growth of the countdown: its throughput per row on a page ten times larger against the
+    // smaller page's, 1.00x when the cost grows linearly with the rows.
+    ratios.push_back({"BM_DemandCountdown/10000", "BM_DemandCountdown/1000", 0.8, 0, 10'000, 1'000});
+    const int rc = bench::runWithRatios(argc, argv, ratios);
     zd::Worker::waitForAll(std::chrono::seconds(5));
     return rc;
 }

@@ -5,6 +5,7 @@
 // run; the ratio and the time per refresh (the goal: well under 16 ms) are printed at the end.
 
 #include "platform/data/DataSet.h"
+#include "platform/sys/Allocator.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
 
@@ -266,6 +267,7 @@ public:
 
 int main(int argc, char **argv)
 {
+    zd::applyAllocatorSettings(); // as the programs run
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without a runtime folder Qt makes one in the temporary folder and leaves it behind.

@@ -14,6 +14,7 @@
 #include "bench/SampleAnswers.h"
 #include "client/polevod/PolevodIntf.h"
 #include "platform/soap/SoapReader.h"
+#include "platform/sys/Allocator.h"
 #include "platform/sys/Exception.h"
 
 #include <QCoreApplication>
@@ -143,6 +144,7 @@ int generate(const QString &dir, double megabytes)
 
 int main(int argc, char **argv)
 {
+    zd::applyAllocatorSettings(); // as the programs run
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     try {

@@ -10,6 +10,7 @@
 #include "components/PathLoader.h"
 #include "components/SSVCore.h"
 #include "platform/crypto/CryptoInit.h"
+#include "platform/sys/Allocator.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/thread/MainThread.h"
 #include "platform/thread/Worker.h"
@@ -21,6 +22,7 @@
 
 int main(int argc, char **argv)
 {
+    zd::applyAllocatorSettings();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     zd::initMainThread();

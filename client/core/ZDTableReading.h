@@ -106,6 +106,7 @@ void ReadRows(data::DataSet &ds, const QString &text, const zd::Formats &formats
                 .arg(table.rowCount())
                 .arg(maxRows));
     data::ControlsDisabled quiet(ds);
+    ds.reserve(ds.recordCount() + table.rowCount());
     for (int r = 0; r < table.rowCount(); ++r) {
         TRowReader reader(table, r, ds, formats);
         ds.append();

@@ -8,7 +8,10 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QScopeGuard>
+
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 TDemandsDataModule::TDemandsDataModule(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
                                        TDemandsCallbacks ACallbacks)
@@ -173,22 +176,34 @@ void TDemandsDataModule::UpdateTimeInDemands()
     // the countdown reorders nothing.
     const int current = FList.recNo();
 
-    // Where each lot stands on the page (the first row of a lot, as a search would find it).
-    const int numLot = FList.fieldIndex(QStringLiteral("NumLot"));
-    std::unordered_map<std::int32_t, int> positions;
-    for (int pos = FList.recordCount() - 1; pos >= 0; --pos)
-        positions[FList.valueAt(pos, numLot).toInt()] = pos;
+    // The lots that count down, sorted for searching. Each is written on the first list row with
+    // its number, as a search by lot number finds it; one walk down the list touches each row once.
+    const int datePostLot = cdsDatePost.fieldIndex(QStringLiteral("NumLot"));
+    std::vector<std::int32_t> lots;
+    lots.reserve(std::size_t(cdsDatePost.recordCount()));
+    for (int k = 0; k < cdsDatePost.recordCount(); ++k)
+        lots.push_back(cdsDatePost.valueAt(k, datePostLot).toInt());
+    std::sort(lots.begin(), lots.end());
+    lots.erase(std::unique(lots.begin(), lots.end()), lots.end());
+    std::vector<bool> written(lots.size());
+    std::size_t left = lots.size();
 
     const data::ControlsDisabled quiet(FList);
-    const int datePostLot = cdsDatePost.fieldIndex(QStringLiteral("NumLot"));
-    for (int k = 0; k < cdsDatePost.recordCount(); ++k) {
-        const auto it = positions.find(cdsDatePost.valueAt(k, datePostLot).toInt());
-        if (it == positions.end())
+    const int numLot = FList.fieldIndex(QStringLiteral("NumLot"));
+    const data::Field &datePost = FList.fieldByName(QStringLiteral("DatePost"));
+    const data::Field &buyCount = FList.fieldByName(QStringLiteral("BuyCount"));
+    data::Field &time = FList.fieldByName(QStringLiteral("Time"));
+    for (int pos = 0; pos < FList.recordCount() && left > 0; ++pos) {
+        const std::int32_t lot = FList.valueAt(pos, numLot).toInt();
+        const auto at = std::lower_bound(lots.begin(), lots.end(), lot);
+        if (at == lots.end() || *at != lot || written[std::size_t(at - lots.begin())])
             continue;
-        FList.setRecNo(it->second + 1);
-        const double remaining = std::max(0.0, lifetime - (now - FList.fieldByName(QStringLiteral("DatePost")).asDateTime()));
+        written[std::size_t(at - lots.begin())] = true;
+        --left;
+        FList.setRecNo(pos + 1);
+        const double remaining = std::max(0.0, lifetime - (now - datePost.asDateTime()));
         FList.edit();
-        Set(FList, "Time", QString::number(Int(FList, "BuyCount")) + QLatin1Char('/') + zd::TimeToStr(remaining, regional));
+        time.setAsString(QString::number(buyCount.asInteger()) + QLatin1Char('/') + zd::TimeToStr(remaining, regional));
         FList.post();
     }
     if (current >= 1)

@@ -23,11 +23,15 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -142,16 +146,28 @@ TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptio
         return s == QLatin1String("1") ? QStringLiteral("Да") : s == QLatin1String("0") ? QStringLiteral("Нет") : QString();
     };
     at("IdImage").def.format = [](const QVariant &) { return QString(); };
-    at("IdImage").def.decoration = [icons = AList.stateIcons](const QVariant &v) -> QVariant {
-        if (v.isNull() || !icons.contains(v.toInt()))
-            return {};
-        switch (v.toInt()) {
-        case 0: return QColor(46, 119, 28);   // leading
-        case 2: return QColor(64, 64, 192);   // outbid
-        case 4: return QColor(220, 150, 0);   // counter demands queued
-        case 6: return QColor(160, 32, 32);   // withdrawn from the auction
-        default: return {};
+    // One icon per state, made here: a colour handed out per paint became a new icon, and a new
+    // entry of Qt's pixmap cache, every time a cell was painted.
+    const int iconSide = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    QHash<int, QIcon> stateIcons;
+    for (const int state : AList.stateIcons) {
+        QColor colour;
+        switch (state) {
+        case 0: colour = QColor(46, 119, 28); break;  // leading
+        case 2: colour = QColor(64, 64, 192); break;  // outbid
+        case 4: colour = QColor(220, 150, 0); break;  // counter demands queued
+        case 6: colour = QColor(160, 32, 32); break;  // withdrawn from the auction
+        default: continue;
         }
+        QPixmap swatch(iconSide, iconSide);
+        swatch.fill(colour);
+        stateIcons.insert(state, QIcon(swatch));
+    }
+    at("IdImage").def.decoration = [icons = std::move(stateIcons)](const QVariant &v) -> QVariant {
+        if (v.isNull())
+            return {};
+        const auto icon = icons.constFind(v.toInt());
+        return icon == icons.constEnd() ? QVariant() : QVariant(*icon);
     };
     at("LotValue").def.format = demands_frame::Volume;
     at("Cost").def.format = demands_frame::Amount;

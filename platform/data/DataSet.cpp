@@ -427,7 +427,11 @@ QVariant DataSet::currentValue(int field) const
 
 void DataSet::setCurrentValue(int field, QVariant value)
 {
-    m_rows[m_view[std::size_t(m_pos)]][field] = std::move(value);
+    QVariant &cell = m_rows[m_view[std::size_t(m_pos)]][field];
+    if (m_state == State::Edit
+        && std::none_of(m_saved.begin(), m_saved.end(), [field](const auto &saved) { return saved.first == field; }))
+        m_saved.emplace_back(field, cell);
+    cell = std::move(value);
     if (controlsDisabled())
         changedWhileDisabled(m_pos);
     else
@@ -517,7 +521,10 @@ void DataSet::setRecNo(int recNo)
     // The record meant is the one numbered so now, before a pending edit moves anything.
     const int target = m_view[std::size_t(recNo - 1)];
     browseMode();
-    const int pos = positionOf(target);
+    // Only a post that moved or hid a record sends us looking for it.
+    int pos = recNo - 1;
+    if (pos >= recordCount() || m_view[std::size_t(pos)] != target)
+        pos = positionOf(target);
     if (pos < 0)
         return;
     const int old = m_pos;
@@ -609,7 +616,7 @@ void DataSet::edit()
         append();
         return;
     }
-    m_saved = m_rows.at(m_view[std::size_t(m_pos)]);
+    m_saved.clear();
     m_state = State::Edit;
 }
 
@@ -678,7 +685,9 @@ void DataSet::cancel()
     const bool notify = !controlsDisabled();
     if (m_state == State::Edit) {
         m_state = State::Browse;
-        m_rows[m_view[std::size_t(m_pos)]] = m_saved;
+        Row &row = m_rows[m_view[std::size_t(m_pos)]];
+        for (auto &[field, value] : m_saved)
+            row[field] = std::move(value);
         m_saved.clear();
         if (notify)
             Q_EMIT valueChanged(m_pos, -1);
@@ -702,6 +711,14 @@ void DataSet::cancel()
     else
         moveTo(std::min(pos, recordCount() - 1), false, false);
     emitCursor(pos, true);
+}
+
+void DataSet::reserve(int records)
+{
+    if (records <= 0)
+        return;
+    m_rows.reserve(records);
+    m_view.reserve(std::size_t(records));
 }
 
 void DataSet::empty()

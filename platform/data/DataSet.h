@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace data {
@@ -185,6 +186,10 @@ public:
     void post();
     void cancel();
 
+    // Makes room for `records` records in all, so that appending that many allocates only the
+    // records themselves (a reader that knows its row count). Changes nothing else.
+    void reserve(int records);
+
     // Removes every record. No change handler runs.
     void empty();
     // Replaces the records with every record of `source` (filtered ones too), matching fields
@@ -272,7 +277,9 @@ private:
     bool m_bof = true;
     bool m_eof = true;
     State m_state = State::Browse;
-    Row m_saved;              // the record before edit(), for cancel()
+    // The values edit() has overwritten so far, as they were before it, for cancel(): saving
+    // only what changes leaves the record unshared, so writing one cell copies no other.
+    std::vector<std::pair<int, QVariant>> m_saved;
 
     struct IndexDef
     {

@@ -33,10 +33,84 @@ std::u16string_view key(QStringView s)
     return {s.utf16(), std::size_t(s.size())};
 }
 
+// Names are short, and most namespaces empty: a plain loop, where the C library's memcmp costs
+// more to enter than the comparison itself.
+bool same(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const char16_t *x = a.utf16();
+    const char16_t *y = b.utf16();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (x[i] != y[i])
+            return false;
+    }
+    return true;
+}
+
+// Numbers as the writers put them, read without a locale's conversion. A text these do not take
+// goes to Qt's reading, so that every text reads as it did.
+
+// A sign and up to 18 decimal digits.
+bool plainInteger(std::u16string_view t, qlonglong &value)
+{
+    std::size_t i = !t.empty() && (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
+    if (i == t.size() || t.size() - i > 18)
+        return false;
+    qlonglong v = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < u'0' || t[i] > u'9')
+            return false;
+        v = v * 10 + (t[i] - u'0');
+    }
+    value = t[0] == u'-' ? -v : v;
+    return true;
+}
+
+// An optional minus, digits, and optionally a point and digits: at most 15 digits in all, so the
+// digits make an integer that a double holds exactly, and its quotient by a power of ten up to
+// 10^22 (exact too) is the correctly rounded value, as a full conversion gives it.
+bool plainDecimal(std::u16string_view t, double &value)
+{
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = !t.empty() && t[0] == u'-';
+    std::size_t i = negative ? 1 : 0;
+    std::uint64_t m = 0;
+    int digits = 0;
+    int before = 0; // digits before the point
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i];
+        if (c >= u'0' && c <= u'9') {
+            if (++digits > 15)
+                return false;
+            m = m * 10 + std::uint64_t(c - u'0');
+        } else if (c == u'.' && !point && digits > 0) {
+            point = true;
+            before = digits;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || (point && digits == before))
+        return false;
+    const double v = point ? double(m) / kPow10[digits - before] : double(m);
+    value = negative ? -v : v;
+    return true;
+}
+
 // Element names and namespace URIs come from a small set: elements keep numbers, not copies.
 class Names
 {
 public:
+    Names()
+    {
+        // An answer uses a few dozen names: no rehashing on the way there.
+        m_list.reserve(64);
+        m_next.reserve(64);
+        m_ids.reserve(64);
+    }
     std::uint32_t intern(QStringView s)
     {
         const auto it = m_ids.find(key(s));
@@ -44,7 +118,26 @@ public:
             return it->second;
         const auto id = std::uint32_t(m_list.size());
         m_list.push_back(s.toString());
+        m_next.push_back(kNone);
         m_ids.emplace(key(m_list.back()), id); // a QString's characters stay put when it moves
+        return id;
+    }
+    // `guess` when it is `s` (an element's namespace is mostly its neighbour's), else intern().
+    std::uint32_t internAs(std::uint32_t guess, QStringView s)
+    {
+        return guess != kNone && same(m_list[guess], s) ? guess : intern(s);
+    }
+    // The names of records' fields repeat in document order: the name that followed `previous`
+    // last time is tried before the hash.
+    std::uint32_t internAfter(std::uint32_t previous, QStringView s)
+    {
+        if (previous == kNone)
+            return intern(s);
+        const std::uint32_t guess = m_next[previous];
+        if (guess != kNone && same(m_list[guess], s))
+            return guess;
+        const std::uint32_t id = intern(s);
+        m_next[previous] = id;
         return id;
     }
     std::uint32_t find(QStringView s) const
@@ -56,6 +149,7 @@ public:
 
 private:
     std::vector<QString> m_list;
+    std::vector<std::uint32_t> m_next; // by name: the name seen after it last time
     std::unordered_map<std::u16string_view, std::uint32_t> m_ids;
 };
 
@@ -288,8 +382,11 @@ struct ParsedDoc
 
     int parseInt(const Element &n) const
     {
-        bool ok = false;
-        const qlonglong x = text(n).trimmed().toLongLong(&ok, 10);
+        const QStringView t = text(n).trimmed();
+        qlonglong x = 0;
+        bool ok = plainInteger(key(t), x);
+        if (!ok)
+            x = t.toLongLong(&ok, 10);
         if (!ok || x < std::numeric_limits<std::int32_t>::min() || x > std::numeric_limits<std::int32_t>::max())
             fail(QStringLiteral("\"%1\" в элементе %2 не является целым числом").arg(shown(n), names.text(n.name)));
         return int(x);
@@ -298,14 +395,17 @@ struct ParsedDoc
     double parseDouble(const Element &n) const
     {
         const QStringView t = text(n).trimmed();
-        if (t == QLatin1String("INF"))
+        const std::u16string_view k = key(t);
+        if (k == u"INF")
             return std::numeric_limits<double>::infinity();
-        if (t == QLatin1String("-INF"))
+        if (k == u"-INF")
             return -std::numeric_limits<double>::infinity();
-        if (t == QLatin1String("NaN"))
+        if (k == u"NaN")
             return std::numeric_limits<double>::quiet_NaN();
-        bool ok = false;
-        const double d = t.toDouble(&ok); // always "." whatever the locale
+        double d = 0;
+        bool ok = plainDecimal(k, d);
+        if (!ok)
+            d = t.toDouble(&ok); // always "." whatever the locale
         if (!ok || std::isinf(d) || std::isnan(d))
             fail(QStringLiteral("\"%1\" в элементе %2 не является числом").arg(shown(n), names.text(n.name)));
         return d;
@@ -313,10 +413,10 @@ struct ParsedDoc
 
     bool parseBool(const Element &n) const
     {
-        const QStringView t = text(n).trimmed();
-        if (t == QLatin1String("true") || t == QLatin1String("1"))
+        const std::u16string_view t = key(text(n).trimmed());
+        if (t == u"true" || t == u"1")
             return true;
-        if (t == QLatin1String("false") || t == QLatin1String("0"))
+        if (t == u"false" || t == u"0")
             return false;
         fail(QStringLiteral("\"%1\" в элементе %2 не является логическим значением").arg(shown(n), names.text(n.name)));
     }
@@ -344,6 +444,8 @@ std::unique_ptr<ParsedDoc> read(const QByteArray &xml, bool stopAtEnd)
         bool hasChild;
     };
     std::vector<Open> stack;
+    std::uint32_t lastNs = kNone;   // of the element read before, to try first
+    std::uint32_t lastName = kNone;
     // id and href values, resolved once every element is known (references may point forward).
     QString refChars;
     struct Ref
@@ -386,20 +488,31 @@ std::unique_ptr<ParsedDoc> read(const QByteArray &xml, bool stopAtEnd)
                     fail(QStringLiteral("слишком глубокая вложенность"));
                 const auto index = std::uint32_t(d.elements.size());
                 Element e;
-                e.ns = d.names.intern(r.namespaceUri());
-                e.name = d.names.intern(r.name());
+                e.ns = d.names.internAs(lastNs, r.namespaceUri());
+                e.name = d.names.internAfter(lastName, r.name());
+                lastNs = e.ns;
+                lastName = e.name;
                 const bool headerChild = stack.size() == 2 && d.el(stack[1].index).ns == envNs &&
                                          d.el(stack[1].index).name == headerName;
                 const QXmlStreamAttributes attributes = r.attributes();
                 for (const QXmlStreamAttribute &a : attributes) {
-                    const QStringView an = a.name();
-                    const QStringView auri = a.namespaceUri();
-                    if (auri.isEmpty() && an == u"id") {
-                        if (!a.value().isEmpty()) {
+                    // Local names first: most attributes are an xsi:type that only a header's
+                    // child needs, and a short name tells them apart before a long namespace.
+                    const std::u16string_view an = key(a.name());
+                    if (an == u"type") {
+                        if (headerChild && a.namespaceUri() == kXsiNs) {
+                            const QStringView q = a.value();
+                            const qsizetype colon = q.indexOf(u':');
+                            d.headerTypes.emplace_back(index, d.names.intern(colon < 0 ? q : q.mid(colon + 1)));
+                        }
+                    } else if (an == u"id") {
+                        if (a.namespaceUri().isEmpty() && !a.value().isEmpty()) {
                             ids.push_back(keep(index, a.value()));
                             e.flags |= kHasId;
                         }
-                    } else if (auri.isEmpty() && an == u"href") {
+                    } else if (an == u"href") {
+                        if (!a.namespaceUri().isEmpty())
+                            continue;
                         const QStringView h = a.value();
                         if (!h.startsWith(u'#'))
                             fail(QStringLiteral("неподдерживаемая ссылка \"%1\"").arg(h.left(64)));
@@ -407,15 +520,11 @@ std::unique_ptr<ParsedDoc> read(const QByteArray &xml, bool stopAtEnd)
                             hrefs.push_back(keep(index, h.mid(1)));
                             e.flags |= kHref;
                         }
-                    } else if (auri == kXsiNs && an == u"nil") {
+                    } else if (an == u"nil" && a.namespaceUri() == kXsiNs) {
                         if (a.value() == u"true" || a.value() == u"1")
                             e.flags |= kNil;
                         else
                             e.flags &= ~kNil;
-                    } else if (auri == kXsiNs && an == u"type" && headerChild) {
-                        const QStringView q = a.value();
-                        const qsizetype colon = q.indexOf(u':');
-                        d.headerTypes.emplace_back(index, d.names.intern(colon < 0 ? q : q.mid(colon + 1)));
                     }
                 }
                 if (!stack.empty())

@@ -6,6 +6,7 @@
 #include "platform/sys/Exception.h"
 
 #include <QLocale>
+#include <QTime>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace zd {
 
@@ -431,10 +433,122 @@ QString DateToStr(double dayCount, const Formats &formats)
     return date.isValid() ? QLocale::c().toString(date, formats.shortDateFormat) : QString();
 }
 
+namespace {
+
+// A time pattern taken apart once, so that a list of times is written without Qt's general date
+// formatter (its calendar and pattern walk on every call). Patterns of hours, minutes, seconds,
+// AM/PM and separators are taken apart; any other (quoted text, milliseconds, other letters) is
+// left to Qt, so the text is the same either way.
+class TimePattern
+{
+public:
+    explicit TimePattern(const QString &pattern) : m_pattern(pattern) { m_compiled = compile(); }
+
+    const QString &pattern() const { return m_pattern; }
+
+    QString format(const QTime &time) const
+    {
+        if (!m_compiled)
+            return QLocale::c().toString(time, m_pattern);
+        QString out;
+        out.reserve(m_pattern.size() + 2);
+        for (const Part &p : m_parts) {
+            switch (p.kind) {
+            case Kind::Literal:
+                out.append(p.literal);
+                break;
+            case Kind::Hour: // "h" counts to twelve beside an AM/PM
+                number(out, m_hasAmPm ? twelveHour(time.hour()) : time.hour(), p.twoDigits);
+                break;
+            case Kind::Hour24:
+                number(out, time.hour(), p.twoDigits);
+                break;
+            case Kind::Minute:
+                number(out, time.minute(), p.twoDigits);
+                break;
+            case Kind::Second:
+                number(out, time.second(), p.twoDigits);
+                break;
+            case Kind::AmPm:
+                out.append(time.hour() < 12 ? p.am : p.pm);
+                break;
+            }
+        }
+        return out;
+    }
+
+private:
+    enum class Kind { Literal, Hour, Hour24, Minute, Second, AmPm };
+    struct Part
+    {
+        Kind kind;
+        bool twoDigits = false;
+        QChar literal;
+        QLatin1String am;
+        QLatin1String pm;
+    };
+
+    static int twelveHour(int hour) { return hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour); }
+
+    static void number(QString &out, int value, bool twoDigits)
+    {
+        if (twoDigits || value >= 10)
+            out.append(QChar(u'0' + value / 10));
+        out.append(QChar(u'0' + value % 10));
+    }
+
+    bool compile()
+    {
+        const qsizetype n = m_pattern.size();
+        for (qsizetype i = 0; i < n;) {
+            const char16_t c = m_pattern.at(i).unicode();
+            qsizetype run = 1;
+            while (i + run < n && m_pattern.at(i + run).unicode() == c)
+                ++run;
+            if (c == u'h' || c == u'H' || c == u'm' || c == u's') {
+                if (run > 2)
+                    return false;
+                const Kind kind = c == u'h' ? Kind::Hour : c == u'H' ? Kind::Hour24 : c == u'm' ? Kind::Minute : Kind::Second;
+                m_parts.push_back({kind, run == 2, {}, {}, {}});
+                i += run;
+            } else if (c == u'A' || c == u'a') {
+                // "AP" or "A" upper case, "ap" or "a" lower case; mixed cases ("Ap") are Qt's.
+                const bool upper = c == u'A';
+                const char16_t next = i + 1 < n ? m_pattern.at(i + 1).unicode() : 0;
+                if (run > 1 || next == (upper ? u'p' : u'P'))
+                    return false;
+                m_parts.push_back({Kind::AmPm, false, {}, upper ? QLatin1String("AM") : QLatin1String("am"),
+                                   upper ? QLatin1String("PM") : QLatin1String("pm")});
+                m_hasAmPm = true;
+                i += next == (upper ? u'P' : u'p') ? 2 : 1;
+            } else if (QChar::isLetter(c) || c == u'\'') {
+                return false;
+            } else {
+                m_parts.push_back({Kind::Literal, false, QChar(c), {}, {}});
+                ++i;
+            }
+        }
+        return true;
+    }
+
+    QString m_pattern;
+    std::vector<Part> m_parts;
+    bool m_compiled = false;
+    bool m_hasAmPm = false;
+};
+
+} // namespace
+
 QString TimeToStr(double dayCount, const Formats &formats)
 {
     const QTime time = timeOfDayCount(dayCount);
-    return time.isValid() ? QLocale::c().toString(time, formats.longTimeFormat) : QString();
+    if (!time.isValid())
+        return QString();
+    // The last pattern used on this thread: a list writes hundreds of times with the same one.
+    thread_local std::optional<TimePattern> last;
+    if (!last || last->pattern() != formats.longTimeFormat)
+        last.emplace(formats.longTimeFormat);
+    return last->format(time);
 }
 
 QString DateTimeToStr(double dayCount, const Formats &formats)

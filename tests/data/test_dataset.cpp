@@ -179,6 +179,15 @@ TEST(DataSetEditing, WritesNeedEditStateAndCancelRestores)
     l.ds.cancel();
     EXPECT_EQ(l.numLot.asInteger(), 3);
 
+    // Several writes, one field twice: cancel brings back the record as it was before edit().
+    l.ds.edit();
+    l.numLot.setAsInteger(5);
+    l.name.setAsString(QStringLiteral("b"));
+    l.numLot.setAsInteger(6);
+    l.ds.cancel();
+    EXPECT_EQ(l.numLot.asInteger(), 3);
+    EXPECT_TRUE(l.name.isNull());
+
     l.ds.append();
     l.numLot.setAsInteger(9);
     l.ds.cancel();
@@ -232,6 +241,37 @@ TEST(DataSetCursor, BofEofAndRecNo)
     EXPECT_TRUE(l.ds.isEmpty());
     EXPECT_TRUE(l.ds.bof() && l.ds.eof());
     EXPECT_EQ(l.ds.recNo(), 0);
+}
+
+// setRecNo(n) with an edit pending goes to the record numbered n before the edit is posted, also
+// when the post moves a record by the index or hides one by the filter.
+TEST(DataSetCursor, SetRecNoMeansTheRecordNumberedSoBeforeAPendingPost)
+{
+    Lots l;
+    for (int lot : {1, 2, 3, 4})
+        l.add(lot, lot);
+    l.ds.setIndexFieldNames(QStringLiteral("NumLot"));
+    l.ds.setRecNo(1);
+    l.ds.edit();
+    l.numLot.setAsInteger(9); // posted, it goes last: 2 3 4 9
+    l.ds.setRecNo(3);
+    EXPECT_EQ(l.numLot.asInteger(), 3);
+    EXPECT_EQ(l.ds.recNo(), 2);
+
+    l.ds.setFilter([](const Record &r) { return r.asInteger(QStringLiteral("NumLot")) < 100; });
+    l.ds.setFiltered(true);
+    l.ds.setRecNo(1);
+    l.ds.edit();
+    l.numLot.setAsInteger(200); // posted, it leaves the view: 3 4 9
+    l.ds.setRecNo(2);
+    EXPECT_EQ(l.numLot.asInteger(), 3);
+    EXPECT_EQ(l.ds.recNo(), 1);
+
+    l.ds.edit();
+    l.idGood.setAsInteger(30); // moves nothing
+    l.ds.setRecNo(3);
+    EXPECT_EQ(l.numLot.asInteger(), 9);
+    EXPECT_EQ(l.lotsInOrder(), (QList<int>{3, 4, 9}));
 }
 
 TEST(DataSetIndex, OrdersByFieldsWithNullsFirstAndStableTies)

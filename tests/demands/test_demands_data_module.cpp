@@ -235,12 +235,17 @@ TEST_F(DemandsModule, LotCountdownEverySecond)
         EXPECT_EQ(time(102), c.lot102) << c.secondsAfter;
         EXPECT_EQ(CurrentLot(), 107);
     }
-    // Two rows of one lot: the cursor stays on the very row it was on.
-    ScriptList(Table({ListRow(1, 101).text(), ListRow(2, 101).text()}));
+    // Two rows of one lot: the cursor stays on the very row it was on, and the countdown is
+    // written on the lot's first row only, as a search by its number finds it.
+    ScriptList(Table({ListRow(1, 101).text(), ListRow(2, 101).set(19, 3).text(), ListRow(3, 102).text()}));
     Page(1);
+    clock.setUtc(QDateTime(QDate(2024, 3, 15), QTime(8, 1, 40), Qt::UTC)); // 100 s after posting
     dm->cdsDemands.setRecNo(2);
     dm->UpdateTimeInDemands();
     EXPECT_EQ(dm->cdsDemands.recNo(), 2);
+    EXPECT_EQ(dm->cdsDemands.recordAt(0).asString(QStringLiteral("Time")), QStringLiteral("0/0:03:20"));
+    EXPECT_EQ(dm->cdsDemands.recordAt(1).asString(QStringLiteral("Time")), QStringLiteral("3/0:03:00")) << "as read";
+    EXPECT_EQ(dm->cdsDemands.recordAt(2).asString(QStringLiteral("Time")), QStringLiteral("0/0:03:20"));
     global.FAppSettings->FDeltaTime = 0;
 }
 

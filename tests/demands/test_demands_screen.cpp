@@ -33,8 +33,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -502,6 +504,43 @@ TEST_F(DemandsScreen, RowLooksAndCellTexts)
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(frame->GridDemands->viewport(), &down);
     EXPECT_EQ(list.recNo(), 2);
+}
+
+// The style the list paints with, keeping every icon it was handed for a cell.
+class IconWatch : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (const auto *cell = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+            element == CE_ItemViewItem && cell && !cell->icon.isNull())
+            icons.insert(cell->icon.cacheKey());
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable std::set<qint64> icons;
+};
+
+// The state column paints the same icon of a state every time. An icon made anew for each paint
+// leaves an entry in Qt's pixmap cache each time, and the list is painted all day.
+TEST_F(DemandsScreen, TheStateColumnPaintsOneIconPerState)
+{
+    Init();
+    data::DataSet &list = dm().cdsDemands;
+    ASSERT_GE(list.recordCount(), 4);
+    const int states[] = {0, 2, 4, 6};
+    for (int k = 0; k < 4; ++k) {
+        list.setRecNo(k + 1);
+        list.edit();
+        list.fieldByName(QStringLiteral("IdImage")).setAsInteger(states[k]);
+        list.post();
+    }
+    IconWatch watch;
+    frame->GridDemands->setStyle(&watch);
+    const auto restore = qScopeGuard([&] { frame->GridDemands->setStyle(nullptr); });
+    for (int k = 0; k < 20; ++k)
+        frame->GridDemands->viewport()->repaint();
+    EXPECT_EQ(watch.icons.size(), 4u);
 }
 
 TEST_F(DemandsScreen, ErrorsReachTheirPlaceAndClearThePendingStatus)

@@ -100,6 +100,27 @@ TEST(SoapReader, ReferencesAtAnyDepthAndInAnyOrder)
     EXPECT_EQ(other, item(1, QStringLiteral("Пшеница"), 1250.5, true));
 }
 
+// Element names and namespaces are matched by their whole text, also where the reader expects
+// the name that followed last time and another of the same length comes (p_ID and p_OK), and
+// where a namespace as long as the envelope's precedes the body.
+TEST(SoapReader, NamesOutOfTheirUsualOrderAreReadAsTheyAre)
+{
+    const QByteArray xml = envelope(
+        "<m:GetCardResponse xmlns:m=\"urn:S\"><Card><p_ID>10</p_ID><p_ITEMS>"
+        "<item><p_ID>1</p_ID><p_NAME>a</p_NAME><p_PRICE>1.5</p_PRICE><p_OK>1</p_OK></item>"
+        "<item><p_OK>0</p_OK><p_PRICE>2.5</p_PRICE><p_NAME>b</p_NAME><p_ID>2</p_ID></item>"
+        "<item><p_ID>3</p_ID><p_OK>1</p_OK><p_NAME>c</p_NAME><p_PRICE>3.5</p_PRICE></item>"
+        "</p_ITEMS></Card></m:GetCardResponse>",
+        "<h:Key xmlns:h=\"http://schemas.xmlsoap.org/soap/envelopX/\">k</h:Key>");
+    const Envelope env = Envelope::parse(xml);
+    EXPECT_EQ(env.bodyName(), QStringLiteral("GetCardResponse"));
+    const Value card = readCard(env);
+    ASSERT_EQ(card.items[1].items.size(), 3u);
+    EXPECT_EQ(card.items[1].items[0], item(1, QStringLiteral("a"), 1.5, true));
+    EXPECT_EQ(card.items[1].items[1], item(2, QStringLiteral("b"), 2.5, false));
+    EXPECT_EQ(card.items[1].items[2], item(3, QStringLiteral("c"), 3.5, true));
+}
+
 // A record part updates only the fields it holds; nil gives the zero value; an absent part
 // leaves the caller's value alone; the result part has three names.
 TEST(SoapReader, PartialRecordsNilAndAbsentParts)
@@ -171,6 +192,47 @@ TEST(SoapReader, ScalarConversions)
     Value v = Value::ofDouble(0);
     ASSERT_TRUE(nan.readPart(QStringLiteral("V"), Type::Double(), v));
     EXPECT_TRUE(std::isnan(v.d));
+}
+
+// Numbers in the forms the writers use are read without Qt's conversion; every text must still
+// read as Qt reads it: the same double to the bit, the same integer, or a failure where Qt fails.
+TEST(SoapReader, NumbersReadAsQtReadsThem)
+{
+    const char *const doubles[] = {"0", "-0", "0.0", "-0.0", "850.25", "-1.5", "0.1", "0.3", "2.675", "1.005",
+                                   "123456789012345", "-99999999999999.9", "0.000000000000001", "1234567890123456",
+                                   "9007199254740993", "0.1234567890123456789", "41.529671359590973",
+                                   "76550321682.30567235", "1E-5", "2.5e3", "+1.5", "1.",
+                                   ".5", "-", "", "1.2.3", "12a", " 7.25 ", "--1", "1e400", "0x10", "\u0661"};
+    for (const char *text : doubles) {
+        SCOPED_TRACE(text);
+        const Envelope env = Envelope::parse(response(QByteArray("<V>") + text + "</V>"));
+        bool ok = false;
+        const double qt = QString::fromUtf8(text).trimmed().toDouble(&ok);
+        Value v = Value::ofDouble(0);
+        if (ok && std::isfinite(qt)) {
+            ASSERT_TRUE(env.readPart(QStringLiteral("V"), Type::Double(), v));
+            EXPECT_EQ(std::signbit(v.d), std::signbit(qt));
+            EXPECT_EQ(v.d, qt);
+        } else {
+            EXPECT_THROW(env.readPart(QStringLiteral("V"), Type::Double(), v), zd::Exception);
+        }
+    }
+    const char *const integers[] = {"0", "-0", "+7", "007", "2147483647", "-2147483648", "2147483648",
+                                    "123456789012345678", "1234567890123456789", "99999999999999999999",
+                                    "+", "-", "1 2", "0x10", "12a", " -3 ", "+-1", "\u0661"};
+    for (const char *text : integers) {
+        SCOPED_TRACE(text);
+        const Envelope env = Envelope::parse(response(QByteArray("<V>") + text + "</V>"));
+        bool ok = false;
+        const qlonglong qt = QString::fromUtf8(text).trimmed().toLongLong(&ok, 10);
+        Value v = Value::ofInt(0);
+        if (ok && qt >= INT32_MIN && qt <= INT32_MAX) {
+            ASSERT_TRUE(env.readPart(QStringLiteral("V"), Type::Int(), v));
+            EXPECT_EQ(v.i, qt);
+        } else {
+            EXPECT_THROW(env.readPart(QStringLiteral("V"), Type::Int(), v), zd::Exception);
+        }
+    }
 }
 
 // A value's text may come in pieces (CDATA, comments between); only the text before an
