@@ -256,6 +256,9 @@ TEST_F(MainWindow, ABusyClientIsNoLostConnection)
     const auto idle = [&] { return form->GlobalTimer->enabled() && form->TopFrame->FPeriodIsRunning == 0; };
     ASSERT_TRUE(zdtest::waitUntil(idle));
     ASSERT_EQ(form->FInterval, 60000);
+    // The test ticks by hand: the window's own first tick (7 s after the period data) must not
+    // come in between on a slow machine.
+    form->GlobalTimer->setInterval(600000);
     const auto asked = [&] { return server.requests(QStringLiteral("GetPeriodState")).size(); };
 
     // The answer is here, but the main thread has not taken it yet when the tick comes.
