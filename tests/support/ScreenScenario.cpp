@@ -91,8 +91,18 @@ AssertionResult cellInView(QTableView *grid, int row, int &column)
         const QRect r = grid->visualRect(index);
         if (r.top() >= 0 && r.bottom() < grid->viewport()->height())
             break;
-        if (!bar->isVisible())
-            return AssertionFailure() << "row " << row << " of " << str(nameOf(grid)) << " is out of view";
+        if (!bar->isVisible()) {
+            // The view shows its scroll bar in a later layout pass than the rows that need it.
+            const bool ready = waitUntil(
+                [&] {
+                    const QRect q = grid->visualRect(index);
+                    return bar->isVisible() || (q.top() >= 0 && q.bottom() < grid->viewport()->height());
+                },
+                2000);
+            if (!ready)
+                return AssertionFailure() << "row " << row << " of " << str(nameOf(grid)) << " is out of view";
+            continue;
+        }
         wheel(bar, r.top() >= 0);
     }
     const QRect r = grid->visualRect(index);
