@@ -2,7 +2,8 @@
 #   cmake -DROOT=<source tree> -P tests/layering.cmake
 set(rules
     "platform|client/ components/ updater/ sim/ tests/"
-    "client/polevod|client/core/ client/demands/ client/correction/ client/account/ components/ updater/ sim/ tests/"
+    "client/polevod|client/misc/ client/core/ client/demands/ client/correction/ client/account/ components/ updater/ sim/ tests/"
+    "client/misc|client/core/ client/demands/ client/correction/ client/account/ components/ updater/ sim/ tests/"
     "components|client/ updater/ sim/ tests/"
     "client|updater/ sim/ tests/"
     "updater|client/ components/ sim/ tests/"

@@ -1,7 +1,7 @@
 #include "client/account/ZDGetDealInfoDataModuleThread.h"
 
-#include "client/core/ZDMisc.h"
-#include "client/core/ZDTableReading.h"
+#include "client/misc/ZDMisc.h"
+#include "client/misc/ZDTableReading.h"
 
 using data::FieldType;
 using table_reading::Joined;

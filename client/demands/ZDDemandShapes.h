@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/data/DataSet.h"
 #include "platform/sys/Formats.h"
 

@@ -5,7 +5,7 @@
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Clock.h"
@@ -18,8 +18,8 @@
 #include "sim/TradingServerSim.h"
 #include "tests/account/DealsTestSupport.h"
 #include "tests/support/FakeComponents.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/MessageCounter.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAbstractItemView>

@@ -3,7 +3,7 @@
 // and its card opened, the report written. The polling runs between the steps.
 #include "client/account/ZDDealsFrame.h"
 #include "client/core/ZDMainForm.h"
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/sys/Process.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/MessageBox.h"
