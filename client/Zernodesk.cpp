@@ -41,7 +41,6 @@ int main(int argc, char **argv)
         components.MessageBoardAgri = std::make_unique<TMessageBoard>();
 
         auto dataModule = std::make_unique<TGlobalDataModule>(zd::programPath(), std::move(components));
-        GlobalDataModule = dataModule.get();
         dataModule->DataModuleCreate();
 
         std::unique_ptr<TMainForm> mainForm;

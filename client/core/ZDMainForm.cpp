@@ -12,12 +12,12 @@
 #include "client/core/ZDTopFrame.h"
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 #include "client/demands/ZDDemandsFrame.h"
-#include "platform/ui/DataGridView.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/soap/SoapErrors.h"
-#include "platform/sys/Exception.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Exception.h"
 #include "platform/ui/AppState.h"
+#include "platform/ui/DataGridView.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowMessages.h"
@@ -193,6 +193,7 @@ void TMainForm::FormCreate()
     context.AppSettings = &s;
     context.SOAPHeader = &m_dm.FSOAPHeader;
     context.PeriodData = &m_dm.FPeriodData;
+    context.Shared = &m_dm.FSharedData;
     context.HTTPRIO = &m_dm.HTTPRIOMAIN;
     context.SendSOAPHeader = [this] { m_dm.SendSOAPHeader(); };
     // The demands, corrections and deals screens report HTTP-level failures here.

@@ -53,7 +53,6 @@ protected:
         gdm->HTTPRIOMAIN.url = server.url();
         gdm->FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
         gdm->FSessionData.s_NameSession = QStringLiteral("Зерно");
-        GlobalDataModule = gdm.get();
         SessionType = 0;
         IsGroupAnalogues = 0;
     }
@@ -76,6 +75,7 @@ protected:
         context.AppSettings = gdm->FAppSettings.get();
         context.SOAPHeader = &gdm->FSOAPHeader;
         context.PeriodData = &gdm->FPeriodData;
+        context.Shared = &gdm->FSharedData;
         context.HTTPRIO = &gdm->HTTPRIOMAIN;
         context.SendSOAPHeader = [this] { gdm->SendSOAPHeader(); };
         context.Error = [this](const std::exception &e) { connectionErrors << zd::messageOf(e); };

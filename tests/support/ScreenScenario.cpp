@@ -532,7 +532,6 @@ void ScreenScenario::open(const Setup &setup)
     ASSERT_TRUE(ui::AppState::showMainForm()) << boxes.lastText().toStdString();
 
     // As the program does after its start-up chain.
-    GlobalDataModule = dm.get();
     form = std::make_unique<TMainForm>(*dm);
     MainForm = form.get();
     ui::AppState::setMainWindow(form.get());
@@ -587,7 +586,6 @@ void ScreenScenario::TearDown()
     analogues.reset();
     form.reset();
     MainForm = nullptr;
-    GlobalDataModule = nullptr;
     ClientFixture::TearDown();
     QCoreApplication::removePostedEvents(nullptr);
     // The process-wide values of the run, as at the program's start.
