@@ -1,8 +1,8 @@
 #include "tests/support/ScreenScenario.h"
 
+#include "client/app/ZDMainForm.h"
 #include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
-#include "client/core/ZDMainForm.h"
 #include "client/core/ZDSessionsForm.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/misc/ZDMisc.h"

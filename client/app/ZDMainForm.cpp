@@ -1,4 +1,4 @@
-#include "client/core/ZDMainForm.h"
+#include "client/app/ZDMainForm.h"
 
 #include "client/account/ZDDealsFrame.h"
 #include "client/account/ZDDepositFrame.h"
@@ -8,6 +8,7 @@
 #include "client/core/ZDDataModule.h"
 #include "client/core/ZDErrorForm.h"
 #include "client/core/ZDMainFormPlan.h"
+#include "client/core/ZDScreen.h"
 #include "client/core/ZDScreenContext.h"
 #include "client/core/ZDTopFrame.h"
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
@@ -334,7 +335,7 @@ bool TMainForm::event(QEvent *e)
     return QMainWindow::event(e);
 }
 
-QWidget *TMainForm::Screen(TTradingScreen screen) const
+TScreen *TMainForm::Screen(TTradingScreen screen) const
 {
     switch (screen) {
     case TTradingScreen::Demands:
@@ -378,7 +379,7 @@ void TMainForm::WMRefreshData()
     }
 
     // The period type.
-    if (QWidget *screen = Screen(plan.Refresh))
+    if (TScreen *screen = Screen(plan.Refresh))
         ui::sendMessage(screen, WM_REFRESH_DATA);
     if (plan.PendingFilter == TTradingScreen::Demands && PendingDemandFilterIndex != 0) {
         DemandsFrame->cbDemandFilter->setCurrentIndex(PendingDemandFilterIndex);
@@ -401,7 +402,7 @@ void TMainForm::WMRefreshData()
     // A change of period type.
     if (plan.ActivatePage)
         setActivePage(*plan.ActivatePage);
-    if (QWidget *screen = Screen(plan.RefreshOnChange))
+    if (TScreen *screen = Screen(plan.RefreshOnChange))
         ui::sendMessage(screen, WM_REFRESH_DATA);
     if (plan.ResetCurrency != TTradingScreen::None) {
         // Through the lookup list, so the screen's change handler runs.

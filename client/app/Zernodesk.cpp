@@ -1,6 +1,6 @@
 // The trader's workplace: the start-up chain, then the main window until it closes.
+#include "client/app/ZDMainForm.h"
 #include "client/core/ZDDataModule.h"
-#include "client/core/ZDMainForm.h"
 #include "client/demands/DestBuy.h"
 #include "client/demands/GoodsAnalog.h"
 #include "components/ClientLogin.h"
