@@ -63,6 +63,7 @@ TScreenContext Context(TGlobalDataModule &g)
     c.AppSettings = g.FAppSettings.get();
     c.SOAPHeader = &g.FSOAPHeader;
     c.PeriodData = &g.FPeriodData;
+    c.Shared = &g.FSharedData;
     c.HTTPRIO = &g.HTTPRIOMAIN;
     c.SendSOAPHeader = [&g] { g.SendSOAPHeader(); };
     return c;
@@ -146,7 +147,6 @@ void BM_DemandPageOnTheScreen(benchmark::State &state)
         return;
     }
     TGlobalDataModule global(QCoreApplication::applicationFilePath(), TAccessComponents{});
-    GlobalDataModule = &global;
     global.FAppSettings->FServerURL = server.url();
     global.HTTPRIOMAIN.url = server.url();
     global.FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
@@ -172,7 +172,6 @@ void BM_DemandPageOnTheScreen(benchmark::State &state)
         }
         state.SetItemsProcessed(state.iterations() * kRows);
     }
-    GlobalDataModule = nullptr;
 }
 BENCHMARK(BM_DemandPageOnTheScreen)->Unit(benchmark::kMillisecond);
 
@@ -278,7 +277,6 @@ void takeTallPageOnTheScreen(benchmark::State &state, bool worst)
         return;
     }
     TGlobalDataModule global(QCoreApplication::applicationFilePath(), TAccessComponents{});
-    GlobalDataModule = &global;
     global.FAppSettings->FServerURL = server.url();
     global.HTTPRIOMAIN.url = server.url();
     global.FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
@@ -303,7 +301,6 @@ void takeTallPageOnTheScreen(benchmark::State &state, bool worst)
         }
         state.SetItemsProcessed(state.iterations() * kTallPageRows);
     }
-    GlobalDataModule = nullptr;
 }
 
 void BM_WorstPageOnTheScreen(benchmark::State &state)

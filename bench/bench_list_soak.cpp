@@ -74,7 +74,6 @@ int run(int ticks)
     zd::FakeClock clock(start);
 
     TGlobalDataModule global(QCoreApplication::applicationFilePath(), TAccessComponents{});
-    GlobalDataModule = &global;
     global.FAppSettings->FServerURL = server.url();
     global.HTTPRIOMAIN.url = server.url();
     global.FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
@@ -98,6 +97,7 @@ int run(int ticks)
         c.AppSettings = global.FAppSettings.get();
         c.SOAPHeader = &global.FSOAPHeader;
         c.PeriodData = &global.FPeriodData;
+        c.Shared = &global.FSharedData;
         c.HTTPRIO = &global.HTTPRIOMAIN;
         c.SendSOAPHeader = [&global] { global.SendSOAPHeader(); };
         frame.InitialisationFrame(c);
@@ -137,7 +137,6 @@ int run(int ticks)
     std::printf("\nFrom the first checkpoint to the last: pixmap cache %+d MiB, resident memory %+ld KiB "
                 "(%.3fx of the first checkpoint)\n",
                 lastCache - firstCache, lastRss - firstRss, firstRss > 0 ? double(lastRss) / double(firstRss) : 0.0);
-    GlobalDataModule = nullptr;
     return 0;
 }
 

@@ -3,11 +3,11 @@
 // read or fail with the system's own exception (a Russian message), never crash, read out of
 // range or throw anything else.
 
-#include "client/core/ZDMisc.h"
 #include "client/demands/ZDGetAlterDemandInfoDataModuleThread.h"
 #include "client/demands/ZDGetAlterDemandsDataModuleThread.h"
 #include "client/demands/ZDGetDemandInfoDataModuleThread.h"
 #include "client/demands/ZDGetDemandsDataModuleThread.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/sys/Exception.h"
 
 #include <cstddef>

@@ -1,8 +1,14 @@
-# Dependencies run one way. Fails, naming the lines, when a source includes a folder it may not:
+# Dependencies run one way (inside the client: app -> screens -> core -> misc -> polevod). Fails,
+# naming the lines, when a source includes a folder it may not:
 #   cmake -DROOT=<source tree> -P tests/layering.cmake
 set(rules
     "platform|client/ components/ updater/ sim/ tests/"
-    "client/polevod|client/core/ client/demands/ client/correction/ client/account/ components/ updater/ sim/ tests/"
+    "client/polevod|client/misc/ client/core/ client/demands/ client/correction/ client/account/ client/app/ components/ updater/ sim/ tests/"
+    "client/misc|client/core/ client/demands/ client/correction/ client/account/ client/app/ components/ updater/ sim/ tests/"
+    "client/core|client/demands/ client/correction/ client/account/ client/app/"
+    "client/demands|client/correction/ client/account/ client/app/"
+    "client/correction|client/account/ client/app/"
+    "client/account|client/demands/ client/correction/ client/app/"
     "components|client/ updater/ sim/ tests/"
     "client|updater/ sim/ tests/"
     "updater|client/ components/ sim/ tests/"

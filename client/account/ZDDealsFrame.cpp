@@ -2,8 +2,7 @@
 
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
-#include "client/core/ZDDataModule.h"
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
@@ -111,7 +110,7 @@ void wrapCaptions(DataGridView *grid)
 
 } // namespace
 
-TDealsFrame::TDealsFrame(QWidget *parent) : QWidget(parent)
+TDealsFrame::TDealsFrame(QWidget *parent) : TScreen(parent)
 {
     setObjectName(QStringLiteral("DealsFrame"));
     auto *layout = new QVBoxLayout(this);
@@ -374,8 +373,8 @@ void TDealsFrame::BuildGrids()
     DataSetRecordModel::Item cost = item("SumDeal", QStringLiteral("Стоимость (с уч. НДС)"));
     cost.format = money;
     DataSetRecordModel::Item act = item("Act", QStringLiteral("Ставка НДС"));
-    if (GlobalDataModule)
-        act.lookup = data::Lookup{&GlobalDataModule->cdsAct, QStringLiteral("ID"), QStringLiteral("StrValue")};
+    if (FContext.Shared)
+        act.lookup = data::Lookup{&FContext.Shared->cdsAct, QStringLiteral("ID"), QStringLiteral("StrValue")};
     const QList<DataSetRecordModel::Row> rows{
         row("GridDealsInfoNumLot", {item("NumDeal", QStringLiteral("Лот №"))}),
         row("GridDealsInfoNameGood", {item("NameGood", QStringLiteral("Наименование"))}),
@@ -437,7 +436,7 @@ void TDealsFrame::BuildGrids()
 void TDealsFrame::FillDealFilters()
 {
     static const TSessionData noSession;
-    const TSessionData &session = GlobalDataModule ? GlobalDataModule->FSessionData : noSession;
+    const TSessionData &session = FContext.Shared ? FContext.Shared->FSessionData : noSession;
     const auto fill = [](QComboBox *c, const std::vector<TDealFilterItem> &items) {
         {
             const QSignalBlocker quiet(c);
@@ -486,21 +485,16 @@ void TDealsFrame::lcbUnitDealsPropertiesChange()
     RequestDeals();
 }
 
-bool TDealsFrame::event(QEvent *e)
+void TDealsFrame::WMRefreshData(qintptr)
 {
-    if (const auto *m = ui::asWindowMessage(e)) {
-        if (m->message == WM_REFRESH_DATA) {
-            if (!UnitListOpen())
-                RequestDeals();
-            return true;
-        }
-        if (m->message == WM_CLEAR_DATA) {
-            if (FDealsDataModule)
-                FDealsDataModule->ClearAllDataSets();
-            return true;
-        }
-    }
-    return QWidget::event(e);
+    if (!UnitListOpen())
+        RequestDeals();
+}
+
+void TDealsFrame::WMClearData()
+{
+    if (FDealsDataModule)
+        FDealsDataModule->ClearAllDataSets();
 }
 
 void TDealsFrame::RefreshInterface()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "client/account/ZDDealsDataModule.h"
+#include "client/core/ZDScreen.h"
 #include "client/polevod/PolevodIntf.h"
 
-#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -23,15 +23,15 @@ using TCallBackErrorDealsProcedure = std::function<void(const std::exception &Er
 // The deals screen: the concluded deals of the session with their count and totals, the filters,
 // the display currency and the unit of the volume total, and a card with the details and goods of
 // the focused deal; the per-deal report. It shows what its data module holds.
-class TDealsFrame : public QWidget
+class TDealsFrame : public TScreen
 {
 public:
     explicit TDealsFrame(QWidget *parent = nullptr);
     ~TDealsFrame() override;
 
-    // Takes the settings, the header, the main SOAP client, the header sender and the error
-    // callback of the context.
-    void InitialisationFrame(const TScreenContext &AContext);
+    // Takes the settings, the header, the main SOAP client, the header sender, the error
+    // callback and the shared data (the session record, the VAT rates) of the context.
+    void InitialisationFrame(const TScreenContext &AContext) override;
 
     // Event handlers (each runs inside ui::guarded when a control calls it).
     void cbCurrencyDealsPropertiesChange();
@@ -86,7 +86,8 @@ public:
     std::unique_ptr<TDealsDataModule> FDealsDataModule;
 
 protected:
-    bool event(QEvent *e) override;
+    void WMRefreshData(qintptr wParam) override;
+    void WMClearData() override;
 
 private:
     void FillCurrencyList();

@@ -1,6 +1,6 @@
 #include "client/account/ZDDealsList.h"
 
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/FileReplace.h"

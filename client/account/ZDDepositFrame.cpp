@@ -68,7 +68,7 @@ std::int32_t idOf(const QString &text)
 
 } // namespace
 
-TDepositFrame::TDepositFrame(QWidget *parent) : QWidget(parent)
+TDepositFrame::TDepositFrame(QWidget *parent) : TScreen(parent)
 {
     setObjectName(QStringLiteral("DepositFrame"));
     auto *root = new QVBoxLayout(this);
@@ -209,16 +209,10 @@ void TDepositFrame::DataModuleError(const std::exception &)
     ui::postMessage(window(), WM_ERROR_STOP);
 }
 
-bool TDepositFrame::event(QEvent *e)
+void TDepositFrame::WMRefreshData(qintptr wParam)
 {
-    if (const auto *m = ui::asWindowMessage(e)) {
-        if (m->message == WM_REFRESH_DATA) {
-            const auto flag = std::int32_t(m->wParam);
-            Handle([this, flag] { GetFirmsDeposit(flag); });
-        }
-        return true;
-    }
-    return QWidget::event(e);
+    const auto flag = std::int32_t(wParam);
+    Handle([this, flag] { GetFirmsDeposit(flag); });
 }
 
 bool TDepositFrame::eventFilter(QObject *watched, QEvent *event)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "client/account/ZDDepositDataModule.h"
+#include "client/core/ZDScreen.h"
 #include "client/core/ZDScreenContext.h"
 
-#include <QWidget>
 #include <memory>
 
 class QComboBox;
@@ -20,14 +20,14 @@ class StringGrid;
 // and 4 it also switches deposit control for one client or for the whole session. It refreshes
 // on WM_REFRESH_DATA (WParam: the session's deposit-control flag) and posts WM_ERROR_STOP to the
 // main window on a SOAP fault; its other failures end only its own handling.
-class TDepositFrame : public QWidget
+class TDepositFrame : public TScreen
 {
 public:
     explicit TDepositFrame(QWidget *parent = nullptr);
     ~TDepositFrame() override;
 
     // Takes the trader header and the settings of the context.
-    void InitialisationFrame(const TScreenContext &AContext);
+    void InitialisationFrame(const TScreenContext &AContext) override;
 
     // Stores the flag, reloads the page and sets the buttons for the selected row.
     void GetFirmsDeposit(std::int32_t AIsNeedControlDeposit);
@@ -76,7 +76,7 @@ public:
     TFirmDepositInfo FFirmsDepositInfo;
 
 protected:
-    bool event(QEvent *e) override;
+    void WMRefreshData(qintptr wParam) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,37 +1,12 @@
 #include "client/account/ZDGetDealInfoDataModuleThread.h"
 
-#include "client/core/ZDMisc.h"
-#include "client/core/ZDTableReading.h"
+#include "client/misc/ZDMisc.h"
+#include "client/misc/ZDTableReading.h"
 
 using data::FieldType;
 using table_reading::Joined;
 using table_reading::ReadRows;
 using table_reading::TRowReader;
-
-namespace {
-
-// GetColumnTotal's walk over a dataset, with the dataset's own cursor.
-class TDataSetRows : public IRowSource
-{
-public:
-    explicit TDataSetRows(data::DataSet &ds) : m_ds(ds) {}
-    void first() override { m_ds.first(); }
-    void next() override { m_ds.next(); }
-    bool eof() const override { return m_ds.eof(); }
-    QString fieldText(const QString &field) const override { return m_ds.fieldByName(field).asString(); }
-    double fieldFloat(const QString &field) const override { return m_ds.fieldByName(field).asFloat(); }
-
-private:
-    data::DataSet &m_ds;
-};
-
-double columnTotal(const QString &column, data::DataSet &ds, const QString &vatText, const QString &code)
-{
-    TDataSetRows rows(ds);
-    return GetColumnTotal(column, rows, vatText, code);
-}
-
-} // namespace
 
 TGetDealInfoDataModuleThread::TGetDealInfoDataModuleThread()
 {
@@ -162,14 +137,14 @@ void TGetDealInfoDataModuleThread::GetCombinedDeals(const QString &ACombinedDeal
     double rate = 0;
     const bool vatIsNumber = zd::TryStrToFloat(vat, rate, zd::regionalFormats());
     card.edit();
-    card.fieldByName(QStringLiteral("PriceReal")).setAsFloat(columnTotal(QStringLiteral("CurPrice"), goods, QStringLiteral("0"), code));
+    card.fieldByName(QStringLiteral("PriceReal")).setAsFloat(ColumnTotal(QStringLiteral("CurPrice"), goods, QStringLiteral("0"), code));
     card.fieldByName(QStringLiteral("SumAct"))
         .setAsString(vatIsNumber ? zd::FormatFloat(GetCurrencyDisplayFormat(code),
-                                                   columnTotal(QStringLiteral("SumAct"), goods, vat, code),
+                                                   ColumnTotal(QStringLiteral("SumAct"), goods, vat, code),
                                                    zd::regionalFormats())
                                        .trimmed()
                                  : QStringLiteral("-"));
-    card.fieldByName(QStringLiteral("SumDeal")).setAsFloat(columnTotal(QStringLiteral("CostWithAct"), goods, vat, code));
+    card.fieldByName(QStringLiteral("SumDeal")).setAsFloat(ColumnTotal(QStringLiteral("CostWithAct"), goods, vat, code));
     card.post();
     goods.first();
 }

@@ -1,6 +1,6 @@
 #include "client/account/ZDGetDealsDataModuleThread.h"
 
-#include "client/core/ZDTableReading.h"
+#include "client/misc/ZDTableReading.h"
 
 using data::FieldType;
 using table_reading::Joined;

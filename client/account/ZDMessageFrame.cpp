@@ -54,7 +54,7 @@ bool typesCharacter(const QKeyEvent *k)
 
 } // namespace
 
-TMessageFrame::TMessageFrame(QWidget *parent) : QWidget(parent)
+TMessageFrame::TMessageFrame(QWidget *parent) : TScreen(parent)
 {
     setObjectName(QStringLiteral("MessageFrame"));
     auto *root = new QVBoxLayout(this);
@@ -213,18 +213,12 @@ void TMessageFrame::DataModuleError(const std::exception &)
     ui::postMessage(window(), WM_ERROR_STOP);
 }
 
-bool TMessageFrame::event(QEvent *e)
+void TMessageFrame::WMRefreshData(qintptr)
 {
-    if (const auto *m = ui::asWindowMessage(e)) {
-        if (m->message == WM_REFRESH_DATA) {
-            Handle([this] {
-                GetAllTradersMsg(false);
-                GetMessages();
-            });
-        }
-        return true;
-    }
-    return QWidget::event(e);
+    Handle([this] {
+        GetAllTradersMsg(false);
+        GetMessages();
+    });
 }
 
 bool TMessageFrame::eventFilter(QObject *watched, QEvent *event)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "client/account/ZDMessageDataModule.h"
+#include "client/core/ZDScreen.h"
 #include "client/core/ZDScreenContext.h"
 
-#include <QWidget>
 #include <memory>
 
 class QCheckBox;
@@ -21,14 +21,14 @@ class StringGrid;
 // and the number of new messages posted to the main window (WM_NEW_MESSAGES). It refreshes on
 // WM_REFRESH_DATA and posts WM_ERROR_STOP to the main window on a SOAP fault; its other
 // failures end only its own handling.
-class TMessageFrame : public QWidget
+class TMessageFrame : public TScreen
 {
 public:
     explicit TMessageFrame(QWidget *parent = nullptr);
     ~TMessageFrame() override;
 
     // Takes the trader header, the settings and the application identifier of the context.
-    void InitialisationFrame(const TScreenContext &AContext);
+    void InitialisationFrame(const TScreenContext &AContext) override;
 
     void GetAllTradersMsg(bool ARefreshLists);
     void GetMessages();
@@ -72,7 +72,7 @@ public:
     TMessageBook FBook; // FRole, FTraders, FFirms, FMessages, FLastMessageID
 
 protected:
-    bool event(QEvent *e) override;
+    void WMRefreshData(qintptr wParam) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *e) override;
 

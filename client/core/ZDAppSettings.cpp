@@ -1,6 +1,6 @@
 #include "client/core/ZDAppSettings.h"
 
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/IniFile.h"

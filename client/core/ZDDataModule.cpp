@@ -4,8 +4,8 @@
 #include "client/core/ZDConst.h"
 #include "client/core/ZDGetIncotermsDataModuleThread.h"
 #include "client/core/ZDGetIncotermsThread.h"
-#include "client/core/ZDMisc.h"
 #include "client/core/ZDSessionsForm.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/soap/HttpStatusText.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/soap/TextTable.h"
@@ -21,7 +21,6 @@ using data::FieldType;
 using M = TGetIncotermsDataModuleThread;
 
 const QString ApplicationID = QStringLiteral("{6A0B3E52-4C1D-4F7E-9B3A-2E5D8C1F7A94}");
-TGlobalDataModule *GlobalDataModule = nullptr;
 
 namespace {
 
@@ -112,8 +111,6 @@ TGlobalDataModule::~TGlobalDataModule()
 {
     // The reference-data worker may still run: it must not deliver into a freed module.
     FGetIncotermsThread.terminate();
-    if (GlobalDataModule == this)
-        GlobalDataModule = nullptr;
 }
 
 void TGlobalDataModule::SendSOAPHeader()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/core/ZDScreenContext.h"
 #include "client/polevod/PolevodIntf.h"
 #include "components/AccessComponents.h"
 #include "platform/data/DataSet.h"
@@ -69,6 +70,21 @@ public:
     data::DataSet cdsCargo{QStringLiteral("cdsCargo")};
     std::int32_t FCargoIdGood = 0; // the good whose consignees cdsCargo holds (0: none loaded)
     data::DataSet cdsGoodAnalog{QStringLiteral("cdsGoodAnalog")};
+    // The session record and the reference data as the screens' context hands them over.
+    const TSharedData FSharedData{
+        .FSessionData = FSessionData,
+        .cdsTraderClients = cdsTraderClients,
+        .cdsClientBranches = cdsClientBranches,
+        .cdsUslPost = cdsUslPost,
+        .cdsFunds = cdsFunds,
+        .cdsAct = cdsAct,
+        .cdsLocation = cdsLocation,
+        .cdsValuta = cdsValuta,
+        .cdsCargo = cdsCargo,
+        .cdsGoodAnalog = cdsGoodAnalog,
+        .GetCargoThird = [this](std::int32_t good, std::int32_t alter) { return GetCargoThird(good, alter); },
+        .EnsureCargoOf = [this](std::int32_t good) { EnsureCargoOf(good); },
+    };
 
     zd::WorkerHandle FGetIncotermsThread;
 
@@ -91,5 +107,3 @@ private:
     QString m_exeName;
     TPolevodCaller FMainCaller{HTTPRIOMAIN, [this] { SendSOAPHeader(); }};
 };
-
-extern TGlobalDataModule *GlobalDataModule;

@@ -3,13 +3,39 @@
 #include "client/polevod/PolevodIntf.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class TAppSettings;
+namespace data {
+class DataSet;
+}
 
 using TCallBackSendSOAPHeader = std::function<void()>;
 using TCallBackErrorProcedure = std::function<void(const std::exception &)>;
 using TCallBackGetExchangeTimeProcedure = std::function<void(QString &AExchangeTime)>;
+
+// The session record and the reference data that the global data module keeps for the whole run
+// and the screens read (held, never owned): the reference lists, the lot's consignees and the
+// analogue goods, with the two ways of loading a lot's consignees into cdsCargo.
+struct TSharedData
+{
+    const TSessionData &FSessionData;
+    data::DataSet &cdsTraderClients;
+    data::DataSet &cdsClientBranches;
+    data::DataSet &cdsUslPost;
+    data::DataSet &cdsFunds;
+    data::DataSet &cdsAct;
+    data::DataSet &cdsLocation;
+    data::DataSet &cdsValuta;
+    data::DataSet &cdsCargo;
+    data::DataSet &cdsGoodAnalog;
+    // Loads the consignees of a lot into cdsCargo; failures reach the caller.
+    std::function<bool(std::int32_t IdGood, std::int32_t Id_good_alter)> GetCargoThird;
+    // Loads the consignees of the good `IdGood` unless cdsCargo already holds them (with the
+    // trader's changes); failures reach the caller.
+    std::function<void(std::int32_t IdGood)> EnsureCargoOf;
+};
 
 // What the main window hands each screen in its InitialisationFrame: the shared objects (held,
 // never owned; they live as long as the global data module) and the main window's callbacks.
@@ -21,6 +47,8 @@ struct TScreenContext
     TAppSettings *AppSettings = nullptr;
     TTraderHeader *SOAPHeader = nullptr;
     TPeriodData *PeriodData = nullptr;
+    // The session record and the reference data.
+    const TSharedData *Shared = nullptr;
     // The main SOAP client of the trading server (main thread only) and the global data
     // module's SendSOAPHeader, which hands it the global header for its next call.
     soap::SoapClient *HTTPRIO = nullptr;

@@ -3,7 +3,7 @@
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
 #include "client/core/ZDGetPeriodStateThread.h"
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DayCount.h"
 #include "platform/sys/Formats.h"

@@ -1,7 +1,7 @@
 #include "client/correction/ZDDemandsThirdPeriodDataModule.h"
 
 #include "client/core/ZDConst.h"
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/soap/TextTable.h"
 
 TDemandsThirdPeriodDataModule::TDemandsThirdPeriodDataModule(const TScreenContext &AContext,

@@ -1,15 +1,14 @@
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 
 #include "client/core/ZDConst.h"
-#include "client/core/ZDDataModule.h"
-#include "client/core/ZDMisc.h"
 #include "client/correction/ZDDemandsThirdPeriodDataModule.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/demands/UCargoThirdPeriod.h"
-#include "platform/ui/FormParts.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
+#include "platform/ui/FormParts.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
 #include "platform/ui/SendGuard.h"
@@ -244,7 +243,7 @@ void TDemandsThirdPeriodFrame::InitialisationFrame(const TScreenContext &AContex
 {
     // 1.
     FContext = AContext;
-    TGlobalDataModule &g = Global();
+    const TSharedData &g = Shared();
     // 2.
     TDemandsCallbacks cb = ScreenCallbacks();
     FDemandsThirdPeriodDataModule =
@@ -296,7 +295,7 @@ void TDemandsThirdPeriodFrame::InitialisationFrame(const TScreenContext &AContex
 void TDemandsThirdPeriodFrame::BuildCardGrids()
 {
     TDemandsThirdPeriodDataModule &m = *FDemandsThirdPeriodDataModule;
-    TGlobalDataModule &g = Global();
+    const TSharedData &g = Shared();
 
     // The own card.
     GridDemandThirdInfo = new ui::RecordGridView(
@@ -424,8 +423,8 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
         dm.UpdateAlterDemandThirdInfo();
         GetAlterDemandInfo();
-        Global().GetCargoThird(ListInt("Idgood"), QueueInt("IdgoodAlter"));
-        CargoCount = Global().cdsCargo.recordCount();
+        Shared().GetCargoThird(ListInt("Idgood"), QueueInt("IdgoodAlter"));
+        CargoCount = Shared().cdsCargo.recordCount();
     });
     GridAlterDemandsThird->setOnCellClick([this](int, int) { GridAlterDemandsThirdDBTableViewCellClick(); });
 }
@@ -620,8 +619,8 @@ void TDemandsThirdPeriodFrame::CloseCounterCard()
 
 void TDemandsThirdPeriodFrame::RefreshCargo(std::int32_t AGoodAlter)
 {
-    Global().GetCargoThird(ListInt("Idgood"), AGoodAlter);
-    CargoCount = Global().cdsCargo.recordCount();
+    Shared().GetCargoThird(ListInt("Idgood"), AGoodAlter);
+    CargoCount = Shared().cdsCargo.recordCount();
 }
 
 void TDemandsThirdPeriodFrame::ShowCargoButton()
@@ -885,8 +884,8 @@ void TDemandsThirdPeriodFrame::btnAlterDemandApplyClick()
     VatRateEditability();
     GetAlterDemandInfo();
     if (SessionType == 4) {
-        Global().GetCargoThird(ListInt("Idgood"), QueueInt("IdgoodAlter"));
-        CargoCount = Global().cdsCargo.recordCount();
+        Shared().GetCargoThird(ListInt("Idgood"), QueueInt("IdgoodAlter"));
+        CargoCount = Shared().cdsCargo.recordCount();
     }
 }
 
@@ -967,7 +966,7 @@ void TDemandsThirdPeriodFrame::btnThirdGoodAnalogClick()
 
 void TDemandsThirdPeriodFrame::cxBtnCargoThirdClick()
 {
-    TGlobalDataModule &g = Global();
+    const TSharedData &g = Shared();
     if (g.cdsCargo.isEmpty()) {
         ui::showPlainMessage(QStringLiteral("Отсутствуют грузополучатели"), this);
         return;

@@ -21,8 +21,8 @@ public:
     explicit TDemandsThirdPeriodFrame(QWidget *parent = nullptr);
     ~TDemandsThirdPeriodFrame() override;
 
-    // Called once by the main window, after its creation. Needs the global data module.
-    void InitialisationFrame(const TScreenContext &AContext);
+    // Called once by the main window, after its creation. Needs the context's shared data.
+    void InitialisationFrame(const TScreenContext &AContext) override;
 
     std::unique_ptr<TDemandsThirdPeriodDataModule> FDemandsThirdPeriodDataModule;
 

@@ -23,8 +23,8 @@ class EditorItem;
 //   Form1->setWindowTitle(QStringLiteral("Аналоги"));
 //   Form1->cxBtnGoodAnalog->setText(QStringLiteral("Изменить товар"));
 //   Form1->cxBtnGoodAnalog->setVisible(true);
-//   Form1->SetDataSource(&GlobalDataModule->cdsGoodAnalog); // or a screen's own list
-//   Form1->CreateCombobox();                                  // when a country may be chosen
+//   Form1->SetDataSource(&Shared().cdsGoodAnalog); // or a screen's own list
+//   Form1->CreateCombobox();                       // when a country may be chosen
 //   if (Form1->exec() == QDialog::Accepted)
 //       ... the chosen good is the current record of the dataset shown ...
 //

@@ -20,7 +20,7 @@ class EditorItem;
 // demand and bring them back. The screens create it for one use (no owner), choose the columns
 // and buttons it shows, show it modally and free it:
 //
-//   TCargoThirdPeriod form(GlobalDataModule->cdsCargo, GlobalDataModule->FSessionData);
+//   TCargoThirdPeriod form(Shared().cdsCargo, Shared().FSessionData);
 //   form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(...);
 //   form.RzPanel2->setVisible(...);
 //   form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->setEditable(...);

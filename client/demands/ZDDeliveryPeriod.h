@@ -14,7 +14,7 @@ class DatePicker;
 // they ask for, composed on a copy and worded by the server after every change. The screen opens
 // it like the payment-terms dialog:
 //
-//   TFDeliveryPeriod dialog(this, header, settings, GlobalDataModule->FSessionData, DeliveryMethodsList,
+//   TFDeliveryPeriod dialog(this, header, settings, Shared().FSessionData, DeliveryMethodsList,
 //                           DeliveryTermsList, FDeliveryPeriod);
 //   if (dialog.exec() == TFDeliveryPeriod::ResultSaved)
 //       FDeliveryPeriod = dialog.FDelivPeriod;

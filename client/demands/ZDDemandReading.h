@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/core/ZDTableReading.h"
+#include "client/misc/ZDTableReading.h"
 
 // The demand readers read with the trading screens' shared row reader.
 namespace demand_reading {

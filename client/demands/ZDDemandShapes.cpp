@@ -272,9 +272,3 @@ void DefineGoodAnalog(data::DataSet &ds)
 }
 
 } // namespace demand_shapes
-
-double ColumnTotal(const QString &column, data::DataSet &ds, const QString &vatText, const QString &code)
-{
-    TDataSetRows rows(ds);
-    return GetColumnTotal(column, rows, vatText, code);
-}

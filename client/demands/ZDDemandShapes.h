@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/data/DataSet.h"
 #include "platform/sys/Formats.h"
 
@@ -40,22 +40,3 @@ void DefineGoodAnalog(data::DataSet &ds);
 void DefineGoodOriginal(data::DataSet &ds);
 
 } // namespace demand_shapes
-
-// GetColumnTotal's view of a dataset. Walks the records with the dataset's cursor, as the total
-// leaves the dataset after its last record.
-class TDataSetRows : public IRowSource
-{
-public:
-    explicit TDataSetRows(data::DataSet &ds) : m_ds(ds) {}
-    void first() override { m_ds.first(); }
-    void next() override { m_ds.next(); }
-    bool eof() const override { return m_ds.eof(); }
-    QString fieldText(const QString &field) const override { return m_ds.fieldByName(field).asString(); }
-    double fieldFloat(const QString &field) const override { return m_ds.fieldByName(field).asFloat(); }
-
-private:
-    data::DataSet &m_ds;
-};
-
-// GetColumnTotal over a dataset.
-double ColumnTotal(const QString &column, data::DataSet &ds, const QString &vatText, const QString &code);

@@ -2,7 +2,7 @@
 
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/soap/TextTable.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/MessageBox.h"

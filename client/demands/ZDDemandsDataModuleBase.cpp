@@ -1,10 +1,10 @@
 #include "client/demands/ZDDemandsDataModuleBase.h"
 
 #include "client/core/ZDConst.h"
-#include "client/core/ZDMisc.h"
 #include "client/demands/ZDGetAlterDemandInfoThread.h"
 #include "client/demands/ZDGetAlterDemandsThread.h"
 #include "client/demands/ZDGetDemandInfoThread.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/soap/TextTable.h"
 #include "platform/sys/Exception.h"

@@ -2,15 +2,14 @@
 
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
-#include "client/core/ZDDataModule.h"
-#include "client/core/ZDMisc.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/demands/ZDDemandsDataModule.h"
-#include "platform/ui/FormParts.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
+#include "platform/ui/FormParts.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
 #include "platform/ui/Timer.h"
@@ -235,7 +234,7 @@ void TDemandsFrame::BuildCardPanel()
 void TDemandsFrame::InitialisationFrame(const TScreenContext &AContext)
 {
     FContext = AContext;
-    TGlobalDataModule &g = Global();
+    const TSharedData &g = Shared();
 
     TDemandsCallbacks cb = ScreenCallbacks();
     FDemandsDataModule = std::make_unique<TDemandsDataModule>(FContext, GlobalData(), std::move(cb));
@@ -287,7 +286,7 @@ void TDemandsFrame::InitialisationFrame(const TScreenContext &AContext)
 void TDemandsFrame::BuildCardGrids()
 {
     TDemandsDataModule &m = *FDemandsDataModule;
-    TGlobalDataModule &g = Global();
+    const TSharedData &g = Shared();
     using Row = data::DataSetRecordModel::Row;
 
     const QList<Row> own = OwnCardRows(QStringLiteral("GridDemandInfo"), m.cdsUslPostLink, {});
@@ -409,8 +408,8 @@ void TDemandsFrame::BuildCardGrids()
         TDemandsDataModule &dm = *FDemandsDataModule;
         dm.UpdateAlterDemandInfo(dm.cdsAlterDemands.fieldByName(QStringLiteral("IdDemand")).asInteger());
         MarkCounterCard();
-        Global().GetCargoThird(ListInt("Idgood"), dm.cdsAlterDemands.fieldByName(QStringLiteral("IdGood")).asInteger());
-        CargoCount = Global().cdsCargo.recordCount();
+        Shared().GetCargoThird(ListInt("Idgood"), dm.cdsAlterDemands.fieldByName(QStringLiteral("IdGood")).asInteger());
+        CargoCount = Shared().cdsCargo.recordCount();
     });
 }
 
@@ -490,7 +489,7 @@ void TDemandsFrame::KeepFilterIndex(int AIndex)
 
 data::DataSet *TDemandsFrame::DeliveryTermsOfList() const
 {
-    return GlobalDataModule ? &GlobalDataModule->cdsUslPost : nullptr;
+    return FContext.Shared ? &FContext.Shared->cdsUslPost : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -533,7 +532,7 @@ void TDemandsFrame::ApplyPeriodLayout()
             cbDemandFilterPropertiesChange();
     }
     // 5. Controls by direction and type.
-    ApplyLayoutToControls(PeriodLayout(TraderDirection, type, Global().FSessionData.s_IsCpNoOrg));
+    ApplyLayoutToControls(PeriodLayout(TraderDirection, type, Shared().FSessionData.s_IsCpNoOrg));
     // 6.
     FCurIdPeriodState = type;
 }

@@ -11,7 +11,6 @@ class QLineEdit;
 class QPushButton;
 class QSplitter;
 class TDemandsDataModule;
-class TGlobalDataModule;
 namespace data {
 class DataSet;
 }
@@ -35,8 +34,8 @@ public:
     explicit TDemandsFrame(QWidget *parent = nullptr);
     ~TDemandsFrame() override;
 
-    // Called once by the main window, after its creation. Needs the global data module.
-    void InitialisationFrame(const TScreenContext &AContext);
+    // Called once by the main window, after its creation. Needs the context's shared data.
+    void InitialisationFrame(const TScreenContext &AContext) override;
 
     std::unique_ptr<TDemandsDataModule> FDemandsDataModule;
 

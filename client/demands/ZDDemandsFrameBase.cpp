@@ -2,17 +2,16 @@
 
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
-#include "client/core/ZDDataModule.h"
 #include "client/core/ZDErrorForm.h"
-#include "client/core/ZDMisc.h"
 #include "client/demands/ZDDeliveryPeriod.h"
 #include "client/demands/ZDDemandShapes.h"
 #include "client/demands/ZDDemandsDataModuleBase.h"
 #include "client/demands/ZDPaymentConditions.h"
-#include "platform/ui/FormParts.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
+#include "platform/ui/FormParts.h"
 #include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
@@ -103,7 +102,7 @@ QString TDemandsFrameNames::operator()(const char *name) const
 // Construction
 
 TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptions &AList, QWidget *parent)
-    : QWidget(parent), FNames(std::move(ANames)), m_listShape(new data::DataSet(QStringLiteral("cdsDemandsShape"), this))
+    : TScreen(parent), FNames(std::move(ANames)), m_listShape(new data::DataSet(QStringLiteral("cdsDemandsShape"), this))
 {
     demand_shapes::DefineDemandList(*m_listShape,
                                     AList.addressStatus ? TDemandScreen::Demands : TDemandScreen::Corrections);
@@ -455,21 +454,18 @@ void TDemandsFrameBase::BuildRightPanel()
     RightLayout->addWidget(gbLabel);
 }
 
-TGlobalDataModule &TDemandsFrameBase::Global() const
+const TSharedData &TDemandsFrameBase::Shared() const
 {
-    if (!GlobalDataModule)
+    if (!FContext.Shared)
         throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
-    return *GlobalDataModule;
+    return *FContext.Shared;
 }
 
 TDemandsGlobalData TDemandsFrameBase::GlobalData() const
 {
-    TGlobalDataModule &g = Global();
+    const TSharedData &g = Shared();
     TDemandsGlobalData global{g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients};
-    global.EnsureCargoOf = [](std::int32_t idGood) {
-        if (GlobalDataModule)
-            GlobalDataModule->EnsureCargoOf(idGood);
-    };
+    global.EnsureCargoOf = g.EnsureCargoOf;
     return global;
 }
 
@@ -490,14 +486,14 @@ TDemandsCallbacks TDemandsFrameBase::ScreenCallbacks()
 
 void TDemandsFrameBase::BindDisplayCurrencies()
 {
-    TGlobalDataModule &g = Global();
+    const TSharedData &g = Shared();
     const auto fillCurrencies = [this] {
         const QString keep = LCBValutaFiltr->currentData().isValid() ? LCBValutaFiltr->currentData().toString()
                                                                      : (OutputCurrencyCode.isEmpty() ? QStringLiteral("000")
                                                                                                      : OutputCurrencyCode);
         m_fillingCurrency = true;
         LCBValutaFiltr->clear();
-        data::DataSet &v = Global().cdsValuta;
+        data::DataSet &v = Shared().cdsValuta;
         const int code = v.fieldIndex(QStringLiteral("CodeVal"));
         const int name = v.fieldIndex(QStringLiteral("NameVal"));
         for (int k = 0; k < v.recordCount(); ++k)
@@ -512,16 +508,14 @@ void TDemandsFrameBase::BindDisplayCurrencies()
 // ---------------------------------------------------------------------------------------------
 // Messages
 
-bool TDemandsFrameBase::event(QEvent *e)
+void TDemandsFrameBase::WMRefreshData(qintptr)
 {
-    if (const auto *m = ui::asWindowMessage(e)) {
-        if (m->message == WM_REFRESH_DATA)
-            ui::guarded([this] { RefreshData(); });
-        else if (m->message == WM_CLEAR_DATA)
-            ui::guarded([this] { ClearData(); });
-        return true;
-    }
-    return QWidget::event(e);
+    ui::guarded([this] { RefreshData(); });
+}
+
+void TDemandsFrameBase::WMClearData()
+{
+    ui::guarded([this] { ClearData(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -727,7 +721,7 @@ void TDemandsFrameBase::OpenCardPanel()
 
 QString TDemandsFrameBase::VatText(const QVariant &AActId) const
 {
-    data::DataSet &act = Global().cdsAct;
+    data::DataSet &act = Shared().cdsAct;
     const int pos = act.find(QStringLiteral("ID"), {AActId});
     if (pos < 0)
         return QString();
@@ -896,7 +890,7 @@ bool TDemandsFrameBase::MarkCounterDifferences(ui::RecordGridView *ACounterCard,
 void TDemandsFrameBase::GridDemandInfoUslOplEditPropertiesButtonClick()
 {
     TDemandsDataModuleBase &dm = *FModule;
-    TFPaymentConditions dialog(this, *FContext.SOAPHeader, *FContext.AppSettings, Global().FSessionData, VolumesList,
+    TFPaymentConditions dialog(this, *FContext.SOAPHeader, *FContext.AppSettings, Shared().FSessionData, VolumesList,
                                PaymentMomentsList, PaymentConditionsList, dm.FPaymentCondition);
     if (dialog.exec() == TFPaymentConditions::ResultSaved)
         dm.FPaymentCondition = dialog.FPayCondition;
@@ -907,7 +901,7 @@ void TDemandsFrameBase::GridDemandInfoUslOplEditPropertiesButtonClick()
 void TDemandsFrameBase::GridDemandInfoSrokPostEditPropertiesButtonClick()
 {
     TDemandsDataModuleBase &dm = *FModule;
-    TFDeliveryPeriod dialog(this, *FContext.SOAPHeader, *FContext.AppSettings, Global().FSessionData, DeliveryMethodsList,
+    TFDeliveryPeriod dialog(this, *FContext.SOAPHeader, *FContext.AppSettings, Shared().FSessionData, DeliveryMethodsList,
                             DeliveryTermsList, dm.FDeliveryPeriod);
     if (dialog.exec() == TFDeliveryPeriod::ResultSaved)
         dm.FDeliveryPeriod = dialog.FDelivPeriod;
@@ -923,7 +917,7 @@ QList<data::DataSetRecordModel::Row> TDemandsFrameBase::OwnCardRows(const QStrin
 {
     using demands_frame::Amount;
     using demands_frame::Volume;
-    TGlobalDataModule &g = Global();
+    const TSharedData &g = Shared();
     using Row = data::DataSetRecordModel::Row;
     QList<Row> rows{
         row("NumLot", {item("NumLot", QStringLiteral("Лот №"))}),
@@ -995,7 +989,7 @@ QList<data::DataSetRecordModel::Row> TDemandsFrameBase::CounterCardRows(const QS
         {QStringLiteral("DBPacket"), QStringLiteral("Packet")},
         {QStringLiteral("DBEditorCountry"), QStringLiteral("DBEditoCountry")},
     };
-    QList<data::DataSetRecordModel::Row> own = OwnCardRows(QString(), Global().cdsUslPost, {});
+    QList<data::DataSetRecordModel::Row> own = OwnCardRows(QString(), Shared().cdsUslPost, {});
     QList<data::DataSetRecordModel::Row> rows;
     for (const auto &[from, to] : names) {
         if (!withStep && to == QLatin1String("PriceStep"))

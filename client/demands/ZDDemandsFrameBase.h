@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/core/ZDScreen.h"
 #include "client/core/ZDScreenContext.h"
 #include "client/demands/ZDDemandsDataModuleBase.h"
 #include "client/demands/ZDDemandsScreenRules.h"
@@ -22,7 +23,6 @@ class QPushButton;
 class QSplitter;
 class QVBoxLayout;
 class TDemandsDataModuleBase;
-class TGlobalDataModule;
 namespace data {
 class DataSet;
 }
@@ -48,7 +48,7 @@ struct TDemandsFrameNames
 // panel with its legend, the card panel's frame, the list handlers, the lock and status after a
 // request and the error routing. Members carry the demands screen's names; the controls carry
 // each screen's object names. A derived screen adds its buttons, cards and rules.
-class TDemandsFrameBase : public QWidget
+class TDemandsFrameBase : public TScreen
 {
 public:
     ~TDemandsFrameBase() override;
@@ -240,13 +240,15 @@ protected:
     bool OwnLot() const;
     std::int32_t ListInt(const char *field) const;
     QVariant ListValue(const char *field) const;
-    TGlobalDataModule &Global() const;
+    // The session record and the reference data of the context; throws before InitialisationFrame.
+    const TSharedData &Shared() const;
     // A flat grey button of the side panels.
     QPushButton *SideButton(const QString &name, const QString &text, QWidget *parent) const;
     // A button of the right panel's group.
     QPushButton *AddDemandButton(const char *name, const QString &text);
 
-    bool event(QEvent *e) override;
+    void WMRefreshData(qintptr wParam) override;
+    void WMClearData() override;
 
 private:
     void BuildTopBar();

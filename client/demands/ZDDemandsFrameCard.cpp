@@ -3,15 +3,14 @@
 // and sending from it.
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
-#include "client/core/ZDDataModule.h"
 #include "client/core/ZDErrorForm.h"
-#include "client/core/ZDMisc.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/demands/UCargoThirdPeriod.h"
 #include "client/demands/ZDDeliveryPeriod.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDDemandsFrame.h"
 #include "client/demands/ZDPaymentConditions.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
@@ -86,8 +85,8 @@ void TDemandsFrame::AnalogRule(std::int32_t AView)
 
 void TDemandsFrame::RefreshCargo()
 {
-    Global().GetCargoThird(ListInt("Idgood"), 0);
-    CargoCount = Global().cdsCargo.recordCount();
+    Shared().GetCargoThird(ListInt("Idgood"), 0);
+    CargoCount = Shared().cdsCargo.recordCount();
 }
 
 void TDemandsFrame::ShowCargoButton()
@@ -114,7 +113,7 @@ void TDemandsFrame::SetSendCaption()
 
 void TDemandsFrame::LayOutView(std::int32_t AView)
 {
-    const std::int32_t noOrg = Global().FSessionData.s_IsCpNoOrg;
+    const std::int32_t noOrg = Shared().FSessionData.s_IsCpNoOrg;
     const std::int32_t type = FContext.PeriodData->per_ID_Type_Period;
     const int width = pMain1Client->width();
     // The counter card takes its share only in view 5.
@@ -627,7 +626,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
             erForGridSpinPriceoffer->setMaximum(std::nullopt);
             if (SessionType == 4) {
                 erForGridSpinPriceoffer->setMinimum(0.0);
-                const bool edit = Global().FSessionData.s_IsCpNoOrg == 0;
+                const bool edit = Shared().FSessionData.s_IsCpNoOrg == 0;
                 CardRow("GridDemandInfoAct")->setEditable(edit);
                 CardRow("GridDemandInfoAct")->setStyle(edit ? Styles.StyleEdit : Styles.cxStyle15);
             }
@@ -636,7 +635,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
             MarkCounterCard();
         if (TraderDirection == 1 && !card.isEmpty()) {
             if (card.fieldByName(QStringLiteral("IdClient")).asString() == QLatin1String("0")) {
-                data::DataSet &clients = Global().cdsTraderClients;
+                data::DataSet &clients = Shared().cdsTraderClients;
                 if (!clients.isEmpty()) {
                     card.edit();
                     card.fieldByName(QStringLiteral("IdClient")).setAsString(
@@ -657,7 +656,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
 void TDemandsFrame::FilterBranches(bool AForce)
 {
     data::DataSet &card = FDemandsDataModule->cdsDemandInfo;
-    data::DataSet &branches = Global().cdsClientBranches;
+    data::DataSet &branches = Shared().cdsClientBranches;
     QString code = card.isEmpty() ? QString() : card.fieldByName(QStringLiteral("IdClient")).asString();
     if (code.isEmpty())
         code = QStringLiteral("0");
@@ -709,7 +708,7 @@ void TDemandsFrame::OnPriceOfferButtonClickHandler(int ADirection)
 void TDemandsFrame::cxBtnGoodAnalogClick()
 {
     TDemandsDataModule &dm = *FDemandsDataModule;
-    TGlobalDataModule &g = Global();
+    const TSharedData &g = Shared();
     dm.GoodsAnalog(PressedButtonID);
     const int rows = g.cdsGoodAnalog.recordCount();
     if (PressedButtonID == 3 && rows == 0) {
@@ -739,7 +738,7 @@ void TDemandsFrame::cxBtnGoodAnalogClick()
 
 void TDemandsFrame::cxBtnCargoClick()
 {
-    TGlobalDataModule &g = Global();
+    const TSharedData &g = Shared();
     if (g.cdsCargo.isEmpty()) {
         ui::showPlainMessage(QStringLiteral("Отсутствуют грузополучатели"), this);
         return;
@@ -806,7 +805,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
     facts.periodState = FContext.PeriodData->per_ID_State;
     facts.view = FPrButton;
     facts.sessionType = SessionType;
-    facts.noOrg = Global().FSessionData.s_IsCpNoOrg;
+    facts.noOrg = Shared().FSessionData.s_IsCpNoOrg;
     facts.lotValue = num("LotValue");
     facts.cost = num("Cost");
     facts.priceOffer = num("PriceOffer");
@@ -842,7 +841,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
         if (SessionType == 4 && card.fieldByName(QStringLiteral("p_Is_First_Rate")).asInteger() == 0) {
             // An analogue good may be offered first; cancelling the form ends the send.
             dm.GoodsAnalog(2);
-            TGlobalDataModule &g = Global();
+            const TSharedData &g = Shared();
             if (g.cdsGoodAnalog.recordCount() > 1 && Form1) {
                 Form1->setWindowTitle(QStringLiteral("Аналоги"));
                 const bool offer = cxBtnGoodAnalog->text() == QStringLiteral("Предложить аналог");
@@ -865,8 +864,8 @@ void TDemandsFrame::btnEditDemandInfoClick()
         FMessage = 3;
         dm.UpdateAddAlterDemand(vat);
         if (SessionType == 4) {
-            Global().GetCargoThird(ListInt("Idgood"), 0);
-            CargoCount = Global().cdsCargo.recordCount();
+            Shared().GetCargoThird(ListInt("Idgood"), 0);
+            CargoCount = Shared().cdsCargo.recordCount();
         }
         break;
     }

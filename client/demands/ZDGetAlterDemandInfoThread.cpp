@@ -1,6 +1,6 @@
 #include "client/demands/ZDGetAlterDemandInfoThread.h"
 
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 
 TGetAlterDemandInfoThread::TGetAlterDemandInfoThread(
     std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings, const TTraderHeader &ASoapHeader,

@@ -1,7 +1,7 @@
 #include "client/demands/ZDGetAlterDemandsDataModuleThread.h"
 
-#include "client/core/ZDMisc.h"
 #include "client/demands/ZDDemandReading.h"
+#include "client/misc/ZDMisc.h"
 
 using demand_reading::TRowReader;
 

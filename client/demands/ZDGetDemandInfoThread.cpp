@@ -1,6 +1,6 @@
 #include "client/demands/ZDGetDemandInfoThread.h"
 
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 
 TGetDemandInfoThread::TGetDemandInfoThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
                                            const TTraderHeader &ASoapHeader, std::int32_t ATypeSession,

@@ -16,7 +16,7 @@ class NumericEdit;
 // on a copy; after every change the server words them. The screen opens it with its header,
 // settings, the session record, the three payment reference lists and its terms:
 //
-//   TFPaymentConditions dialog(this, header, settings, GlobalDataModule->FSessionData, VolumesList,
+//   TFPaymentConditions dialog(this, header, settings, Shared().FSessionData, VolumesList,
 //                              PaymentMomentsList, PaymentConditionsList, FPaymentCondition);
 //   if (dialog.exec() == TFPaymentConditions::ResultSaved)
 //       FPaymentCondition = dialog.FPayCondition; // the saved copy; any other close keeps the old terms

@@ -4,7 +4,7 @@
 // trading server gives, pinned for one test and restored after it; deal list rows as the server
 // writes them.
 
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/sys/Formats.h"
 
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Clock.h"
@@ -18,8 +18,8 @@
 #include "sim/TradingServerSim.h"
 #include "tests/account/DealsTestSupport.h"
 #include "tests/support/FakeComponents.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/MessageCounter.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAbstractItemView>
@@ -53,7 +53,6 @@ protected:
         gdm->HTTPRIOMAIN.url = server.url();
         gdm->FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
         gdm->FSessionData.s_NameSession = QStringLiteral("Зерно");
-        GlobalDataModule = gdm.get();
         SessionType = 0;
         IsGroupAnalogues = 0;
     }
@@ -76,6 +75,7 @@ protected:
         context.AppSettings = gdm->FAppSettings.get();
         context.SOAPHeader = &gdm->FSOAPHeader;
         context.PeriodData = &gdm->FPeriodData;
+        context.Shared = &gdm->FSharedData;
         context.HTTPRIO = &gdm->HTTPRIOMAIN;
         context.SendSOAPHeader = [this] { gdm->SendSOAPHeader(); };
         context.Error = [this](const std::exception &e) { connectionErrors << zd::messageOf(e); };

@@ -4,7 +4,7 @@
 #include "client/account/ZDDealsDataModule.h"
 #include "client/account/ZDDealsList.h"
 #include "client/core/ZDAppSettings.h"
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/Process.h"

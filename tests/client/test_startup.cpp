@@ -5,16 +5,16 @@
 #include "client/core/ZDDataModule.h"
 #include "client/core/ZDGetIncotermsDataModuleThread.h"
 #include "client/core/ZDGetIncotermsThread.h"
-#include "client/core/ZDMisc.h"
 #include "client/core/ZDSessionsForm.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/AppState.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/TradingServerSim.h"
 #include "tests/support/ClientFixture.h"
-#include "tests/support/TestEnv.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QCoreApplication>

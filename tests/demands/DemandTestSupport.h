@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/sys/Formats.h"
 #include "tests/support/QtPrinters.h"
 

@@ -58,7 +58,6 @@ protected:
     CorrectionsScreen()
     {
         EXPECT_TRUE(server.start());
-        GlobalDataModule = &global;
         global.FAppSettings->FServerURL = server.url();
         global.FAppSettings->FFormatSettings = demandtest::ServerFormats();
         global.HTTPRIOMAIN.url = server.url();
@@ -94,7 +93,6 @@ protected:
         delete frame;
         EXPECT_TRUE(zd::Worker::waitForAll(10s));
         QCoreApplication::removePostedEvents(nullptr);
-        GlobalDataModule = nullptr;
         DemandsPageSize = 1;
         SessionType = 0;
         TraderDirection = 0;
@@ -110,6 +108,7 @@ protected:
         c.AppSettings = global.FAppSettings.get();
         c.SOAPHeader = &global.FSOAPHeader;
         c.PeriodData = &global.FPeriodData;
+        c.Shared = &global.FSharedData;
         c.HTTPRIO = &global.HTTPRIOMAIN;
         c.SendSOAPHeader = [this] { global.SendSOAPHeader(); };
         c.Error = [this](const std::exception &e) { connectionErrors.push_back(QString::fromUtf8(e.what())); };

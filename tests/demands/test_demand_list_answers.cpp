@@ -42,7 +42,6 @@ protected:
     DemandListAnswers()
     {
         EXPECT_TRUE(server.start());
-        GlobalDataModule = &global;
         global.FAppSettings->FServerURL = server.url();
         global.FAppSettings->FFormatSettings = demandtest::ServerFormats();
         global.HTTPRIOMAIN.url = server.url();
@@ -66,7 +65,6 @@ protected:
         delete frame;
         EXPECT_TRUE(zd::Worker::waitForAll(10s));
         QCoreApplication::removePostedEvents(nullptr);
-        GlobalDataModule = nullptr;
         DemandsPageSize = 1;
         TraderDirection = 0;
         OutputCurrencyCode.clear();
@@ -82,6 +80,7 @@ protected:
         c.AppSettings = global.FAppSettings.get();
         c.SOAPHeader = &global.FSOAPHeader;
         c.PeriodData = &global.FPeriodData;
+        c.Shared = &global.FSharedData;
         c.HTTPRIO = &global.HTTPRIOMAIN;
         c.SendSOAPHeader = [this] { global.SendSOAPHeader(); };
         frame->InitialisationFrame(c);

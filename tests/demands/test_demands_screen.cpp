@@ -4,13 +4,13 @@
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
-#include "client/core/ZDMisc.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/demands/UCargoThirdPeriod.h"
 #include "client/demands/ZDDeliveryPeriod.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDDemandsFrame.h"
 #include "client/demands/ZDPaymentConditions.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/thread/Worker.h"
 #include "platform/ui/DataGridView.h"
@@ -80,7 +80,6 @@ protected:
     DemandsScreen()
     {
         EXPECT_TRUE(server.start());
-        GlobalDataModule = &global;
         global.FAppSettings->FAppCaption = QStringLiteral("Zernodesk 1.0.0.0 - Демо");
         global.FAppSettings->FServerURL = server.url();
         global.FAppSettings->FFormatSettings = demandtest::ServerFormats();
@@ -108,7 +107,6 @@ protected:
         delete frame;
         EXPECT_TRUE(zd::Worker::waitForAll(10s));
         QCoreApplication::removePostedEvents(nullptr);
-        GlobalDataModule = nullptr;
         DemandsPageSize = 1;
         SessionType = 0;
         TraderDirection = 0;
@@ -146,6 +144,7 @@ protected:
         c.AppSettings = global.FAppSettings.get();
         c.SOAPHeader = &global.FSOAPHeader;
         c.PeriodData = &global.FPeriodData;
+        c.Shared = &global.FSharedData;
         c.HTTPRIO = &global.HTTPRIOMAIN;
         c.SendSOAPHeader = [this] { global.SendSOAPHeader(); };
         c.Error = [this](const std::exception &e) { connectionErrors.push_back(QString::fromUtf8(e.what())); };

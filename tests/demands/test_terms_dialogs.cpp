@@ -3,9 +3,9 @@
 // they show and what a save hands back.
 
 #include "client/core/ZDAppSettings.h"
-#include "client/core/ZDMisc.h"
 #include "client/demands/ZDDeliveryPeriod.h"
 #include "client/demands/ZDPaymentConditions.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/DatePicker.h"

@@ -1,7 +1,7 @@
 #include "tests/scenario/DemandScreenScenario.h"
 
+#include "client/app/ZDMainForm.h"
 #include "client/core/ZDErrorForm.h"
-#include "client/core/ZDMainForm.h"
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 #include "client/demands/ZDDemandsFrame.h"
 #include "platform/ui/DataGridView.h"

@@ -1,6 +1,6 @@
 // The corrections screen as a trader uses it: the real main window in the correction period
 // (type 3) of the busy world; mouse and keys only, the polling running between the steps.
-#include "client/core/ZDMainForm.h"
+#include "client/app/ZDMainForm.h"
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"

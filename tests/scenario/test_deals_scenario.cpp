@@ -2,8 +2,8 @@
 // chosen with the mouse; the display currency and the unit picked in their lists, a deal clicked
 // and its card opened, the report written. The polling runs between the steps.
 #include "client/account/ZDDealsFrame.h"
-#include "client/core/ZDMainForm.h"
-#include "client/core/ZDMisc.h"
+#include "client/app/ZDMainForm.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/sys/Process.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/MessageBox.h"

@@ -1,7 +1,7 @@
 // The demands screen as a trader uses it: the real main window in the grain session of the busy
 // world, where every lot on the page has a bid and counts down; mouse and keys only, the
 // countdown and the polling running between the steps.
-#include "client/core/ZDMainForm.h"
+#include "client/app/ZDMainForm.h"
 #include "client/demands/ZDDemandsFrame.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/RecordGridView.h"

@@ -2,7 +2,7 @@
 // deposits tab chosen with the mouse, paging by ">>" and "<<", a participant's name typed into the
 // search and applied, a client's deposit control switched after the question.
 #include "client/account/ZDDepositFrame.h"
-#include "client/core/ZDMainForm.h"
+#include "client/app/ZDMainForm.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StringGrid.h"
 #include "sim/TradingServerSim.h"

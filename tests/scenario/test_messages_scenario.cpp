@@ -2,7 +2,7 @@
 // clicking his row, a text typed by keys and sent with "Отправить"; another participant's message
 // arriving while another tab is active is counted on the messages tab until it is opened.
 #include "client/account/ZDMessageFrame.h"
-#include "client/core/ZDMainForm.h"
+#include "client/app/ZDMainForm.h"
 #include "platform/ui/StringGrid.h"
 #include "sim/TradingServerSim.h"
 #include "tests/support/ScreenScenario.h"

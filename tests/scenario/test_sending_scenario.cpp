@@ -2,8 +2,8 @@
 // the busy world, the simulator holding, refusing or losing answers; mouse and keys only, the
 // screens' timers running between the steps. Each case reads the request log (operation, lot,
 // demand, consignees, how many went out) and what the trader is told.
+#include "client/app/ZDMainForm.h"
 #include "client/core/ZDConst.h"
-#include "client/core/ZDMainForm.h"
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDDemandsFrame.h"

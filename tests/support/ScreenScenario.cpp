@@ -1,11 +1,11 @@
 #include "tests/support/ScreenScenario.h"
 
+#include "client/app/ZDMainForm.h"
 #include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
-#include "client/core/ZDMainForm.h"
-#include "client/core/ZDMisc.h"
 #include "client/core/ZDSessionsForm.h"
 #include "client/demands/GoodsAnalog.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/data/DataSetRecordModel.h"
 #include "platform/ui/AppState.h"
 #include "platform/ui/DataGridView.h"
@@ -542,7 +542,6 @@ void ScreenScenario::open(const Setup &setup)
     ASSERT_TRUE(ui::AppState::showMainForm()) << boxes.lastText().toStdString();
 
     // As the program does after its start-up chain.
-    GlobalDataModule = dm.get();
     form = std::make_unique<TMainForm>(*dm);
     MainForm = form.get();
     ui::AppState::setMainWindow(form.get());
@@ -597,7 +596,6 @@ void ScreenScenario::TearDown()
     analogues.reset();
     form.reset();
     MainForm = nullptr;
-    GlobalDataModule = nullptr;
     ClientFixture::TearDown();
     QCoreApplication::removePostedEvents(nullptr);
     // The process-wide values of the run, as at the program's start.

@@ -6,7 +6,7 @@
 // screens' own timers running between the steps. Assertions read what the trader sees and what
 // went on the wire.
 
-#include "client/core/ZDMainForm.h"
+#include "client/app/ZDMainForm.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/polevod/PolevodClasses.h"
 #include "sim/DemandsWorld.h"

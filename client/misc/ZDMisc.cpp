@@ -1,5 +1,6 @@
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 
+#include "platform/data/DataSet.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DayCount.h"
 #include "platform/sys/Decimal.h"
@@ -157,6 +158,31 @@ double GetColumnTotal(const QString &columnName, IRowSource &dataset, const QStr
     // Every term is a whole number of the currency's units, so the total is too: rounding it
     // drops the binary noise of the additions (0.1 + 0.2 is 0.3, not 0.30000000000000004).
     return RoundCurrency(code, total);
+}
+
+namespace {
+
+// GetColumnTotal's view of a dataset.
+class TDataSetRows : public IRowSource
+{
+public:
+    explicit TDataSetRows(data::DataSet &ds) : m_ds(ds) {}
+    void first() override { m_ds.first(); }
+    void next() override { m_ds.next(); }
+    bool eof() const override { return m_ds.eof(); }
+    QString fieldText(const QString &field) const override { return m_ds.fieldByName(field).asString(); }
+    double fieldFloat(const QString &field) const override { return m_ds.fieldByName(field).asFloat(); }
+
+private:
+    data::DataSet &m_ds;
+};
+
+} // namespace
+
+double ColumnTotal(const QString &column, data::DataSet &ds, const QString &vatText, const QString &code)
+{
+    TDataSetRows rows(ds);
+    return GetColumnTotal(column, rows, vatText, code);
 }
 
 double GetExchangeNow()

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace data {
+class DataSet;
+}
+
 // Puts payment terms into their state of nothing chosen; the two dates keep their values.
 void ResetPaymentCondition(TPaymentCondition &pc);
 // Puts a delivery period into its state of nothing chosen.
@@ -63,6 +67,8 @@ public:
 // dataset after its last record.
 double GetColumnTotal(const QString &columnName, IRowSource &dataset, const QString &vatText,
                       const QString &code);
+// GetColumnTotal over a dataset, walked with the dataset's own cursor.
+double ColumnTotal(const QString &column, data::DataSet &ds, const QString &vatText, const QString &code);
 
 // ---- Time and places ----
 

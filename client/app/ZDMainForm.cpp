@@ -1,4 +1,4 @@
-#include "client/core/ZDMainForm.h"
+#include "client/app/ZDMainForm.h"
 
 #include "client/account/ZDDealsFrame.h"
 #include "client/account/ZDDepositFrame.h"
@@ -8,16 +8,17 @@
 #include "client/core/ZDDataModule.h"
 #include "client/core/ZDErrorForm.h"
 #include "client/core/ZDMainFormPlan.h"
+#include "client/core/ZDScreen.h"
 #include "client/core/ZDScreenContext.h"
 #include "client/core/ZDTopFrame.h"
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 #include "client/demands/ZDDemandsFrame.h"
-#include "platform/ui/DataGridView.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/soap/SoapErrors.h"
-#include "platform/sys/Exception.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Exception.h"
 #include "platform/ui/AppState.h"
+#include "platform/ui/DataGridView.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowMessages.h"
@@ -193,6 +194,7 @@ void TMainForm::FormCreate()
     context.AppSettings = &s;
     context.SOAPHeader = &m_dm.FSOAPHeader;
     context.PeriodData = &m_dm.FPeriodData;
+    context.Shared = &m_dm.FSharedData;
     context.HTTPRIO = &m_dm.HTTPRIOMAIN;
     context.SendSOAPHeader = [this] { m_dm.SendSOAPHeader(); };
     // The demands, corrections and deals screens report HTTP-level failures here.
@@ -333,7 +335,7 @@ bool TMainForm::event(QEvent *e)
     return QMainWindow::event(e);
 }
 
-QWidget *TMainForm::Screen(TTradingScreen screen) const
+TScreen *TMainForm::Screen(TTradingScreen screen) const
 {
     switch (screen) {
     case TTradingScreen::Demands:
@@ -377,7 +379,7 @@ void TMainForm::WMRefreshData()
     }
 
     // The period type.
-    if (QWidget *screen = Screen(plan.Refresh))
+    if (TScreen *screen = Screen(plan.Refresh))
         ui::sendMessage(screen, WM_REFRESH_DATA);
     if (plan.PendingFilter == TTradingScreen::Demands && PendingDemandFilterIndex != 0) {
         DemandsFrame->cbDemandFilter->setCurrentIndex(PendingDemandFilterIndex);
@@ -400,7 +402,7 @@ void TMainForm::WMRefreshData()
     // A change of period type.
     if (plan.ActivatePage)
         setActivePage(*plan.ActivatePage);
-    if (QWidget *screen = Screen(plan.RefreshOnChange))
+    if (TScreen *screen = Screen(plan.RefreshOnChange))
         ui::sendMessage(screen, WM_REFRESH_DATA);
     if (plan.ResetCurrency != TTradingScreen::None) {
         // Through the lookup list, so the screen's change handler runs.

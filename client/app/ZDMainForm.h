@@ -12,6 +12,7 @@ class TDemandsThirdPeriodFrame;
 class TDepositFrame;
 class TGlobalDataModule;
 class TMessageFrame;
+class TScreen;
 class TTopFrame;
 enum class TTradingScreen;
 namespace ui {
@@ -90,7 +91,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *Screen(TTradingScreen screen) const;
+    TScreen *Screen(TTradingScreen screen) const;
     void WMRefreshData();
     void WMErrorStop();
     void WMShowStatus(qintptr wParam);

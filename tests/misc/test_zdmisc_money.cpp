@@ -1,5 +1,4 @@
-#include "client/core/ZDConst.h"
-#include "client/core/ZDMisc.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DayCount.h"
 #include "platform/sys/Exception.h"

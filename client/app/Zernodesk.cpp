@@ -1,6 +1,6 @@
 // The trader's workplace: the start-up chain, then the main window until it closes.
+#include "client/app/ZDMainForm.h"
 #include "client/core/ZDDataModule.h"
-#include "client/core/ZDMainForm.h"
 #include "client/demands/DestBuy.h"
 #include "client/demands/GoodsAnalog.h"
 #include "components/ClientLogin.h"
@@ -41,7 +41,6 @@ int main(int argc, char **argv)
         components.MessageBoardAgri = std::make_unique<TMessageBoard>();
 
         auto dataModule = std::make_unique<TGlobalDataModule>(zd::programPath(), std::move(components));
-        GlobalDataModule = dataModule.get();
         dataModule->DataModuleCreate();
 
         std::unique_ptr<TMainForm> mainForm;

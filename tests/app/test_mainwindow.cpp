@@ -4,18 +4,18 @@
 #include "client/account/ZDDealsFrame.h"
 #include "client/account/ZDDepositFrame.h"
 #include "client/account/ZDMessageFrame.h"
+#include "client/app/ZDMainForm.h"
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
 #include "client/core/ZDErrorForm.h"
-#include "client/core/ZDMainForm.h"
 #include "client/core/ZDMainFormPlan.h"
-#include "client/core/ZDMisc.h"
 #include "client/core/ZDTopFrame.h"
 #include "client/correction/ZDDemandsThirdPeriodDataModule.h"
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDDemandsFrame.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DayCount.h"
@@ -90,7 +90,6 @@ protected:
         });
         dm->FAppSettings->FServerURL = server.url();
         dm->FSOAPHeader = TTraderHeader{traderID, 11, 1, sessionID, 3, role, QStringLiteral("k")};
-        GlobalDataModule = dm.get();
         BeforeForm();
         form = std::make_unique<TMainForm>(*dm);
         ui::AppState::setMainWindow(form.get());
@@ -164,8 +163,8 @@ TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
     EXPECT_EQ(clock, form->TopFrame->lblExchangeTime->text());
 }
 
-// Every screen gets the one context: the shared objects, the main client with the header sender,
-// and the main window's callbacks.
+// Every screen gets the one context: the shared objects and data, the main client with the header
+// sender, and the main window's callbacks.
 TEST_F(MainWindow, EveryScreenGetsTheOneContext)
 {
     std::vector<std::pair<QWidget *, const TScreenContext *>> screens{{form->DealsFrame, &form->DealsFrame->FContext},
@@ -177,6 +176,7 @@ TEST_F(MainWindow, EveryScreenGetsTheOneContext)
         EXPECT_EQ(c.AppSettings, dm->FAppSettings.get());
         EXPECT_EQ(c.SOAPHeader, &dm->FSOAPHeader);
         EXPECT_EQ(c.PeriodData, &dm->FPeriodData);
+        EXPECT_EQ(c.Shared, &dm->FSharedData);
         EXPECT_EQ(c.HTTPRIO, &dm->HTTPRIOMAIN);
         EXPECT_EQ(c.SoftwareID, ApplicationID);
         // The corrections screen has no clock.
