@@ -2,6 +2,7 @@
 #   cmake -DROOT=<source tree> -P tests/layering.cmake
 set(rules
     "platform|client/ components/ updater/ sim/ tests/"
+    "platform/data|platform/ui/"
     "client/polevod|client/core/ client/demands/ client/correction/ client/account/ components/ updater/ sim/ tests/"
     "components|client/ updater/ sim/ tests/"
     "client|updater/ sim/ tests/"
