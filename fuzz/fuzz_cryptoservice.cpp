@@ -4,8 +4,8 @@
 // handed straight to the readers. Any input must end in true or false, never a crash, a hang or
 // unbounded memory.
 
-#include "components/ctcResponseManager.h"
-#include "components/ctcWinsockNetworkManager.h"
+#include "components/login/services/ctcResponseManager.h"
+#include "components/login/services/ctcWinsockNetworkManager.h"
 
 #include <algorithm>
 #include <cstddef>

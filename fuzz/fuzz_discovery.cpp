@@ -3,7 +3,7 @@
 // list, NUL and the index as decimal text. Every answer ends in lines and paths or a clear
 // zd::Exception, never a crash or a path with a break in it.
 
-#include "components/PathLoaderIntf.h"
+#include "components/discovery/PathLoaderIntf.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/sys/Exception.h"
 

@@ -1,7 +1,7 @@
 // libFuzzer target for the ID-card service's answer: any body must end in a signature text or
 // zd::Exception, never a crash or a hang.
 
-#include "components/uIdCardStringSignIMPL.h"
+#include "components/login/services/uIdCardStringSignIMPL.h"
 #include "platform/sys/Exception.h"
 
 #include <cstddef>

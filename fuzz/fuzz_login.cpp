@@ -3,10 +3,10 @@
 // the records decoded as the login workers take them. Any input must end in decoded values or
 // zd::Exception, never a crash, a hang or unbounded memory.
 
-#include "components/ClientLoginThread.h"
-#include "components/CryptoClasses.h"
-#include "components/LoginClasses.h"
-#include "components/LoginIntf.h"
+#include "components/login/ClientLoginThread.h"
+#include "components/login/CryptoClasses.h"
+#include "components/login/LoginClasses.h"
+#include "components/login/LoginIntf.h"
 #include "platform/soap/SoapReader.h"
 #include "platform/sys/Exception.h"
 

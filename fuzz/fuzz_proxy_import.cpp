@@ -4,7 +4,7 @@
 // the readers look in a fixture home. Whatever the files hold, the readers end with a text, and
 // a proxy comes out as "host" or "host:port" without blanks, slashes or credentials.
 
-#include "components/PathLoaderCommon.h"
+#include "components/discovery/PathLoaderCommon.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/sys/SystemProxy.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/PathLoaderIntf.h"
+#include "components/discovery/PathLoaderIntf.h"
 #include "sim/SoapService.h"
 
 #include <QStringList>

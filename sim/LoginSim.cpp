@@ -3,7 +3,7 @@
 
 #include "sim/SimCrypto.h"
 
-#include "components/md5.h"
+#include "components/login/md5.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/DayCount.h"
 #include "platform/sys/Exception.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/LoginIntf.h"
+#include "components/login/LoginIntf.h"
 #include "sim/SoapService.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/MessageBoardIntf.h"
+#include "components/notices/MessageBoardIntf.h"
 #include "sim/SoapService.h"
 
 namespace sim {

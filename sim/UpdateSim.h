@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/UpdateSrvIntf.h"
+#include "components/update/UpdateSrvIntf.h"
 #include "sim/SoapService.h"
 
 namespace sim {

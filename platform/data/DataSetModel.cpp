@@ -2,7 +2,6 @@
 
 #include "platform/data/ModelSupport.h"
 #include "platform/sys/Exception.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QFont>
 #include <QItemSelectionModel>
@@ -59,6 +58,16 @@ void writeValue(DataSet &dataSet, int pos, int field, const QVariant &value)
         throw;
     }
     dataSet.post();
+}
+
+std::exception_ptr failureOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
 }
 
 } // namespace detail
@@ -312,7 +321,8 @@ void DataSetModel::onCurrentRowChanged(const QModelIndex &current)
         return;
     m_syncing = true;
     // Moving posts a pending edit, whose change handlers may fail.
-    ui::guarded([&] { m_dataSet->setRecNo(row + 1); });
+    if (const std::exception_ptr failure = detail::failureOf([&] { m_dataSet->setRecNo(row + 1); }))
+        Q_EMIT writeFailed(failure);
     m_syncing = false;
     // Posting may have reordered the rows: the view follows the record.
     syncSelection();
@@ -504,7 +514,11 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     const BoundColumn &c = m_columns[index.column()];
     if (!c.def.editable || c.field < 0)
         return false;
-    return ui::guarded([&] { detail::writeValue(*m_dataSet, index.row(), c.field, value); });
+    const std::exception_ptr failure =
+        detail::failureOf([&] { detail::writeValue(*m_dataSet, index.row(), c.field, value); });
+    if (failure)
+        Q_EMIT writeFailed(failure);
+    return !failure;
 }
 
 } // namespace data

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -132,11 +133,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // Writes the value into the row's record at once (edit, assign, post). A failure, a bad
-    // value or one thrown by a change handler, goes to the application's default error box.
+    // value or one thrown by a change handler, returns false and goes to writeFailed.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 Q_SIGNALS:
     void footerChanged();
+    // A write, or a move of the cursor that the selection asked for (it posts a pending edit),
+    // failed: the view reports it, the model shows nothing.
+    void writeFailed(std::exception_ptr failure);
 
 private:
     struct BoundColumn

@@ -2,7 +2,6 @@
 
 #include "platform/data/ModelSupport.h"
 #include "platform/sys/Exception.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QFont>
 #include <QtDebug>
@@ -207,7 +206,11 @@ bool DataSetRecordModel::setData(const QModelIndex &index, const QVariant &value
         || m_dataSet->isEmpty())
         return false;
     const int field = item->field;
-    return ui::guarded([&] { detail::writeValue(*m_dataSet, m_dataSet->recNo() - 1, field, value); });
+    const std::exception_ptr failure =
+        detail::failureOf([&] { detail::writeValue(*m_dataSet, m_dataSet->recNo() - 1, field, value); });
+    if (failure)
+        Q_EMIT writeFailed(failure);
+    return !failure;
 }
 
 } // namespace data

@@ -63,6 +63,9 @@ public:
     // As DataSetModel::setData, on the current record.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+Q_SIGNALS:
+    void writeFailed(std::exception_ptr failure); // as DataSetModel's
+
 private:
     struct BoundItem
     {

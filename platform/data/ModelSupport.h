@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <exception>
+#include <functional>
+
 namespace data::detail {
 
 // The value of `resultField` in the first visible record of `source` whose `keyField` equals
@@ -17,5 +20,8 @@ QVariant lookupValue(const DataSet *source, int keyField, int resultField, const
 // The value is converted first, so a bad one changes nothing; when a change handler fails the
 // value stays (the handlers saw it) and the record is posted before the failure goes on.
 void writeValue(DataSet &dataSet, int pos, int field, const QVariant &value);
+
+// Runs `f`; the exception that escaped it, or null.
+std::exception_ptr failureOf(const std::function<void()> &f);
 
 } // namespace data::detail

@@ -148,6 +148,7 @@ DataGridView::DataGridView(data::DataSet *dataSet, QList<Column> columns, QWidge
         defs << c.def;
     m_model = new data::DataSetModel(dataSet, defs, this);
     setModel(m_model);
+    connect(m_model, &data::DataSetModel::writeFailed, this, &ui::reportFailure);
     m_model->attachSelectionModel(selectionModel());
     m_delegate = new detail::GridDelegate(
         this, [this](const QModelIndex &index) { return m_columns.at(index.column())->editorAt(index.row()); });

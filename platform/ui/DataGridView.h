@@ -67,7 +67,7 @@ private:
 // opens its editor on a click (a list, which shows a drop-down arrow, drops down at once); a
 // button in a cell runs its item's click handler for that row, after the row has become the
 // current one. A selection of one row, however made, makes it the focused row. Handlers run
-// inside ui::guarded.
+// inside ui::guarded; a write or a move that fails in the model goes to the error box.
 class DataGridView : public QTableView
 {
     Q_OBJECT

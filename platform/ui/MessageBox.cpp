@@ -131,17 +131,28 @@ void showDefaultError(const std::exception &e)
         showDefaultError(QString::fromLocal8Bit(e.what()));
 }
 
-bool guarded(const std::function<void()> &f)
+void reportFailure(std::exception_ptr failure)
 {
+    if (!failure)
+        return;
     try {
-        f();
-        return true;
+        std::rethrow_exception(failure);
     } catch (const zd::Abort &) {
         // cancelled by the user: nothing to show
     } catch (const std::exception &e) {
         showDefaultError(e);
     } catch (...) {
         showDefaultError(QStringLiteral("Неизвестная ошибка"));
+    }
+}
+
+bool guarded(const std::function<void()> &f)
+{
+    try {
+        f();
+        return true;
+    } catch (...) {
+        reportFailure(std::current_exception());
     }
     return false;
 }

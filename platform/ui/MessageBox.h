@@ -52,8 +52,11 @@ void showPlainMessage(const QString &text, QWidget *parent = nullptr);
 void showDefaultError(const QString &message);
 void showDefaultError(const std::exception &e);
 
-// Runs `f`; an exception that escapes it goes to the default error box and no further, so no
-// exception unwinds through Qt. Returns false when `f` failed.
+// Shows a caught failure in the default error box; a user's cancel (zd::Abort) shows nothing.
+void reportFailure(std::exception_ptr failure);
+
+// Runs `f`; an exception that escapes it goes to reportFailure and no further, so no exception
+// unwinds through Qt. Returns false when `f` failed.
 bool guarded(const std::function<void()> &f);
 
 // A recording fake for tests: keeps every request and answers from a script (Ok, or the default

@@ -1,6 +1,7 @@
 #include "platform/ui/RecordGridView.h"
 
 #include "platform/ui/GridDelegate.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -121,6 +122,7 @@ RecordGridView::RecordGridView(data::DataSet *dataSet, QList<data::DataSetRecord
         names << r.name;
     m_model = new data::DataSetRecordModel(dataSet, std::move(rows), this);
     setModel(m_model);
+    connect(m_model, &data::DataSetRecordModel::writeFailed, this, &ui::reportFailure);
     m_delegate = new CardDelegate(this, [this](const QModelIndex &index) { return editorOf(index); });
     setItemDelegate(m_delegate);
     for (int i = 0; i < names.size(); ++i)

@@ -58,6 +58,7 @@ private:
 // Value cells get their look from the row's style, their editor from the row's editor items:
 // a spin's buttons and the Up and Down keys on a focused editable spin row call its step
 // handler; a list in an editable cell shows a drop-down arrow and drops down on the first click.
+// A write that fails in the model goes to the error box.
 class RecordGridView : public QTableView
 {
     Q_OBJECT

@@ -22,46 +22,18 @@ TEST(DealReportOffice, OpensWithTheSameTextsFormatsMergesAndWidths)
         DealReportWorkbook(ReadDealParties(dealreport::firms(), dealreport::traders()), dealreport::deal(),
                            dealreport::kSession, dealreport::kDay);
     ASSERT_TRUE(book.save(file));
-    const zdtest::XlsBook office = zdtest::readXlsWithOffice(file, dir.path());
-    ASSERT_EQ(office.error, QString());
-    ASSERT_EQ(office.sheets.size(), 1u);
-    const zdtest::XlsSheet &sh = office.sheets.front();
-    EXPECT_EQ(sh.name, QStringLiteral("5001"));
-
-    // CSV: every text where it was written (blanks included), nothing anywhere else.
-    const auto expected = dealreport::expectedCells();
-    std::map<QString, QString> csvTexts;
-    for (int row = 0; row < office.csv.size(); ++row)
-        for (int col = 0; col < office.csv[row].size(); ++col)
-            if (!office.csv[row][col].isEmpty())
-                csvTexts[QString(QChar(u'A' + col)) + QString::number(row + 1)] = office.csv[row][col];
-    std::map<QString, QString> texts;
-    for (const auto &[ref, cell] : expected)
-        if (!cell.text.isEmpty())
-            texts[ref] = cell.text;
-    EXPECT_EQ(csvTexts, texts);
-
-    // xlsx: the same cells with the same formats.
-    for (const auto &[ref, want] : expected) {
-        SCOPED_TRACE(ref.toStdString());
-        const auto it = sh.cells.find(ref);
-        ASSERT_NE(it, sh.cells.end());
-        EXPECT_EQ(it->second.text, want.text);
-        EXPECT_EQ(it->second.format, dealreport::format(want.kind));
-    }
-    EXPECT_EQ(sh.merged, dealreport::merges());
-    for (int col = 0; col < int(dealreport::kWidths.size()); ++col) {
-        SCOPED_TRACE(col);
-        ASSERT_TRUE(sh.columnWidths.contains(col));
-        EXPECT_NEAR(sh.columnWidths.at(col), dealreport::kWidths[std::size_t(col)] / 256.0, 0.05);
-    }
-    const zdtest::XlsPage &p = sh.page;
-    EXPECT_TRUE(p.landscape);
-    EXPECT_EQ(p.scale, 83);
-    EXPECT_NEAR(p.left, 0.4, 1e-3);
-    EXPECT_NEAR(p.top, 0.4, 1e-3);
-    EXPECT_NEAR(p.right, 0.4, 1e-3);
-    EXPECT_NEAR(p.bottom, 0.04, 1e-3);
+    zdtest::XlsExpected expected;
+    expected.sheetName = QStringLiteral("5001");
+    for (const auto &[ref, cell] : dealreport::expectedCells())
+        expected.cells[ref] = zdtest::XlsCell{QString(), cell.text, dealreport::format(cell.kind)};
+    expected.merged = dealreport::merges();
+    for (int col = 0; col < int(dealreport::kWidths.size()); ++col)
+        expected.columnWidths[col] = dealreport::kWidths[std::size_t(col)];
+    expected.page.landscape = true;
+    expected.page.scale = 83;
+    expected.page.left = expected.page.top = expected.page.right = 0.4;
+    expected.page.bottom = 0.04;
+    EXPECT_NO_FATAL_FAILURE(zdtest::expectOfficeShows(zdtest::readXlsWithOffice(file, dir.path()), expected));
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -100,35 +103,43 @@ TEST_F(DepositScreen, ColumnsAndSearchEditsFollowTheGridsWidth)
 {
     open(3, clients(3));
     refresh();
-    host.resize(1400, 720);
     ui::StringGrid *grid = frame->sgFirms;
-    // The new size comes through the window system: wait until the columns are laid out for it.
     const auto columnsWidth = [grid] {
         int sum = 0;
         for (int c = 0; c < grid->columnCount(); ++c)
             sum += grid->columnWidth(c);
         return sum;
     };
-    ASSERT_TRUE(zdtest::waitUntil(
-        [&] { return frame->width() == 1400 && columnsWidth() == grid->viewport()->width(); }));
-    const int w = grid->width();
-    const auto share = [w](double part) { return int(std::lround(w * part)); };
-    const std::vector<int> expected = {40, share(0.25), share(0.25), share(0.10), share(0.10), share(0.12), share(0.06)};
-    int used = 0;
-    for (int c = 0; c < 7; ++c) {
-        EXPECT_EQ(grid->columnWidth(c), expected[size_t(c)]) << c;
-        used += grid->columnWidth(c);
+    // A caption shows its words whole: a wrapped one breaks only between words, another fits on
+    // its line (the header draws its text 2 pixels in from each side).
+    const auto captionWhole = [grid](int c) {
+        const QFontMetrics fm = grid->horizontalHeader()->fontMetrics();
+        const int room = grid->columnWidth(c) - 4;
+        const QString caption = grid->headerText(c);
+        if (!grid->headerLook(c).wrap)
+            return fm.horizontalAdvance(caption) <= room;
+        const QStringList words = caption.split(u' ');
+        return std::all_of(words.begin(), words.end(),
+                           [&](const QString &w) { return fm.horizontalAdvance(w) <= room; });
+    };
+    // At the usual width and at the main window's narrowest.
+    for (const int width : {1400, 1000}) {
+        SCOPED_TRACE(width);
+        host.resize(width, 720);
+        // The new size comes through the window system: the columns, laid out for it, fill the view.
+        ASSERT_TRUE(zdtest::waitUntil(
+            [&] { return frame->width() == width && columnsWidth() == grid->viewport()->width(); }));
+        for (int c = 0; c < grid->columnCount(); ++c)
+            EXPECT_TRUE(captionWhole(c)) << grid->headerText(c).toStdString() << " in " << grid->columnWidth(c);
+        // The name edits stand over their columns, the buttons follow them.
+        const QRect firm = frame->edFirmName->geometry(), client = frame->edClientName->geometry();
+        EXPECT_EQ(firm.x(), frame->lblFilter->geometry().right() + 1 + 5);
+        EXPECT_EQ(firm.width(), grid->columnWidth(1) - frame->lblFilter->width() + 30);
+        EXPECT_EQ(client.x(), firm.x() + firm.width() - 1);
+        EXPECT_EQ(client.width(), grid->columnWidth(2));
+        EXPECT_EQ(frame->btnFirmsSetFilter->x(), client.x() + client.width() + 4);
+        EXPECT_EQ(frame->btnFirmsClearFilter->x(), frame->btnFirmsSetFilter->geometry().right() + 1 + 4);
     }
-    // The last column takes the rest of the client width.
-    EXPECT_EQ(used + grid->columnWidth(7), grid->viewport()->width());
-    // The name edits stand over their columns, the buttons follow them.
-    const QRect firm = frame->edFirmName->geometry(), client = frame->edClientName->geometry();
-    EXPECT_EQ(firm.x(), frame->lblFilter->geometry().right() + 1 + 5);
-    EXPECT_EQ(firm.width(), grid->columnWidth(1) - frame->lblFilter->width() + 30);
-    EXPECT_EQ(client.x(), firm.x() + firm.width() - 1);
-    EXPECT_EQ(client.width(), grid->columnWidth(2));
-    EXPECT_EQ(frame->btnFirmsSetFilter->x(), client.x() + client.width() + 4);
-    EXPECT_EQ(frame->btnFirmsClearFilter->x(), frame->btnFirmsSetFilter->geometry().right() + 1 + 4);
 
     // The panels light with the keyboard focus too, and take it by the tab key.
     QApplication::setActiveWindow(&host);

@@ -4,8 +4,8 @@
 // authority, a provider of the vendor's kind, the vendor library's stand-in with its control
 // functions, and a signing service that is not there.
 
-#include "components/SSVAvest.h"
-#include "components/SSVCore.h"
+#include "components/login/SSVAvest.h"
+#include "components/login/SSVCore.h"
 #include "platform/crypto/CryptoHomeWriter.h"
 #include "platform/crypto/KeyContainer.h"
 #include "platform/sys/CodePage.h"

@@ -1,10 +1,10 @@
 // The login component, its dialog and its three workers against the login simulator; the
 // signing step through a fake signing component.
-#include "components/CertificateListThread.h"
-#include "components/ClientLogin.h"
-#include "components/ClientLoginFm.h"
-#include "components/ClientLoginThreadIDCard.h"
-#include "components/SignerIntf.h"
+#include "components/login/CertificateListThread.h"
+#include "components/login/ClientLogin.h"
+#include "components/login/ClientLoginFm.h"
+#include "components/login/ClientLoginThreadIDCard.h"
+#include "components/login/SignerIntf.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/Exception.h"
 #include "platform/thread/Worker.h"
@@ -12,8 +12,8 @@
 #include "sim/LoginSim.h"
 #include "sim/SimCrypto.h"
 #include "tests/components/SigningTestSupport.h"
-#include "tests/support/TestEnv.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // windows-1251 conversion and the MD5 digest of the password login; passwords wiped once used.
-#include "components/SecretText.h"
-#include "components/md5.h"
+#include "components/login/SecretText.h"
+#include "components/login/md5.h"
 #include "platform/sys/CodePage.h"
 
 #include <gtest/gtest.h>

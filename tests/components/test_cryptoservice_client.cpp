@@ -1,7 +1,7 @@
 // The CryptoService client against the simulated service: listing, a real signature that
 // OpenSSL verifies, and every way the exchange can fail.
-#include "components/ctcCryptoIMPL.h"
-#include "components/ctcWinsockNetworkManager.h"
+#include "components/login/services/ctcCryptoIMPL.h"
+#include "components/login/services/ctcWinsockNetworkManager.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/DayCount.h"
 #include "sim/CryptoServiceSim.h"

@@ -1,10 +1,10 @@
 // The CryptoService protocol: request packets, signing-time texts, reply documents and the
 // reply packet reader, without a network.
-#include "components/ctcBase64Converter.h"
-#include "components/ctcRequestsCreator.h"
-#include "components/ctcResponseManager.h"
-#include "components/ctcTimeManager.h"
-#include "components/ctcWinsockNetworkManager.h"
+#include "components/login/services/ctcBase64Converter.h"
+#include "components/login/services/ctcRequestsCreator.h"
+#include "components/login/services/ctcResponseManager.h"
+#include "components/login/services/ctcTimeManager.h"
+#include "components/login/services/ctcWinsockNetworkManager.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/DayCount.h"
 #include "platform/sys/Exception.h"

@@ -1,6 +1,6 @@
 // Reading the discovery service's answer and the notice board's answer.
-#include "components/MessageBoardIntf.h"
-#include "components/PathLoaderIntf.h"
+#include "components/discovery/PathLoaderIntf.h"
+#include "components/notices/MessageBoardIntf.h"
 #include "platform/sys/Exception.h"
 
 #include <gtest/gtest.h>

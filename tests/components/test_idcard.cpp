@@ -1,7 +1,7 @@
 // The ID-card signing client: its answer reading, its result codes and its exchange with the
 // simulated ID-card service.
-#include "components/uIdCardPostRequestManager.h"
-#include "components/uIdCardStringSignIMPL.h"
+#include "components/login/services/uIdCardPostRequestManager.h"
+#include "components/login/services/uIdCardStringSignIMPL.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Exception.h"
 #include "sim/IdCardSim.h"

@@ -2,19 +2,19 @@
 // a certificate of the signing service and the ID card, against the login simulator, which
 // checks each signature with OpenSSL. With $ZD_SCREENSHOT_DIR set, the dialog is photographed in
 // each mode.
-#include "components/CertificateListThread.h"
-#include "components/ClientLogin.h"
-#include "components/ClientLoginFm.h"
-#include "components/EnterPinForm.h"
-#include "components/LoginClasses.h"
+#include "components/login/CertificateListThread.h"
+#include "components/login/ClientLogin.h"
+#include "components/login/ClientLoginFm.h"
+#include "components/login/EnterPinForm.h"
+#include "components/login/LoginClasses.h"
 #include "platform/sys/DayCount.h"
 #include "platform/thread/Worker.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/CryptoServiceSim.h"
 #include "sim/IdCardSim.h"
 #include "sim/LoginSim.h"
-#include "tests/support/ModalWatcher.h"
 #include "tests/components/SigningFixture.h"
+#include "tests/support/ModalWatcher.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAbstractItemView>

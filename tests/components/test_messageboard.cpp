@@ -1,8 +1,8 @@
 // The notice board against the notice simulator: wait window, notice window, failures.
-#include "components/BackgroundFm.h"
-#include "components/MessageBoard.h"
-#include "components/MessageBoardFm.h"
-#include "components/MessageBoardIntf.h"
+#include "components/notices/BackgroundFm.h"
+#include "components/notices/MessageBoard.h"
+#include "components/notices/MessageBoardFm.h"
+#include "components/notices/MessageBoardIntf.h"
 #include "platform/thread/Worker.h"
 #include "platform/ui/AppState.h"
 #include "platform/ui/MessageBox.h"

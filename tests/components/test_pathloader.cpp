@@ -1,8 +1,8 @@
 // Server discovery against the discovery simulator: the component, its connection and choice
 // dialogs and its worker.
-#include "components/PathLoader.h"
-#include "components/PathLoaderConnectionFm.h"
-#include "components/PathLoaderMenuFm.h"
+#include "components/discovery/PathLoader.h"
+#include "components/discovery/PathLoaderConnectionFm.h"
+#include "components/discovery/PathLoaderMenuFm.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"

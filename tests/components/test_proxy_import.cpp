@@ -1,5 +1,5 @@
 // Proxy import from the system and the default browser, against fixture home and root folders.
-#include "components/PathLoaderCommon.h"
+#include "components/discovery/PathLoaderCommon.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 // The signing dialog component with the real signing component over the test authority's
 // containers: its two dialogs, the time spent in them, silent signing and its failures.
-#include "components/ChooseSignerForm.h"
-#include "components/EnterPasswordForm.h"
-#include "components/SEDCore.h"
+#include "components/login/ChooseSignerForm.h"
+#include "components/login/EnterPasswordForm.h"
+#include "components/login/SEDCore.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DayCount.h"
 #include "platform/sys/Exception.h"
-#include "tests/support/ModalWatcher.h"
 #include "tests/components/SigningFixture.h"
+#include "tests/support/ModalWatcher.h"
 
 #include <QComboBox>
 #include <QLineEdit>

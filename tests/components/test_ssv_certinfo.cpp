@@ -1,6 +1,6 @@
 // Certificate information: display names, the fields of a certificate, the signing service's
 // descriptions, subject lines and the revocation check against a folder of lists.
-#include "components/ctcCryptoClassesCS.h"
+#include "components/login/services/ctcCryptoClassesCS.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DayCount.h"

@@ -1,7 +1,7 @@
 // The container list: providers, filters, the personal store, the signing service's certificates;
 // the login dialog's reader of the list.
-#include "components/CertificateListThread.h"
-#include "components/ctcCryptoIMPL.h"
+#include "components/login/CertificateListThread.h"
+#include "components/login/services/ctcCryptoIMPL.h"
 #include "platform/crypto/CryptoHome.h"
 #include "platform/crypto/KeyContainer.h"
 #include "platform/thread/MainThread.h"

@@ -1,6 +1,6 @@
 // Signing through the cryptographic layer, the signing service and the ID card; batch signing,
 // verification and the utilities.
-#include "components/ctcCryptoIMPL.h"
+#include "components/login/services/ctcCryptoIMPL.h"
 #include "platform/crypto/CryptoErrors.h"
 #include "platform/crypto/CryptoSupport.h"
 #include "platform/sys/Clock.h"

@@ -1,15 +1,15 @@
 // The version check against the update simulator: its results, its boxes, the per-user copy of
 // the updater and the exact arguments a (fake) updater receives.
-#include "components/Morvane.h"
-#include "components/MorvaneCheckVers.h"
-#include "components/MorvaneSplashForm.h"
+#include "components/update/Morvane.h"
+#include "components/update/MorvaneCheckVers.h"
+#include "components/update/MorvaneSplashForm.h"
 #include "platform/sys/Exception.h"
 #include "platform/thread/Worker.h"
 #include "platform/ui/AppState.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/UpdateSim.h"
-#include "tests/support/TestEnv.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "components/Wcrypt2Errors.h"
+#include "components/login/Wcrypt2Errors.h"
 #include "platform/sys/SystemError.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "platform/data/DataSetRecordModel.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
+#include "platform/ui/DataGridView.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractItemModelTester>
@@ -571,7 +572,9 @@ TEST(DataSetModelEditing, WritesPostAtOnceAndFailuresReachTheErrorBox)
     DataSetModel::Column lot{QStringLiteral("NumLot"), QString()};
     DataSetModel::Column sum{QStringLiteral("SumDeal"), QString()};
     sum.editable = true;
-    DataSetModel model(&d.ds, {lot, sum});
+    // The model shows no box of its own: its grid reports the failures.
+    ui::DataGridView grid(&d.ds, {{QString(), lot}, {QString(), sum}});
+    DataSetModel &model = *grid.dataModel();
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
 

@@ -970,6 +970,66 @@ TEST(RecordGridView, ListsFromAReferenceWriteTheKeyButtonsAndDatesRunTheirHandle
     f.grid->viewport()->repaint();
 }
 
+// The models show nothing themselves: what fails in a write or in a move the trader made reaches
+// the error box through the view, once.
+TEST(GridViews, FailedWritesAndMovesReachTheErrorBoxOnce)
+{
+    RecordingMessageBoxes boxes;
+    CargoForm f;
+    f.fill();
+    f.col("CARGO_VALUE_OLD")->setEditable(true);
+    f.form.show();
+    const auto type = [&](int row, const QString &text) {
+        click(f.grid, f.cellCenter(row, "CARGO_VALUE_OLD"));
+        QLineEdit *editor = nullptr; // the open one: a closed editor is deleted later
+        for (QLineEdit *e : f.grid->findChildren<QLineEdit *>(QStringLiteral("cellEditor")))
+            editor = e->isVisible() ? e : editor;
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        confirm(editor);
+    };
+    type(1, QStringLiteral("abc"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("abc")));
+    EXPECT_EQ(boxes.shown[0].icon, Icon::Error);
+    EXPECT_EQ(f.value(1, "CARGO_VALUE_OLD").toDouble(), 800.0);
+
+    f.cargo.fieldByName(QStringLiteral("CARGO_VALUE_OLD")).setOnChange([](data::Field &field) {
+        if (field.asFloat() < 0)
+            throw zd::Exception(QStringLiteral("Объем должен быть больше 0"));
+    });
+    type(0, QStringLiteral("-1"));
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Объем должен быть больше 0"));
+
+    QObject::connect(&f.cargo, &DataSet::cursorMoved, f.grid, [](int, int newPos) {
+        if (newPos == 2)
+            throw zd::Exception(QStringLiteral("Строка недоступна"));
+    });
+    click(f.grid, f.cellCenter(2, "CodeTNVED"));
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Строка недоступна"));
+
+    CardForm c;
+    c.card.fieldByName(QStringLiteral("Location")).setOnChange([](data::Field &field) {
+        if (field.asString().isEmpty())
+            throw zd::Exception(QStringLiteral("Не указано местонахождение"));
+    });
+    c.row("Location")->setEditable(true);
+    c.form.show();
+    click(c.grid, c.valueCenter("Location"));
+    auto *combo = c.grid->findChild<QComboBox *>(QStringLiteral("erForGridText"));
+    ASSERT_TRUE(combo);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return combo->view()->isVisible(); }, 2000));
+    combo->hidePopup();
+    combo->lineEdit()->selectAll();
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Delete);
+    confirm(combo->lineEdit());
+    ASSERT_EQ(boxes.shown.size(), 4u);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Не указано местонахождение"));
+}
+
 TEST(HoverLook, LightsUpUnderTheMouseAndWithTheFocus)
 {
     QWidget form;

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 namespace zdtest {
@@ -147,6 +149,59 @@ XlsStreamDigest xlsWorkbookStream(const QString &path)
 {
     const QJsonObject o = runReader({QStringLiteral("stream"), path}, 120000);
     return {o["size"].toInteger(-1), o["sha256"].toString(), o["error"].toString()};
+}
+
+void expectOfficeShows(const XlsBook &office, const XlsExpected &expected)
+{
+    ASSERT_EQ(office.error, QString());
+    ASSERT_EQ(office.sheets.size(), 1u);
+    const XlsSheet &sh = office.sheets.front();
+    EXPECT_EQ(sh.name, expected.sheetName);
+
+    std::map<QString, QString> csvTexts;
+    for (int row = 0; row < office.csv.size(); ++row)
+        for (int col = 0; col < office.csv[row].size(); ++col)
+            if (!office.csv[row][col].isEmpty())
+                csvTexts[QString(QChar(u'A' + col)) + QString::number(row + 1)] = office.csv[row][col];
+    std::map<QString, QString> texts;
+    for (const auto &[ref, cell] : expected.cells)
+        if (!cell.text.isEmpty())
+            texts[ref] = cell.text;
+    EXPECT_EQ(csvTexts, texts);
+
+    // Formatted blanks included.
+    for (const auto &[ref, want] : expected.cells) {
+        SCOPED_TRACE(ref.toStdString());
+        const auto it = sh.cells.find(ref);
+        ASSERT_NE(it, sh.cells.end());
+        EXPECT_EQ(it->second.text, want.text);
+        EXPECT_EQ(it->second.format, want.format);
+    }
+
+    QStringList merges = expected.merged;
+    merges.sort();
+    EXPECT_EQ(sh.merged, merges);
+
+    // Widths come back in characters of the default font's digit, padding included: the file's
+    // 1/256 units over 256, give or take the rounding to the program's own units.
+    for (const auto &[col, width] : expected.columnWidths) {
+        SCOPED_TRACE(col);
+        ASSERT_TRUE(sh.columnWidths.contains(col));
+        EXPECT_NEAR(sh.columnWidths.at(col), width / 256.0, 0.05);
+    }
+
+    // The program keeps no copies count and, with no header or footer, no header or footer margin
+    // of its own; the xlrd tests read those from the file.
+    const XlsPage &p = sh.page;
+    EXPECT_EQ(p.landscape, expected.page.landscape);
+    EXPECT_EQ(p.scale, expected.page.scale);
+    if (expected.page.paperSize != 0) {
+        EXPECT_EQ(p.paperSize, expected.page.paperSize);
+    }
+    EXPECT_NEAR(p.left, expected.page.left, 1e-3);
+    EXPECT_NEAR(p.top, expected.page.top, 1e-3);
+    EXPECT_NEAR(p.right, expected.page.right, 1e-3);
+    EXPECT_NEAR(p.bottom, expected.page.bottom, 1e-3);
 }
 
 } // namespace zdtest

@@ -97,4 +97,19 @@ struct XlsStreamDigest
 };
 XlsStreamDigest xlsWorkbookStream(const QString &path);
 
+// What a written workbook's one sheet should show.
+struct XlsExpected
+{
+    QString sheetName;
+    std::map<QString, XlsCell> cells;   // by A1 reference: text ("" a formatted blank) and format
+    QStringList merged;                 // in any order
+    std::map<int, double> columnWidths; // in the file's 1/256 of a character
+    XlsPage page;                       // orientation, scale and margins; the paper size unless 0
+};
+
+// Holds LibreOffice's reading (readXlsWithOffice) against `expected`: one sheet of that name, every
+// text where it was written and nothing anywhere else (CSV), the same cells with the same formats,
+// the merges, the widths and the page setup (xlsx). Fatal failures when the program read no sheet.
+void expectOfficeShows(const XlsBook &office, const XlsExpected &expected);
+
 } // namespace zdtest
