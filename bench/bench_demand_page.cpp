@@ -8,7 +8,6 @@
 
 #include "bench/BenchRatio.h"
 #include "bench/SampleAnswers.h"
-#include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDDemandsFrame.h"
@@ -64,6 +63,9 @@ TScreenContext Context(TGlobalDataModule &g)
     c.SOAPHeader = &g.FSOAPHeader;
     c.PeriodData = &g.FPeriodData;
     c.Shared = &g.FSharedData;
+    // The benchmarks' page of 40 rows.
+    g.FSessionState.DemandsPageSize = 40;
+    c.SessionState = &g.FSessionState;
     c.HTTPRIO = &g.HTTPRIOMAIN;
     c.SendSOAPHeader = [&g] { g.SendSOAPHeader(); };
     return c;
@@ -323,7 +325,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zd::initMainThread();
-    DemandsPageSize = 40;
     CurrencyList = {"933", "BYN", "2", "1"};
     std::vector<bench::Ratio> ratios;
     for (const std::string rows : {"40", "1000", "10000"}) {

@@ -15,7 +15,6 @@
 #include <QPixmapCache>
 
 #include "bench/SampleAnswers.h"
-#include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDDemandsFrame.h"
@@ -80,6 +79,7 @@ int run(int ticks)
     global.FPeriodData.per_ID_Type_Period = 2;
     global.FPeriodData.per_ID_State = 3;
     global.FPeriodData.per_Sound_Time_Begin = 1.0 / 24.0;
+    global.FSessionState.DemandsPageSize = kPageRows;
 
     TGetDemandsDataModuleThread page;
     std::int32_t count = 0;
@@ -98,6 +98,7 @@ int run(int ticks)
         c.SOAPHeader = &global.FSOAPHeader;
         c.PeriodData = &global.FPeriodData;
         c.Shared = &global.FSharedData;
+        c.SessionState = &global.FSessionState;
         c.HTTPRIO = &global.HTTPRIOMAIN;
         c.SendSOAPHeader = [&global] { global.SendSOAPHeader(); };
         frame.InitialisationFrame(c);
@@ -149,7 +150,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zd::initMainThread();
-    DemandsPageSize = kPageRows;
     CurrencyList = {"933", "BYN", "2", "1"};
     const int ticks = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10'000;
     if (ticks <= 0) {

@@ -299,7 +299,7 @@ void TDealsFrame::InitialisationFrame(const TScreenContext &AContext)
     FillDealFilters();
     FCardOpen = false;
     pMain3ClientInfo->hide();
-    if (SessionType == 7) {
+    if (AContext.SessionState->SessionType == 7) {
         GridDeals->column(QStringLiteral("GridDealsDBTableView1Sort"))->setVisible(false);
         GridCombinedDeals->column(QStringLiteral("GridCombinedDealsDBTableView1Sort"))->setVisible(false);
         GridDealsInfo->row(QStringLiteral("GridDealsInfoSort"))->setVisible(false);
@@ -531,7 +531,8 @@ void TDealsFrame::RefreshInterface()
     if (FCardOpen)
         dm.UpdateDealInfo();
 
-    switch (AnalogFilterShown(SessionType, IsGroupAnalogues)) {
+    const TSessionState &state = *FContext.SessionState;
+    switch (AnalogFilterShown(state.SessionType, state.IsGroupAnalogues)) {
     case TAnalogFilterShown::Shown:
         lblDealFilterAnalog->show();
         cbDealFilterAnalog->show();

@@ -183,18 +183,19 @@ void TMainForm::FormCreate()
     TAppSettings &s = *m_dm.FAppSettings;
     FDepositFrame = new TDepositFrame(tsDeposit);
     tsDeposit->layout()->addWidget(FDepositFrame);
-    NewMessageCount = 0;
+    m_dm.FSessionState.NewMessageCount = 0;
     ErrorStop = false;
-    CargoCount = 0;
+    m_dm.FSessionState.CargoCount = 0;
     setWindowTitle(s.FAppCaption);
 
-    TopFrame->InitialisationFrame(s, m_dm.FSOAPHeader, m_dm.FPeriodData, m_dm.FSessionData,
+    TopFrame->InitialisationFrame(s, m_dm.FSOAPHeader, m_dm.FPeriodData, m_dm.FSessionData, m_dm.FSessionState,
                                   [this](const std::exception &e) { TopFrameError(e); });
     TScreenContext context;
     context.AppSettings = &s;
     context.SOAPHeader = &m_dm.FSOAPHeader;
     context.PeriodData = &m_dm.FPeriodData;
     context.Shared = &m_dm.FSharedData;
+    context.SessionState = &m_dm.FSessionState;
     context.HTTPRIO = &m_dm.HTTPRIOMAIN;
     context.SendSOAPHeader = [this] { m_dm.SendSOAPHeader(); };
     // The demands, corrections and deals screens report HTTP-level failures here.
@@ -381,12 +382,12 @@ void TMainForm::WMRefreshData()
     // The period type.
     if (TScreen *screen = Screen(plan.Refresh))
         ui::sendMessage(screen, WM_REFRESH_DATA);
-    if (plan.PendingFilter == TTradingScreen::Demands && PendingDemandFilterIndex != 0) {
-        DemandsFrame->cbDemandFilter->setCurrentIndex(PendingDemandFilterIndex);
-        PendingDemandFilterIndex = 0;
-    } else if (plan.PendingFilter == TTradingScreen::Corrections && PendingDemandFilterThirdIndex != 0) {
-        DemandsThirdPeriodFrame->cbDemandFilterThird->setCurrentIndex(PendingDemandFilterThirdIndex);
-        PendingDemandFilterThirdIndex = 0;
+    if (plan.PendingFilter == TTradingScreen::Demands) {
+        if (const int filter = m_dm.FSessionState.TakePendingDemandFilter())
+            DemandsFrame->cbDemandFilter->setCurrentIndex(filter);
+    } else if (plan.PendingFilter == TTradingScreen::Corrections) {
+        if (const int filter = m_dm.FSessionState.TakePendingDemandFilterThird())
+            DemandsThirdPeriodFrame->cbDemandFilterThird->setCurrentIndex(filter);
     }
     if (plan.TradingTabs) {
         for (int page : {pgDemands, pgCorrections, pgDeals})
@@ -459,8 +460,9 @@ void TMainForm::WMNewMessages(qintptr wParam)
     // (before the first period data) the current index may rest on it.
     if (wParam == 0 || (pcMain->currentIndex() == pgMessages && pcMain->isTabVisible(pgMessages)))
         return;
-    NewMessageCount += int(wParam);
-    pcMain->setTabText(pgMessages, QStringLiteral("Сообщения (") + QString::number(NewMessageCount) + u')');
+    int &unread = m_dm.FSessionState.NewMessageCount;
+    unread += int(wParam);
+    pcMain->setTabText(pgMessages, QStringLiteral("Сообщения (") + QString::number(unread) + u')');
     pcMainBar->setTabBackground(pgMessages, data::colorFromTColor(255));
 }
 
@@ -469,7 +471,7 @@ void TMainForm::pcMainChange()
     if (pcMain->currentIndex() == pgMessages) {
         pcMain->setTabText(pgMessages, QStringLiteral("Сообщения"));
         pcMainBar->setTabBackground(pgMessages, data::colorFromTColor(12632256));
-        NewMessageCount = 0;
+        m_dm.FSessionState.NewMessageCount = 0;
     }
     ui::postMessage(this, WM_REFRESH_DATA);
 }
@@ -505,9 +507,10 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         if (screen && screen->GridDemands->isVisible()) {
             try {
                 const int size = RowsThatFit(*screen->GridDemands);
-                if (size != DemandsPageSize) {
-                    const int old = DemandsPageSize;
-                    DemandsPageSize = size;
+                int &pageSize = m_dm.FSessionState.DemandsPageSize;
+                if (size != pageSize) {
+                    const int old = pageSize;
+                    pageSize = size;
                     screen->PageSizeChanged(old);
                 }
             } catch (...) {

@@ -1,7 +1,6 @@
 #include "client/core/ZDDataModule.h"
 
 #include "client/core/ZDAppSettings.h"
-#include "client/core/ZDConst.h"
 #include "client/core/ZDGetIncotermsDataModuleThread.h"
 #include "client/core/ZDGetIncotermsThread.h"
 #include "client/core/ZDSessionsForm.h"
@@ -263,7 +262,7 @@ void TGlobalDataModule::RunChain()
     }
     // 10. Dictionaries, beside the main window.
     FGetIncotermsThread = zd::startWorker<TGetIncotermsThread>(
-        s, FSOAPHeader, FSessionData, [this](const TReferenceData &d) { ReceiveReferenceData(d); },
+        s, FSOAPHeader, FSessionData, FSessionState.SessionID, [this](const TReferenceData &d) { ReceiveReferenceData(d); },
         [this](const std::exception &e) { ReferenceDataError(e); });
 }
 
@@ -301,23 +300,24 @@ bool TGlobalDataModule::ConnectToSession()
 
         FSOAPHeader.Session_ID = session;
         FSOAPHeader.Section_ID = section;
-        SessionID = session;
-        IsGroupAnalogues = groupAnalogues;
-        SessionType = FSessionData.s_ID_Session_Type;
+        TSessionState &st = FSessionState;
+        st.SessionID = session;
+        st.IsGroupAnalogues = groupAnalogues;
+        st.SessionType = FSessionData.s_ID_Session_Type;
 
         CheckError(CheckCurrentLog(msg), msg);
         CheckError(LoadSalerBuyerState(msg), msg);
 
         // The effective direction: as stated in session type 0, swapped in type 4.
-        if (SessionType == 0)
-            TraderDirection = FSOAPHeader.ID_Naprav;
-        else if (SessionType == 4) {
+        if (st.SessionType == 0)
+            st.TraderDirection = FSOAPHeader.ID_Naprav;
+        else if (st.SessionType == 4) {
             if (FSOAPHeader.ID_Naprav == 1)
-                TraderDirection = 2;
+                st.TraderDirection = 2;
             else if (FSOAPHeader.ID_Naprav == 2)
-                TraderDirection = 1;
+                st.TraderDirection = 1;
             else
-                TraderDirection = FSOAPHeader.ID_Naprav;
+                st.TraderDirection = FSOAPHeader.ID_Naprav;
         }
         return true;
     } catch (const soap::HttpError &e) {

@@ -55,6 +55,7 @@ public:
     TTraderHeader FSOAPHeader;
     TSessionData FSessionData;
     TPeriodData FPeriodData;
+    TSessionState FSessionState;
     soap::SoapClient HTTPRIOMAIN;
     TAccessComponents Components;
 

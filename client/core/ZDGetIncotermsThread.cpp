@@ -1,12 +1,10 @@
 #include "client/core/ZDGetIncotermsThread.h"
 
-#include "client/core/ZDConst.h"
-
 TGetIncotermsThread::TGetIncotermsThread(const TAppSettings &AAppSettings, const TTraderHeader &ASoapHeader,
-                                         const TSessionData &ASessionData,
+                                         const TSessionData &ASessionData, std::int32_t ASessionID,
                                          TCallBackGetIncotermsProcedure ACallBackGetIncotermsProcedure,
                                          TCallBackErrorGetIncoterms ACallBackErrorGetIncoterms)
-    : TTradingWorkerBase(AAppSettings, ASoapHeader), FSessionData(ASessionData), FSessionID(SessionID),
+    : TTradingWorkerBase(AAppSettings, ASoapHeader), FSessionData(ASessionData), FSessionID(ASessionID),
       FCallBackGetIncotermsProcedure(std::move(ACallBackGetIncotermsProcedure)),
       FCallBackErrorGetIncoterms(std::move(ACallBackErrorGetIncoterms))
 {}

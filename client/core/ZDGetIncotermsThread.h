@@ -32,7 +32,8 @@ class TGetIncotermsThread : public TTradingWorkerBase<zd::OneShotWorker>
 {
 public:
     TGetIncotermsThread(const TAppSettings &AAppSettings, const TTraderHeader &ASoapHeader,
-                        const TSessionData &ASessionData, TCallBackGetIncotermsProcedure ACallBackGetIncotermsProcedure,
+                        const TSessionData &ASessionData, std::int32_t ASessionID,
+                        TCallBackGetIncotermsProcedure ACallBackGetIncotermsProcedure,
                         TCallBackErrorGetIncoterms ACallBackErrorGetIncoterms);
 
 protected:

@@ -1,19 +1,18 @@
 #include "client/core/ZDGetPeriodStateThread.h"
 
 #include "client/core/ZDAppSettings.h"
-#include "client/core/ZDConst.h"
 #include "platform/soap/SoapErrors.h"
 
 TGetPeriodStateThread::TGetPeriodStateThread(
     std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
     const TTraderHeader &ASoapHeader, TPeriodData &APeriodData, TSessionData &ASessionData,
-    TCallBackSendPeriodDataProcedure ACallBackSendPeriodDataProcedure,
+    TSessionState &ASessionState, TCallBackSendPeriodDataProcedure ACallBackSendPeriodDataProcedure,
     TCallBackThreadIsRunningProcedure ACallBackThreadIsRunningProcedure,
     TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure,
     std::shared_ptr<std::atomic<bool>> AAwaitingServer)
     : TTradingWorker(std::move(AEvent), TRetry::HttpFiveTimes, AAppSettings, ASoapHeader,
                      std::move(ACallBackThreadIsRunningProcedure), std::move(ACallBackErrorThreadProcedure)),
-      FSharedPeriodData(APeriodData), FSharedSessionData(ASessionData),
+      FSharedPeriodData(APeriodData), FSharedSessionData(ASessionData), FSessionState(ASessionState),
       FCallBackSendPeriodDataProcedure(std::move(ACallBackSendPeriodDataProcedure)),
       FAwaitingServer(std::move(AAwaitingServer))
 {}
@@ -72,7 +71,7 @@ void TGetPeriodStateThread::Requests()
     synchronize([this, special] {
         FSharedPeriodData = FPeriodData;
         FSharedSessionData = FSessionData;
-        IsSpecialFirstPeriod = special;
+        FSessionState.IsSpecialFirstPeriod = special;
         if (FCallBackSendPeriodDataProcedure)
             FCallBackSendPeriodDataProcedure();
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/core/ZDSessionState.h"
 #include "client/core/ZDTradingWorker.h"
 
 #include <atomic>
@@ -14,11 +15,12 @@ class TGetPeriodStateThread : public TTradingWorker
 public:
     static constexpr std::chrono::milliseconds kCode37Delay{15000};
 
+    // `ASessionState` takes the special-first-period sign with each delivery.
     // `AAwaitingServer`, when given, is true exactly while the worker waits for the server's
     // answers; the owner reads it on the main thread.
     TGetPeriodStateThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
                           const TTraderHeader &ASoapHeader, TPeriodData &APeriodData, TSessionData &ASessionData,
-                          TCallBackSendPeriodDataProcedure ACallBackSendPeriodDataProcedure,
+                          TSessionState &ASessionState, TCallBackSendPeriodDataProcedure ACallBackSendPeriodDataProcedure,
                           TCallBackThreadIsRunningProcedure ACallBackThreadIsRunningProcedure,
                           TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure,
                           std::shared_ptr<std::atomic<bool>> AAwaitingServer = {});
@@ -34,6 +36,7 @@ protected:
 private:
     TPeriodData &FSharedPeriodData;
     TSessionData &FSharedSessionData;
+    TSessionState &FSessionState;
     TPeriodData FPeriodData;
     TSessionData FSessionData;
     TCallBackSendPeriodDataProcedure FCallBackSendPeriodDataProcedure;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/core/ZDSessionState.h"
 #include "client/polevod/PolevodIntf.h"
 
 #include <QString>
@@ -49,6 +50,8 @@ struct TScreenContext
     TPeriodData *PeriodData = nullptr;
     // The session record and the reference data.
     const TSharedData *Shared = nullptr;
+    // The session's values and the choices the screens hand each other.
+    TSessionState *SessionState = nullptr;
     // The main SOAP client of the trading server (main thread only) and the global data
     // module's SendSOAPHeader, which hands it the global header for its next call.
     soap::SoapClient *HTTPRIO = nullptr;

@@ -137,7 +137,8 @@ void TTopFrame::resizeEvent(QResizeEvent *e)
 }
 
 void TTopFrame::InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &ASOAPHeader, TPeriodData &APeriodData,
-                                    TSessionData &ASessionData, TErrorProcedure AErrorProcedure)
+                                    TSessionData &ASessionData, TSessionState &ASessionState,
+                                    TErrorProcedure AErrorProcedure)
 {
     FOwnAppSettings = &AAppSettings;
     FOwnSOAPHeader = &ASOAPHeader;
@@ -147,7 +148,7 @@ void TTopFrame::InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &A
 
     FEventPeriodState = std::make_shared<zd::AutoResetEvent>();
     FGetPeriodStateThread = zd::startWorker<TGetPeriodStateThread>(
-        FEventPeriodState, AAppSettings, ASOAPHeader, APeriodData, ASessionData,
+        FEventPeriodState, AAppSettings, ASOAPHeader, APeriodData, ASessionData, ASessionState,
         [this] { ReceivePeriodData(); }, [this](int n) { PeriodIsRunning(n); },
         [this](const std::exception &e) { PeriodStateError(e); }, FAwaitingServer);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/core/ZDSessionState.h"
 #include "client/polevod/PolevodIntf.h"
 #include "platform/thread/Worker.h"
 
@@ -27,7 +28,7 @@ public:
     ~TTopFrame() override;
 
     void InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &ASOAPHeader, TPeriodData &APeriodData,
-                             TSessionData &ASessionData, TErrorProcedure AErrorProcedure);
+                             TSessionData &ASessionData, TSessionState &ASessionState, TErrorProcedure AErrorProcedure);
 
     // The worker's callbacks (main thread).
     void ReceivePeriodData();

@@ -1,6 +1,5 @@
 #include "client/correction/ZDDemandsThirdPeriodDataModule.h"
 
-#include "client/core/ZDConst.h"
 #include "client/misc/ZDMisc.h"
 #include "platform/soap/TextTable.h"
 
@@ -140,7 +139,7 @@ void TDemandsThirdPeriodDataModule::SetAct()
     if (FCard.isEmpty())
         return;
     FCard.edit();
-    if (Int(FCard, "BaseGood") == 0 && SessionType == 4) {
+    if (Int(FCard, "BaseGood") == 0 && FSessionState.SessionType == 4) {
         // A single-good lot of a session of type 4: no VAT rate in the default currency, 0 in others.
         const bool home = Text(FCard, "Valuta") == GetDefaultCurrency();
         Set(FCard, "Act", home ? QVariant() : QVariant(0));

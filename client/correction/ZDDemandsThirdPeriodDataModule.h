@@ -37,7 +37,7 @@ public:
     // SetNewLotValue, SetPaymentCondition, SetDeliveryPeriod and SetObservedDemand: the base's.
 
     // Standard delivery terms of the list row's good (into cdsUslPostLinkThrid, with
-    // IsFixedDelivCondition) and the delivery-condition texts (into cdsIncUslPostThrid).
+    // the session state's IsFixedDelivCondition) and the delivery-condition texts (into cdsIncUslPostThrid).
     // Failures reach the caller.
     bool GetIncotermDeliveryLinkThrid() { return GetIncotermDeliveryLink(); }
     bool GetIncDelivCondLinkThrid(std::int32_t IdGood, std::int32_t IdUslPost)

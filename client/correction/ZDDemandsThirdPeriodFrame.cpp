@@ -1,6 +1,5 @@
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 
-#include "client/core/ZDConst.h"
 #include "client/correction/ZDDemandsThirdPeriodDataModule.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/demands/UCargoThirdPeriod.h"
@@ -82,7 +81,6 @@ TDemandsThirdPeriodFrame::TDemandsThirdPeriodFrame(QWidget *parent) : TDemandsFr
     // The card panel, with the queue and two cards side by side, needs the room more than the
     // list, which scrolls sideways.
     GridDemands->setMinimumWidth(200);
-    OutputCurrencyCode = OutputCurrencyCode.isEmpty() ? QStringLiteral("000") : OutputCurrencyCode;
 }
 
 TDemandsThirdPeriodFrame::~TDemandsThirdPeriodFrame()
@@ -244,6 +242,8 @@ void TDemandsThirdPeriodFrame::InitialisationFrame(const TScreenContext &AContex
     // 1.
     FContext = AContext;
     const TSharedData &g = Shared();
+    QString &currency = State().OutputCurrencyCode;
+    currency = currency.isEmpty() ? QStringLiteral("000") : currency;
     // 2.
     TDemandsCallbacks cb = ScreenCallbacks();
     FDemandsThirdPeriodDataModule =
@@ -424,7 +424,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         dm.UpdateAlterDemandThirdInfo();
         GetAlterDemandInfo();
         Shared().GetCargoThird(ListInt("Idgood"), QueueInt("IdgoodAlter"));
-        CargoCount = Shared().cdsCargo.recordCount();
+        State().CargoCount = Shared().cdsCargo.recordCount();
     });
     GridAlterDemandsThird->setOnCellClick([this](int, int) { GridAlterDemandsThirdDBTableViewCellClick(); });
 }
@@ -479,7 +479,7 @@ void TDemandsThirdPeriodFrame::ClearData()
 
 void TDemandsThirdPeriodFrame::KeepFilterIndex(int AIndex)
 {
-    PendingDemandFilterIndex = AIndex;
+    State().HandDemandFilterToDemands(AIndex);
 }
 
 data::DataSet *TDemandsThirdPeriodFrame::DeliveryTermsOfList() const
@@ -498,14 +498,14 @@ void TDemandsThirdPeriodFrame::SetAnalogueVisible(bool visible)
 
 void TDemandsThirdPeriodFrame::LayOutByDirection()
 {
-    const bool corrects = TraderDirection == 2;
-    if (TraderDirection != 1 && !corrects)
+    const bool corrects = State().TraderDirection == 2;
+    if (State().TraderDirection != 1 && !corrects)
         return;
     btnCrossThirdInfoDemand->setVisible(true);
     btnThirdEditDemand->setVisible(corrects);
     btnCorrectDemandInfo->setVisible(corrects);
     btnAlterDemandApply->setVisible(corrects);
-    btnThirdGoodAnalog->setVisible(corrects && SessionType == 4 && IsGroupAnalogues == 1);
+    btnThirdGoodAnalog->setVisible(corrects && State().SessionType == 4 && State().IsGroupAnalogues == 1);
     if (!corrects) {
         for (const char *c : {"GridAlterDemandsThirdDBTableViewDopusk", "GridAlterDemandsThirdDBTableViewReject"})
             GridAlterDemandsThird->column(QLatin1String(c))->setVisible(false);
@@ -524,7 +524,7 @@ void TDemandsThirdPeriodFrame::LayOutByDirection()
         CardRow(r)->setStyle(corrects ? Styles.StyleEdit : Styles.cxStyle15);
     }
     ui::RecordGridRow *funds = CardRow("GridDemandThirdInfoFunds");
-    funds->setVisible(corrects && SessionType == 4);
+    funds->setVisible(corrects && State().SessionType == 4);
     funds->setEditable(false);
     funds->setStyle(Styles.cxStyle15);
 }
@@ -540,13 +540,13 @@ void TDemandsThirdPeriodFrame::RefreshIntarface()
     FNeedUpdateForFilter = false;
 
     // Analogue purchase.
-    if (SessionType == 4) {
+    if (State().SessionType == 4) {
         if (dm.cdsDemandsThird.isEmpty()) {
-            SetAnalogueVisible(IsGroupAnalogues == 1);
+            SetAnalogueVisible(State().IsGroupAnalogues == 1);
         } else {
             const std::int32_t groups = ListInt("IS_Group_Analogues");
-            if (groups != 0 && IsGroupAnalogues == 0)
-                IsGroupAnalogues = 1;
+            if (groups != 0 && State().IsGroupAnalogues == 0)
+                State().IsGroupAnalogues = 1;
             SetAnalogueVisible(groups == 1);
         }
     } else {
@@ -573,7 +573,7 @@ void TDemandsThirdPeriodFrame::GridDemandsThirdDBTableView1FocusedRecordChanged(
     GetAlterDemandInfo();
     if (move == TFocusMove::Same)
         return;
-    if (TraderDirection == 2) {
+    if (State().TraderDirection == 2) {
         dm.GetIncotermDeliveryLinkThrid();
         dm.UpdateDemandThirdInfo(FPrButton);
         InitialGoodRule();
@@ -581,7 +581,7 @@ void TDemandsThirdPeriodFrame::GridDemandsThirdDBTableView1FocusedRecordChanged(
         ShowCargoButton();
         SetDeliveryConditionEditor();
         DecisionColumnsRule();
-    } else if (TraderDirection == 1) {
+    } else if (State().TraderDirection == 1) {
         dm.GetIncotermDeliveryLinkThrid();
         dm.UpdateDemandThirdInfo(FPrButton);
         RefreshCargo(0);
@@ -620,18 +620,18 @@ void TDemandsThirdPeriodFrame::CloseCounterCard()
 void TDemandsThirdPeriodFrame::RefreshCargo(std::int32_t AGoodAlter)
 {
     Shared().GetCargoThird(ListInt("Idgood"), AGoodAlter);
-    CargoCount = Shared().cdsCargo.recordCount();
+    State().CargoCount = Shared().cdsCargo.recordCount();
 }
 
 void TDemandsThirdPeriodFrame::ShowCargoButton()
 {
-    cxBtnCargoThird->setVisible(CargoCount > 0);
+    cxBtnCargoThird->setVisible(State().CargoCount > 0);
 }
 
 void TDemandsThirdPeriodFrame::SetDeliveryConditionEditor()
 {
     CardRow("GridDemandThirdInfoMultiEditorUslPost")
-        ->setEditor(IsFixedDelivCondition == 1 ? erForVerticalGridLookupComboBoxDeliv : erForVerticalGridTextDeliv, 1);
+        ->setEditor(State().IsFixedDelivCondition == 1 ? erForVerticalGridLookupComboBoxDeliv : erForVerticalGridTextDeliv, 1);
     data::DataSet &link = FDemandsThirdPeriodDataModule->cdsUslPostLinkThrid;
     IdUslPostOld = link.isEmpty() ? QString() : link.fieldByName(QStringLiteral("IdUslPost")).asString();
 }
@@ -644,7 +644,7 @@ void TDemandsThirdPeriodFrame::ViewButtonClick(std::int32_t AView)
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     LayOutView(AView);
     const bool open = CardPanelOpen();
-    if (AView == 1 && SessionType == 4)
+    if (AView == 1 && State().SessionType == 4)
         RefreshCargo(0);
     if (open && FPrButton == AView) {
         CloseCardPanel();
@@ -658,7 +658,7 @@ void TDemandsThirdPeriodFrame::ViewButtonClick(std::int32_t AView)
         } else {
             OpenCounterCard();
             dm.UpdateDemandThirdInfo(5);
-            if (SessionType == 4)
+            if (State().SessionType == 4)
                 RefreshCargo(QueueInt("IdgoodAlter"));
         }
         ShowCargoButton();
@@ -672,7 +672,7 @@ void TDemandsThirdPeriodFrame::ViewButtonClick(std::int32_t AView)
         } else {
             dm.GetIncotermDeliveryLinkThrid();
             dm.UpdateDemandThirdInfo(5);
-            if (SessionType == 4)
+            if (State().SessionType == 4)
                 RefreshCargo(QueueInt("IdgoodAlter"));
             OpenCounterCard();
         }
@@ -686,8 +686,8 @@ void TDemandsThirdPeriodFrame::ViewButtonClick(std::int32_t AView)
 void TDemandsThirdPeriodFrame::LayOutView(std::int32_t AView)
 {
     const bool view5 = AView == 5;
-    const bool corrects = TraderDirection == 2;
-    const bool type4 = SessionType == 4;
+    const bool corrects = State().TraderDirection == 2;
+    const bool type4 = State().SessionType == 4;
     const bool baseGood0 = ListInt("BaseGood") == 0;
     pInfo2AlterDemands->setVisible(view5);
     btnCloseInfoAlter->setVisible(!view5);
@@ -729,7 +729,7 @@ void TDemandsThirdPeriodFrame::LayOutView(std::int32_t AView)
 void TDemandsThirdPeriodFrame::DecisionColumnsRule()
 {
     // Only the lot's owner decides, in sessions of type 4, on lots open to analogue goods.
-    const bool shown = TraderDirection == 2 && OwnLot() && SessionType == 4 && ListInt("pr_analog") == 1;
+    const bool shown = State().TraderDirection == 2 && OwnLot() && State().SessionType == 4 && ListInt("pr_analog") == 1;
     for (const char *c : {"GridAlterDemandsThirdDBTableViewDopusk", "GridAlterDemandsThirdDBTableViewReject"})
         GridAlterDemandsThird->column(QLatin1String(c))->setVisible(shown);
 }
@@ -739,10 +739,10 @@ void TDemandsThirdPeriodFrame::DecisionColumnsRule()
 
 void TDemandsThirdPeriodFrame::VatRateEditability()
 {
-    if (SessionType == 0)
+    if (State().SessionType == 0)
         return;
     ui::RecordGridRow *act = CardRow("GridDemandThirdInfoAct");
-    const bool edit = TraderDirection == 2;
+    const bool edit = State().TraderDirection == 2;
     act->setEditable(edit);
     act->setStyle(edit ? Styles.StyleEdit : Styles.cxStyle15);
 }
@@ -750,14 +750,14 @@ void TDemandsThirdPeriodFrame::VatRateEditability()
 void TDemandsThirdPeriodFrame::OwnDemandEditing()
 {
     // Only direction 2 corrects; direction 1 edits nothing, its own lots included.
-    const bool own = OwnLot() && TraderDirection == 2;
+    const bool own = OwnLot() && State().TraderDirection == 2;
     EnableSendControl(btnCorrectDemandInfo, own);
     EnableSendControl(btnAlterDemandApply, own && QueueHasCurrentRow());
-    CardRow("GridDemandThirdInfoFunds")->setVisible(own && SessionType == 4 && TraderDirection == 2);
-    CardRow("GridDemandThirdInfoDBEditorCountry")->setVisible(SessionType == 4);
-    GridDemandThirdInfoAlter->row(QStringLiteral("GridDemandThirdInfoAlterDBEditoCountry"))->setVisible(SessionType == 4);
-    LotColumn("NameCountry")->setVisible(SessionType == 0);
-    LotColumn("LotValue")->setEditable(own && CargoCount <= 1);
+    CardRow("GridDemandThirdInfoFunds")->setVisible(own && State().SessionType == 4 && State().TraderDirection == 2);
+    CardRow("GridDemandThirdInfoDBEditorCountry")->setVisible(State().SessionType == 4);
+    GridDemandThirdInfoAlter->row(QStringLiteral("GridDemandThirdInfoAlterDBEditoCountry"))->setVisible(State().SessionType == 4);
+    LotColumn("NameCountry")->setVisible(State().SessionType == 0);
+    LotColumn("LotValue")->setEditable(own && State().CargoCount <= 1);
     LotColumn("CurPrice")->setEditable(own);
     for (const char *r : {"GridDemandThirdInfoCodeClient", "GridDemandThirdInfoBranch"}) {
         CardRow(r)->setEditable(false);
@@ -808,7 +808,7 @@ void TDemandsThirdPeriodFrame::SetPriceStep(double AStep, const QString &AActVal
             erForVerticalGridSpinPrice->setStep(sum);
         }
         // 3.
-        if (TraderDirection == 2) {
+        if (State().TraderDirection == 2) {
             btnCorrectDemandInfo->setText(QStringLiteral("Скорректировать лот №") + ListValue("NumLot").toString());
             if (!btnAlterDemandApply->isHidden())
                 EnableSendControl(btnAlterDemandApply, QueueHasCurrentRow());
@@ -853,7 +853,7 @@ void TDemandsThirdPeriodFrame::GetAlterDemandInfo()
         return;
     btnAlterDemandApply->setEnabled(false);
     if (MarkCounterDifferences(GridDemandThirdInfoAlter, QStringLiteral("GridDemandThirdInfoAlter")))
-        EnableSendControl(btnAlterDemandApply, OwnLot() && TraderDirection == 2);
+        EnableSendControl(btnAlterDemandApply, OwnLot() && State().TraderDirection == 2);
 }
 
 void TDemandsThirdPeriodFrame::OnButtonClickHandler(int ADirection)
@@ -883,9 +883,9 @@ void TDemandsThirdPeriodFrame::btnAlterDemandApplyClick()
         return;
     VatRateEditability();
     GetAlterDemandInfo();
-    if (SessionType == 4) {
+    if (State().SessionType == 4) {
         Shared().GetCargoThird(ListInt("Idgood"), QueueInt("IdgoodAlter"));
-        CargoCount = Shared().cdsCargo.recordCount();
+        State().CargoCount = Shared().cdsCargo.recordCount();
     }
 }
 
@@ -942,7 +942,7 @@ void TDemandsThirdPeriodFrame::GridDemandThirdInfoNameGoodEditPropertiesButtonCl
         return;
     Form1->setWindowTitle(QStringLiteral("Первоначальный товар заявки на покупку"));
     Form1->cxBtnGoodAnalog->setText(QStringLiteral("Изменить товар"));
-    Form1->SetDataSource(&dm.cdsGoodOriginal);
+    Form1->SetDataSource(&dm.cdsGoodOriginal, State().PressedButtonID);
     if (Form1->exec() != QDialog::Accepted)
         return;
     PutGoodIntoCard([&dm] { dm.UpdateGoodOriginal(); });
@@ -960,7 +960,7 @@ void TDemandsThirdPeriodFrame::btnThirdGoodAnalogClick()
         return;
     Form1->setWindowTitle(QStringLiteral("Аналоги"));
     Form1->cxBtnGoodAnalog->setVisible(false);
-    Form1->SetDataSource(&dm.cdsGoodAnalog);
+    Form1->SetDataSource(&dm.cdsGoodAnalog, State().PressedButtonID);
     Form1->exec();
 }
 
@@ -971,7 +971,7 @@ void TDemandsThirdPeriodFrame::cxBtnCargoThirdClick()
         ui::showPlainMessage(QStringLiteral("Отсутствуют грузополучатели"), this);
         return;
     }
-    TCargoThirdPeriod form(g.cdsCargo, g.FSessionData);
+    TCargoThirdPeriod form(g.cdsCargo, g.FSessionData, State());
     form.GridGoodCargoDBTableView1NameGood->setVisible(g.FSessionData.s_IsCpNoOrg == 0);
     if (!OwnLot()) {
         form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(false);
@@ -992,7 +992,7 @@ void TDemandsThirdPeriodFrame::cxBtnCargoThirdClick()
     data::DataSet &card = FDemandsThirdPeriodDataModule->cdsDemandThirdInfo;
     if (!card.isEmpty()) {
         card.edit();
-        card.fieldByName(QStringLiteral("LotValue")).setAsFloat(CargoTotalValue);
+        card.fieldByName(QStringLiteral("LotValue")).setAsFloat(State().CargoTotalValue);
         card.post();
     }
     GetAlterDemandInfo();
@@ -1016,7 +1016,7 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
     TSendFacts facts;
     facts.periodState = FContext.PeriodData->per_ID_State;
     facts.view = 1;
-    facts.sessionType = SessionType;
+    facts.sessionType = State().SessionType;
     facts.lotValue = num("LotValue");
     facts.cost = num("Cost");
     facts.checkDemandBeforAdd = [&dm](std::int32_t) { return dm.CheckDemandBeforAdd(); };
@@ -1034,7 +1034,7 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
     const ui::SendGuard guard;
     FMessage = 1;
     dm.UpdateEditDemand(VatText(card.isEmpty() ? QVariant() : card.fieldByName(QStringLiteral("Act")).value()));
-    if (SessionType == 4)
+    if (State().SessionType == 4)
         RefreshCargo(0);
 }
 

@@ -1,6 +1,5 @@
 #include "client/demands/GoodsAnalog.h"
 
-#include "client/core/ZDConst.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/AppState.h"
 #include "platform/ui/DataGridView.h"
@@ -71,7 +70,7 @@ TForm1::TForm1(data::DataSet &AGoodAnalog, data::DataSet &ACountry, QWidget *par
     GridGoodAnalog->setStyleHook([this, countryColumn](int, int column, bool) -> std::optional<data::CellStyle> {
         if (column != countryColumn)
             return std::nullopt;
-        return PressedButtonID == 3 ? StyleEdit : cxStyle15;
+        return m_pressedButtonID == 3 ? StyleEdit : cxStyle15;
     });
     GridGoodAnalog->setOnCellClick([this](int, int) { GridGoodAnalogDBTableView1CellClick(); });
 
@@ -115,8 +114,9 @@ std::unique_ptr<TForm1> TForm1::CreateForm(data::DataSet &AGoodAnalog, data::Dat
     return form;
 }
 
-void TForm1::SetDataSource(data::DataSet *ADataSet)
+void TForm1::SetDataSource(data::DataSet *ADataSet, int APressedButtonID)
 {
+    m_pressedButtonID = APressedButtonID;
     GridGoodAnalog->setDataSet(ADataSet);
     if (!ShowsGlobalList())
         GridGoodAnalogDBTableView1Country->setEditable(false);
@@ -186,7 +186,7 @@ void TForm1::GridGoodAnalogDBTableView1CellClick()
 
 void TForm1::cxBtnGoodAnalogClick()
 {
-    if (ShowsGlobalList() && PressedButtonID == 3 && !m_goodAnalog.isEmpty()
+    if (ShowsGlobalList() && m_pressedButtonID == 3 && !m_goodAnalog.isEmpty()
         && m_goodAnalog.fieldByName(QStringLiteral("CodeCountry")).asString() == kUnknownCountry) {
         ui::showPlainMessage(QStringLiteral("Необходимо указать Страну происхождения"), this);
         return;

@@ -23,7 +23,7 @@ class EditorItem;
 //   Form1->setWindowTitle(QStringLiteral("Аналоги"));
 //   Form1->cxBtnGoodAnalog->setText(QStringLiteral("Изменить товар"));
 //   Form1->cxBtnGoodAnalog->setVisible(true);
-//   Form1->SetDataSource(&Shared().cdsGoodAnalog); // or a screen's own list
+//   Form1->SetDataSource(&Shared().cdsGoodAnalog, State().PressedButtonID); // or a screen's own list
 //   Form1->CreateCombobox();                       // when a country may be chosen
 //   if (Form1->exec() == QDialog::Accepted)
 //       ... the chosen good is the current record of the dataset shown ...
@@ -42,8 +42,9 @@ public:
     static std::unique_ptr<TForm1> CreateForm(data::DataSet &AGoodAnalog, data::DataSet &ACountry,
                                               QWidget *parent = nullptr);
 
-    // The dataset that the grid shows (the global analogue list by default).
-    void SetDataSource(data::DataSet *ADataSet);
+    // The dataset that the grid shows (the global analogue list by default) and the demands
+    // screen's card view it is shown for (PressedButtonID; 3 lets the trader pick a country).
+    void SetDataSource(data::DataSet *ADataSet, int APressedButtonID);
     data::DataSet *DataSource() const;
 
     // Rebuilds the per-row country lists, one per row of the global analogue list, each with
@@ -74,6 +75,7 @@ private:
 
     data::DataSet &m_goodAnalog;
     data::DataSet &m_country;
+    int m_pressedButtonID = 0;
     ui::EditorItem *m_noCountries; // the empty list of a row that offers none
 };
 

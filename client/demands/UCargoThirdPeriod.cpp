@@ -1,6 +1,5 @@
 #include "client/demands/UCargoThirdPeriod.h"
 
-#include "client/core/ZDConst.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
@@ -25,9 +24,11 @@ QString Volume(const QVariant &value)
 
 TCargoThirdPeriod *CargoThirdPeriod = nullptr;
 
-TCargoThirdPeriod::TCargoThirdPeriod(data::DataSet &ACargo, const TSessionData &ASessionData, QWidget *parent)
+TCargoThirdPeriod::TCargoThirdPeriod(data::DataSet &ACargo, const TSessionData &ASessionData,
+                                     TSessionState &ASessionState, QWidget *parent)
     : QDialog(parent), cxStyle15{kSilver, kBlack, true},
-      cxStyleCargoDelete{data::tcolorFromRgb(176, 176, 176), kRed, true}, m_cargo(ACargo), m_session(ASessionData)
+      cxStyleCargoDelete{data::tcolorFromRgb(176, 176, 176), kRed, true}, m_cargo(ACargo), m_session(ASessionData),
+      m_state(ASessionState)
 {
     setObjectName(QStringLiteral("CargoThirdPeriod"));
     setWindowTitle(QStringLiteral("Грузополучатели"));
@@ -162,7 +163,7 @@ void TCargoThirdPeriod::cxBtnCargoSaveClick()
     // A sum of binary fractions drifts off the decimal total (0.1 + 0.2); the lot's volume is
     // the total as 15 significant digits show it, never a neighbour above the volumes entered.
     const zd::Formats formats = zd::regionalFormats();
-    CargoTotalValue = zd::StrToFloat(zd::FloatToStr(total, formats), formats);
+    m_state.CargoTotalValue = zd::StrToFloat(zd::FloatToStr(total, formats), formats);
     accept();
 }
 

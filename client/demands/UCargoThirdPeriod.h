@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/core/ZDSessionState.h"
 #include "client/polevod/PolevodClasses.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
@@ -20,21 +21,22 @@ class EditorItem;
 // demand and bring them back. The screens create it for one use (no owner), choose the columns
 // and buttons it shows, show it modally and free it:
 //
-//   TCargoThirdPeriod form(Shared().cdsCargo, Shared().FSessionData);
+//   TCargoThirdPeriod form(Shared().cdsCargo, Shared().FSessionData, State());
 //   form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(...);
 //   form.RzPanel2->setVisible(...);
 //   form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->setEditable(...);
 //   if (form.exec() == QDialog::Accepted)
-//       ... the lot's volume becomes CargoTotalValue ...
+//       ... the lot's volume becomes the state's CargoTotalValue ...
 //
-// "Сохранить" stores the new total volume in CargoTotalValue. Every other close puts the
-// consignees back as they were when the form was shown, so a cancelled drop never reaches a
-// demand.
+// "Сохранить" stores the new total volume in the session state's CargoTotalValue. Every other
+// close puts the consignees back as they were when the form was shown, so a cancelled drop never
+// reaches a demand.
 class TCargoThirdPeriod : public QDialog
 {
 public:
     // `ACargo`: the global data module's cdsCargo, filled before the form is shown.
-    TCargoThirdPeriod(data::DataSet &ACargo, const TSessionData &ASessionData, QWidget *parent = nullptr);
+    TCargoThirdPeriod(data::DataSet &ACargo, const TSessionData &ASessionData, TSessionState &ASessionState,
+                      QWidget *parent = nullptr);
     ~TCargoThirdPeriod() override;
 
     void erForButtonPropertiesButtonClick();       // "Удалить" on the current row
@@ -72,6 +74,7 @@ private:
 
     data::DataSet &m_cargo;
     const TSessionData &m_session;
+    TSessionState &m_state;
     std::unique_ptr<data::DataSet> m_snapshot; // the consignees as they were when shown
 };
 

@@ -1,7 +1,6 @@
 #include "client/demands/ZDDemandsDataModule.h"
 
 #include "client/core/ZDAppSettings.h"
-#include "client/core/ZDConst.h"
 #include "client/misc/ZDMisc.h"
 #include "platform/soap/TextTable.h"
 #include "platform/sys/Formats.h"

@@ -1,6 +1,5 @@
 #include "client/demands/ZDDemandsDataModuleBase.h"
 
-#include "client/core/ZDConst.h"
 #include "client/demands/ZDGetAlterDemandInfoThread.h"
 #include "client/demands/ZDGetAlterDemandsThread.h"
 #include "client/demands/ZDGetDemandInfoThread.h"
@@ -59,6 +58,7 @@ TDemandsDataModuleBase::TDemandsDataModuleBase(const TScreenContext &AContext, T
     : FOwnAppSettings(*AContext.AppSettings), FOwnSOAPHeader(*AContext.SOAPHeader),
       // The corrections screen has no lot countdown and reads no period record.
       FOwnPeriodData(AScreen == TDemandScreen::Demands ? AContext.PeriodData : nullptr),
+      FSessionState(*AContext.SessionState),
       FOWNHTTPRIO(*AContext.HTTPRIO), FCallBackSendSOAPHeader(AContext.SendSOAPHeader),
       FCallBacks(std::move(ACallbacks)), FGlobal(AGlobal), FCaller(AContext.Caller()), FScreen(AScreen), FNames(TDemandDataSetNames::For(AScreen)), FList(FNames.List),
       FCard(FNames.Card), FLotRows(FNames.LotRows), FCurrency(FNames.Currency), FQueue(FNames.Queue),
@@ -97,18 +97,18 @@ void TDemandsDataModuleBase::StartWorkers()
         return [this, error](const std::exception &e) { (this->*error)(e); };
     };
     FGetDemandsThread = zd::startWorker<TGetDemandsThread>(
-        FEventGetDemands, FOwnAppSettings, FOwnSOAPHeader, FOwnPeriodData, [this] { return ListParameters(); },
+        FEventGetDemands, FOwnAppSettings, FOwnSOAPHeader, FSessionState, FOwnPeriodData, [this] { return ListParameters(); },
         [this](data::DataSet &list, data::DataSet &datePost, std::int32_t count) {
             GetDemandsProcedure(list, datePost, count);
         },
         [this](int n) { FDemandsIsRunning = n; }, report(&TDemandsDataModuleBase::ErrorDemandsProcedure), FScreen);
     FGetDemandInfoThread = zd::startWorker<TGetDemandInfoThread>(
-        FEventGetDemandInfo, FOwnAppSettings, FOwnSOAPHeader, SessionType,
+        FEventGetDemandInfo, FOwnAppSettings, FOwnSOAPHeader, FSessionState.SessionType,
         [this] {
             // Each card request is counted: a send knows which cards were asked for after it.
             FCardAskedFor = FIdDemand;
             ++FCardFetches;
-            return TDemandCardParameters{FIdDemand, FBtnID, AnalogMode, FGlobal.cdsTraderClients.recordCount()};
+            return TDemandCardParameters{FIdDemand, FBtnID, FSessionState.AnalogMode, FGlobal.cdsTraderClients.recordCount()};
         },
         [this](data::DataSet &card, data::DataSet &rows, data::DataSet &currency, const TPaymentCondition &pc,
                const TDeliveryPeriod &dp) { GetDemandInfoProcedure(card, rows, currency, pc, dp); },
@@ -172,7 +172,7 @@ void TDemandsDataModuleBase::TakeListPage(data::DataSet &ADemandsData, data::Dat
                                           const std::function<void()> &AAfterCopy)
 {
     FDemandsCount = ADemandsCount;
-    const std::int32_t pageSize = std::max(1, DemandsPageSize);
+    const std::int32_t pageSize = std::max(1, FSessionState.DemandsPageSize);
     const std::int32_t pages = std::max<std::int32_t>(1, ADemandsCount / pageSize + (ADemandsCount % pageSize ? 1 : 0));
     FFrameNum = std::clamp(FFrameNum, 1, pages);
 
@@ -630,11 +630,11 @@ void TDemandsDataModuleBase::PutAlterPrices()
 
 // ---- Requests ----
 
-std::int32_t TDemandsDataModuleBase::SendDirection(TSendKind AKind)
+std::int32_t TDemandsDataModuleBase::SendDirection(TSendKind AKind) const
 {
-    if (SessionType == 0)
+    if (FSessionState.SessionType == 0)
         return AKind == TSendKind::Correction ? 2 : 1;
-    if (SessionType == 4)
+    if (FSessionState.SessionType == 4)
         return AKind == TSendKind::Correction ? 1 : 2;
     return 0;
 }
@@ -890,7 +890,7 @@ bool TDemandsDataModuleBase::GetIncotermDeliveryLink()
         const data::Record row = FUslPostLink.recordAt(pos);
         std::int32_t id = 0;
         if (soap::TextTable::parseInt(row.asString(QStringLiteral("IdUslPost")), id) && id == own)
-            IsFixedDelivCondition = row.asInteger(QStringLiteral("is_fixed_deliv_condition_agri"));
+            FSessionState.IsFixedDelivCondition = row.asInteger(QStringLiteral("is_fixed_deliv_condition_agri"));
     }
     return answer.Result;
 }

@@ -131,7 +131,8 @@ public:
     // The same for the demand `AIdDemand` that the trader was asked about. The list is asked for
     // again also when the request failed: an observation that took effect shows.
     bool SetObservedDemand(std::int32_t AIdDemand, std::int32_t p_Add_Del_Sign);
-    // The delivery terms of the list lot into the delivery-terms set, with IsFixedDelivCondition.
+    // The delivery terms of the list lot into the delivery-terms set, with the session state's
+    // IsFixedDelivCondition.
     bool GetIncotermDeliveryLink();
     // The delivery-condition texts of a good and a delivery term.
     bool GetIncDelivCondLink(std::int32_t idgood, std::int32_t Iduslpost);
@@ -231,7 +232,7 @@ protected:
         DemandOrCounter, // a demand on a lot, a counter demand
     };
     // The direction sent with a request: by the session type, 0 outside types 0 and 4.
-    static std::int32_t SendDirection(TSendKind AKind);
+    std::int32_t SendDirection(TSendKind AKind) const;
     // A text on one line: every CR LF pair becomes one blank.
     static QString OneLine(const QString &AText);
     // One good per lot row, in row order, priced from `APriceField`.
@@ -354,6 +355,7 @@ protected:
     TAppSettings &FOwnAppSettings;
     const TTraderHeader &FOwnSOAPHeader;
     const TPeriodData *FOwnPeriodData;
+    TSessionState &FSessionState;
     soap::SoapClient &FOWNHTTPRIO;
     TCallBackSendSOAPHeader FCallBackSendSOAPHeader;
     TDemandsCallbacks FCallBacks;

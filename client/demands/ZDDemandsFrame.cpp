@@ -1,7 +1,6 @@
 #include "client/demands/ZDDemandsFrame.h"
 
 #include "client/core/ZDAppSettings.h"
-#include "client/core/ZDConst.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/misc/ZDMisc.h"
@@ -254,10 +253,10 @@ void TDemandsFrame::InitialisationFrame(const TScreenContext &AContext)
         if (ui::DataGridColumn *c = Form1->GridGoodAnalog->column(QStringLiteral("GridGoodAnalogDBTableView1Sort")))
             c->setVisible(false);
     }
-    Label1->setVisible(IsGroupAnalogues == 1);
-    Image1->setVisible(IsGroupAnalogues == 1);
+    Label1->setVisible(State().IsGroupAnalogues == 1);
+    Image1->setVisible(State().IsGroupAnalogues == 1);
     if (ui::DataGridColumn *status = GridAlterDemands->column(QStringLiteral("GridAlterDemandsDBTableViewstatus")))
-        status->setVisible(IsGroupAnalogues == 1);
+        status->setVisible(State().IsGroupAnalogues == 1);
 
     CardRow("GridDemandInfoFunds")->setVisible(FContext.SOAPHeader->ID_Naprav == 1);
     if (sessionType == 0 || sessionType == 4) {
@@ -409,7 +408,7 @@ void TDemandsFrame::BuildCardGrids()
         dm.UpdateAlterDemandInfo(dm.cdsAlterDemands.fieldByName(QStringLiteral("IdDemand")).asInteger());
         MarkCounterCard();
         Shared().GetCargoThird(ListInt("Idgood"), dm.cdsAlterDemands.fieldByName(QStringLiteral("IdGood")).asInteger());
-        CargoCount = Shared().cdsCargo.recordCount();
+        State().CargoCount = Shared().cdsCargo.recordCount();
     });
 }
 
@@ -484,7 +483,7 @@ void TDemandsFrame::cbDemandFilterAdrPropertiesChange()
 
 void TDemandsFrame::KeepFilterIndex(int AIndex)
 {
-    PendingDemandFilterThirdIndex = AIndex;
+    State().HandDemandFilterToCorrections(AIndex);
 }
 
 data::DataSet *TDemandsFrame::DeliveryTermsOfList() const
@@ -501,16 +500,16 @@ void TDemandsFrame::ApplyPeriodLayout()
     const std::int32_t type = p.per_ID_Type_Period;
     TDemandsDataModule &dm = *FDemandsDataModule;
     // 1. Analogue purchase.
-    if (SessionType == 4) {
+    if (State().SessionType == 4) {
         if (type != Id_period_analog) {
             FillAnalogFilter();
             Id_period_analog = type;
         }
         if (dm.cdsDemands.isEmpty()) {
-            SetListAnalogueVisible(IsGroupAnalogues == 1);
+            SetListAnalogueVisible(State().IsGroupAnalogues == 1);
         } else if (dm.cdsDemands.fieldByName(QStringLiteral("IS_Group_Analogues")).asInteger() == 1) {
-            if (IsGroupAnalogues == 0)
-                IsGroupAnalogues = 1;
+            if (State().IsGroupAnalogues == 0)
+                State().IsGroupAnalogues = 1;
             SetListAnalogueVisible(true);
         } else {
             SetListAnalogueVisible(false);
@@ -532,7 +531,7 @@ void TDemandsFrame::ApplyPeriodLayout()
             cbDemandFilterPropertiesChange();
     }
     // 5. Controls by direction and type.
-    ApplyLayoutToControls(PeriodLayout(TraderDirection, type, Shared().FSessionData.s_IsCpNoOrg));
+    ApplyLayoutToControls(PeriodLayout(State().TraderDirection, type, Shared().FSessionData.s_IsCpNoOrg));
     // 6.
     FCurIdPeriodState = type;
 }
@@ -611,8 +610,8 @@ void TDemandsFrame::ApplyLayoutToControls(const TPeriodLayout &l)
 void TDemandsFrame::ApplyFundRow(bool byView)
 {
     // By view: shown in view 2 of a session of type 0, hidden in the others.
-    CardRow("GridDemandInfoFunds")->setVisible(byView && FPrButton == 2 && SessionType == 0);
-    if (byView && FPrButton == 3 && TraderDirection == 1 && FContext.PeriodData->per_ID_Type_Period == 2)
+    CardRow("GridDemandInfoFunds")->setVisible(byView && FPrButton == 2 && State().SessionType == 0);
+    if (byView && FPrButton == 3 && State().TraderDirection == 1 && FContext.PeriodData->per_ID_Type_Period == 2)
         LotColumn("GridCombinedDemandsDBTableView1PriceOffer")->setVisible(true);
 }
 

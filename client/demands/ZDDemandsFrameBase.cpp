@@ -461,6 +461,13 @@ const TSharedData &TDemandsFrameBase::Shared() const
     return *FContext.Shared;
 }
 
+TSessionState &TDemandsFrameBase::State() const
+{
+    if (!FContext.SessionState)
+        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
+    return *FContext.SessionState;
+}
+
 TDemandsGlobalData TDemandsFrameBase::GlobalData() const
 {
     const TSharedData &g = Shared();
@@ -487,10 +494,12 @@ TDemandsCallbacks TDemandsFrameBase::ScreenCallbacks()
 void TDemandsFrameBase::BindDisplayCurrencies()
 {
     const TSharedData &g = Shared();
+    if (!m_currencyBeforeContext.isEmpty())
+        State().OutputCurrencyCode = std::exchange(m_currencyBeforeContext, QString());
     const auto fillCurrencies = [this] {
         const QString keep = LCBValutaFiltr->currentData().isValid() ? LCBValutaFiltr->currentData().toString()
-                                                                     : (OutputCurrencyCode.isEmpty() ? QStringLiteral("000")
-                                                                                                     : OutputCurrencyCode);
+                                                                     : (State().OutputCurrencyCode.isEmpty() ? QStringLiteral("000")
+                                                                                                     : State().OutputCurrencyCode);
         m_fillingCurrency = true;
         LCBValutaFiltr->clear();
         data::DataSet &v = Shared().cdsValuta;
@@ -587,7 +596,7 @@ void TDemandsFrameBase::LCBValutaFiltrPropertiesChange()
 {
     if (LCBValutaFiltr->currentIndex() < 0)
         return;
-    OutputCurrencyCode = LCBValutaFiltr->currentData().toString();
+    State().OutputCurrencyCode = LCBValutaFiltr->currentData().toString();
     // Before the screen is initialised there is no list to ask for.
     if (FModule)
         FModule->SetFiltrCodeVal();
@@ -602,7 +611,11 @@ void TDemandsFrameBase::SetDisplayCurrency(const QString &ACode)
     }
     if (index < 0) {
         // The list is not loaded yet: the code stands until it is.
-        OutputCurrencyCode = ACode;
+        if (!FContext.SessionState) {
+            m_currencyBeforeContext = ACode;
+            return;
+        }
+        State().OutputCurrencyCode = ACode;
         if (FModule)
             FModule->SetFiltrCodeVal();
         return;
@@ -630,7 +643,7 @@ void TDemandsFrameBase::ShowPaging()
 {
     TDemandsDataModuleBase &dm = *FModule;
     pCountDemands->setText(QString::number(dm.FDemandsCount));
-    const TPaging paging = Paging(dm.FDemandsCount, dm.FGetDemandsCount, dm.FFrameNum, DemandsPageSize);
+    const TPaging paging = Paging(dm.FDemandsCount, dm.FGetDemandsCount, dm.FFrameNum, State().DemandsPageSize);
     pCurDemands->setText(paging.range);
     btnPreviousLot->setEnabled(paging.previous);
     btnNextLot->setEnabled(paging.next);
@@ -642,13 +655,13 @@ void TDemandsFrameBase::PageSizeChanged(int AOldSize)
         return;
     // The focused lot's place in the whole list stays; only the page around it changes.
     const int place = (FModule->FFrameNum - 1) * std::max(1, AOldSize) + std::max(0, FModule->FList.recNo() - 1);
-    FModule->UpdateDemands(place / std::max(1, DemandsPageSize) + 1);
+    FModule->UpdateDemands(place / std::max(1, State().DemandsPageSize) + 1);
 }
 
 void TDemandsFrameBase::btnNextLotClick()
 {
     TDemandsDataModuleBase &dm = *FModule;
-    if (PageCount(dm.FDemandsCount, DemandsPageSize) >= dm.FFrameNum)
+    if (PageCount(dm.FDemandsCount, State().DemandsPageSize) >= dm.FFrameNum)
         dm.UpdateDemands(dm.FFrameNum + 1);
 }
 

@@ -242,6 +242,8 @@ protected:
     QVariant ListValue(const char *field) const;
     // The session record and the reference data of the context; throws before InitialisationFrame.
     const TSharedData &Shared() const;
+    // The session's values and hand-overs of the context; throws before InitialisationFrame.
+    TSessionState &State() const;
     // A flat grey button of the side panels.
     QPushButton *SideButton(const QString &name, const QString &text, QWidget *parent) const;
     // A button of the right panel's group.
@@ -255,6 +257,9 @@ private:
     void BuildRightPanel();
 
     bool m_fillingCurrency = false;
+    // A display currency chosen before the context arrived; it becomes the session's when the
+    // currencies are bound.
+    QString m_currencyBeforeContext;
     data::DataSet *m_listShape; // the list's shape until the data module exists
     // The demand and lot that the focus handler saw last; none before the first.
     std::optional<std::pair<std::int32_t, std::int32_t>> m_focusedRecord;

@@ -2,7 +2,6 @@
 // trader edit, the price steps, the terms dialogs, destinations, consignees and analogue goods,
 // and sending from it.
 #include "client/core/ZDAppSettings.h"
-#include "client/core/ZDConst.h"
 #include "client/core/ZDErrorForm.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/demands/UCargoThirdPeriod.h"
@@ -65,33 +64,33 @@ void TDemandsFrame::btnCloseInfo()
 
 void TDemandsFrame::AnalogRule(std::int32_t AView)
 {
-    PressedButtonID = AView;
+    State().PressedButtonID = AView;
     const std::int32_t type = FContext.PeriodData ? FContext.PeriodData->per_ID_Type_Period : 0;
-    if (SessionType == 0 || (SessionType == 4 && IsGroupAnalogues != 1)) {
+    if (State().SessionType == 0 || (State().SessionType == 4 && State().IsGroupAnalogues != 1)) {
         cxBtnGoodAnalog->setVisible(false);
         return;
     }
-    if (type == 2 && !IsSpecialFirstPeriod && IsGroupAnalogues == 1) {
+    if (type == 2 && !State().IsSpecialFirstPeriod && State().IsGroupAnalogues == 1) {
         cxBtnGoodAnalog->setVisible(true);
         return;
     }
-    if (AView == 3 && type == 2 && IsSpecialFirstPeriod && ListValue("PR_ANALOG").toString() == QLatin1String("1") &&
+    if (AView == 3 && type == 2 && State().IsSpecialFirstPeriod && ListValue("PR_ANALOG").toString() == QLatin1String("1") &&
         cxBtnGoodAnalog->text() == QStringLiteral("Предложить аналог")) {
         cxBtnGoodAnalog->setVisible(true);
         return;
     }
-    cxBtnGoodAnalog->setVisible(type == 4 && IsGroupAnalogues == 1);
+    cxBtnGoodAnalog->setVisible(type == 4 && State().IsGroupAnalogues == 1);
 }
 
 void TDemandsFrame::RefreshCargo()
 {
     Shared().GetCargoThird(ListInt("Idgood"), 0);
-    CargoCount = Shared().cdsCargo.recordCount();
+    State().CargoCount = Shared().cdsCargo.recordCount();
 }
 
 void TDemandsFrame::ShowCargoButton()
 {
-    if (CargoCount > 0)
+    if (State().CargoCount > 0)
         cxBtnCargo->setVisible(true);
 }
 
@@ -101,9 +100,9 @@ void TDemandsFrame::SetSendCaption()
     switch (FPrButton) {
     case 1: btnEditDemandInfo->setText(QStringLiteral("Скорректировать лот №") + lot); break;
     case 2:
-        if (SessionType == 0)
+        if (State().SessionType == 0)
             btnEditDemandInfo->setText(QStringLiteral("Купить лот №") + lot);
-        else if (SessionType == 4)
+        else if (State().SessionType == 4)
             btnEditDemandInfo->setText(QStringLiteral("Подать заявку на лот №") + lot);
         break;
     case 3: btnEditDemandInfo->setText(QStringLiteral("Подать заявку")); break;
@@ -156,7 +155,7 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
     };
     const bool view3 = AView == 3 && noOrg == 0;
     const bool view3NoOrg = AView == 3 && noOrg == 1;
-    const QString sell = SessionType == 4 ? QStringLiteral("продажу") : QStringLiteral("покупку");
+    const QString sell = State().SessionType == 4 ? QStringLiteral("продажу") : QStringLiteral("покупку");
 
     switch (AView) {
     case 1: lblNameInfo->setText(QStringLiteral("Корректировка заявки")); break;
@@ -171,7 +170,7 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
     btnCloseInfo2->setVisible(AView != 5);
     if (AView == 5)
         SplitterDemandAlter->setSizes({width * 70 / 200, width - width * 70 / 200});
-    cxBtnDelAlter->setVisible(AView == 5 && type == 2 && TraderDirection == 1);
+    cxBtnDelAlter->setVisible(AView == 5 && type == 2 && State().TraderDirection == 1);
 
     const QString costCaption = QStringLiteral("Стоимость (с учётом НДС)");
     const QString offerCaption = QStringLiteral("Стоимость предложения (с учётом НДС)");
@@ -187,7 +186,7 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
     case 1:
         row("GridDemandInfoCodeClient", Look::ReadOnly);
         row("GridDemandInfoBranch", Look::ReadOnly);
-        CardRow("GridDemandInfoFunds")->setVisible(SessionType == 4);
+        CardRow("GridDemandInfoFunds")->setVisible(State().SessionType == 4);
         row("GridDemandInfoCost", Look::Edit);
         row("GridDemandInfoPriceOffer", Look::Hidden);
         row("GridDemandInfoAct", Look::ReadOnly);
@@ -203,7 +202,7 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
     case 2:
         row("GridDemandInfoCodeClient", Look::Edit);
         row("GridDemandInfoBranch", Look::Edit);
-        if (SessionType == 0)
+        if (State().SessionType == 0)
             row("GridDemandInfoFunds", Look::Edit);
         row("GridDemandInfoCost", Look::Hidden);
         row("GridDemandInfoPriceOffer", Look::Edit);
@@ -232,12 +231,12 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
             row("GridDemandInfoPriceOffer", Look::Edit);
             row("GridDemandInfoAct", Look::ReadOnly);
             row("GridDemandInfoNameVal",
-                ListInt("BaseGood") == 0 && SessionType == 4 ? Look::Edit : Look::ReadOnly);
+                ListInt("BaseGood") == 0 && State().SessionType == 4 ? Look::Edit : Look::ReadOnly);
             row("GridDemandInfoPriceStep", Look::Shown);
             row("GridDemandInfoLocation", Look::Edit);
             sameAs(Look::Edit);
             column("GridCombinedDemandsDBTableView1StartPrice", false, std::nullopt);
-            lotValue->setEditable(CargoCount < 2);
+            lotValue->setEditable(State().CargoCount < 2);
             curPrice->setEditable(false);
             costWithAct->setCaption(offerCaption);
         } else if (view3NoOrg) {
@@ -254,7 +253,7 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
         row("GridDemandInfoCodeClient", Look::Hidden);
         row("GridDemandInfoBranch", Look::Hidden);
         if (AView == 4) {
-            if (SessionType == 4 && FContext.SOAPHeader->ID_Naprav == 1)
+            if (State().SessionType == 4 && FContext.SOAPHeader->ID_Naprav == 1)
                 row("GridDemandInfoFunds", Look::ReadOnly);
             else
                 row("GridDemandInfoFunds", Look::Hidden);
@@ -274,7 +273,7 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
         sameAs(Look::ReadOnly);
         if (AView == 4)
             CardRow("GridDemandInfoNameGoodSAler")
-                ->setVisible(OwnLot() && FContext.SOAPHeader->ID_Naprav == 1 && SessionType == 4);
+                ->setVisible(OwnLot() && FContext.SOAPHeader->ID_Naprav == 1 && State().SessionType == 4);
         column("GridCombinedDemandsDBTableView1StartPrice", noOrg == 0, std::nullopt);
         column("GridCombinedDemandsDBTableView1PriceOffer", false, false);
         lotValue->setEditable(false);
@@ -286,10 +285,10 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
     }
     if (AView != 1)
         CardRow("GridDemandInfoNameGoodSAler")->setVisible(AView == 4 && CardRow("GridDemandInfoNameGoodSAler")->isVisible());
-    CardRow("GridDemandInfoDBEditorCountry")->setVisible(SessionType == 4);
-    GridDemandInfoAlter->row(QStringLiteral("GridDemandInfoAlterDBEditoCountry"))->setVisible(SessionType == 4);
-    LotColumn("GridCombinedDemandsDBTableView1NameCountry")->setVisible(SessionType == 0);
-    AnalogMode = AView == 2 ? 1 : 0;
+    CardRow("GridDemandInfoDBEditorCountry")->setVisible(State().SessionType == 4);
+    GridDemandInfoAlter->row(QStringLiteral("GridDemandInfoAlterDBEditoCountry"))->setVisible(State().SessionType == 4);
+    LotColumn("GridCombinedDemandsDBTableView1NameCountry")->setVisible(State().SessionType == 0);
+    State().AnalogMode = AView == 2 ? 1 : 0;
     if (AView == 1)
         OwnDemandEditing();
     const std::int32_t keep = FPrButton;
@@ -310,13 +309,13 @@ void TDemandsFrame::OwnDemandEditing()
     };
     look("GridDemandInfoLocation", own);
     look("GridDemandInfoCost", own);
-    look("GridDemandInfoFunds", own && CargoCount <= 0);
+    look("GridDemandInfoFunds", own && State().CargoCount <= 0);
 }
 
 void TDemandsFrame::SetDeliveryConditionEditor()
 {
     CardRow("GridDemandInfoDBMultiEditorRow1")
-        ->setEditor(IsFixedDelivCondition == 1 ? erForGridLookupComboBox : erForGridText, 1);
+        ->setEditor(State().IsFixedDelivCondition == 1 ? erForGridLookupComboBox : erForGridText, 1);
     IdUslPostOld = FDemandsDataModule->cdsUslPostLink.isEmpty()
                        ? QString()
                        : FDemandsDataModule->cdsUslPostLink.fieldByName(QStringLiteral("IdUslPost")).asString();
@@ -386,25 +385,25 @@ void TDemandsFrame::ViewButtonClick(std::int32_t AView)
     switch (AView) {
     case 1:
         destComb->setVisible(false);
-        if (SessionType == 4)
+        if (State().SessionType == 4)
             RefreshCargo();
-        AnalogMode = 0;
+        State().AnalogMode = 0;
         dm.PrAnalog = false;
         cxBtnGoodAnalog->setVisible(false);
         LayOutView(1);
         break;
     case 2:
-        AnalogMode = 1;
-        if (SessionType == 4)
+        State().AnalogMode = 1;
+        if (State().SessionType == 4)
             RefreshCargo();
         LayOutView(2);
-        CardRow("GridDemandInfoFunds")->setVisible(SessionType == 0);
+        CardRow("GridDemandInfoFunds")->setVisible(State().SessionType == 0);
         break;
     case 3:
         destComb->setVisible(false);
-        if (SessionType == 4)
+        if (State().SessionType == 4)
             RefreshCargo();
-        AnalogMode = 0;
+        State().AnalogMode = 0;
         LayOutView(3);
         CardRow("GridDemandInfoFunds")->setVisible(false);
         if (destinationVis)
@@ -412,9 +411,9 @@ void TDemandsFrame::ViewButtonClick(std::int32_t AView)
         break;
     case 4:
         destComb->setVisible(false);
-        AnalogMode = 0;
+        State().AnalogMode = 0;
         dm.PrAnalog = false;
-        if (SessionType == 4)
+        if (State().SessionType == 4)
             RefreshCargo();
         cxBtnCargo->setVisible(false);
         AnalogRule(4);
@@ -423,7 +422,7 @@ void TDemandsFrame::ViewButtonClick(std::int32_t AView)
         break;
     case 5:
         destComb->setVisible(false);
-        AnalogMode = 0;
+        State().AnalogMode = 0;
         LayOutView(5);
         dm.PrAnalog = false;
         AnalogRule(5);
@@ -441,7 +440,7 @@ void TDemandsFrame::ViewButtonClick(std::int32_t AView)
             cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
             AnalogRule(AView);
             if (AView == 3)
-                PressedButtonID = 4;
+                State().PressedButtonID = 4;
         }
         if (AView == 5)
             cxBtnDelAlter->setVisible(false);
@@ -495,7 +494,7 @@ void TDemandsFrame::ViewButtonClick(std::int32_t AView)
         closeCounterCard();
         break;
     case 5:
-        if (SessionType == 4)
+        if (State().SessionType == 4)
             RefreshCargo();
         break;
     default: break;
@@ -601,30 +600,30 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
                 spin->setStep(sum);
             }
         }
-        const int direction = SessionType == 4 && AStep != 0 ? -1 : 1;
+        const int direction = State().SessionType == 4 && AStep != 0 ? -1 : 1;
         const QString actText = VatText(card.fieldByName(QStringLiteral("Act")).value());
         if (FPrButton == 2) {
             erForGridSpinPriceoffer->setMaximum(std::nullopt);
             if (ListInt("BuyCount") > 0) {
                 dm.ChangePriceOfferInCombinedLot(direction, card.fieldByName(QStringLiteral("PriceOffer")).asFloat(),
-                                                 SessionType == 4 &&
+                                                 State().SessionType == 4 &&
                                                      !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString()));
                 dm.RecalcPrices(false, actText);
             }
-            if (SessionType == 4) {
+            if (State().SessionType == 4) {
                 erForGridSpinPriceoffer->setMaximum(card.fieldByName(QStringLiteral("PriceOffer")).asFloat());
                 CardRow("GridDemandInfoAct")->setEditable(true);
                 CardRow("GridDemandInfoAct")->setStyle(Styles.StyleEdit);
             }
             dm.SaveMaxCurPrice();
-            if (SessionType == 4 && !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString())) {
+            if (State().SessionType == 4 && !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString())) {
                 dm.SetMaxCost(actText);
                 dm.SetNewPrice();
             }
         }
         if (FPrButton == 3) {
             erForGridSpinPriceoffer->setMaximum(std::nullopt);
-            if (SessionType == 4) {
+            if (State().SessionType == 4) {
                 erForGridSpinPriceoffer->setMinimum(0.0);
                 const bool edit = Shared().FSessionData.s_IsCpNoOrg == 0;
                 CardRow("GridDemandInfoAct")->setEditable(edit);
@@ -633,7 +632,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
         }
         if (FPrButton == 5)
             MarkCounterCard();
-        if (TraderDirection == 1 && !card.isEmpty()) {
+        if (State().TraderDirection == 1 && !card.isEmpty()) {
             if (card.fieldByName(QStringLiteral("IdClient")).asString() == QLatin1String("0")) {
                 data::DataSet &clients = Shared().cdsTraderClients;
                 if (!clients.isEmpty()) {
@@ -700,7 +699,7 @@ void TDemandsFrame::OnPriceOfferButtonClickHandler(int ADirection)
     GridCombinedDemands->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemands->setEnabled(true); });
     const bool checkMax =
-        FPrButton == 2 && SessionType == 4 && !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString());
+        FPrButton == 2 && State().SessionType == 4 && !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString());
     dm.ChangePriceOfferInCombinedLot(ADirection, card.fieldByName(QStringLiteral("PriceOffer")).asFloat(), checkMax);
     dm.RecalcPrices(false, VatText(card.fieldByName(QStringLiteral("Act")).value()));
 }
@@ -709,13 +708,13 @@ void TDemandsFrame::cxBtnGoodAnalogClick()
 {
     TDemandsDataModule &dm = *FDemandsDataModule;
     const TSharedData &g = Shared();
-    dm.GoodsAnalog(PressedButtonID);
+    dm.GoodsAnalog(State().PressedButtonID);
     const int rows = g.cdsGoodAnalog.recordCount();
-    if (PressedButtonID == 3 && rows == 0) {
+    if (State().PressedButtonID == 3 && rows == 0) {
         ui::showPlainMessage(QStringLiteral("Отсутствуют заявки на продажу на данную заявку на покупку"), this);
         return;
     }
-    if (PressedButtonID != 3 && rows < 2) {
+    if (State().PressedButtonID != 3 && rows < 2) {
         ui::showPlainMessage(QStringLiteral("Отсутствуют товары-аналоги, допущенные к торгам по лоту"), this);
         return;
     }
@@ -723,7 +722,7 @@ void TDemandsFrame::cxBtnGoodAnalogClick()
         return;
     const bool offer = cxBtnGoodAnalog->text() == QStringLiteral("Предложить аналог");
     Form1->setWindowTitle(QStringLiteral("Аналоги"));
-    Form1->SetDataSource(&g.cdsGoodAnalog);
+    Form1->SetDataSource(&g.cdsGoodAnalog, State().PressedButtonID);
     if (offer) {
         Form1->cxBtnGoodAnalog->setText(QStringLiteral("Изменить товар"));
         Form1->cxBtnGoodAnalog->setVisible(true);
@@ -747,7 +746,7 @@ void TDemandsFrame::cxBtnCargoClick()
     if (type == 5)
         return;
     const std::int32_t noOrg = g.FSessionData.s_IsCpNoOrg;
-    TCargoThirdPeriod form(g.cdsCargo, g.FSessionData);
+    TCargoThirdPeriod form(g.cdsCargo, g.FSessionData, State());
     form.GridGoodCargoDBTableView1NameGood->setVisible(noOrg == 0);
     form.GridGoodCargoDBTableView1NameDoc->setVisible(OwnLot());
     const auto readOnly = [&form] {
@@ -762,10 +761,10 @@ void TDemandsFrame::cxBtnCargoClick()
             data::DataSet &card = FDemandsDataModule->cdsDemandInfo;
             data::DataSet &rows = FDemandsDataModule->cdsCombinedDemands;
             card.edit();
-            card.fieldByName(QStringLiteral("LotValue")).setAsFloat(CargoTotalValue);
+            card.fieldByName(QStringLiteral("LotValue")).setAsFloat(State().CargoTotalValue);
             if (!rows.isEmpty()) {
                 rows.edit();
-                rows.fieldByName(QStringLiteral("LotValue")).setAsFloat(CargoTotalValue);
+                rows.fieldByName(QStringLiteral("LotValue")).setAsFloat(State().CargoTotalValue);
             }
         }
         return;
@@ -776,7 +775,7 @@ void TDemandsFrame::cxBtnCargoClick()
                         FDemandsDataModule->cdsAlterDemands.isEmpty()
                             ? 0
                             : FDemandsDataModule->cdsAlterDemands.fieldByName(QStringLiteral("IdGoodAlter")).asInteger());
-        CargoCount = g.cdsCargo.recordCount();
+        State().CargoCount = g.cdsCargo.recordCount();
     }
     readOnly();
     form.exec();
@@ -804,7 +803,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
     TSendFacts facts;
     facts.periodState = FContext.PeriodData->per_ID_State;
     facts.view = FPrButton;
-    facts.sessionType = SessionType;
+    facts.sessionType = State().SessionType;
     facts.noOrg = Shared().FSessionData.s_IsCpNoOrg;
     facts.lotValue = num("LotValue");
     facts.cost = num("Cost");
@@ -838,7 +837,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
         break;
     }
     case TSendAction::Demand: {
-        if (SessionType == 4 && card.fieldByName(QStringLiteral("p_Is_First_Rate")).asInteger() == 0) {
+        if (State().SessionType == 4 && card.fieldByName(QStringLiteral("p_Is_First_Rate")).asInteger() == 0) {
             // An analogue good may be offered first; cancelling the form ends the send.
             dm.GoodsAnalog(2);
             const TSharedData &g = Shared();
@@ -848,7 +847,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
                 Form1->cxBtnGoodAnalog->setVisible(offer);
                 if (offer)
                     Form1->cxBtnGoodAnalog->setText(QStringLiteral("Изменить товар"));
-                Form1->SetDataSource(&g.cdsGoodAnalog);
+                Form1->SetDataSource(&g.cdsGoodAnalog, State().PressedButtonID);
                 if (Form1->exec() != QDialog::Accepted)
                     return;
                 PutGoodIntoCard([&dm] { dm.UpdateGoodAnalog(); });
@@ -863,9 +862,9 @@ void TDemandsFrame::btnEditDemandInfoClick()
         const ui::SendGuard guard;
         FMessage = 3;
         dm.UpdateAddAlterDemand(vat);
-        if (SessionType == 4) {
+        if (State().SessionType == 4) {
             Shared().GetCargoThird(ListInt("Idgood"), 0);
-            CargoCount = Shared().cdsCargo.recordCount();
+            State().CargoCount = Shared().cdsCargo.recordCount();
         }
         break;
     }

@@ -1,7 +1,5 @@
 #include "client/demands/ZDGetDemandsThread.h"
 
-#include "client/core/ZDConst.h"
-
 #include <algorithm>
 
 TDemandListOperation ChooseDemandListOperation(TDemandScreen AScreen, std::int32_t AIdTrader, std::int32_t ADirection)
@@ -16,14 +14,14 @@ TDemandListOperation ChooseDemandListOperation(TDemandScreen AScreen, std::int32
 }
 
 TGetDemandsThread::TGetDemandsThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
-                                     const TTraderHeader &ASoapHeader, const TPeriodData *APeriodData,
-                                     TDemandListParametersFunction AParameters,
+                                     const TTraderHeader &ASoapHeader, const TSessionState &ASessionState,
+                                     const TPeriodData *APeriodData, TDemandListParametersFunction AParameters,
                                      TCallBackGetDemandsProcedure ACallBackGetDemandsProcedure,
                                      TCallBackThreadIsRunningProcedure ACallBackGetDemandsIsRunningProcedure,
                                      TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure, TDemandScreen AScreen)
     : TTradingWorker(std::move(AEvent), TRetry::HttpFiveTimes, AAppSettings, ASoapHeader,
                      std::move(ACallBackGetDemandsIsRunningProcedure), std::move(ACallBackErrorThreadProcedure)),
-      FPeriodData(APeriodData), FParameters(std::move(AParameters)),
+      FSessionState(ASessionState), FPeriodData(APeriodData), FParameters(std::move(AParameters)),
       FCallBackGetDemandsProcedure(std::move(ACallBackGetDemandsProcedure)), FFormats(AAppSettings.FFormatSettings),
       FDataModule(AScreen)
 {
@@ -32,10 +30,10 @@ TGetDemandsThread::TGetDemandsThread(std::shared_ptr<zd::AutoResetEvent> AEvent,
 void TGetDemandsThread::SyncCopyParameters()
 {
     FRequest = FParameters();
-    FFilterCodeVal = OutputCurrencyCode;
-    FPageSize = std::max(1, DemandsPageSize);
-    FDirection = TraderDirection;
-    FSessionType = SessionType;
+    FFilterCodeVal = FSessionState.OutputCurrencyCode;
+    FPageSize = std::max(1, FSessionState.DemandsPageSize);
+    FDirection = FSessionState.TraderDirection;
+    FSessionType = FSessionState.SessionType;
     FIdState = FPeriodData ? FPeriodData->per_ID_State : 0;
     FSoundTimeBegin = FPeriodData ? FPeriodData->per_Sound_Time_Begin : 0.0;
 }

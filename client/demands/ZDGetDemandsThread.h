@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/core/ZDSessionState.h"
 #include "client/core/ZDTradingWorker.h"
 #include "client/demands/ZDGetDemandsDataModuleThread.h"
 
@@ -42,15 +43,16 @@ inline std::int32_t DemandListNaprav(std::int32_t ASessionType)
 }
 
 // The list worker: one page of the demand list each time its event is set, in the display
-// currency, with the lot countdowns. HTTP-level failures are retried five times, 5 s apart.
+// currency, with the lot countdowns; the page size, currency, direction and session type are
+// copied from the session state in the main-thread step. HTTP-level failures are retried five times, 5 s apart.
 class TGetDemandsThread : public TTradingWorker
 {
 public:
     // `APeriodData`: the shared period record (the lot lifetime and the period state); none on
     // the corrections screen, which has no countdown.
     TGetDemandsThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
-                      const TTraderHeader &ASoapHeader, const TPeriodData *APeriodData,
-                      TDemandListParametersFunction AParameters,
+                      const TTraderHeader &ASoapHeader, const TSessionState &ASessionState,
+                      const TPeriodData *APeriodData, TDemandListParametersFunction AParameters,
                       TCallBackGetDemandsProcedure ACallBackGetDemandsProcedure,
                       TCallBackThreadIsRunningProcedure ACallBackGetDemandsIsRunningProcedure,
                       TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure,
@@ -61,6 +63,7 @@ protected:
     void Requests() override;
 
 private:
+    const TSessionState &FSessionState; // read in the main-thread copy step only
     const TPeriodData *FPeriodData;
     TDemandListParametersFunction FParameters;
     TCallBackGetDemandsProcedure FCallBackGetDemandsProcedure;

@@ -53,8 +53,6 @@ protected:
         gdm->HTTPRIOMAIN.url = server.url();
         gdm->FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
         gdm->FSessionData.s_NameSession = QStringLiteral("Зерно");
-        SessionType = 0;
-        IsGroupAnalogues = 0;
     }
     void TearDown() override
     {
@@ -76,6 +74,7 @@ protected:
         context.SOAPHeader = &gdm->FSOAPHeader;
         context.PeriodData = &gdm->FPeriodData;
         context.Shared = &gdm->FSharedData;
+        context.SessionState = &gdm->FSessionState;
         context.HTTPRIO = &gdm->HTTPRIOMAIN;
         context.SendSOAPHeader = [this] { gdm->SendSOAPHeader(); };
         context.Error = [this](const std::exception &e) { connectionErrors << zd::messageOf(e); };
@@ -181,8 +180,8 @@ TEST_F(DealsScreen, ListCountTotalsAndUnitsFollowTheCurrencyAndTheUnit)
 TEST_F(DealsScreen, FiltersGiveTheRequestType)
 {
     // A session of type 4 with grouped analogues: the analogue filter shows and counts ten times.
-    SessionType = 4;
-    IsGroupAnalogues = 1;
+    gdm->FSessionState.SessionType = 4;
+    gdm->FSessionState.IsGroupAnalogues = 1;
     create();
     EXPECT_FALSE(frame->cbDealFilterAnalog->isHidden());
     EXPECT_FALSE(frame->lblDealFilterAnalog->isHidden());
@@ -200,7 +199,7 @@ TEST_F(DealsScreen, FiltersGiveTheRequestType)
     owner.reset();
 
     // An address-deal session of a buyer whose name holds "моло": his own deals only.
-    SessionType = 0;
+    gdm->FSessionState.SessionType = 0;
     gdm->FSessionData.s_IsAddressDeals = 1;
     gdm->FSessionData.s_NameSession = QStringLiteral("Адресная продажа молока");
     create();
@@ -280,7 +279,7 @@ TEST_F(DealsScreen, CardOpensClosesAndFollowsTheFocusOnlyWhileOpen)
 
 TEST_F(DealsScreen, OwnDealsStandOutAndSessionTypeSevenShowsNoSort)
 {
-    SessionType = 7;
+    gdm->FSessionState.SessionType = 7;
     create();
     const data::DataSetModel *model = frame->GridDeals->dataModel();
     const int name = frame->GridDeals->column(QStringLiteral("GridDealsDBTableView1NameGood"))->index();

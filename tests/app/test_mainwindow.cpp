@@ -95,9 +95,7 @@ protected:
         ui::AppState::setMainWindow(form.get());
         form->FormCreate();
         form->show();
-        PendingDemandFilterIndex = 0;
-        PendingDemandFilterThirdIndex = 0;
-        OutputCurrencyCode.clear();
+        dm->FSessionState.OutputCurrencyCode.clear();
     }
     void TearDown() override
     {
@@ -177,6 +175,7 @@ TEST_F(MainWindow, EveryScreenGetsTheOneContext)
         EXPECT_EQ(c.SOAPHeader, &dm->FSOAPHeader);
         EXPECT_EQ(c.PeriodData, &dm->FPeriodData);
         EXPECT_EQ(c.Shared, &dm->FSharedData);
+        EXPECT_EQ(c.SessionState, &dm->FSessionState);
         EXPECT_EQ(c.HTTPRIO, &dm->HTTPRIOMAIN);
         EXPECT_EQ(c.SoftwareID, ApplicationID);
         // The corrections screen has no clock.
@@ -322,7 +321,7 @@ TEST_F(MainWindow, TabsAndRefreshesFollowThePeriodTypeAndTheStage)
     periodData(0, 1);
     EXPECT_EQ(tabs(), (std::vector<bool>{true, false, false, true, true}));
     EXPECT_EQ(demandsRefreshes.count, 1);
-    EXPECT_EQ(OutputCurrencyCode, QStringLiteral("000"));
+    EXPECT_EQ(dm->FSessionState.OutputCurrencyCode, QStringLiteral("000"));
     periodData(0, 1);
     EXPECT_EQ(demandsRefreshes.count, 1);
     EXPECT_EQ(server.requests(QStringLiteral("ReceiveMessage")).size(), 3u); // at start, then always
@@ -331,20 +330,20 @@ TEST_F(MainWindow, TabsAndRefreshesFollowThePeriodTypeAndTheStage)
     EXPECT_EQ(form->FInterval, 60000);
     EXPECT_EQ(demandsRefreshes.count, 2);
 
-    PendingDemandFilterThirdIndex = 2;
+    dm->FSessionState.PendingDemandFilterThirdIndex = 2;
     periodData(24, 3);
     EXPECT_EQ(form->FInterval, 15000);
     EXPECT_EQ(tabs(), (std::vector<bool>{false, true, true, true, true}));
     EXPECT_EQ(form->pcMain->currentIndex(), 1);
     EXPECT_EQ(correctionsRefreshes.count, 1);
     EXPECT_EQ(form->DemandsThirdPeriodFrame->cbDemandFilterThird->currentIndex(), 2);
-    EXPECT_EQ(PendingDemandFilterThirdIndex, 0);
+    EXPECT_EQ(dm->FSessionState.PendingDemandFilterThirdIndex, 0);
 
-    OutputCurrencyCode = QStringLiteral("643");
+    dm->FSessionState.OutputCurrencyCode = QStringLiteral("643");
     periodData(25, 5);
     EXPECT_EQ(form->pcMain->tabText(0), QStringLiteral("Адресные заявки"));
     EXPECT_EQ(tabs(), (std::vector<bool>{true, false, false, true, true}));
-    EXPECT_EQ(OutputCurrencyCode, QStringLiteral("643")); // type 5 keeps the display currency
+    EXPECT_EQ(dm->FSessionState.OutputCurrencyCode, QStringLiteral("643")); // type 5 keeps the display currency
     const int before = demandsRefreshes.count;
     periodData(25, 5); // stage 25: the screens do not refresh
     EXPECT_EQ(demandsRefreshes.count, before);
@@ -397,7 +396,7 @@ TEST_F(MainWindow, StatusLineAndUnreadMessages)
     EXPECT_EQ(form->pcMainBar->tabBackground(4), QColor(255, 0, 0));
     form->pcMain->setCurrentIndex(4); // as the trader does
     EXPECT_EQ(form->pcMain->tabText(4), QStringLiteral("Сообщения"));
-    EXPECT_EQ(NewMessageCount, 0);
+    EXPECT_EQ(dm->FSessionState.NewMessageCount, 0);
     ui::sendMessage(form.get(), WM_NEW_MESSAGES, 3);
     EXPECT_EQ(form->pcMain->tabText(4), QStringLiteral("Сообщения"));
 }
@@ -449,7 +448,7 @@ TEST_F(MainWindow, UnreadCountFollowsTheMessagesScreen)
     ui::sendMessage(form.get(), WM_REFRESH_DATA);
     ASSERT_TRUE(zdtest::waitUntil([&] { return form->MessageFrame->sgMessages->rowCount() == 4; }));
     EXPECT_EQ(tabText(), QStringLiteral("Сообщения"));
-    EXPECT_EQ(NewMessageCount, 0);
+    EXPECT_EQ(dm->FSessionState.NewMessageCount, 0);
     EXPECT_EQ(form->MessageFrame->sgMessages->rowCount(), 4);
 }
 
@@ -542,11 +541,10 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
     TDemandsFrame *demands = form->DemandsFrame;
     TDemandsDataModule &data = *demands->FDemandsDataModule;
     const QString dir = qEnvironmentVariable("ZD_SCREENSHOT_DIR");
-    const auto restore = qScopeGuard([] { TraderDirection = 0; });
     // The server stays in the period the pictures need; each is also applied at once.
     const auto period = [&](std::int32_t type, std::int32_t direction) {
         server.setCycle({sim::SimPeriod{type, 3, 36000, QStringLiteral("Закрытый период торгов")}}, 0);
-        TraderDirection = direction;
+        dm->FSessionState.TraderDirection = direction;
         periodData(15, type);
         form->pcMain->setCurrentIndex(0);
         EXPECT_TRUE(
@@ -673,7 +671,7 @@ TEST_F(MainWindow, EachDemandListHoldsTheRowsThatFitItsGrid)
 
         form->resize(1200, c.then);
         ASSERT_TRUE(zdtest::waitUntil([&] { return fits() != first && shows(fits()); })) << seen();
-        EXPECT_EQ(DemandsPageSize, fits());
+        EXPECT_EQ(dm->FSessionState.DemandsPageSize, fits());
     }
 }
 
@@ -686,16 +684,9 @@ protected:
     void BeforeForm() override
     {
         dm->FSessionData.s_ID_Session_Type = 4;
-        SessionType = 4;
-        TraderDirection = 2;
-        IsGroupAnalogues = 1;
-    }
-    void TearDown() override
-    {
-        MainWindow::TearDown();
-        SessionType = 0;
-        TraderDirection = 0;
-        IsGroupAnalogues = 0;
+        dm->FSessionState.SessionType = 4;
+        dm->FSessionState.TraderDirection = 2;
+        dm->FSessionState.IsGroupAnalogues = 1;
     }
 };
 
@@ -779,7 +770,7 @@ TEST_F(StaffMainWindow, MessagesReadAtStartAreCountedOnTheTab)
     // The screen's count arrives (posted) before any period data, as at a real start.
     const int read = form->MessageFrame->sgMessages->rowCount();
     ASSERT_GT(read, 0);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return NewMessageCount == read; })) << NewMessageCount;
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FSessionState.NewMessageCount == read; })) << dm->FSessionState.NewMessageCount;
     periodData(15, 1);
     ASSERT_TRUE(zdtest::waitUntil([&] { return form->pcMain->isTabVisible(4); }));
     EXPECT_NE(form->pcMain->currentIndex(), 4);

@@ -1,5 +1,4 @@
 #include "client/core/ZDAppSettings.h"
-#include "client/core/ZDConst.h"
 #include "client/core/ZDGetPeriodStateThread.h"
 #include "platform/soap/SoapErrors.h"
 #include "sim/TradingServerSim.h"
@@ -65,7 +64,7 @@ protected:
             return 1ms;
         });
         handle = zd::startWorker<TGetPeriodStateThread>(
-            event, settings, header, period, session, [this] { ++delivered; },
+            event, settings, header, period, session, state, [this] { ++delivered; },
             [this](int n) { counts.push_back(n); },
             [this](const std::exception &e) { errors.push_back(QString::fromUtf8(e.what())); });
     }
@@ -75,7 +74,6 @@ protected:
         handle.wake();
         EXPECT_TRUE(zd::Worker::waitForAll(10s));
         zd::Worker::setSleepHook({});
-        IsSpecialFirstPeriod = false;
     }
 
     sim::TradingServerSim server;
@@ -83,6 +81,7 @@ protected:
     TTraderHeader header;
     TPeriodData period;
     TSessionData session;
+    TSessionState state;
     std::shared_ptr<zd::AutoResetEvent> event = std::make_shared<zd::AutoResetEvent>();
     zd::WorkerHandle handle;
     int delivered = 0;
@@ -102,7 +101,7 @@ TEST_F(PeriodStateWorker, DeliversPeriodAndSessionWithTheGlobalHeader)
     EXPECT_EQ(period.per_ID_Type_Period, 2);
     EXPECT_NEAR(period.per_Time_Remaind * 86400.0, 500.0, 1e-3);
     EXPECT_EQ(session.s_ID_Stage_Session, 15);
-    EXPECT_TRUE(IsSpecialFirstPeriod == false);
+    EXPECT_TRUE(state.IsSpecialFirstPeriod == false);
 
     // The header is copied afresh before each request: a change on the main thread goes out next.
     header.Session_ID = 8790;

@@ -1,7 +1,6 @@
 // The start-up chain against the trading server simulator, with scripted access components and
 // the recording message boxes.
 #include "client/core/ZDAppSettings.h"
-#include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
 #include "client/core/ZDGetIncotermsDataModuleThread.h"
 #include "client/core/ZDGetIncotermsThread.h"
@@ -49,7 +48,6 @@ protected:
         for (QStringList *l2 : {&VolumesList, &PaymentMomentsList, &PaymentConditionsList, &DeliveryMethodsList,
                                 &DeliveryTermsList})
             l2->clear();
-        TraderDirection = 0;
     }
 
     QString m_cargo;
@@ -81,9 +79,9 @@ TEST_F(StartupChain, RunsItsStepsInOrderAndLoadsTheDictionaries)
     TTraderHeader::soapBinding().fromValue(*check[0].header, sent);
     EXPECT_EQ(sent.ID_Naprav, 0);
     EXPECT_EQ(sent.Session_ID, 8815);
-    EXPECT_EQ(SessionID, 8815);
-    EXPECT_EQ(SessionType, 4);
-    EXPECT_EQ(TraderDirection, 1); // swapped in session type 4
+    EXPECT_EQ(dm->FSessionState.SessionID, 8815);
+    EXPECT_EQ(dm->FSessionState.SessionType, 4);
+    EXPECT_EQ(dm->FSessionState.TraderDirection, 1); // swapped in session type 4
     EXPECT_EQ(CurrencyList.mid(0, 8), (QStringList{QStringLiteral("000"), QStringLiteral("Валюта сделки"),
                                                    QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("933"),
                                                    QStringLiteral("BYN"), QStringLiteral("2"), QStringLiteral("1")}));
@@ -298,7 +296,7 @@ TEST(ReferenceWorker, AFailureEndsTheClient)
     dm.FAppSettings->FServerURL = server.url();
     bool failed = false;
     const zd::WorkerHandle worker =
-        zd::startWorker<TGetIncotermsThread>(*dm.FAppSettings, dm.FSOAPHeader, dm.FSessionData,
+        zd::startWorker<TGetIncotermsThread>(*dm.FAppSettings, dm.FSOAPHeader, dm.FSessionData, dm.FSessionState.SessionID,
                                              TCallBackGetIncotermsProcedure{}, [&](const std::exception &e) {
                                                  failed = true;
                                                  dm.ReferenceDataError(e);
@@ -329,7 +327,7 @@ TEST(ReferenceWorker, EveryRequestStartsFromAnEmptyAnswer)
     int clients = -1, branches = -1;
     QString volumes;
     const zd::WorkerHandle worker = zd::startWorker<TGetIncotermsThread>(
-        settings, header, session,
+        settings, header, session, 0,
         [&](const TReferenceData &d) {
             clients = d.TraderClientsData.recordCount();
             branches = d.ClientBranchesData.recordCount();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "client/core/ZDAppSettings.h"
-#include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDGetDemandInfoDataModuleThread.h"
@@ -39,21 +38,15 @@ protected:
         global.FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("ключ")};
         global.FPeriodData.per_ID_State = 3;
         global.FPeriodData.per_Sound_Time_Begin = 300.0 / 86400.0;
-        DemandsPageSize = 20;
-        SessionType = 0;
-        TraderDirection = 1;
-        OutputCurrencyCode = QStringLiteral("000");
+        global.FSessionState.DemandsPageSize = 20;
+        global.FSessionState.SessionType = 0;
+        global.FSessionState.TraderDirection = 1;
+        global.FSessionState.OutputCurrencyCode = QStringLiteral("000");
     }
     ~DemandModelFixture() override
     {
         // The module of the test is gone by now: its workers end on their own.
         EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(10)));
-        DemandsPageSize = 1;
-        SessionType = 0;
-        TraderDirection = 0;
-        OutputCurrencyCode.clear();
-        AnalogMode = 0;
-        IsFixedDelivCondition = 0;
     }
 
     TScreenContext Context()
@@ -62,6 +55,7 @@ protected:
         c.AppSettings = global.FAppSettings.get();
         c.SOAPHeader = &global.FSOAPHeader;
         c.PeriodData = &global.FPeriodData;
+        c.SessionState = &global.FSessionState;
         c.HTTPRIO = &global.HTTPRIOMAIN;
         c.SendSOAPHeader = [this] {
             ++headersSent;

@@ -30,8 +30,8 @@ protected:
         dm.reset();
         global.FSOAPHeader.Session_ID = sim::DemandsWorld::kSessionType4;
         global.FSOAPHeader.ID_Naprav = naprav;
-        SessionType = 4;
-        TraderDirection = naprav == 1 ? 2 : 1;
+        global.FSessionState.SessionType = 4;
+        global.FSessionState.TraderDirection = naprav == 1 ? 2 : 1;
         TDemandsGlobalData g = Global();
         g.EnsureCargoOf = [this](std::int32_t idGood) { global.EnsureCargoOf(idGood); };
         dm = std::make_unique<TDemandsThirdPeriodDataModule>(Context(), g, Callbacks());
@@ -118,8 +118,8 @@ TEST_F(CorrectionsModel, ListOperationFollowsTheDirectionAndNeverSkipsARequest)
         {2, 4, 0, "GetFilterDemandsNew", 0, 3},      // all lots of the session
     };
     for (const auto &c : cases) {
-        TraderDirection = c.direction;
-        SessionType = c.sessionType;
+        global.FSessionState.TraderDirection = c.direction;
+        global.FSessionState.SessionType = c.sessionType;
         server.clearLog();
         const int before = refreshes;
         dm->FilterOwnDemands(c.trader, c.trader ? 2 : 0, 0);
@@ -186,9 +186,9 @@ TEST_F(CorrectionsModel, CurrencyChangeSwitchesTheVatRateOnlyForSingleLotsOfSess
         {4, 7301, "RUB", false, "20", "47 000,00", 282000.0},   // and so do combined lots
     };
     for (const auto &c : cases) {
-        SessionType = 4;
+        global.FSessionState.SessionType = 4;
         Card(kOwnLot, 1);
-        SessionType = c.sessionType;
+        global.FSessionState.SessionType = c.sessionType;
         dm->cdsDemandThirdInfo.edit();
         dm->cdsDemandThirdInfo.fieldByName("BaseGood").setAsInteger(c.baseGood);
         dm->cdsDemandThirdInfo.fieldByName("Valuta").setAsString(QString::fromLatin1(c.currency));

@@ -66,12 +66,11 @@ protected:
         global.FSessionData.s_ID_Session_Type = 4;
         global.FPeriodData.per_ID_Type_Period = 3;
         global.FPeriodData.per_ID_State = 3;
-        DemandsPageSize = 20;
-        SessionType = 4;
-        TraderDirection = 2;
-        IsGroupAnalogues = 1;
-        OutputCurrencyCode = QStringLiteral("000");
-        PendingDemandFilterIndex = 0;
+        global.FSessionState.DemandsPageSize = 20;
+        global.FSessionState.SessionType = 4;
+        global.FSessionState.TraderDirection = 2;
+        global.FSessionState.IsGroupAnalogues = 1;
+        global.FSessionState.OutputCurrencyCode = QStringLiteral("000");
         const auto add = [](data::DataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> values) {
             ds.append();
             for (const auto &[f, v] : values)
@@ -93,13 +92,6 @@ protected:
         delete frame;
         EXPECT_TRUE(zd::Worker::waitForAll(10s));
         QCoreApplication::removePostedEvents(nullptr);
-        DemandsPageSize = 1;
-        SessionType = 0;
-        TraderDirection = 0;
-        IsGroupAnalogues = 0;
-        OutputCurrencyCode.clear();
-        CargoCount = 0;
-        PendingDemandFilterIndex = 0;
     }
 
     TScreenContext Context()
@@ -109,6 +101,7 @@ protected:
         c.SOAPHeader = &global.FSOAPHeader;
         c.PeriodData = &global.FPeriodData;
         c.Shared = &global.FSharedData;
+        c.SessionState = &global.FSessionState;
         c.HTTPRIO = &global.HTTPRIOMAIN;
         c.SendSOAPHeader = [this] { global.SendSOAPHeader(); };
         c.Error = [this](const std::exception &e) { connectionErrors.push_back(QString::fromUtf8(e.what())); };
@@ -189,7 +182,7 @@ TEST_F(CorrectionsScreen, ABuyerOfAPurchaseSessionStartsOnHisOwnDemands)
     EXPECT_EQ(frame->cbDemandFilterThird->currentText(), QStringLiteral("Свои на покупку"));
     EXPECT_EQ(Items(frame->cbDemandFilterThirdAnalog), (QStringList{QStringLiteral("Все=0"), QStringLiteral("Аналоги=1")}));
     // The demands screen starts with the same choice in its next period.
-    EXPECT_EQ(PendingDemandFilterIndex, 1);
+    EXPECT_EQ(global.FSessionState.PendingDemandFilterIndex, 1);
     const auto own = server.requests(QStringLiteral("GetOwnFilterDemandsNew"));
     ASSERT_FALSE(own.empty());
     EXPECT_EQ(own.back().param(QStringLiteral("v_Frame_Num")).i, 1);
@@ -212,14 +205,14 @@ TEST_F(CorrectionsScreen, ABuyerOfAPurchaseSessionStartsOnHisOwnDemands)
     // "Все" lists every lot of the session; the main window's pending index selects it.
     frame->cbDemandFilterThird->setCurrentIndex(0);
     ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsThirdCount == 3 && Idle(); }));
-    EXPECT_EQ(PendingDemandFilterIndex, 0);
+    EXPECT_EQ(global.FSessionState.PendingDemandFilterIndex, 0);
     EXPECT_EQ(frame->pCurDemandsThird->text(), QStringLiteral("1-3"));
 }
 
 TEST_F(CorrectionsScreen, ASellerInAPurchaseSessionOnlyLooks)
 {
     global.FSOAPHeader.ID_Naprav = 2;
-    TraderDirection = 1;
+    global.FSessionState.TraderDirection = 1;
     Init();
     EXPECT_EQ(frame->cbDemandFilterThird->currentText(), QStringLiteral("Все"));
     EXPECT_EQ(frame->cbDemandFilterThird->itemText(1), QStringLiteral("Свои на продажу"));

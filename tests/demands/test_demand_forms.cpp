@@ -1,7 +1,6 @@
 // The analogues, destination and consignees forms on the global data module's datasets, driven
 // through the mouse as a trader drives them; controls found by their object names.
 
-#include "client/core/ZDConst.h"
 #include "client/demands/DestBuy.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/demands/UCargoThirdPeriod.h"
@@ -69,13 +68,10 @@ protected:
         ui::AppState::reset();
         dm = zdtest::GlobalModule();
         zdtest::FillCountries(dm->cdsCountry);
-        PressedButtonID = 3;
-        CargoTotalValue = 777;
+        dm->FSessionState.CargoTotalValue = 777;
     }
     void TearDown() override
     {
-        PressedButtonID = 0;
-        CargoTotalValue = 0;
         ui::AppState::reset();
         zd::setRegionalFormats(m_saved);
     }
@@ -90,6 +86,7 @@ TEST_F(DemandForms, AnaloguesColumnsCaptionsAndLooks)
 {
     zdtest::FillGoods(dm->cdsGoodAnalog);
     TForm1 form(dm->cdsGoodAnalog, dm->cdsCountry);
+    form.SetDataSource(&dm->cdsGoodAnalog, 3);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Аналоги"));
     ui::DataGridView *grid = form.findChild<ui::DataGridView *>(QStringLiteral("GridGoodAnalog"));
@@ -126,7 +123,7 @@ TEST_F(DemandForms, AnaloguesColumnsCaptionsAndLooks)
     const int country = form.GridGoodAnalogDBTableView1Country->index();
     EXPECT_EQ(Background(grid, 1, country), QColor(255, 255, 255));
     EXPECT_TRUE(grid->model()->data(grid->model()->index(1, country), Qt::FontRole).value<QFont>().bold());
-    PressedButtonID = 2;
+    form.SetDataSource(&dm->cdsGoodAnalog, 2);
     EXPECT_EQ(Background(grid, 1, country), QColor(192, 192, 192));
     EXPECT_FALSE(Background(grid, 1, 0).isValid()) << "other columns keep the grid's look";
 
@@ -224,8 +221,8 @@ TEST_F(DemandForms, AnaloguesChooseButtonWantsACountryInTheCounterDemandViewOnly
         dm->cdsGoodAnalog.edit();
         dm->cdsGoodAnalog.fieldByName(QStringLiteral("CodeCountry")).setAsString(QLatin1String(c.code));
         dm->cdsGoodAnalog.post();
-        PressedButtonID = c.view;
         TForm1 form(dm->cdsGoodAnalog, dm->cdsCountry);
+        form.SetDataSource(&dm->cdsGoodAnalog, c.view);
         form.show();
         QTest::mouseClick(form.cxBtnGoodAnalog, Qt::LeftButton);
         EXPECT_EQ(form.result() == QDialog::Accepted, c.accepted) << c.view << " " << c.code;
@@ -259,7 +256,7 @@ TEST_F(DemandForms, AnaloguesCountryRuleHoldsOnlyForTheGlobalList)
     zdtest::AddGood(original, QStringLiteral("1001990000"), QStringLiteral("Пшеница твёрдая"), QStringLiteral("000"),
                     QString());
     form.setWindowTitle(QStringLiteral("Первоначальный товар заявки на покупку"));
-    form.SetDataSource(&original);
+    form.SetDataSource(&original, 3);
     form.show();
     EXPECT_EQ(form.DataSource(), &original);
     EXPECT_EQ(form.GridGoodAnalog->dataModel()->text(0, 1), QStringLiteral("Пшеница твёрдая"));
@@ -272,7 +269,7 @@ TEST_F(DemandForms, AnaloguesCountryRuleHoldsOnlyForTheGlobalList)
     EXPECT_TRUE(boxes.shown.empty());
 
     // Back on the global list the rule applies again.
-    form.SetDataSource(&dm->cdsGoodAnalog);
+    form.SetDataSource(&dm->cdsGoodAnalog, 3);
     dm->cdsGoodAnalog.setRecNo(2);
     form.show();
     QTest::mouseClick(form.cxBtnGoodAnalog, Qt::LeftButton);
@@ -347,7 +344,7 @@ TEST_F(DemandForms, ConsigneesColumnsFooterAndLooks)
 {
     zdtest::FillConsignees(dm->cdsCargo);
     TSessionData session;
-    TCargoThirdPeriod form(dm->cdsCargo, session);
+    TCargoThirdPeriod form(dm->cdsCargo, session, dm->FSessionState);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Грузополучатели"));
     ui::DataGridView *grid = form.findChild<ui::DataGridView *>(QStringLiteral("GridGoodCargo"));
@@ -413,7 +410,7 @@ TEST_F(DemandForms, ConsigneesDropReturnAndSaveTheTotal)
 {
     zdtest::FillConsignees(dm->cdsCargo);
     TSessionData session;
-    TCargoThirdPeriod form(dm->cdsCargo, session);
+    TCargoThirdPeriod form(dm->cdsCargo, session, dm->FSessionState);
     form.show();
     ui::DataGridView *grid = form.GridGoodCargo;
     const int remove = form.GridGoodCargoDBTableView1CARGO_DELETE->index();
@@ -436,11 +433,11 @@ TEST_F(DemandForms, ConsigneesDropReturnAndSaveTheTotal)
     click(2);
     QTest::mouseClick(form.cxBtnCargoSave, Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_DOUBLE_EQ(CargoTotalValue, 2050.5);
+    EXPECT_DOUBLE_EQ(dm->FSessionState.CargoTotalValue, 2050.5);
     EXPECT_EQ(dm->cdsCargo.recordAt(2).asInteger(QStringLiteral("CARGO_DELETE")), 1) << "a saved drop stays";
 
     // Every consignee dropped: the total is 0.
-    TCargoThirdPeriod again(dm->cdsCargo, session);
+    TCargoThirdPeriod again(dm->cdsCargo, session, dm->FSessionState);
     again.show();
     for (int row = 0; row < 3; ++row) {
         if (dm->cdsCargo.recordAt(row).asInteger(QStringLiteral("CARGO_DELETE")) == 0)
@@ -448,16 +445,16 @@ TEST_F(DemandForms, ConsigneesDropReturnAndSaveTheTotal)
                               again.GridGoodCargo->buttonRect(row, remove).center());
     }
     QTest::mouseClick(again.cxBtnCargoSave, Qt::LeftButton);
-    EXPECT_EQ(CargoTotalValue, 0.0);
+    EXPECT_EQ(dm->FSessionState.CargoTotalValue, 0.0);
 
     // Volumes with decimals add up to the total they show, not to a binary neighbour of it.
     dm->cdsCargo.empty();
     zdtest::AddConsignee(dm->cdsCargo, 1, QStringLiteral("ОАО «Первый»"), 0.1);
     zdtest::AddConsignee(dm->cdsCargo, 2, QStringLiteral("ОАО «Второй»"), 0.2);
-    TCargoThirdPeriod tenths(dm->cdsCargo, session);
+    TCargoThirdPeriod tenths(dm->cdsCargo, session, dm->FSessionState);
     tenths.show();
     QTest::mouseClick(tenths.cxBtnCargoSave, Qt::LeftButton);
-    EXPECT_EQ(CargoTotalValue, 0.3);
+    EXPECT_EQ(dm->FSessionState.CargoTotalValue, 0.3);
 }
 
 TEST_F(DemandForms, ConsigneesCancelPutsBackWhatStoodWhenShown)
@@ -466,7 +463,7 @@ TEST_F(DemandForms, ConsigneesCancelPutsBackWhatStoodWhenShown)
     zdtest::AddConsignee(dm->cdsCargo, 4, QStringLiteral("ЧУП «Давно исключённый»"), 10, 1);
     TSessionData session;
     for (const bool byCloseBox : {false, true}) {
-        TCargoThirdPeriod form(dm->cdsCargo, session);
+        TCargoThirdPeriod form(dm->cdsCargo, session, dm->FSessionState);
         form.show();
         form.GridGoodCargo->dataSet()->setRecNo(1);
         form.erForButtonPropertiesButtonClick();
@@ -483,7 +480,7 @@ TEST_F(DemandForms, ConsigneesCancelPutsBackWhatStoodWhenShown)
         EXPECT_EQ(dm->cdsCargo.recordAt(0).asFloat(QStringLiteral("CARGO_VALUE")), 1250.5);
         EXPECT_EQ(dm->cdsCargo.recordAt(3).asInteger(QStringLiteral("CARGO_DELETE")), 1) << "dropped before it was shown";
         EXPECT_EQ(dm->cdsCargo.recordAt(3).asFloat(QStringLiteral("CARGO_VALUE")), 0.0);
-        EXPECT_EQ(CargoTotalValue, 777.0) << "the total is left alone";
+        EXPECT_EQ(dm->FSessionState.CargoTotalValue, 777.0) << "the total is left alone";
     }
 }
 

@@ -49,10 +49,10 @@ protected:
         global.FPeriodData.per_ID_Type_Period = 2;
         global.FPeriodData.per_ID_State = 3;
         global.FPeriodData.per_Sound_Time_Begin = 300.0 / 86400.0;
-        DemandsPageSize = 35;
-        SessionType = 0;
-        TraderDirection = 1;
-        OutputCurrencyCode = QStringLiteral("000");
+        global.FSessionState.DemandsPageSize = 35;
+        global.FSessionState.SessionType = 0;
+        global.FSessionState.TraderDirection = 1;
+        global.FSessionState.OutputCurrencyCode = QStringLiteral("000");
         frame = new TDemandsFrame(&host);
         auto *l = new QVBoxLayout(&host);
         l->setContentsMargins(0, 0, 0, 0);
@@ -65,9 +65,6 @@ protected:
         delete frame;
         EXPECT_TRUE(zd::Worker::waitForAll(10s));
         QCoreApplication::removePostedEvents(nullptr);
-        DemandsPageSize = 1;
-        TraderDirection = 0;
-        OutputCurrencyCode.clear();
     }
 
     TDemandsDataModule &dm() { return *frame->FDemandsDataModule; }
@@ -81,6 +78,7 @@ protected:
         c.SOAPHeader = &global.FSOAPHeader;
         c.PeriodData = &global.FPeriodData;
         c.Shared = &global.FSharedData;
+        c.SessionState = &global.FSessionState;
         c.HTTPRIO = &global.HTTPRIOMAIN;
         c.SendSOAPHeader = [this] { global.SendSOAPHeader(); };
         frame->InitialisationFrame(c);

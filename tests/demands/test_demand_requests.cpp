@@ -98,7 +98,7 @@ TEST_F(DemandRequests, CorrectionOfTheOwnDemand)
     } cases[] = {{0, 2}, {4, 1}, {2, 0}};
     int sent = 0;
     for (const auto &c : cases) {
-        SessionType = c.sessionType;
+        global.FSessionState.SessionType = c.sessionType;
         locks.clear();
         dm->UpdateEditDemand(QStringLiteral("20"));
         Unlocked();
@@ -378,7 +378,7 @@ TEST_F(DemandRequests, MissingTermsAreNamedAndWarningsShownButNothingStops)
 
 TEST_F(DemandRequests, DestinationsOfALotGoWithTheDemandInAnalogueMode)
 {
-    AnalogMode = 1;
+    global.FSessionState.AnalogMode = 1;
     Card(104, 5004, 2);
     SetCard("IdClient", QStringLiteral("100234"));
     dm->UpdateAddDemand(QStringLiteral("20"));
@@ -480,7 +480,7 @@ TEST_F(DemandRequests, Lookups)
     ASSERT_EQ(dm->cdsLotDestination.recordCount(), 1);
     EXPECT_EQ(dm->cdsLotDestination.fieldByName("CodeDestination").asString(), "130007;134002");
 
-    IsFixedDelivCondition = 7;
+    global.FSessionState.IsFixedDelivCondition = 7;
     dm->cdsDemands.edit();
     dm->cdsDemands.fieldByName("IdUslPost").setAsString(QStringLiteral("2"));
     dm->cdsDemands.post();
@@ -490,7 +490,7 @@ TEST_F(DemandRequests, Lookups)
     server.script(QStringLiteral("GetIncotermDeliveryLink"), note);
     EXPECT_NO_THROW(dm->GetIncotermDeliveryLink()) << "a text without a code raises nothing";
     EXPECT_EQ(dm->cdsUslPostLink.recordCount(), 3);
-    EXPECT_EQ(IsFixedDelivCondition, 1);
+    EXPECT_EQ(global.FSessionState.IsFixedDelivCondition, 1);
 
     dm->GetIncDelivCondLink(7008, 1);
     EXPECT_EQ(dm->cdsIncUslPost.recordCount(), 2);

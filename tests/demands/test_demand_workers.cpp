@@ -2,7 +2,6 @@
 // the retry of the list worker only, the card's fund and analogue operations, the queue and a
 // counter demand's rows, and termination with a request in flight.
 
-#include "client/core/ZDConst.h"
 #include "client/demands/ZDGetAlterDemandInfoThread.h"
 #include "client/demands/ZDGetAlterDemandsThread.h"
 #include "client/demands/ZDGetDemandInfoThread.h"
@@ -59,10 +58,10 @@ protected:
         header = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("ключ")};
         period.per_ID_State = 3;
         period.per_Sound_Time_Begin = 300.0 / 86400.0;
-        DemandsPageSize = 5;
-        SessionType = 0;
-        TraderDirection = 1;
-        OutputCurrencyCode = QStringLiteral("000");
+        state.DemandsPageSize = 5;
+        state.SessionType = 0;
+        state.TraderDirection = 1;
+        state.OutputCurrencyCode = QStringLiteral("000");
         zd::Worker::setSleepHook([this](std::chrono::milliseconds ms) {
             std::lock_guard lock(sleepsMutex);
             sleeps.push_back(ms);
@@ -74,17 +73,12 @@ protected:
         handle.terminate();
         EXPECT_TRUE(zd::Worker::waitForAll(10s));
         zd::Worker::setSleepHook({});
-        DemandsPageSize = 1;
-        SessionType = 0;
-        TraderDirection = 0;
-        OutputCurrencyCode.clear();
-        AnalogMode = 0;
     }
 
     void StartList(TDemandScreen screen = TDemandScreen::Demands)
     {
         handle = zd::startWorker<TGetDemandsThread>(
-            event, settings, header, screen == TDemandScreen::Demands ? &period : nullptr, [this] { return filter; },
+            event, settings, header, state, screen == TDemandScreen::Demands ? &period : nullptr, [this] { return filter; },
             [this](data::DataSet &list, data::DataSet &datePost, std::int32_t count) {
                 ++delivered;
                 rows = list.recordCount();
@@ -106,6 +100,7 @@ protected:
     sim::TradingServerSim server;
     TAppSettings settings{QCoreApplication::applicationFilePath(), {}};
     TTraderHeader header;
+    TSessionState state;
     TPeriodData period;
     std::shared_ptr<zd::AutoResetEvent> event = std::make_shared<zd::AutoResetEvent>();
     zd::WorkerHandle handle;
@@ -124,7 +119,7 @@ TEST_F(DemandWorker, ListRequestCarriesTheCopiedFilterAndSessionValues)
     filter.FilterSort = filter.FilterUslPost = filter.FilterUnit = filter.FilterCurrency = QStringLiteral("%%");
     filter.FilterOrderBy = 3;
     filter.FilterLotValue = 12.5;
-    OutputCurrencyCode = QStringLiteral("933");
+    state.OutputCurrencyCode = QStringLiteral("933");
     StartList();
     event->set();
     ASSERT_TRUE(zdtest::waitUntil([&] { return idle(1); }));
@@ -147,7 +142,7 @@ TEST_F(DemandWorker, ListRequestCarriesTheCopiedFilterAndSessionValues)
     filter.FrameNum = 2;
     filter.FilterNameGood = QStringLiteral("%%");
     filter.FilterLotValue = 0;
-    DemandsPageSize = 7;
+    state.DemandsPageSize = 7;
     event->set();
     ASSERT_TRUE(zdtest::waitUntil([&] { return idle(2); }));
     EXPECT_EQ(param("GetFilterDemandsNew", "v_Size").i, 7);
@@ -173,8 +168,8 @@ TEST_F(DemandWorker, OwnListsByDirectionAndSessionType)
     int n = 0;
     for (const auto &c : cases) {
         server.clearLog();
-        TraderDirection = c.direction;
-        SessionType = c.sessionType;
+        state.TraderDirection = c.direction;
+        state.SessionType = c.sessionType;
         event->set();
         ASSERT_TRUE(zdtest::waitUntil([&] { return idle(n + 1); }));
         ++n;

@@ -88,12 +88,11 @@ protected:
         global.FPeriodData.per_ID_Type_Period = 2;
         global.FPeriodData.per_ID_State = 3;
         global.FPeriodData.per_Sound_Time_Begin = 300.0 / 86400.0;
-        DemandsPageSize = 20;
-        SessionType = 0;
-        TraderDirection = 1;
-        IsGroupAnalogues = 0;
-        OutputCurrencyCode = QStringLiteral("000");
-        PendingDemandFilterThirdIndex = 0;
+        global.FSessionState.DemandsPageSize = 20;
+        global.FSessionState.SessionType = 0;
+        global.FSessionState.TraderDirection = 1;
+        global.FSessionState.IsGroupAnalogues = 0;
+        global.FSessionState.OutputCurrencyCode = QStringLiteral("000");
         FillReferences();
         frame = new TDemandsFrame(&host);
         auto *l = new QVBoxLayout(&host);
@@ -107,15 +106,6 @@ protected:
         delete frame;
         EXPECT_TRUE(zd::Worker::waitForAll(10s));
         QCoreApplication::removePostedEvents(nullptr);
-        DemandsPageSize = 1;
-        SessionType = 0;
-        TraderDirection = 0;
-        OutputCurrencyCode.clear();
-        AnalogMode = 0;
-        PressedButtonID = 0;
-        CargoCount = 0;
-        IsFixedDelivCondition = 0;
-        PendingDemandFilterThirdIndex = 0;
     }
 
     void FillReferences()
@@ -145,6 +135,7 @@ protected:
         c.SOAPHeader = &global.FSOAPHeader;
         c.PeriodData = &global.FPeriodData;
         c.Shared = &global.FSharedData;
+        c.SessionState = &global.FSessionState;
         c.HTTPRIO = &global.HTTPRIOMAIN;
         c.SendSOAPHeader = [this] { global.SendSOAPHeader(); };
         c.Error = [this](const std::exception &e) { connectionErrors.push_back(QString::fromUtf8(e.what())); };
@@ -369,7 +360,7 @@ TEST_F(DemandsScreen, FiltersSearchSortAndCurrencyOnTheWire)
     EXPECT_EQ(own.param(QStringLiteral("v_ID_Trader")).i, 101);
     EXPECT_EQ(own.param(QStringLiteral("v_Flt")).i, 2);
     EXPECT_EQ(own.param(QStringLiteral("v_Frame_Num")).i, 1);
-    EXPECT_EQ(PendingDemandFilterThirdIndex, 1);
+    EXPECT_EQ(global.FSessionState.PendingDemandFilterThirdIndex, 1);
 
     frame->cbDemandFilter->setCurrentIndex(2); // "Наблюдаемые"
     EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_Flt")).i, 5);
@@ -403,7 +394,7 @@ TEST_F(DemandsScreen, FiltersSearchSortAndCurrencyOnTheWire)
     // The display currency through its lookup list.
     frame->SetDisplayCurrency(QStringLiteral("933"));
     EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_Code_Val_Out")).s, QStringLiteral("933"));
-    EXPECT_EQ(OutputCurrencyCode, QStringLiteral("933"));
+    EXPECT_EQ(global.FSessionState.OutputCurrencyCode, QStringLiteral("933"));
     frame->SetDisplayCurrency(QStringLiteral("000"));
     EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_Code_Val_Out")).s, QStringLiteral("000"));
 }
@@ -412,9 +403,10 @@ TEST_F(DemandsScreen, CurrencyChosenBeforeInitialisationAsksNothing)
 {
     // The lookup list is empty before the screen is initialised: the code only waits.
     frame->SetDisplayCurrency(QStringLiteral("933"));
-    EXPECT_EQ(OutputCurrencyCode, QStringLiteral("933"));
     zdtest::pump(50);
     EXPECT_EQ(Asked(kAll), 0u);
+    Init();
+    EXPECT_EQ(global.FSessionState.OutputCurrencyCode, QStringLiteral("933"));
 }
 
 TEST_F(DemandsScreen, PeriodLayoutCountdownAndTexts)
@@ -450,7 +442,7 @@ TEST_F(DemandsScreen, PeriodLayoutCountdownAndTexts)
     EXPECT_TRUE(frame->cxBtnObserved->isHidden());
 
     // A seller in the first period corrects his own demands.
-    TraderDirection = 2;
+    global.FSessionState.TraderDirection = 2;
     global.FPeriodData.per_ID_Type_Period = 1;
     ui::sendMessage(frame, WM_REFRESH_DATA);
     EXPECT_FALSE(frame->btnEditDemand->isHidden());
@@ -598,7 +590,7 @@ TEST_F(DemandsScreen, InformationViewTogglesAndFollowsTheDoubleClick)
 
 TEST_F(DemandsScreen, CorrectingAnotherTradersLotShowsTheCardWithoutSending)
 {
-    TraderDirection = 2;
+    global.FSessionState.TraderDirection = 2;
     global.FPeriodData.per_ID_Type_Period = 1;
     Init();
     ui::sendMessage(frame, WM_REFRESH_DATA);
@@ -614,7 +606,7 @@ TEST_F(DemandsScreen, CorrectingAnotherTradersLotShowsTheCardWithoutSending)
     EXPECT_FALSE(frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1CurPrice"))->isEditable());
 
     // Only the correction of another's lot holds the button back: a new demand on it sends.
-    TraderDirection = 1;
+    global.FSessionState.TraderDirection = 1;
     global.FPeriodData.per_ID_Type_Period = 2;
     ui::sendMessage(frame, WM_REFRESH_DATA);
     frame->btnAddDemand->click();
@@ -798,7 +790,7 @@ TEST_F(DemandsScreen, EveryTextFitsAtTheUsualAndTheMinimumSize)
         frame->btnCrossDemand->click(); // closes
     }
     // The correction view on the seller's screen.
-    TraderDirection = 2;
+    global.FSessionState.TraderDirection = 2;
     global.FPeriodData.per_ID_Type_Period = 1;
     ui::sendMessage(frame, WM_REFRESH_DATA);
     host.resize(usual);
@@ -811,7 +803,7 @@ TEST_F(DemandsScreen, EveryTextFitsAtTheUsualAndTheMinimumSize)
 TEST_F(DemandsScreen, ASellerCorrectsHisOwnDemandByPriceSteps)
 {
     server.locked([&] { server.demands().find(5006)->trader = 101; });
-    TraderDirection = 2;
+    global.FSessionState.TraderDirection = 2;
     global.FPeriodData.per_ID_Type_Period = 1;
     Init();
     ui::sendMessage(frame, WM_REFRESH_DATA);
@@ -906,7 +898,7 @@ TEST_F(DemandsScreen, ConsigneesAndAnaloguesThatAreMissingAreSaid)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Отсутствуют грузополучатели"));
     // Lot 102 has no analogue goods.
-    PressedButtonID = 4;
+    global.FSessionState.PressedButtonID = 4;
     frame->cxBtnGoodAnalogClick();
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, QStringLiteral("Отсутствуют товары-аналоги, допущенные к торгам по лоту"));
@@ -954,8 +946,8 @@ TDemandInfo SentDemand(const sim::LoggedCall &call)
 // and the packing in its additional information rewritten.
 TEST_F(DemandsScreen, ATypeFourDemandOffersTheAnalogueGoodsFirst)
 {
-    SessionType = 4;
-    IsGroupAnalogues = 1;
+    global.FSessionState.SessionType = 4;
+    global.FSessionState.IsGroupAnalogues = 1;
     global.FPeriodData.per_ID_Type_Period = 4;
     server.locked([&] {
         server.demands().find(5001)->addInformation = QStringLiteral("Код ТНВЭД: 1001990000; Упаковка: насыпью; урожай 2024");
@@ -1017,7 +1009,7 @@ TEST_F(DemandsScreen, ANewDemandStepsFromTheBestPriceOnlyWhenTheLotHasBids)
     Init();
     for (const Case c : {Case{0, 2, 101, 0.5}, Case{0, 2, 102, 0}, Case{4, 4, 101, -0.5}}) {
         SCOPED_TRACE(QStringLiteral("session %1, lot %2").arg(c.sessionType).arg(c.lot).toStdString());
-        SessionType = c.sessionType;
+        global.FSessionState.SessionType = c.sessionType;
         global.FPeriodData.per_ID_Type_Period = c.periodType;
         ui::sendMessage(frame, WM_REFRESH_DATA); // a new period type closes the panel
         Settle();
@@ -1085,7 +1077,7 @@ TEST_F(DemandsScreen, PlacingWarningsAreShownAndTheDemandCountsAsPlaced)
 // the lot's volume becomes what is left, and only the consignees kept are sent.
 TEST_F(DemandsScreen, ConsigneesDroppedFromACounterDemandAreNotSent)
 {
-    SessionType = 4; // the consignees are fetched with the card
+    global.FSessionState.SessionType = 4; // the consignees are fetched with the card
     Init();
     ui::sendMessage(frame, WM_REFRESH_DATA);
     Settle();
@@ -1109,7 +1101,7 @@ TEST_F(DemandsScreen, ConsigneesDroppedFromACounterDemandAreNotSent)
     });
     QTest::mouseClick(frame->cxBtnCargo, Qt::LeftButton);
     ASSERT_EQ(shown.size(), 3);
-    const double left = CargoTotalValue;
+    const double left = global.FSessionState.CargoTotalValue;
     EXPECT_GT(left, 0.0);
     EXPECT_DOUBLE_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("LotValue")).asFloat(), left);
     EXPECT_DOUBLE_EQ(dm().cdsCombinedDemands.fieldByName(QStringLiteral("LotValue")).asFloat(), left);
@@ -1132,8 +1124,8 @@ TEST_F(DemandsScreen, ConsigneesDroppedFromACounterDemandAreNotSent)
 // their original volumes editable.
 TEST_F(DemandsScreen, ConsigneesOfAQueuedCounterDemandAreFetchedForIt)
 {
-    SessionType = 4;
-    IsGroupAnalogues = 1;
+    global.FSessionState.SessionType = 4;
+    global.FSessionState.IsGroupAnalogues = 1;
     Init();
     ui::sendMessage(frame, WM_REFRESH_DATA);
     Settle();
@@ -1163,7 +1155,7 @@ TEST_F(DemandsScreen, ConsigneesOfAQueuedCounterDemandAreFetchedForIt)
     EXPECT_EQ(asked.back().params[0].i, 7004);
     EXPECT_EQ(asked.back().params[1].i, alterGood);
     EXPECT_NE(alterGood, 0);
-    EXPECT_EQ(CargoCount, 3);
+    EXPECT_EQ(global.FSessionState.CargoCount, 3);
     EXPECT_DOUBLE_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("LotValue")).asFloat(), volume);
 }
 

@@ -1,7 +1,6 @@
 #include "tests/support/ScreenScenario.h"
 
 #include "client/app/ZDMainForm.h"
-#include "client/core/ZDConst.h"
 #include "client/core/ZDDataModule.h"
 #include "client/core/ZDSessionsForm.h"
 #include "client/demands/GoodsAnalog.h"
@@ -599,21 +598,6 @@ void ScreenScenario::TearDown()
     ClientFixture::TearDown();
     QCoreApplication::removePostedEvents(nullptr);
     // The process-wide values of the run, as at the program's start.
-    DemandsPageSize = 1;
-    SessionID = 0;
-    SessionType = 0;
-    TraderDirection = 0;
-    OutputCurrencyCode.clear();
-    AnalogMode = 0;
-    IsSpecialFirstPeriod = false;
-    PressedButtonID = 0;
-    IsFixedDelivCondition = 0;
-    IsGroupAnalogues = 0;
-    NewMessageCount = 0;
-    PendingDemandFilterIndex = 0;
-    PendingDemandFilterThirdIndex = 0;
-    CargoTotalValue = 0;
-    CargoCount = 0;
     for (QStringList *l : {&CurrencyList, &VolumesList, &PaymentMomentsList, &PaymentConditionsList,
                            &DeliveryMethodsList, &DeliveryTermsList})
         l->clear();
