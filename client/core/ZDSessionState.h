@@ -9,6 +9,11 @@
 // main thread before each request.
 struct TSessionState
 {
+    // One object of a run: a copy would stop seeing what the screens hand each other.
+    TSessionState() = default;
+    TSessionState(const TSessionState &) = delete;
+    TSessionState &operator=(const TSessionState &) = delete;
+
     int DemandsPageSize = 1;               // rows per page of the demand lists, at least 1
     int SessionID = 0;                     // the chosen session
     int SessionType = 0;                   // s_ID_Session_Type of the chosen session
