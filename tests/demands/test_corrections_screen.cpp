@@ -38,9 +38,9 @@ protected:
     CorrectionsScreen() : ScreenFixture(Purchase()) {}
 
     // The demo trader, a buyer in the purchase session: he corrects his own lots.
-    static Setup Purchase()
+    static ScreenSetup Purchase()
     {
-        Setup s;
+        ScreenSetup s;
         s.session = sim::DemandsWorld::kSessionType4;
         s.sessionType = 4;
         s.periodType = 3;

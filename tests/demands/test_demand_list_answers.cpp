@@ -42,9 +42,10 @@ class DemandListAnswers : public demandtest::ScreenFixture<TDemandsFrame, TDeman
 protected:
     DemandListAnswers() : ScreenFixture(PagesOf35()) {}
 
-    static Setup PagesOf35()
+    static ScreenSetup PagesOf35()
     {
-        Setup s;
+        ScreenSetup s;
+        s.periodType = 2;
         s.pageSize = 35;
         return s;
     }

@@ -54,9 +54,10 @@ class DemandsScreen : public demandtest::ScreenFixture<TDemandsFrame, TDemandsDa
 protected:
     DemandsScreen() : ScreenFixture(Grain()) {}
 
-    static Setup Grain()
+    static ScreenSetup Grain()
     {
-        Setup s;
+        ScreenSetup s;
+        s.periodType = 2;
         s.references = [](TGlobalDataModule &global) {
             Add(global.cdsValuta, {{"CodeVal", QStringLiteral("000")}, {"NameVal", QStringLiteral("Валюта заявки")}});
             Add(global.cdsValuta, {{"CodeVal", QStringLiteral("933")}, {"NameVal", QStringLiteral("BYN")}});
