@@ -8,7 +8,6 @@
 #include "client/core/ZDDataModule.h"
 #include "client/correction/ZDDemandsThirdPeriodDataModule.h"
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
-#include "platform/thread/Worker.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
@@ -25,12 +24,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 class CorrectionsScreen : public demandtest::ScreenFixture<TDemandsThirdPeriodFrame, TDemandsThirdPeriodDataModule>
 {

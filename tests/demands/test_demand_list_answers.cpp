@@ -6,7 +6,6 @@
 #include "client/core/ZDDataModule.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDDemandsFrame.h"
-#include "platform/thread/Worker.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessages.h"
 #include "sim/TradingServerSim.h"
@@ -18,7 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {

@@ -12,7 +12,6 @@
 #include "client/demands/ZDPaymentConditions.h"
 #include "client/misc/ZDMisc.h"
 #include "platform/soap/SoapErrors.h"
-#include "platform/thread/Worker.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
@@ -40,14 +39,11 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 class DemandsScreen : public demandtest::ScreenFixture<TDemandsFrame, TDemandsDataModule>
 {
