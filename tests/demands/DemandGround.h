@@ -1,0 +1,87 @@
+#pragma once
+
+// The ground the demands and corrections tests stand on: the global data module's real datasets
+// and the simulator behind the main client and the workers, the demo trader logged in, and the
+// session's values set for the test in the global data module's fresh session state.
+
+#include "client/core/ZDAppSettings.h"
+#include "client/core/ZDDataModule.h"
+#include "client/core/ZDScreenContext.h"
+#include "platform/thread/Worker.h"
+#include "platform/ui/MessageBox.h"
+#include "sim/DemandsWorld.h"
+#include "sim/TradingServerSim.h"
+#include "tests/demands/DemandTestSupport.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace demandtest {
+
+class DemandGround : public ::testing::Test
+{
+protected:
+    // What differs between the tests; the defaults are the grain session's buyer.
+    struct Setup
+    {
+        std::int32_t session = sim::DemandsWorld::kSession;
+        std::int32_t sessionType = 0;
+        std::int32_t periodType = 0;
+        double soundTimeBegin = 300.0 / 86400.0;
+        // The effective direction: 1 buyer, 2 seller.
+        int direction = 1;
+        int groupAnalogues = 0;
+        int pageSize = 20;
+    };
+
+    explicit DemandGround(const Setup &s)
+    {
+        EXPECT_TRUE(server.start());
+        global.FAppSettings->FAppCaption = QStringLiteral("Zernodesk 1.0.0.0 - Демо");
+        global.FAppSettings->FServerURL = server.url();
+        global.FAppSettings->FFormatSettings = ServerFormats();
+        global.HTTPRIOMAIN.url = server.url();
+        global.FSOAPHeader = TTraderHeader{101, 11, 1, s.session, 3, 1, QStringLiteral("ключ")};
+        global.FSessionData.s_ID_Session_Type = s.sessionType;
+        global.FPeriodData.per_ID_Type_Period = s.periodType;
+        global.FPeriodData.per_ID_State = 3;
+        global.FPeriodData.per_Sound_Time_Begin = s.soundTimeBegin;
+        TSessionState &state = global.FSessionState;
+        state.DemandsPageSize = s.pageSize;
+        state.SessionType = s.sessionType;
+        state.TraderDirection = s.direction;
+        state.IsGroupAnalogues = s.groupAnalogues;
+        state.OutputCurrencyCode = QStringLiteral("000");
+    }
+    ~DemandGround() override
+    {
+        // The test's modules are gone by now: their workers end on their own.
+        EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(10)));
+        QCoreApplication::removePostedEvents(nullptr);
+    }
+
+    // What the main window hands a screen and its data module, the headers sent counted.
+    TScreenContext Context()
+    {
+        TScreenContext c;
+        c.AppSettings = global.FAppSettings.get();
+        c.SOAPHeader = &global.FSOAPHeader;
+        c.PeriodData = &global.FPeriodData;
+        c.SessionState = &global.FSessionState;
+        c.HTTPRIO = &global.HTTPRIOMAIN;
+        c.SendSOAPHeader = [this] {
+            ++headersSent;
+            global.SendSOAPHeader();
+        };
+        return c;
+    }
+
+    MoneyEnvironment env;
+    ui::RecordingMessageBoxes boxes;
+    sim::TradingServerSim server;
+    TGlobalDataModule global{QCoreApplication::applicationFilePath(), TAccessComponents{}};
+    int headersSent = 0;
+};
+
+} // namespace demandtest
