@@ -7,6 +7,7 @@
 #include "client/misc/ZDMisc.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/DataGridView.h"
+#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/MessageBox.h"
@@ -1005,11 +1006,9 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
 {
     // One request at a time: a second click while one runs, or while its card is awaited, sends
     // nothing.
-    if (m_sending || FLocked || !FDemandsThirdPeriodDataModule || FDemandsThirdPeriodDataModule->AwaitsCard() ||
-        !btnCorrectDemandInfo->isEnabled())
+    const ui::HandlerGuard once(m_sending);
+    if (!once || FLocked || !FDemandsThirdPeriodDataModule || FDemandsThirdPeriodDataModule->AwaitsCard() || !btnCorrectDemandInfo->isEnabled())
         return;
-    m_sending = true;
-    const auto done = qScopeGuard([this] { m_sending = false; });
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     data::DataSet &card = dm.cdsDemandThirdInfo;
     const auto num = [&card](const char *f) { return card.isEmpty() ? 0.0 : card.fieldByName(QLatin1String(f)).asFloat(); };

@@ -11,6 +11,7 @@
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
+#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
@@ -491,7 +492,7 @@ void TDemandsFrameBase::BindDisplayCurrencies()
         const QString keep = LCBValutaFiltr->currentData().isValid() ? LCBValutaFiltr->currentData().toString()
                                                                      : (OutputCurrencyCode.isEmpty() ? QStringLiteral("000")
                                                                                                      : OutputCurrencyCode);
-        m_fillingCurrency = true;
+        const ui::HandlerGuard filling(m_fillingCurrency);
         LCBValutaFiltr->clear();
         data::DataSet &v = Shared().cdsValuta;
         const int code = v.fieldIndex(QStringLiteral("CodeVal"));
@@ -499,7 +500,6 @@ void TDemandsFrameBase::BindDisplayCurrencies()
         for (int k = 0; k < v.recordCount(); ++k)
             LCBValutaFiltr->addItem(v.valueAt(k, name).toString(), v.valueAt(k, code).toString());
         LCBValutaFiltr->setCurrentIndex(LCBValutaFiltr->findData(keep));
-        m_fillingCurrency = false;
     };
     fillCurrencies();
     connect(&g.cdsValuta, &data::DataSet::reset, this, [fillCurrencies] { ui::guarded(fillCurrencies); });

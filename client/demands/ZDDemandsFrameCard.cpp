@@ -12,8 +12,10 @@
 #include "client/demands/ZDPaymentConditions.h"
 #include "client/misc/ZDMisc.h"
 #include "platform/soap/SoapErrors.h"
+#include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
+#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
@@ -789,11 +791,9 @@ void TDemandsFrame::btnEditDemandInfoClick()
 {
     // One request at a time: a second click while one runs, or while its card is awaited, sends
     // nothing.
-    if (m_sending || FLocked || !FDemandsDataModule || FDemandsDataModule->AwaitsCard() ||
-        !btnEditDemandInfo->isEnabled())
+    const ui::HandlerGuard once(m_sending);
+    if (!once || FLocked || !FDemandsDataModule || FDemandsDataModule->AwaitsCard() || !btnEditDemandInfo->isEnabled())
         return;
-    m_sending = true;
-    const auto done = qScopeGuard([this] { m_sending = false; });
     TDemandsDataModule &dm = *FDemandsDataModule;
     data::DataSet &card = dm.cdsDemandInfo;
     const auto num = [&card](const char *f) { return card.isEmpty() ? 0.0 : card.fieldByName(QLatin1String(f)).asFloat(); };
