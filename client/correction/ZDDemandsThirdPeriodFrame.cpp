@@ -419,7 +419,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         [this](int row, int, bool current) { return QueueRowStyle(GridAlterDemandsThird, row, current); });
     GridAlterDemandsThird->setOnFocusedRowChanged([this](int previous, int current) {
         // The focused counter demand's rows, its marks and its consignees.
-        if (!CardPanelOpen() || FPrButton != 5 || previous < 0 || current < 0 || previous == current)
+        if (!CardPanelOpen() || FPrButton != cvQueue || previous < 0 || current < 0 || previous == current)
             return;
         TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
         dm.UpdateAlterDemandThirdInfo();
@@ -537,7 +537,7 @@ void TDemandsThirdPeriodFrame::RefreshIntarface()
     if (ListInt("IdDemand") != dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("IdDemand")).asInteger())
         FNeedUpdateForFilter = true;
     if (CardPanelOpen() && FNeedUpdateForFilter)
-        dm.UpdateDemandThirdInfo(FPrButton);
+        dm.RequestCard(ListInt("IdDemand"), FPrButton, card_plan::TCardTrigger::Follow);
     FNeedUpdateForFilter = false;
 
     // Analogue purchase.
@@ -559,35 +559,21 @@ void TDemandsThirdPeriodFrame::GridDemandsThirdDBTableView1FocusedRecordChanged(
 {
     if (!FDemandsThirdPeriodDataModule || !GridCombinedDemandsThird)
         return;
-    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     // A page taken over puts the view's current row again: only another demand is a change.
     const TFocusMove move = FocusMove();
     UpdateObservedButton();
     GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt("DestinationVis") == 1);
-    if (!CardPanelOpen()) {
-        if (move != TFocusMove::Same)
-            dm.GetIncotermDeliveryLinkThrid();
-        return;
-    }
-    if (current < 0 || move == TFocusMove::First)
-        return;
-    GetAlterDemandInfo();
-    if (move == TFocusMove::Same)
-        return;
-    if (TraderDirection == 2) {
-        dm.GetIncotermDeliveryLinkThrid();
-        dm.UpdateDemandThirdInfo(FPrButton);
-        InitialGoodRule();
-        RefreshCargo(FPrButton == 5 ? QueueInt("IdgoodAlter") : 0);
-        ShowCargoButton();
-        SetDeliveryConditionEditor();
-        DecisionColumnsRule();
-    } else if (TraderDirection == 1) {
-        dm.GetIncotermDeliveryLinkThrid();
-        dm.UpdateDemandThirdInfo(FPrButton);
-        RefreshCargo(0);
-        ShowCargoButton();
-    }
+    card_plan::TCardFacts facts;
+    facts.screen = TDemandScreen::Corrections;
+    facts.view = FPrButton;
+    facts.panelOpen = CardPanelOpen();
+    facts.openView = FPrButton;
+    facts.sessionType = SessionType;
+    facts.direction = TraderDirection;
+    facts.onRow = current >= 0;
+    facts.changed = move == TFocusMove::Other;
+    facts.first = move == TFocusMove::First;
+    ApplyCardPlan(card_plan::PlanFocusMove(facts), FPrButton);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -637,56 +623,73 @@ void TDemandsThirdPeriodFrame::SetDeliveryConditionEditor()
     IdUslPostOld = link.isEmpty() ? QString() : link.fieldByName(QStringLiteral("IdUslPost")).asString();
 }
 
-void TDemandsThirdPeriodFrame::ViewButtonClick(std::int32_t AView)
+void TDemandsThirdPeriodFrame::ViewButtonClick(TCardView AView)
 {
     // Locked, the view buttons are off; a double click on the list may not go round them.
     if (!FDemandsThirdPeriodDataModule || FLocked)
         return;
-    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
-    LayOutView(AView);
-    const bool open = CardPanelOpen();
-    if (AView == 1 && SessionType == 4)
-        RefreshCargo(0);
-    if (open && FPrButton == AView) {
-        CloseCardPanel();
-        cxBtnCargoThird->setVisible(false);
-        return;
-    }
-    if (open) {
-        if (AView == 1) {
-            CloseCounterCard();
-            dm.UpdateDemandThirdInfo(1);
-        } else {
-            OpenCounterCard();
-            dm.UpdateDemandThirdInfo(5);
-            if (SessionType == 4)
-                RefreshCargo(QueueInt("IdgoodAlter"));
-        }
-        ShowCargoButton();
-    } else {
-        OpenCardPanel();
-        if (AView == 1) {
-            OpenCounterCard();
-            CloseCounterCard();
-            dm.GetIncotermDeliveryLinkThrid();
-            dm.UpdateDemandThirdInfo(1);
-        } else {
-            dm.GetIncotermDeliveryLinkThrid();
-            dm.UpdateDemandThirdInfo(5);
-            if (SessionType == 4)
-                RefreshCargo(QueueInt("IdgoodAlter"));
-            OpenCounterCard();
-        }
-        ShowCargoButton();
-    }
-    GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt("DestinationVis") == 1);
-    FPrButton = AView;
-    SetDeliveryConditionEditor();
+    card_plan::TCardFacts facts;
+    facts.screen = TDemandScreen::Corrections;
+    facts.view = AView;
+    facts.panelOpen = CardPanelOpen();
+    facts.openView = FPrButton;
+    facts.sessionType = SessionType;
+    facts.direction = TraderDirection;
+    ApplyCardPlan(card_plan::PlanViewButton(facts), AView);
 }
 
-void TDemandsThirdPeriodFrame::LayOutView(std::int32_t AView)
+void TDemandsThirdPeriodFrame::ApplyCardPlan(const std::vector<card_plan::TCardStep> &APlan, TCardView AView)
 {
-    const bool view5 = AView == 5;
+    using S = card_plan::TCardStep;
+    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+    for (const S step : APlan) {
+        switch (step) {
+        case S::OpenPanel: OpenCardPanel(); break;
+        case S::ClosePanel: CloseCardPanel(); break;
+        case S::SetView: FPrButton = AView; break;
+        case S::LayOut: LayOutView(AView); break;
+        case S::FetchCard: dm.RequestCard(ListInt("IdDemand"), AView, card_plan::TCardTrigger::Button); break;
+        case S::FollowCard: dm.RequestCard(ListInt("IdDemand"), AView, card_plan::TCardTrigger::Follow); break;
+        case S::RefreshCargo: RefreshCargo(0); break;
+        case S::RefreshCargoAlter: RefreshCargo(QueueInt("IdgoodAlter")); break;
+        case S::ShowCargoButton: ShowCargoButton(); break;
+        case S::HideCargoButton: cxBtnCargoThird->setVisible(false); break;
+        case S::IncotermLink: dm.GetIncotermDeliveryLinkThrid(); break;
+        case S::DeliveryConditionEditor: SetDeliveryConditionEditor(); break;
+        case S::SetDestination:
+            GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))
+                ->setVisible(ListInt("DestinationVis") == 1);
+            break;
+        case S::OpenCounterCard: OpenCounterCard(); break;
+        case S::CloseCounterCard: CloseCounterCard(); break;
+        case S::MarkCounterCard: GetAlterDemandInfo(); break;
+        case S::InitialGoodRule: InitialGoodRule(); break;
+        case S::DecisionColumns: DecisionColumnsRule(); break;
+        case S::FetchQueue:
+        case S::AnalogModeOn:
+        case S::AnalogModeOff:
+        case S::ForgetAnalog:
+        case S::HideAnalogButton:
+        case S::AnalogRule:
+        case S::PressedView4:
+        case S::OfferAnalogCaption:
+        case S::ViewAnalogCaption:
+        case S::LoadAnalogues:
+        case S::HideDestinationList:
+        case S::ShowDestination:
+        case S::Destinations:
+        case S::FundRowBySession:
+        case S::HideFundRow:
+        case S::HideDelAlter:
+        case S::SendCaption:
+        case S::OwnDemandEditing: throw zd::Exception(QStringLiteral("Шаг карточки не для этого экрана"));
+        }
+    }
+}
+
+void TDemandsThirdPeriodFrame::LayOutView(TCardView AView)
+{
+    const bool view5 = AView == cvQueue;
     const bool corrects = TraderDirection == 2;
     const bool type4 = SessionType == 4;
     const bool baseGood0 = ListInt("BaseGood") == 0;
@@ -784,7 +787,7 @@ void TDemandsThirdPeriodFrame::InitialGoodRule()
     const bool original = !card.isEmpty() && card.fieldByName(QStringLiteral("IsOriginal")).asInteger() == 1;
     // The list row's analogue mark of this screen only: another screen's analogue rows never
     // block the choice.
-    if (FPrButton != 5 && !original && ListValue("pr_analog").toString() != QLatin1String("0") &&
+    if (FPrButton != cvQueue && !original && ListValue("pr_analog").toString() != QLatin1String("0") &&
         !ListValue("pr_analog").isNull()) {
         name->setEditable(true);
         name->setStyle(Styles.StyleEdit);
@@ -817,7 +820,7 @@ void TDemandsThirdPeriodFrame::SetPriceStep(double AStep, const QString &AActVal
         // 4.
         OwnDemandEditing();
         InitialGoodRule();
-        if (FPrButton == 5)
+        if (FPrButton == cvQueue)
             GetAlterDemandInfo();
         // 5.
         if (ANeedRefreshDemandInfo)
@@ -981,10 +984,10 @@ void TDemandsThirdPeriodFrame::cxBtnCargoThirdClick()
         form.exec();
         return;
     }
-    if (FPrButton == 5)
+    if (FPrButton == cvQueue)
         RefreshCargo(QueueInt("IdgoodAlter"));
     const int rows = g.cdsCargo.recordCount();
-    const bool several = FPrButton == 5 ? rows > 1 : rows != 1;
+    const bool several = FPrButton == cvQueue ? rows > 1 : rows != 1;
     form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(several);
     form.RzPanel2->setVisible(several);
     form.GridGoodCargoDBTableView1NameDoc->setVisible(several);

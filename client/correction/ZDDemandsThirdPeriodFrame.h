@@ -84,8 +84,8 @@ public:
     void GridDemandsThirdDBTableView1FocusedRecordChanged(int previous, int current);
 
     // ---- The card panel ----
-    void btnThirdEditDemandClick() { ViewButtonClick(1); }
-    void btnCrossThirdInfoDemandClick() { ViewButtonClick(5); }
+    void btnThirdEditDemandClick() { ViewButtonClick(cvCorrect); }
+    void btnCrossThirdInfoDemandClick() { ViewButtonClick(cvQueue); }
     void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency, bool ANeedRefreshDemandInfo) override;
     void GetAlterDemandInfo() override;
     void OnButtonClickHandler(int ADirection);
@@ -117,8 +117,10 @@ private:
     void BuildCardGrids();
     void LayOutByDirection();
     void SetAnalogueVisible(bool visible);
-    void ViewButtonClick(std::int32_t AView);
-    void LayOutView(std::int32_t AView);
+    void ViewButtonClick(TCardView AView);
+    // Takes the steps of a card plan for `AView`.
+    void ApplyCardPlan(const std::vector<card_plan::TCardStep> &APlan, TCardView AView);
+    void LayOutView(TCardView AView);
     void CloseCardPanel();
     void CloseCounterCard();
     void OpenCounterCard();

@@ -57,7 +57,7 @@ public:
     TScreenContext FContext;
 
     // ---- State ----
-    std::int32_t FPrButton = 0;
+    TCardView FPrButton{}; // the card view, kept while the panel is closed
     bool FNeedUpdateForFilter = false;
     std::int32_t FMessage = 0;
     QString IdUslPostOld;

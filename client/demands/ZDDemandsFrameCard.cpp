@@ -61,11 +61,11 @@ void TDemandsFrame::btnCloseInfo()
     CloseCardPanel();
     cxBtnDelAlter->setVisible(false);
     cxBtnCargo->setVisible(false);
-    AnalogRule(4);
+    AnalogRule(cvInfo);
     cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
 }
 
-void TDemandsFrame::AnalogRule(std::int32_t AView)
+void TDemandsFrame::AnalogRule(TCardView AView)
 {
     PressedButtonID = AView;
     const std::int32_t type = FContext.PeriodData ? FContext.PeriodData->per_ID_Type_Period : 0;
@@ -77,7 +77,7 @@ void TDemandsFrame::AnalogRule(std::int32_t AView)
         cxBtnGoodAnalog->setVisible(true);
         return;
     }
-    if (AView == 3 && type == 2 && IsSpecialFirstPeriod && ListValue("PR_ANALOG").toString() == QLatin1String("1") &&
+    if (AView == cvCounter && type == 2 && IsSpecialFirstPeriod && ListValue("PR_ANALOG").toString() == QLatin1String("1") &&
         cxBtnGoodAnalog->text() == QStringLiteral("Предложить аналог")) {
         cxBtnGoodAnalog->setVisible(true);
         return;
@@ -101,19 +101,19 @@ void TDemandsFrame::SetSendCaption()
 {
     const QString lot = ListValue("NumLot").toString();
     switch (FPrButton) {
-    case 1: btnEditDemandInfo->setText(QStringLiteral("Скорректировать лот №") + lot); break;
-    case 2:
+    case cvCorrect: btnEditDemandInfo->setText(QStringLiteral("Скорректировать лот №") + lot); break;
+    case cvNewDemand:
         if (SessionType == 0)
             btnEditDemandInfo->setText(QStringLiteral("Купить лот №") + lot);
         else if (SessionType == 4)
             btnEditDemandInfo->setText(QStringLiteral("Подать заявку на лот №") + lot);
         break;
-    case 3: btnEditDemandInfo->setText(QStringLiteral("Подать заявку")); break;
+    case cvCounter: btnEditDemandInfo->setText(QStringLiteral("Подать заявку")); break;
     default: break;
     }
 }
 
-void TDemandsFrame::LayOutView(std::int32_t AView)
+void TDemandsFrame::LayOutView(TCardView AView)
 {
     const std::int32_t noOrg = Shared().FSessionData.s_IsCpNoOrg;
     const std::int32_t type = FContext.PeriodData->per_ID_Type_Period;
@@ -156,37 +156,37 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
             CardRow(r)->setVisible(false);
         }
     };
-    const bool view3 = AView == 3 && noOrg == 0;
-    const bool view3NoOrg = AView == 3 && noOrg == 1;
+    const bool view3 = AView == cvCounter && noOrg == 0;
+    const bool view3NoOrg = AView == cvCounter && noOrg == 1;
     const QString sell = SessionType == 4 ? QStringLiteral("продажу") : QStringLiteral("покупку");
 
     switch (AView) {
-    case 1: lblNameInfo->setText(QStringLiteral("Корректировка заявки")); break;
-    case 2: lblNameInfo->setText(QStringLiteral("Заявка на ") + sell); break;
-    case 3: lblNameInfo->setText(QStringLiteral("Встречная заявка на ") + sell); break;
+    case cvCorrect: lblNameInfo->setText(QStringLiteral("Корректировка заявки")); break;
+    case cvNewDemand: lblNameInfo->setText(QStringLiteral("Заявка на ") + sell); break;
+    case cvCounter: lblNameInfo->setText(QStringLiteral("Встречная заявка на ") + sell); break;
     default: lblNameInfo->setText(QStringLiteral("Информация по заявке")); break;
     }
-    pInfoTopCaption->setText(AView == 5 ? QStringLiteral("ВСТРЕЧНАЯ   ") : QString());
-    pInfoAlterDemands->setVisible(AView == 5);
-    btnCloseInfo1->setVisible(AView == 5);
-    pnlOther->setVisible(AView == 5);
-    btnCloseInfo2->setVisible(AView != 5);
-    if (AView == 5)
+    pInfoTopCaption->setText(AView == cvQueue ? QStringLiteral("ВСТРЕЧНАЯ   ") : QString());
+    pInfoAlterDemands->setVisible(AView == cvQueue);
+    btnCloseInfo1->setVisible(AView == cvQueue);
+    pnlOther->setVisible(AView == cvQueue);
+    btnCloseInfo2->setVisible(AView != cvQueue);
+    if (AView == cvQueue)
         SplitterDemandAlter->setSizes({width * 70 / 200, width - width * 70 / 200});
-    cxBtnDelAlter->setVisible(AView == 5 && type == 2 && TraderDirection == 1);
+    cxBtnDelAlter->setVisible(AView == cvQueue && type == 2 && TraderDirection == 1);
 
     const QString costCaption = QStringLiteral("Стоимость (с учётом НДС)");
     const QString offerCaption = QStringLiteral("Стоимость предложения (с учётом НДС)");
     ui::DataGridColumn *lotValue = LotColumn("GridCombinedDemandsDBTableView1LotValue");
     ui::DataGridColumn *costWithAct = LotColumn("GridCombinedDemandsDBTableView1CostWithAct");
     ui::DataGridColumn *curPrice = LotColumn("GridCombinedDemandsDBTableView1CurPrice");
-    const bool alterColumns = AView == 5;
+    const bool alterColumns = AView == cvQueue;
     column("GridCombinedDemandsDBTableView1LotValueAlter", alterColumns, std::nullopt);
     column("GridCombinedDemandsDBTableView1CurPriceAlter", alterColumns, std::nullopt);
-    column("GridCombinedDemandsDBTableView1DestComb", AView == 2 && ListInt("DestinationVis") == 1, std::nullopt);
+    column("GridCombinedDemandsDBTableView1DestComb", AView == cvNewDemand && ListInt("DestinationVis") == 1, std::nullopt);
 
     switch (AView) {
-    case 1:
+    case cvCorrect:
         row("GridDemandInfoCodeClient", Look::ReadOnly);
         row("GridDemandInfoBranch", Look::ReadOnly);
         CardRow("GridDemandInfoFunds")->setVisible(SessionType == 4);
@@ -202,7 +202,7 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
         costWithAct->setCaption(costCaption);
         btnEditDemandInfo->setVisible(true);
         break;
-    case 2:
+    case cvNewDemand:
         row("GridDemandInfoCodeClient", Look::Edit);
         row("GridDemandInfoBranch", Look::Edit);
         if (SessionType == 0)
@@ -223,7 +223,7 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
         // Only the correction's rule disables it for another trader's lot; these views send on any.
         EnableSendControl(btnEditDemandInfo, true);
         break;
-    case 3:
+    case cvCounter:
         if (view3 || view3NoOrg) {
             row("GridDemandInfoCodeClient", Look::Edit);
             column("GridCombinedDemandsDBTableView1PriceOffer", true, true);
@@ -251,11 +251,11 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
         btnEditDemandInfo->setVisible(true);
         EnableSendControl(btnEditDemandInfo, true);
         break;
-    case 4:
-    case 5:
+    case cvInfo:
+    case cvQueue:
         row("GridDemandInfoCodeClient", Look::Hidden);
         row("GridDemandInfoBranch", Look::Hidden);
-        if (AView == 4) {
+        if (AView == cvInfo) {
             if (SessionType == 4 && FContext.SOAPHeader->ID_Naprav == 1)
                 row("GridDemandInfoFunds", Look::ReadOnly);
             else
@@ -268,13 +268,13 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
         row("GridDemandInfoPriceOffer", Look::Hidden);
         row("GridDemandInfoAct", Look::ReadOnly);
         row("GridDemandInfoNameVal", Look::ReadOnly);
-        if (AView == 4)
+        if (AView == cvInfo)
             row("GridDemandInfoPriceStep", noOrg == 0 ? Look::Shown : Look::Hidden);
         else
             row("GridDemandInfoPriceStep", Look::Hidden);
         row("GridDemandInfoLocation", Look::ReadOnly);
         sameAs(Look::ReadOnly);
-        if (AView == 4)
+        if (AView == cvInfo)
             CardRow("GridDemandInfoNameGoodSAler")
                 ->setVisible(OwnLot() && FContext.SOAPHeader->ID_Naprav == 1 && SessionType == 4);
         column("GridCombinedDemandsDBTableView1StartPrice", noOrg == 0, std::nullopt);
@@ -286,15 +286,15 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
         break;
     default: break;
     }
-    if (AView != 1)
-        CardRow("GridDemandInfoNameGoodSAler")->setVisible(AView == 4 && CardRow("GridDemandInfoNameGoodSAler")->isVisible());
+    if (AView != cvCorrect)
+        CardRow("GridDemandInfoNameGoodSAler")->setVisible(AView == cvInfo && CardRow("GridDemandInfoNameGoodSAler")->isVisible());
     CardRow("GridDemandInfoDBEditorCountry")->setVisible(SessionType == 4);
     GridDemandInfoAlter->row(QStringLiteral("GridDemandInfoAlterDBEditoCountry"))->setVisible(SessionType == 4);
     LotColumn("GridCombinedDemandsDBTableView1NameCountry")->setVisible(SessionType == 0);
-    AnalogMode = AView == 2 ? 1 : 0;
-    if (AView == 1)
+    AnalogMode = AView == cvNewDemand ? 1 : 0;
+    if (AView == cvCorrect)
         OwnDemandEditing();
-    const std::int32_t keep = FPrButton;
+    const TCardView keep = FPrButton;
     FPrButton = AView;
     SetSendCaption();
     FPrButton = keep;
@@ -370,146 +370,73 @@ void TDemandsFrame::SetDestinations()
     }
 }
 
-void TDemandsFrame::ViewButtonClick(std::int32_t AView)
+void TDemandsFrame::ViewButtonClick(TCardView AView)
 {
     // Locked, the view buttons are off; a double click on the list may not go round them.
     if (!FDemandsDataModule || FLocked)
         return;
+    card_plan::TCardFacts facts;
+    facts.view = AView;
+    facts.panelOpen = CardPanelOpen();
+    facts.openView = FPrButton;
+    facts.sessionType = SessionType;
+    facts.destinationVis = ListInt("DestinationVis") == 1;
+    ApplyCardPlan(card_plan::PlanViewButton(facts), AView, ListInt("IdDemand"));
+}
+
+void TDemandsFrame::ApplyCardPlan(const std::vector<card_plan::TCardStep> &APlan, TCardView AView,
+                                  std::int32_t AIdDemand)
+{
+    using S = card_plan::TCardStep;
     TDemandsDataModule &dm = *FDemandsDataModule;
-    const std::int32_t idDemand = ListInt("IdDemand");
-    const bool destinationVis = ListInt("DestinationVis") == 1;
-    ui::DataGridColumn *destComb = LotColumn("GridCombinedDemandsDBTableView1DestComb");
-    ui::DataGridColumn *destination = LotColumn("GridCombinedDemandsDBTableViewdestination");
-    const bool sameOpen = CardPanelOpen() && FPrButton == AView;
-    const bool otherOpen = CardPanelOpen() && FPrButton != AView;
-    const auto closeCounterCard = [this] { pnlOther->setVisible(false); };
-
-    // Before.
-    switch (AView) {
-    case 1:
-        destComb->setVisible(false);
-        if (SessionType == 4)
-            RefreshCargo();
-        AnalogMode = 0;
-        dm.PrAnalog = false;
-        cxBtnGoodAnalog->setVisible(false);
-        LayOutView(1);
-        break;
-    case 2:
-        AnalogMode = 1;
-        if (SessionType == 4)
-            RefreshCargo();
-        LayOutView(2);
-        CardRow("GridDemandInfoFunds")->setVisible(SessionType == 0);
-        break;
-    case 3:
-        destComb->setVisible(false);
-        if (SessionType == 4)
-            RefreshCargo();
-        AnalogMode = 0;
-        LayOutView(3);
-        CardRow("GridDemandInfoFunds")->setVisible(false);
-        if (destinationVis)
-            destination->setVisible(true);
-        break;
-    case 4:
-        destComb->setVisible(false);
-        AnalogMode = 0;
-        dm.PrAnalog = false;
-        if (SessionType == 4)
-            RefreshCargo();
-        cxBtnCargo->setVisible(false);
-        AnalogRule(4);
-        cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
-        LayOutView(4);
-        break;
-    case 5:
-        destComb->setVisible(false);
-        AnalogMode = 0;
-        LayOutView(5);
-        dm.PrAnalog = false;
-        AnalogRule(5);
-        cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
-        CardRow("GridDemandInfoFunds")->setVisible(false);
-        pnlOther->setVisible(true);
-        break;
-    default: return;
-    }
-
-    if (sameOpen) {
-        CloseCardPanel();
-        cxBtnCargo->setVisible(false);
-        if (AView == 2 || AView == 3) {
-            cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
-            AnalogRule(AView);
-            if (AView == 3)
-                PressedButtonID = 4;
+    for (const S step : APlan) {
+        switch (step) {
+        case S::OpenPanel: OpenCardPanel(); break;
+        case S::ClosePanel: CloseCardPanel(); break;
+        case S::SetView: FPrButton = AView; break;
+        case S::LayOut: LayOutView(AView); break;
+        case S::FetchCard: dm.RequestCard(AIdDemand, AView, card_plan::TCardTrigger::Button); break;
+        case S::FollowCard: dm.RequestCard(AIdDemand, AView, card_plan::TCardTrigger::Follow); break;
+        case S::FetchQueue: dm.UpdateAlterDemands(); break;
+        case S::RefreshCargo: RefreshCargo(); break;
+        case S::ShowCargoButton: ShowCargoButton(); break;
+        case S::HideCargoButton: cxBtnCargo->setVisible(false); break;
+        case S::IncotermLink: dm.GetIncotermDeliveryLink(); break;
+        case S::DeliveryConditionEditor: SetDeliveryConditionEditor(); break;
+        case S::AnalogModeOn: AnalogMode = 1; break;
+        case S::AnalogModeOff: AnalogMode = 0; break;
+        case S::ForgetAnalog: dm.PrAnalog = false; break;
+        case S::HideAnalogButton: cxBtnGoodAnalog->setVisible(false); break;
+        case S::AnalogRule: AnalogRule(AView); break;
+        case S::PressedView4: PressedButtonID = cvInfo; break;
+        case S::OfferAnalogCaption: cxBtnGoodAnalog->setText(QStringLiteral("Предложить аналог")); break;
+        case S::ViewAnalogCaption: cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги")); break;
+        case S::LoadAnalogues: dm.GoodsAnalog(AView); break;
+        case S::HideDestinationList: LotColumn("GridCombinedDemandsDBTableView1DestComb")->setVisible(false); break;
+        case S::ShowDestination: LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(true); break;
+        case S::SetDestination:
+            LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(ListInt("DestinationVis") == 1);
+            break;
+        case S::Destinations: SetDestinations(); break;
+        case S::FundRowBySession: CardRow("GridDemandInfoFunds")->setVisible(SessionType == 0); break;
+        case S::HideFundRow: CardRow("GridDemandInfoFunds")->setVisible(false); break;
+        case S::OpenCounterCard: pnlOther->setVisible(true); break;
+        case S::CloseCounterCard: pnlOther->setVisible(false); break;
+        case S::HideDelAlter: cxBtnDelAlter->setVisible(false); break;
+        case S::SendCaption: SetSendCaption(); break;
+        case S::OwnDemandEditing: OwnDemandEditing(); break;
+        case S::MarkCounterCard: MarkCounterCard(); break;
+        case S::RefreshCargoAlter:
+        case S::InitialGoodRule:
+        case S::DecisionColumns: throw zd::Exception(QStringLiteral("Шаг карточки не для этого экрана"));
         }
-        if (AView == 5)
-            cxBtnDelAlter->setVisible(false);
-        return;
     }
-
-    const bool wasClosed = !otherOpen;
-    if (wasClosed)
-        OpenCardPanel();
-    if (AView == 5) {
-        dm.UpdateAlterDemands();
-    } else {
-        dm.UpdateDemandInfoForBtn(idDemand, AView);
-    }
-    ShowCargoButton();
-    if (AView == 2 || AView == 3) {
-        if (AView == 3 || !wasClosed)
-            dm.GetIncotermDeliveryLink();
-        cxBtnGoodAnalog->setText(QStringLiteral("Предложить аналог"));
-        AnalogRule(AView);
-        if (AView == 2) {
-            SetDestinations();
-            if (wasClosed)
-                dm.GetIncotermDeliveryLink();
-        }
-    } else if (AView == 1 && wasClosed) {
-        dm.GetIncotermDeliveryLink();
-    }
-
-    // After.
-    switch (AView) {
-    case 1:
-        if (destinationVis)
-            destination->setVisible(true);
-        closeCounterCard();
-        break;
-    case 2:
-        closeCounterCard();
-        if (destinationVis)
-            destination->setVisible(true);
-        break;
-    case 3:
-        FPrButton = 3;
-        SetDeliveryConditionEditor();
-        closeCounterCard();
-        break;
-    case 4:
-        FPrButton = 4;
-        dm.GetIncotermDeliveryLink();
-        dm.UpdateDemandInfo(idDemand, 4);
-        closeCounterCard();
-        break;
-    case 5:
-        if (SessionType == 4)
-            RefreshCargo();
-        break;
-    default: break;
-    }
-    FPrButton = AView;
 }
 
 void TDemandsFrame::GridDemandsDBTableView1FocusedRecordChanged(int, int current)
 {
     if (!FDemandsDataModule || !GridCombinedDemands)
         return;
-    TDemandsDataModule &dm = *FDemandsDataModule;
     // Seen also while the panel is closed, so that opening it compares with the right lot. A page
     // taken over puts the view's current row again: only another demand is a change, whatever
     // positions the view reports.
@@ -517,71 +444,21 @@ void TDemandsFrame::GridDemandsDBTableView1FocusedRecordChanged(int, int current
     LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(ListInt("DestinationVis") == 1);
     UpdateObservedButton();
     lblCurLot->setText(ListValue("NumLot").toString());
-    if (!CardPanelOpen() || current < 0)
-        return;
-    const std::int32_t idDemand = ListInt("IdDemand");
-    ui::DataGridColumn *destComb = LotColumn("GridCombinedDemandsDBTableView1DestComb");
-    switch (FPrButton) {
-    case 1:
-        destComb->setVisible(false);
-        if (changed) {
-            RefreshCargo();
-            dm.GetIncotermDeliveryLink();
-            dm.UpdateDemandInfo(idDemand, 1);
-        }
-        ShowCargoButton();
-        SetSendCaption();
-        OwnDemandEditing();
-        break;
-    case 2:
-        if (changed) {
-            dm.UpdateDemandInfo(idDemand, 2);
-            RefreshCargo();
-            dm.GoodsAnalog(2);
-            AnalogRule(2);
-            ShowCargoButton();
-            cxBtnGoodAnalog->setText(QStringLiteral("Предложить аналог"));
-            SetDestinations();
-        }
-        SetSendCaption();
-        break;
-    case 3:
-        destComb->setVisible(false);
-        if (changed) {
-            RefreshCargo();
-            LayOutView(3);
-            ShowCargoButton();
-            dm.GetIncotermDeliveryLink();
-            dm.UpdateDemandInfo(idDemand, 3);
-            SetDeliveryConditionEditor();
-            AnalogRule(3);
-            cxBtnGoodAnalog->setText(QStringLiteral("Предложить аналог"));
-        }
-        break;
-    case 4:
-        destComb->setVisible(false);
-        // The same lot again asks the server nothing: an idle open card stays quiet.
-        if (changed) {
-            RefreshCargo();
-            dm.GetIncotermDeliveryLink();
-            dm.UpdateDemandInfo(idDemand, 4);
-            cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
-            ShowCargoButton();
-            AnalogRule(4);
-        }
-        break;
-    case 5:
-        destComb->setVisible(false);
-        if (changed) {
-            LayOutView(5);
-            dm.UpdateAlterDemands();
-            AnalogRule(5);
-            cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
-            RefreshCargo();
-        }
-        break;
-    default: break;
-    }
+    FocusedLotMoved(current >= 0, changed);
+}
+
+void TDemandsFrame::FocusedLotMoved(bool AOnRow, bool AChanged)
+{
+    card_plan::TCardFacts facts;
+    facts.view = FPrButton;
+    facts.panelOpen = CardPanelOpen();
+    facts.openView = FPrButton;
+    facts.sessionType = SessionType;
+    facts.onRow = AOnRow;
+    facts.changed = AChanged;
+    const std::vector<card_plan::TCardStep> plan = card_plan::PlanFocusMove(facts);
+    if (!plan.empty())
+        ApplyCardPlan(plan, FPrButton, ListInt("IdDemand"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -605,7 +482,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
         }
         const int direction = SessionType == 4 && AStep != 0 ? -1 : 1;
         const QString actText = VatText(card.fieldByName(QStringLiteral("Act")).value());
-        if (FPrButton == 2) {
+        if (FPrButton == cvNewDemand) {
             erForGridSpinPriceoffer->setMaximum(std::nullopt);
             if (ListInt("BuyCount") > 0) {
                 dm.ChangePriceOfferInCombinedLot(direction, card.fieldByName(QStringLiteral("PriceOffer")).asFloat(),
@@ -624,7 +501,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
                 dm.SetNewPrice();
             }
         }
-        if (FPrButton == 3) {
+        if (FPrButton == cvCounter) {
             erForGridSpinPriceoffer->setMaximum(std::nullopt);
             if (SessionType == 4) {
                 erForGridSpinPriceoffer->setMinimum(0.0);
@@ -633,7 +510,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
                 CardRow("GridDemandInfoAct")->setStyle(edit ? Styles.StyleEdit : Styles.cxStyle15);
             }
         }
-        if (FPrButton == 5)
+        if (FPrButton == cvQueue)
             MarkCounterCard();
         if (TraderDirection == 1 && !card.isEmpty()) {
             if (card.fieldByName(QStringLiteral("IdClient")).asString() == QLatin1String("0")) {
@@ -702,7 +579,7 @@ void TDemandsFrame::OnPriceOfferButtonClickHandler(int ADirection)
     GridCombinedDemands->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemands->setEnabled(true); });
     const bool checkMax =
-        FPrButton == 2 && SessionType == 4 && !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString());
+        FPrButton == cvNewDemand && SessionType == 4 && !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString());
     dm.ChangePriceOfferInCombinedLot(ADirection, card.fieldByName(QStringLiteral("PriceOffer")).asFloat(), checkMax);
     dm.RecalcPrices(false, VatText(card.fieldByName(QStringLiteral("Act")).value()));
 }
@@ -713,11 +590,11 @@ void TDemandsFrame::cxBtnGoodAnalogClick()
     const TSharedData &g = Shared();
     dm.GoodsAnalog(PressedButtonID);
     const int rows = g.cdsGoodAnalog.recordCount();
-    if (PressedButtonID == 3 && rows == 0) {
+    if (PressedButtonID == cvCounter && rows == 0) {
         ui::showPlainMessage(QStringLiteral("Отсутствуют заявки на продажу на данную заявку на покупку"), this);
         return;
     }
-    if (PressedButtonID != 3 && rows < 2) {
+    if (PressedButtonID != cvCounter && rows < 2) {
         ui::showPlainMessage(QStringLiteral("Отсутствуют товары-аналоги, допущенные к торгам по лоту"), this);
         return;
     }
@@ -756,7 +633,7 @@ void TDemandsFrame::cxBtnCargoClick()
         form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(false);
         form.RzPanel2->setVisible(false);
     };
-    if (type == 2 && FPrButton == 3) {
+    if (type == 2 && FPrButton == cvCounter) {
         form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(g.cdsCargo.recordCount() >= 2 && noOrg == 0);
         form.RzPanel2->setVisible(noOrg == 0);
         form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->setEditable(noOrg == 0);
@@ -772,7 +649,7 @@ void TDemandsFrame::cxBtnCargoClick()
         }
         return;
     }
-    if (type == 2 && FPrButton == 5) {
+    if (type == 2 && FPrButton == cvQueue) {
         form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->setEditable(noOrg == 0);
         g.GetCargoThird(ListInt("Idgood"),
                         FDemandsDataModule->cdsAlterDemands.isEmpty()
@@ -902,6 +779,6 @@ QList<QWidget *> TDemandsFrame::SendControls() const
 
 void TDemandsFrame::AfterUnlock()
 {
-    if (FPrButton == 1)
+    if (FPrButton == cvCorrect)
         OwnDemandEditing();
 }
