@@ -39,6 +39,16 @@ namespace {
 
 using S = TCardStep;
 
+TItemLook Look(std::optional<bool> shown, std::optional<bool> editable = std::nullopt,
+               TItemLook::Style style = TItemLook::Style::Keep)
+{
+    TItemLook l;
+    l.shown = shown;
+    l.editable = editable;
+    l.style = style;
+    return l;
+}
+
 std::vector<TCardStep> DemandsViewButton(const TCardFacts &f)
 {
     std::vector<TCardStep> p;
@@ -234,6 +244,143 @@ std::vector<TCardStep> CorrectionsFocusMove(const TCardFacts &f)
 }
 
 } // namespace
+
+TViewLayout PlanViewLayout(const TLayoutFacts &f)
+{
+    using St = TItemLook::Style;
+    const TItemLook keep{};
+    const TItemLook hidden = Look(false);
+    const TItemLook shown = Look(true);
+    const TItemLook edit = Look(true, true, St::Edit);
+    const TItemLook readOnly = Look(true, false, St::ReadOnly);
+    TViewLayout l;
+    const std::int32_t v = f.view;
+    const bool type4 = f.sessionType == 4;
+    const QString side = type4 ? QStringLiteral("продажу") : QStringLiteral("покупку");
+    switch (v) {
+    case cvCorrect: l.title = QStringLiteral("Корректировка заявки"); break;
+    case cvNewDemand: l.title = QStringLiteral("Заявка на ") + side; break;
+    case cvCounter: l.title = QStringLiteral("Встречная заявка на ") + side; break;
+    default: l.title = QStringLiteral("Информация по заявке"); break;
+    }
+    l.queue = v == cvQueue;
+    l.headerCaption = l.queue ? QStringLiteral("ВСТРЕЧНАЯ   ") : QString();
+    l.delAlter = l.queue && f.periodType == 2 && f.direction == 1;
+
+    const auto row = [&l](const char *name, const TItemLook &look) { l.rows.emplace_back(QLatin1String(name), look); };
+    const auto column = [&l](const char *name, const TItemLook &look) {
+        l.columns.emplace_back(QLatin1String(name), look);
+    };
+    const auto terms = [&](const TItemLook &look) {
+        for (const char *r : {"GridDemandInfoDBMultiEditorRow1", "GridDemandInfoMultiEditorUslPost", "GridDemandInfoUslOpl",
+                              "GridDemandInfoSrokPost"})
+            row(r, look);
+        // The hidden twins follow the visible delivery-term row but never show.
+        for (const char *r : {"GridDemandInfoMultiEditorUslPost", "GridDemandInfoGoodAnalog"})
+            row(r, Look(false, look == edit));
+    };
+    column("LotValueAlter", Look(l.queue));
+    column("CurPriceAlter", Look(l.queue));
+    column("DestComb", Look(v == cvNewDemand && f.destinationVis));
+    const QString costCaption = QStringLiteral("Стоимость (с учётом НДС)");
+    const QString offerCaption = QStringLiteral("Стоимость предложения (с учётом НДС)");
+    const TItemLook readOnlyColumn{std::nullopt, false};
+
+    switch (v) {
+    case cvCorrect:
+        row("GridDemandInfoCodeClient", readOnly);
+        row("GridDemandInfoBranch", readOnly);
+        row("GridDemandInfoFunds", Look(type4));
+        row("GridDemandInfoCost", edit);
+        row("GridDemandInfoPriceOffer", hidden);
+        row("GridDemandInfoAct", readOnly);
+        row("GridDemandInfoPriceStep", shown);
+        row("GridDemandInfoLocation", edit);
+        terms(readOnly);
+        column("StartPrice", shown);
+        column("PriceOffer", Look(false, false));
+        column("LotValue", readOnlyColumn);
+        l.costCaption = costCaption;
+        l.sendShown = true;
+        break;
+    case cvNewDemand:
+        row("GridDemandInfoCodeClient", edit);
+        row("GridDemandInfoBranch", edit);
+        row("GridDemandInfoFunds", f.sessionType == 0 ? edit : keep);
+        row("GridDemandInfoCost", hidden);
+        row("GridDemandInfoPriceOffer", edit);
+        row("GridDemandInfoAct", readOnly);
+        row("GridDemandInfoNameVal", readOnly);
+        row("GridDemandInfoPriceStep", shown);
+        row("GridDemandInfoLocation", readOnly);
+        terms(readOnly);
+        column("StartPrice", hidden);
+        column("PriceOffer", Look(true, false));
+        column("LotValue", readOnlyColumn);
+        column("CurPrice", readOnlyColumn);
+        l.costCaption = offerCaption;
+        l.sendShown = true;
+        // Only the correction's rule disables it for another trader's lot; these views send on any.
+        l.sendEnabled = true;
+        break;
+    case cvCounter:
+        // With the no-organisation flag neither 0 nor 1 only the rows outside both blocks change.
+        if (f.noOrg == 0 || f.noOrg == 1) {
+            row("GridDemandInfoCodeClient", edit);
+            column("PriceOffer", Look(true, true));
+        }
+        if (f.noOrg == 0) {
+            row("GridDemandInfoBranch", edit);
+            row("GridDemandInfoCost", hidden);
+            row("GridDemandInfoPriceOffer", edit);
+            row("GridDemandInfoAct", readOnly);
+            row("GridDemandInfoNameVal", f.baseGood == 0 && type4 ? edit : readOnly);
+            row("GridDemandInfoPriceStep", shown);
+            row("GridDemandInfoLocation", edit);
+            terms(edit);
+            column("StartPrice", hidden);
+            column("LotValue", Look(std::nullopt, f.cargoCount < 2));
+            column("CurPrice", readOnlyColumn);
+            l.costCaption = offerCaption;
+        } else if (f.noOrg == 1) {
+            row("GridDemandInfoPriceOffer", Look(std::nullopt, false, St::ReadOnly));
+            row("GridDemandInfoLocation", readOnly);
+            terms(readOnly);
+        }
+        l.sendShown = true;
+        l.sendEnabled = true;
+        break;
+    case cvInfo:
+    case cvQueue:
+        row("GridDemandInfoCodeClient", hidden);
+        row("GridDemandInfoBranch", hidden);
+        if (v == cvInfo)
+            row("GridDemandInfoFunds", type4 && f.idNaprav == 1 ? readOnly : hidden);
+        row("GridDemandInfoCost", f.noOrg == 0 ? readOnly : Look(std::nullopt, false));
+        row("GridDemandInfoPriceOffer", hidden);
+        row("GridDemandInfoAct", readOnly);
+        row("GridDemandInfoNameVal", readOnly);
+        row("GridDemandInfoPriceStep", v == cvInfo && f.noOrg == 0 ? shown : hidden);
+        row("GridDemandInfoLocation", readOnly);
+        terms(readOnly);
+        column("StartPrice", Look(f.noOrg == 0));
+        column("PriceOffer", Look(false, false));
+        column("LotValue", readOnlyColumn);
+        column("CurPrice", readOnlyColumn);
+        l.costCaption = costCaption;
+        l.sendShown = false;
+        break;
+    default: break;
+    }
+    // The leading good shows only in the information view, on the own lot of a selling buyer.
+    if (v != cvCorrect)
+        row("GridDemandInfoNameGoodSAler", Look(v == cvInfo && f.own && f.idNaprav == 1 && type4));
+    l.countryRows = type4;
+    l.countryColumn = f.sessionType == 0;
+    l.analogMode = v == cvNewDemand ? 1 : 0;
+    l.ownEditing = v == cvCorrect;
+    return l;
+}
 
 std::vector<TCardStep> PlanViewButton(const TCardFacts &AFacts)
 {

@@ -2,7 +2,10 @@
 
 #include "client/demands/ZDDemandShapes.h"
 
+#include <QString>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // The card panel's views and what changing them does, as functions of values, so they are
@@ -123,5 +126,57 @@ struct TCardFacts
 std::vector<TCardStep> PlanViewButton(const TCardFacts &AFacts);
 // The focused lot of the list moved (`AFacts.view` the open view).
 std::vector<TCardStep> PlanFocusMove(const TCardFacts &AFacts);
+
+// ---- The rows and columns of a view (the demands screen) ----
+
+// How a card row or a lot-row column is set; nullopt and Keep leave it as it is.
+struct TItemLook
+{
+    std::optional<bool> shown;
+    std::optional<bool> editable;
+    enum class Style
+    {
+        Keep,
+        Edit,     // StyleEdit
+        ReadOnly, // cxStyle15
+    };
+    Style style = Style::Keep;
+    bool operator==(const TItemLook &) const = default;
+};
+
+struct TLayoutFacts
+{
+    std::int32_t view = cvInfo;
+    std::int32_t sessionType = 0;
+    std::int32_t noOrg = 0;        // the session's s_IsCpNoOrg
+    std::int32_t periodType = 0;
+    std::int32_t direction = 0;    // TraderDirection
+    std::int32_t idNaprav = 0;     // the header's ID_Naprav
+    bool own = false;              // the focused lot is the own trader's
+    std::int32_t baseGood = 0;     // the focused lot's BaseGood
+    bool destinationVis = false;   // the focused lot's DestinationVis is 1
+    std::int32_t cargoCount = 0;   // CargoCount
+};
+
+struct TViewLayout
+{
+    QString title;         // lblNameInfo
+    QString headerCaption; // the panel's header
+    bool queue = false;    // the queue panel, its close button and the counter card, in place of ">"
+    bool delAlter = false; // cxBtnDelAlter
+    // The own card's rows and the lot rows' columns by object name (the columns without their
+    // grid's prefix), set in this order.
+    std::vector<std::pair<QString, TItemLook>> rows;
+    std::vector<std::pair<QString, TItemLook>> columns;
+    QString costCaption; // the caption of the lot rows' cost column; empty: unchanged
+    std::optional<bool> sendShown;
+    std::optional<bool> sendEnabled;
+    bool countryRows = false;   // "Страна происхождения" of both cards
+    bool countryColumn = false; // the lot rows' "Страна происхождения"
+    std::int32_t analogMode = 0;
+    bool ownEditing = false; // the own-demand rules follow
+};
+
+TViewLayout PlanViewLayout(const TLayoutFacts &AFacts);
 
 } // namespace card_plan

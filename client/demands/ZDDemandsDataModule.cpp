@@ -362,7 +362,7 @@ bool TDemandsDataModule::GoodsAnalog(std::int32_t pr_button)
     QString response;
     const std::int32_t session = FOwnSOAPHeader.Session_ID;
     const std::int32_t trader = FOwnSOAPHeader.ID_Trader;
-    const bool fields = pr_button == 3;
+    const bool fields = pr_button == cvCounter;
     const bool result =
         fields ? FCaller.Request(&IPolevod::GetAnalogFieldsList, session, Int(FList, "IdDemand"), Int(FList, "Idgood"),
                                  trader, response)
@@ -594,7 +594,7 @@ bool TDemandsDataModule::CheckDemandBeforAdd(std::int32_t AButton)
     const TDemandInfoClass &s = FDemandInfoClass;
     if (CardDiffersFromSnapshot("PriceOffer") || Float(FCard, "Price") != s.FPrice || Float(FCard, "Cost") != s.FCost)
         return true;
-    return AButton == 1 ? LotRowsChanged(QStringLiteral("CurPrice"), QStringLiteral("CurPriceBase"))
+    return AButton == cvCorrect ? LotRowsChanged(QStringLiteral("CurPrice"), QStringLiteral("CurPriceBase"))
                         : LotRowsChanged(QStringLiteral("PriceOffer"), QStringLiteral("CurPrice"));
 }
 

@@ -31,18 +31,6 @@
 
 using namespace demands_screen;
 
-namespace {
-
-enum class Look
-{
-    Keep,     // unchanged
-    Hidden,   // H
-    Shown,    // shown, editability and look unchanged
-    Edit,     // E: shown, editable, StyleEdit
-    ReadOnly, // R: shown, read only, cxStyle15
-};
-
-} // namespace
 
 void TDemandsFrame::CloseCardPanel()
 {
@@ -115,184 +103,60 @@ void TDemandsFrame::SetSendCaption()
 
 void TDemandsFrame::LayOutView(TCardView AView)
 {
-    const std::int32_t noOrg = Shared().FSessionData.s_IsCpNoOrg;
-    const std::int32_t type = FContext.PeriodData->per_ID_Type_Period;
+    card_plan::TLayoutFacts facts;
+    facts.view = AView;
+    facts.sessionType = SessionType;
+    facts.noOrg = Shared().FSessionData.s_IsCpNoOrg;
+    facts.periodType = FContext.PeriodData->per_ID_Type_Period;
+    facts.direction = TraderDirection;
+    facts.idNaprav = FContext.SOAPHeader->ID_Naprav;
+    facts.own = OwnLot();
+    facts.baseGood = ListInt("BaseGood");
+    facts.destinationVis = ListInt("DestinationVis") == 1;
+    facts.cargoCount = CargoCount;
+    const card_plan::TViewLayout l = card_plan::PlanViewLayout(facts);
+
     const int width = pMain1Client->width();
     // The counter card takes its share only in view 5.
     SplitterDemandAlter->setSizes({0, width});
-
-    const auto row = [this](const char *name, Look look) {
-        ui::RecordGridRow *r = CardRow(name);
-        switch (look) {
-        case Look::Keep: break;
-        case Look::Hidden: r->setVisible(false); break;
-        case Look::Shown: r->setVisible(true); break;
-        case Look::Edit:
-            r->setVisible(true);
-            r->setEditable(true);
-            r->setStyle(Styles.StyleEdit);
-            break;
-        case Look::ReadOnly:
-            r->setVisible(true);
-            r->setEditable(false);
-            r->setStyle(Styles.cxStyle15);
-            break;
-        }
-    };
-    const auto column = [this](const char *name, std::optional<bool> shown, std::optional<bool> editable) {
-        ui::DataGridColumn *c = LotColumn(name);
-        if (shown)
-            c->setVisible(*shown);
-        if (editable)
-            c->setEditable(*editable);
-    };
-    const auto sameAs = [&](Look look) {
-        for (const char *r : {"GridDemandInfoDBMultiEditorRow1", "GridDemandInfoMultiEditorUslPost", "GridDemandInfoUslOpl",
-                              "GridDemandInfoSrokPost"})
-            row(r, look);
-        // The hidden twins follow the visible delivery-term row but never show.
-        for (const char *r : {"GridDemandInfoMultiEditorUslPost", "GridDemandInfoGoodAnalog"}) {
-            CardRow(r)->setEditable(look == Look::Edit);
-            CardRow(r)->setVisible(false);
-        }
-    };
-    const bool view3 = AView == cvCounter && noOrg == 0;
-    const bool view3NoOrg = AView == cvCounter && noOrg == 1;
-    const QString sell = SessionType == 4 ? QStringLiteral("продажу") : QStringLiteral("покупку");
-
-    switch (AView) {
-    case cvCorrect: lblNameInfo->setText(QStringLiteral("Корректировка заявки")); break;
-    case cvNewDemand: lblNameInfo->setText(QStringLiteral("Заявка на ") + sell); break;
-    case cvCounter: lblNameInfo->setText(QStringLiteral("Встречная заявка на ") + sell); break;
-    default: lblNameInfo->setText(QStringLiteral("Информация по заявке")); break;
-    }
-    pInfoTopCaption->setText(AView == cvQueue ? QStringLiteral("ВСТРЕЧНАЯ   ") : QString());
-    pInfoAlterDemands->setVisible(AView == cvQueue);
-    btnCloseInfo1->setVisible(AView == cvQueue);
-    pnlOther->setVisible(AView == cvQueue);
-    btnCloseInfo2->setVisible(AView != cvQueue);
-    if (AView == cvQueue)
+    lblNameInfo->setText(l.title);
+    pInfoTopCaption->setText(l.headerCaption);
+    pInfoAlterDemands->setVisible(l.queue);
+    btnCloseInfo1->setVisible(l.queue);
+    pnlOther->setVisible(l.queue);
+    btnCloseInfo2->setVisible(!l.queue);
+    if (l.queue)
         SplitterDemandAlter->setSizes({width * 70 / 200, width - width * 70 / 200});
-    cxBtnDelAlter->setVisible(AView == cvQueue && type == 2 && TraderDirection == 1);
+    cxBtnDelAlter->setVisible(l.delAlter);
 
-    const QString costCaption = QStringLiteral("Стоимость (с учётом НДС)");
-    const QString offerCaption = QStringLiteral("Стоимость предложения (с учётом НДС)");
-    ui::DataGridColumn *lotValue = LotColumn("GridCombinedDemandsDBTableView1LotValue");
-    ui::DataGridColumn *costWithAct = LotColumn("GridCombinedDemandsDBTableView1CostWithAct");
-    ui::DataGridColumn *curPrice = LotColumn("GridCombinedDemandsDBTableView1CurPrice");
-    const bool alterColumns = AView == cvQueue;
-    column("GridCombinedDemandsDBTableView1LotValueAlter", alterColumns, std::nullopt);
-    column("GridCombinedDemandsDBTableView1CurPriceAlter", alterColumns, std::nullopt);
-    column("GridCombinedDemandsDBTableView1DestComb", AView == cvNewDemand && ListInt("DestinationVis") == 1, std::nullopt);
-
-    switch (AView) {
-    case cvCorrect:
-        row("GridDemandInfoCodeClient", Look::ReadOnly);
-        row("GridDemandInfoBranch", Look::ReadOnly);
-        CardRow("GridDemandInfoFunds")->setVisible(SessionType == 4);
-        row("GridDemandInfoCost", Look::Edit);
-        row("GridDemandInfoPriceOffer", Look::Hidden);
-        row("GridDemandInfoAct", Look::ReadOnly);
-        row("GridDemandInfoPriceStep", Look::Shown);
-        row("GridDemandInfoLocation", Look::Edit);
-        sameAs(Look::ReadOnly);
-        column("GridCombinedDemandsDBTableView1StartPrice", true, std::nullopt);
-        column("GridCombinedDemandsDBTableView1PriceOffer", false, false);
-        lotValue->setEditable(false);
-        costWithAct->setCaption(costCaption);
-        btnEditDemandInfo->setVisible(true);
-        break;
-    case cvNewDemand:
-        row("GridDemandInfoCodeClient", Look::Edit);
-        row("GridDemandInfoBranch", Look::Edit);
-        if (SessionType == 0)
-            row("GridDemandInfoFunds", Look::Edit);
-        row("GridDemandInfoCost", Look::Hidden);
-        row("GridDemandInfoPriceOffer", Look::Edit);
-        row("GridDemandInfoAct", Look::ReadOnly);
-        row("GridDemandInfoNameVal", Look::ReadOnly);
-        row("GridDemandInfoPriceStep", Look::Shown);
-        row("GridDemandInfoLocation", Look::ReadOnly);
-        sameAs(Look::ReadOnly);
-        column("GridCombinedDemandsDBTableView1StartPrice", false, std::nullopt);
-        column("GridCombinedDemandsDBTableView1PriceOffer", true, false);
-        lotValue->setEditable(false);
-        curPrice->setEditable(false);
-        costWithAct->setCaption(offerCaption);
-        btnEditDemandInfo->setVisible(true);
-        // Only the correction's rule disables it for another trader's lot; these views send on any.
-        EnableSendControl(btnEditDemandInfo, true);
-        break;
-    case cvCounter:
-        if (view3 || view3NoOrg) {
-            row("GridDemandInfoCodeClient", Look::Edit);
-            column("GridCombinedDemandsDBTableView1PriceOffer", true, true);
-        }
-        if (view3) {
-            row("GridDemandInfoBranch", Look::Edit);
-            row("GridDemandInfoCost", Look::Hidden);
-            row("GridDemandInfoPriceOffer", Look::Edit);
-            row("GridDemandInfoAct", Look::ReadOnly);
-            row("GridDemandInfoNameVal",
-                ListInt("BaseGood") == 0 && SessionType == 4 ? Look::Edit : Look::ReadOnly);
-            row("GridDemandInfoPriceStep", Look::Shown);
-            row("GridDemandInfoLocation", Look::Edit);
-            sameAs(Look::Edit);
-            column("GridCombinedDemandsDBTableView1StartPrice", false, std::nullopt);
-            lotValue->setEditable(CargoCount < 2);
-            curPrice->setEditable(false);
-            costWithAct->setCaption(offerCaption);
-        } else if (view3NoOrg) {
-            CardRow("GridDemandInfoPriceOffer")->setEditable(false);
-            CardRow("GridDemandInfoPriceOffer")->setStyle(Styles.cxStyle15);
-            row("GridDemandInfoLocation", Look::ReadOnly);
-            sameAs(Look::ReadOnly);
-        }
-        btnEditDemandInfo->setVisible(true);
-        EnableSendControl(btnEditDemandInfo, true);
-        break;
-    case cvInfo:
-    case cvQueue:
-        row("GridDemandInfoCodeClient", Look::Hidden);
-        row("GridDemandInfoBranch", Look::Hidden);
-        if (AView == cvInfo) {
-            if (SessionType == 4 && FContext.SOAPHeader->ID_Naprav == 1)
-                row("GridDemandInfoFunds", Look::ReadOnly);
-            else
-                row("GridDemandInfoFunds", Look::Hidden);
-        }
-        if (noOrg == 0)
-            row("GridDemandInfoCost", Look::ReadOnly);
-        else
-            CardRow("GridDemandInfoCost")->setEditable(false);
-        row("GridDemandInfoPriceOffer", Look::Hidden);
-        row("GridDemandInfoAct", Look::ReadOnly);
-        row("GridDemandInfoNameVal", Look::ReadOnly);
-        if (AView == cvInfo)
-            row("GridDemandInfoPriceStep", noOrg == 0 ? Look::Shown : Look::Hidden);
-        else
-            row("GridDemandInfoPriceStep", Look::Hidden);
-        row("GridDemandInfoLocation", Look::ReadOnly);
-        sameAs(Look::ReadOnly);
-        if (AView == cvInfo)
-            CardRow("GridDemandInfoNameGoodSAler")
-                ->setVisible(OwnLot() && FContext.SOAPHeader->ID_Naprav == 1 && SessionType == 4);
-        column("GridCombinedDemandsDBTableView1StartPrice", noOrg == 0, std::nullopt);
-        column("GridCombinedDemandsDBTableView1PriceOffer", false, false);
-        lotValue->setEditable(false);
-        curPrice->setEditable(false);
-        costWithAct->setCaption(costCaption);
-        btnEditDemandInfo->setVisible(false);
-        break;
-    default: break;
+    using St = card_plan::TItemLook::Style;
+    for (const auto &[name, look] : l.rows) {
+        ui::RecordGridRow *r = CardRow(name.toLatin1().constData());
+        if (look.shown)
+            r->setVisible(*look.shown);
+        if (look.editable)
+            r->setEditable(*look.editable);
+        if (look.style != St::Keep)
+            r->setStyle(look.style == St::Edit ? Styles.StyleEdit : Styles.cxStyle15);
     }
-    if (AView != cvCorrect)
-        CardRow("GridDemandInfoNameGoodSAler")->setVisible(AView == cvInfo && CardRow("GridDemandInfoNameGoodSAler")->isVisible());
-    CardRow("GridDemandInfoDBEditorCountry")->setVisible(SessionType == 4);
-    GridDemandInfoAlter->row(QStringLiteral("GridDemandInfoAlterDBEditoCountry"))->setVisible(SessionType == 4);
-    LotColumn("GridCombinedDemandsDBTableView1NameCountry")->setVisible(SessionType == 0);
-    AnalogMode = AView == cvNewDemand ? 1 : 0;
-    if (AView == cvCorrect)
+    for (const auto &[name, look] : l.columns) {
+        ui::DataGridColumn *c = LotColumn(("GridCombinedDemandsDBTableView1" + name).toLatin1().constData());
+        if (look.shown)
+            c->setVisible(*look.shown);
+        if (look.editable)
+            c->setEditable(*look.editable);
+    }
+    if (!l.costCaption.isEmpty())
+        LotColumn("GridCombinedDemandsDBTableView1CostWithAct")->setCaption(l.costCaption);
+    if (l.sendShown)
+        btnEditDemandInfo->setVisible(*l.sendShown);
+    if (l.sendEnabled)
+        EnableSendControl(btnEditDemandInfo, *l.sendEnabled);
+    CardRow("GridDemandInfoDBEditorCountry")->setVisible(l.countryRows);
+    GridDemandInfoAlter->row(QStringLiteral("GridDemandInfoAlterDBEditoCountry"))->setVisible(l.countryRows);
+    LotColumn("GridCombinedDemandsDBTableView1NameCountry")->setVisible(l.countryColumn);
+    AnalogMode = l.analogMode;
+    if (l.ownEditing)
         OwnDemandEditing();
     const TCardView keep = FPrButton;
     FPrButton = AView;

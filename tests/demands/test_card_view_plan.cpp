@@ -11,6 +11,15 @@ void PrintTo(TCardStep s, std::ostream *os)
 {
     *os << "step " << static_cast<int>(s);
 }
+void PrintTo(const TItemLook &l, std::ostream *os)
+{
+    const auto opt = [os](const std::optional<bool> &b) { *os << (b ? (*b ? "yes" : "no") : "-"); };
+    *os << "{shown ";
+    opt(l.shown);
+    *os << ", editable ";
+    opt(l.editable);
+    *os << ", style " << static_cast<int>(l.style) << "}";
+}
 void PrintTo(const TCardRequestPlan &p, std::ostream *os)
 {
     *os << "{take " << p.take << ", card " << static_cast<int>(p.card) << ", tellEmptied " << p.tellEmptied
@@ -183,6 +192,106 @@ TEST(CardViewPlan, TheFocusedLotMovingAsksTheServerOnlyForAnotherLot)
     };
     for (const auto &c : cases)
         EXPECT_EQ(PlanFocusMove(c.facts), c.steps) << c.what;
+}
+
+// A row's or column's state after the layout's entries for it, applied in order.
+TItemLook Final(const std::vector<std::pair<QString, TItemLook>> &items, const QString &name)
+{
+    TItemLook result;
+    for (const auto &[n, look] : items) {
+        if (n != name)
+            continue;
+        if (look.shown)
+            result.shown = look.shown;
+        if (look.editable)
+            result.editable = look.editable;
+        if (look.style != TItemLook::Style::Keep)
+            result.style = look.style;
+    }
+    return result;
+}
+
+TEST(CardViewPlan, EachViewShowsAndLetsEditItsOwnRows)
+{
+    using St = TItemLook::Style;
+    const TItemLook keep{};
+    const TItemLook hidden{false, std::nullopt};
+    const TItemLook edit{true, true, St::Edit};
+    const TItemLook readOnly{true, false, St::ReadOnly};
+    const auto facts = [](std::int32_t view, std::int32_t sessionType, std::int32_t noOrg = 0) {
+        TLayoutFacts f;
+        f.view = view;
+        f.sessionType = sessionType;
+        f.noOrg = noOrg;
+        return f;
+    };
+    TLayoutFacts counterOfTwoConsignees = facts(cvCounter, 4);
+    counterOfTwoConsignees.cargoCount = 2;
+    TLayoutFacts infoOfOwnLot = facts(cvInfo, 4);
+    infoOfOwnLot.own = true;
+    infoOfOwnLot.idNaprav = 1;
+    TLayoutFacts queueOfType2 = facts(cvQueue, 0);
+    queueOfType2.periodType = 2;
+    queueOfType2.direction = 1;
+    const struct
+    {
+        const char *what;
+        TLayoutFacts facts;
+        std::vector<std::pair<QString, TItemLook>> rows, columns;
+    } cases[] = {
+        {"correcting: price and location editable, the terms read only", facts(cvCorrect, 4),
+         {{"GridDemandInfoFunds", TItemLook{true, std::nullopt}}, {"GridDemandInfoCost", edit},
+          {"GridDemandInfoPriceOffer", hidden}, {"GridDemandInfoLocation", edit}, {"GridDemandInfoUslOpl", readOnly},
+          {"GridDemandInfoMultiEditorUslPost", TItemLook{false, false, St::ReadOnly}}, {"GridDemandInfoNameGoodSAler", keep}},
+         {{"LotValue", TItemLook{std::nullopt, false}}, {"PriceOffer", TItemLook{false, false}}}},
+        {"a new demand in a session of type 0: client and fund editable", facts(cvNewDemand, 0),
+         {{"GridDemandInfoCodeClient", edit}, {"GridDemandInfoFunds", edit}, {"GridDemandInfoCost", hidden},
+          {"GridDemandInfoPriceOffer", edit}, {"GridDemandInfoLocation", readOnly}},
+         {{"PriceOffer", TItemLook{true, false}}, {"DestComb", TItemLook{false, std::nullopt}}}},
+        {"a new demand in a session of type 4 leaves the fund row", facts(cvNewDemand, 4),
+         {{"GridDemandInfoFunds", keep}}, {}},
+        {"a counter demand: the terms editable, the volume not with two consignees", counterOfTwoConsignees,
+         {{"GridDemandInfoNameVal", edit}, {"GridDemandInfoDBMultiEditorRow1", edit},
+          {"GridDemandInfoMultiEditorUslPost", TItemLook{false, true, St::Edit}}, {"GridDemandInfoNameGoodSAler", hidden}},
+         {{"LotValue", TItemLook{std::nullopt, false}}, {"PriceOffer", TItemLook{true, true}}}},
+        {"a counter demand without organisation: the offer read only where it stands", facts(cvCounter, 0, 1),
+         {{"GridDemandInfoPriceOffer", TItemLook{std::nullopt, false, St::ReadOnly}}, {"GridDemandInfoBranch", keep},
+          {"GridDemandInfoSrokPost", readOnly}},
+         {}},
+        {"a counter demand with another flag changes no block", facts(cvCounter, 0, 2),
+         {{"GridDemandInfoCodeClient", keep}, {"GridDemandInfoLocation", keep}}, {{"PriceOffer", keep}}},
+        {"information without organisation: cost not editable, no price step", facts(cvInfo, 0, 1),
+         {{"GridDemandInfoCost", TItemLook{std::nullopt, false}}, {"GridDemandInfoPriceStep", hidden},
+          {"GridDemandInfoFunds", hidden}},
+         {{"StartPrice", TItemLook{false, std::nullopt}}}},
+        {"information on the own lot of a selling buyer", infoOfOwnLot,
+         {{"GridDemandInfoNameGoodSAler", TItemLook{true, std::nullopt}}, {"GridDemandInfoFunds", readOnly},
+          {"GridDemandInfoCodeClient", hidden}},
+         {}},
+        {"the queue", queueOfType2, {{"GridDemandInfoPriceStep", hidden}, {"GridDemandInfoNameGoodSAler", hidden}},
+         {{"LotValueAlter", TItemLook{true, std::nullopt}}, {"CurPriceAlter", TItemLook{true, std::nullopt}}}},
+    };
+    for (const auto &c : cases) {
+        const TViewLayout l = PlanViewLayout(c.facts);
+        for (const auto &[name, look] : c.rows)
+            EXPECT_EQ(Final(l.rows, name), look) << c.what << ": " << name.toStdString();
+        for (const auto &[name, look] : c.columns)
+            EXPECT_EQ(Final(l.columns, name), look) << c.what << ": " << name.toStdString();
+    }
+
+    // The panel around the rows.
+    const TViewLayout queue = PlanViewLayout(queueOfType2);
+    EXPECT_TRUE(queue.queue && queue.delAlter);
+    EXPECT_EQ(queue.headerCaption, "ВСТРЕЧНАЯ   ");
+    EXPECT_EQ(queue.sendShown, false);
+    const TViewLayout demand = PlanViewLayout(facts(cvNewDemand, 4));
+    EXPECT_EQ(demand.title, "Заявка на продажу");
+    EXPECT_EQ(demand.analogMode, 1);
+    EXPECT_EQ(demand.sendEnabled, true) << "a demand goes on any lot";
+    EXPECT_TRUE(demand.countryRows && !demand.countryColumn);
+    const TViewLayout correct = PlanViewLayout(facts(cvCorrect, 0));
+    EXPECT_TRUE(correct.ownEditing && !correct.sendEnabled) << "the own rules decide";
+    EXPECT_EQ(correct.costCaption, "Стоимость (с учётом НДС)");
 }
 
 } // namespace
