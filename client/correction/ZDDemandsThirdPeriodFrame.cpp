@@ -563,17 +563,11 @@ void TDemandsThirdPeriodFrame::GridDemandsThirdDBTableView1FocusedRecordChanged(
     const TFocusMove move = FocusMove();
     UpdateObservedButton();
     GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt("DestinationVis") == 1);
-    card_plan::TCardFacts facts;
-    facts.screen = TDemandScreen::Corrections;
-    facts.view = FPrButton;
-    facts.panelOpen = CardPanelOpen();
-    facts.openView = FPrButton;
-    facts.sessionType = SessionType;
-    facts.direction = TraderDirection;
+    card_plan::TCardFacts facts = CardFacts(FPrButton);
     facts.onRow = current >= 0;
     facts.changed = move == TFocusMove::Other;
     facts.first = move == TFocusMove::First;
-    ApplyCardPlan(card_plan::PlanFocusMove(facts), FPrButton);
+    ApplyCardPlan(card_plan::PlanFocusMove(facts), FPrButton, std::nullopt);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -628,62 +622,32 @@ void TDemandsThirdPeriodFrame::ViewButtonClick(TCardView AView)
     // Locked, the view buttons are off; a double click on the list may not go round them.
     if (!FDemandsThirdPeriodDataModule || FLocked)
         return;
-    card_plan::TCardFacts facts;
-    facts.screen = TDemandScreen::Corrections;
-    facts.view = AView;
-    facts.panelOpen = CardPanelOpen();
-    facts.openView = FPrButton;
-    facts.sessionType = SessionType;
-    facts.direction = TraderDirection;
-    ApplyCardPlan(card_plan::PlanViewButton(facts), AView);
+    ApplyCardPlan(card_plan::PlanViewButton(CardFacts(AView)), AView, std::nullopt);
 }
 
-void TDemandsThirdPeriodFrame::ApplyCardPlan(const std::vector<card_plan::TCardStep> &APlan, TCardView AView)
+void TDemandsThirdPeriodFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardView AView)
 {
     using S = card_plan::TCardStep;
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
-    for (const S step : APlan) {
-        switch (step) {
-        case S::OpenPanel: OpenCardPanel(); break;
-        case S::ClosePanel: CloseCardPanel(); break;
-        case S::SetView: FPrButton = AView; break;
-        case S::LayOut: LayOutView(AView); break;
-        case S::FetchCard: dm.RequestCard(ListInt("IdDemand"), AView, card_plan::TCardTrigger::Button); break;
-        case S::FollowCard: dm.RequestCard(ListInt("IdDemand"), AView, card_plan::TCardTrigger::Follow); break;
-        case S::RefreshCargo: RefreshCargo(0); break;
-        case S::RefreshCargoAlter: RefreshCargo(QueueInt("IdgoodAlter")); break;
-        case S::ShowCargoButton: ShowCargoButton(); break;
-        case S::HideCargoButton: cxBtnCargoThird->setVisible(false); break;
-        case S::IncotermLink: dm.GetIncotermDeliveryLinkThrid(); break;
-        case S::DeliveryConditionEditor: SetDeliveryConditionEditor(); break;
-        case S::SetDestination:
-            GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))
-                ->setVisible(ListInt("DestinationVis") == 1);
-            break;
-        case S::OpenCounterCard: OpenCounterCard(); break;
-        case S::CloseCounterCard: CloseCounterCard(); break;
-        case S::MarkCounterCard: GetAlterDemandInfo(); break;
-        case S::InitialGoodRule: InitialGoodRule(); break;
-        case S::DecisionColumns: DecisionColumnsRule(); break;
-        case S::FetchQueue:
-        case S::AnalogModeOn:
-        case S::AnalogModeOff:
-        case S::ForgetAnalog:
-        case S::HideAnalogButton:
-        case S::AnalogRule:
-        case S::PressedView4:
-        case S::OfferAnalogCaption:
-        case S::ViewAnalogCaption:
-        case S::LoadAnalogues:
-        case S::HideDestinationList:
-        case S::ShowDestination:
-        case S::Destinations:
-        case S::FundRowBySession:
-        case S::HideFundRow:
-        case S::HideDelAlter:
-        case S::SendCaption:
-        case S::OwnDemandEditing: throw zd::Exception(QStringLiteral("Шаг карточки не для этого экрана"));
-        }
+    switch (AStep) {
+    case S::ClosePanel: CloseCardPanel(); break;
+    case S::LayOut: LayOutView(AView); break;
+    case S::RefreshCargo: RefreshCargo(0); break;
+    case S::RefreshCargoAlter: RefreshCargo(QueueInt("IdgoodAlter")); break;
+    case S::ShowCargoButton: ShowCargoButton(); break;
+    case S::HideCargoButton: cxBtnCargoThird->setVisible(false); break;
+    case S::IncotermLink: dm.GetIncotermDeliveryLinkThrid(); break;
+    case S::DeliveryConditionEditor: SetDeliveryConditionEditor(); break;
+    case S::SetDestination:
+        GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))
+            ->setVisible(ListInt("DestinationVis") == 1);
+        break;
+    case S::OpenCounterCard: OpenCounterCard(); break;
+    case S::CloseCounterCard: CloseCounterCard(); break;
+    case S::MarkCounterCard: GetAlterDemandInfo(); break;
+    case S::InitialGoodRule: InitialGoodRule(); break;
+    case S::DecisionColumns: DecisionColumnsRule(); break;
+    default: throw zd::Exception(QStringLiteral("Шаг карточки не для этого экрана"));
     }
 }
 

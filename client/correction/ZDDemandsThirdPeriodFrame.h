@@ -108,6 +108,7 @@ protected:
     data::DataSet *DeliveryTermsOfList() const override;
     QList<QWidget *> SendControls() const override;
     void AfterUnlock() override;
+    void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView) override;
     void AfterTermsChanged() override { GetAlterDemandInfo(); }
     int CardPanelPercent() const override { return 75; }
 
@@ -118,8 +119,6 @@ private:
     void LayOutByDirection();
     void SetAnalogueVisible(bool visible);
     void ViewButtonClick(TCardView AView);
-    // Takes the steps of a card plan for `AView`.
-    void ApplyCardPlan(const std::vector<card_plan::TCardStep> &APlan, TCardView AView);
     void LayOutView(TCardView AView);
     void CloseCardPanel();
     void CloseCounterCard();

@@ -129,6 +129,7 @@ protected:
     data::DataSet *DeliveryTermsOfList() const override;
     QList<QWidget *> SendControls() const override;
     void AfterUnlock() override;
+    void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView) override;
 
 private:
     void BuildRightPanel();
@@ -143,8 +144,6 @@ private:
     void CloseCardPanel();
     void ViewButtonClick(TCardView AView);
     void FocusedLotMoved(bool AOnRow, bool AChanged);
-    // Takes the steps of a card plan for `AView` and the list demand `AIdDemand`.
-    void ApplyCardPlan(const std::vector<card_plan::TCardStep> &APlan, TCardView AView, std::int32_t AIdDemand);
     void LayOutView(TCardView AView);
     void OwnDemandEditing();
     void SetDestinations();

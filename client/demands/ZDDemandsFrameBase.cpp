@@ -719,6 +719,38 @@ void TDemandsFrameBase::OpenCardPanel()
     pMain1Client->setSizes({width - panel, panel});
 }
 
+card_plan::TCardFacts TDemandsFrameBase::CardFacts(TCardView AView) const
+{
+    card_plan::TCardFacts facts;
+    facts.screen = FModule ? FModule->Screen() : TDemandScreen::Demands;
+    facts.view = AView;
+    facts.panelOpen = CardPanelOpen();
+    facts.openView = FPrButton;
+    facts.sessionType = SessionType;
+    facts.direction = TraderDirection;
+    facts.destinationVis = ListInt("DestinationVis") == 1;
+    return facts;
+}
+
+void TDemandsFrameBase::ApplyCardPlan(const std::vector<card_plan::TCardStep> &APlan, TCardView AView,
+                                      std::optional<std::int32_t> AIdDemand)
+{
+    using S = card_plan::TCardStep;
+    for (const S step : APlan) {
+        switch (step) {
+        case S::OpenPanel: OpenCardPanel(); break;
+        case S::SetView: FPrButton = AView; break;
+        case S::FetchCard:
+        case S::FollowCard:
+            FModule->RequestCard(AIdDemand ? *AIdDemand : ListInt("IdDemand"), AView,
+                                 step == S::FetchCard ? card_plan::TCardTrigger::Button
+                                                      : card_plan::TCardTrigger::Follow);
+            break;
+        default: ApplyCardStep(step, AView); break;
+        }
+    }
+}
+
 QString TDemandsFrameBase::VatText(const QVariant &AActId) const
 {
     data::DataSet &act = Shared().cdsAct;

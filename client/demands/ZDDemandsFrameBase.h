@@ -196,6 +196,14 @@ protected:
     // The count, the page range and the paging buttons after a list page.
     void ShowPaging();
     void OpenCardPanel();
+    // What the card plans need to know of the screen for the view `AView`.
+    card_plan::TCardFacts CardFacts(TCardView AView) const;
+    // Takes the steps of a card plan for `AView`: the view and the card requests here, the rest
+    // by the screen. The card asked for is `AIdDemand`'s, or without it the list's current
+    // demand when the step comes.
+    void ApplyCardPlan(const std::vector<card_plan::TCardStep> &APlan, TCardView AView,
+                       std::optional<std::int32_t> AIdDemand);
+    virtual void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView) = 0;
     // The counter card's rows that differ from the own card, in the corrected look; `prefix` is
     // the counter card's row-name prefix. True when there is a counter demand to compare.
     bool MarkCounterDifferences(ui::RecordGridView *ACounterCard, const QString &APrefix);

@@ -239,61 +239,42 @@ void TDemandsFrame::ViewButtonClick(TCardView AView)
     // Locked, the view buttons are off; a double click on the list may not go round them.
     if (!FDemandsDataModule || FLocked)
         return;
-    card_plan::TCardFacts facts;
-    facts.view = AView;
-    facts.panelOpen = CardPanelOpen();
-    facts.openView = FPrButton;
-    facts.sessionType = SessionType;
-    facts.destinationVis = ListInt("DestinationVis") == 1;
-    ApplyCardPlan(card_plan::PlanViewButton(facts), AView, ListInt("IdDemand"));
+    ApplyCardPlan(card_plan::PlanViewButton(CardFacts(AView)), AView, ListInt("IdDemand"));
 }
 
-void TDemandsFrame::ApplyCardPlan(const std::vector<card_plan::TCardStep> &APlan, TCardView AView,
-                                  std::int32_t AIdDemand)
+void TDemandsFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardView AView)
 {
     using S = card_plan::TCardStep;
     TDemandsDataModule &dm = *FDemandsDataModule;
-    for (const S step : APlan) {
-        switch (step) {
-        case S::OpenPanel: OpenCardPanel(); break;
-        case S::ClosePanel: CloseCardPanel(); break;
-        case S::SetView: FPrButton = AView; break;
-        case S::LayOut: LayOutView(AView); break;
-        case S::FetchCard: dm.RequestCard(AIdDemand, AView, card_plan::TCardTrigger::Button); break;
-        case S::FollowCard: dm.RequestCard(AIdDemand, AView, card_plan::TCardTrigger::Follow); break;
-        case S::FetchQueue: dm.UpdateAlterDemands(); break;
-        case S::RefreshCargo: RefreshCargo(); break;
-        case S::ShowCargoButton: ShowCargoButton(); break;
-        case S::HideCargoButton: cxBtnCargo->setVisible(false); break;
-        case S::IncotermLink: dm.GetIncotermDeliveryLink(); break;
-        case S::DeliveryConditionEditor: SetDeliveryConditionEditor(); break;
-        case S::AnalogModeOn: AnalogMode = 1; break;
-        case S::AnalogModeOff: AnalogMode = 0; break;
-        case S::ForgetAnalog: dm.PrAnalog = false; break;
-        case S::HideAnalogButton: cxBtnGoodAnalog->setVisible(false); break;
-        case S::AnalogRule: AnalogRule(AView); break;
-        case S::PressedView4: PressedButtonID = cvInfo; break;
-        case S::OfferAnalogCaption: cxBtnGoodAnalog->setText(QStringLiteral("Предложить аналог")); break;
-        case S::ViewAnalogCaption: cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги")); break;
-        case S::LoadAnalogues: dm.GoodsAnalog(AView); break;
-        case S::HideDestinationList: LotColumn("GridCombinedDemandsDBTableView1DestComb")->setVisible(false); break;
-        case S::ShowDestination: LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(true); break;
-        case S::SetDestination:
-            LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(ListInt("DestinationVis") == 1);
-            break;
-        case S::Destinations: SetDestinations(); break;
-        case S::FundRowBySession: CardRow("GridDemandInfoFunds")->setVisible(SessionType == 0); break;
-        case S::HideFundRow: CardRow("GridDemandInfoFunds")->setVisible(false); break;
-        case S::OpenCounterCard: pnlOther->setVisible(true); break;
-        case S::CloseCounterCard: pnlOther->setVisible(false); break;
-        case S::HideDelAlter: cxBtnDelAlter->setVisible(false); break;
-        case S::SendCaption: SetSendCaption(); break;
-        case S::OwnDemandEditing: OwnDemandEditing(); break;
-        case S::MarkCounterCard: MarkCounterCard(); break;
-        case S::RefreshCargoAlter:
-        case S::InitialGoodRule:
-        case S::DecisionColumns: throw zd::Exception(QStringLiteral("Шаг карточки не для этого экрана"));
-        }
+    switch (AStep) {
+    case S::ClosePanel: CloseCardPanel(); break;
+    case S::LayOut: LayOutView(AView); break;
+    case S::FetchQueue: dm.UpdateAlterDemands(); break;
+    case S::RefreshCargo: RefreshCargo(); break;
+    case S::ShowCargoButton: ShowCargoButton(); break;
+    case S::HideCargoButton: cxBtnCargo->setVisible(false); break;
+    case S::IncotermLink: dm.GetIncotermDeliveryLink(); break;
+    case S::DeliveryConditionEditor: SetDeliveryConditionEditor(); break;
+    case S::AnalogModeOn: AnalogMode = 1; break;
+    case S::AnalogModeOff: AnalogMode = 0; break;
+    case S::ForgetAnalog: dm.PrAnalog = false; break;
+    case S::HideAnalogButton: cxBtnGoodAnalog->setVisible(false); break;
+    case S::AnalogRule: AnalogRule(AView); break;
+    case S::PressedView4: PressedButtonID = cvInfo; break;
+    case S::OfferAnalogCaption: cxBtnGoodAnalog->setText(QStringLiteral("Предложить аналог")); break;
+    case S::ViewAnalogCaption: cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги")); break;
+    case S::LoadAnalogues: dm.GoodsAnalog(AView); break;
+    case S::HideDestinationList: LotColumn("GridCombinedDemandsDBTableView1DestComb")->setVisible(false); break;
+    case S::ShowDestination: LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(true); break;
+    case S::Destinations: SetDestinations(); break;
+    case S::FundRowBySession: CardRow("GridDemandInfoFunds")->setVisible(SessionType == 0); break;
+    case S::HideFundRow: CardRow("GridDemandInfoFunds")->setVisible(false); break;
+    case S::OpenCounterCard: pnlOther->setVisible(true); break;
+    case S::CloseCounterCard: pnlOther->setVisible(false); break;
+    case S::HideDelAlter: cxBtnDelAlter->setVisible(false); break;
+    case S::SendCaption: SetSendCaption(); break;
+    case S::OwnDemandEditing: OwnDemandEditing(); break;
+    default: throw zd::Exception(QStringLiteral("Шаг карточки не для этого экрана"));
     }
 }
 
@@ -313,11 +294,7 @@ void TDemandsFrame::GridDemandsDBTableView1FocusedRecordChanged(int, int current
 
 void TDemandsFrame::FocusedLotMoved(bool AOnRow, bool AChanged)
 {
-    card_plan::TCardFacts facts;
-    facts.view = FPrButton;
-    facts.panelOpen = CardPanelOpen();
-    facts.openView = FPrButton;
-    facts.sessionType = SessionType;
+    card_plan::TCardFacts facts = CardFacts(FPrButton);
     facts.onRow = AOnRow;
     facts.changed = AChanged;
     const std::vector<card_plan::TCardStep> plan = card_plan::PlanFocusMove(facts);
