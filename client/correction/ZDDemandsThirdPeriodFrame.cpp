@@ -653,44 +653,27 @@ void TDemandsThirdPeriodFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardVi
 
 void TDemandsThirdPeriodFrame::LayOutView(TCardView AView)
 {
-    const bool view5 = AView == cvQueue;
-    const bool corrects = TraderDirection == 2;
-    const bool type4 = SessionType == 4;
-    const bool baseGood0 = ListInt("BaseGood") == 0;
-    pInfo2AlterDemands->setVisible(view5);
-    btnCloseInfoAlter->setVisible(!view5);
-    LotColumn("LotValueAlter")->setVisible(view5);
-    LotColumn("CurPriceAlter")->setVisible(view5);
-    const auto look = [this](const char *name, bool edit) {
-        ui::RecordGridRow *r = CardRow(name);
-        r->setVisible(true);
-        r->setEditable(edit);
-        r->setStyle(edit ? Styles.StyleEdit : Styles.cxStyle15);
-    };
-    ui::RecordGridRow *name = CardRow("GridDemandThirdInfoNameGood");
-    if (view5) {
-        look("GridDemandThirdInfoNameGood", false);
-        name->setEditor(nullptr);
-    } else if (corrects && baseGood0 && type4 && ListInt("pr_analog") == 1) {
-        look("GridDemandThirdInfoNameGood", true);
+    card_plan::TLayoutFacts facts;
+    facts.screen = TDemandScreen::Corrections;
+    facts.view = AView;
+    facts.sessionType = SessionType;
+    facts.direction = TraderDirection;
+    facts.baseGood = ListInt("BaseGood");
+    facts.prAnalog = ListInt("pr_analog");
+    const card_plan::TViewLayout l = card_plan::PlanViewLayout(facts);
+    pInfo2AlterDemands->setVisible(l.queue);
+    btnCloseInfoAlter->setVisible(!l.queue);
+    for (const auto &[name, look] : l.columns) {
+        if (look.shown)
+            LotColumn(name.toLatin1().constData())->setVisible(*look.shown);
     }
-    if (!corrects)
-        look("GridDemandThirdInfoMultiEditorLotValue", false);
-    for (const char *r : {"GridDemandThirdInfoCodeClient", "GridDemandThirdInfoBranch"}) {
-        CardRow(r)->setVisible(corrects);
-        CardRow(r)->setEditable(false);
-        CardRow(r)->setStyle(Styles.cxStyle15);
-    }
-    for (const char *r : {"GridDemandThirdInfoCost", "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoUslOpl",
-                          "GridDemandThirdInfoSrokPost", "GridDemandThirdInfoLocation"})
-        look(r, corrects);
-    const bool vatEditable = corrects && baseGood0 && type4;
-    look("GridDemandThirdInfoAct", vatEditable);
-    if (corrects)
-        look("GridDemandThirdInfoNameVal", vatEditable);
-    if (corrects)
-        erForVerticalGridSpinPrice->setTyping(view5 && baseGood0 && type4);
-    if (view5)
+    for (const auto &[name, look] : l.rows)
+        ApplyRowLook(CardRow(name.toLatin1().constData()), look);
+    if (l.plainNameEditor)
+        CardRow("GridDemandThirdInfoNameGood")->setEditor(nullptr);
+    if (l.priceTyping)
+        erForVerticalGridSpinPrice->setTyping(*l.priceTyping);
+    if (l.decisionColumns)
         DecisionColumnsRule();
 }
 

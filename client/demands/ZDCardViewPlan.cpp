@@ -245,8 +245,51 @@ std::vector<TCardStep> CorrectionsFocusMove(const TCardFacts &f)
 
 } // namespace
 
+namespace {
+
+// Views 1 and 5 of the corrections screen: the trader of direction 2 corrects, direction 1 looks.
+TViewLayout CorrectionsLayout(const TLayoutFacts &f)
+{
+    using St = TItemLook::Style;
+    const TItemLook edit = Look(true, true, St::Edit);
+    const TItemLook readOnly = Look(true, false, St::ReadOnly);
+    TViewLayout l;
+    l.queue = f.view == cvQueue;
+    const bool corrects = f.direction == 2;
+    const bool type4 = f.sessionType == 4;
+    const bool baseGood0 = f.baseGood == 0;
+    const auto row = [&l](const char *name, const TItemLook &look) { l.rows.emplace_back(QLatin1String(name), look); };
+    l.columns.emplace_back(QStringLiteral("LotValueAlter"), Look(l.queue));
+    l.columns.emplace_back(QStringLiteral("CurPriceAlter"), Look(l.queue));
+    if (l.queue) {
+        row("GridDemandThirdInfoNameGood", readOnly);
+        l.plainNameEditor = true;
+    } else if (corrects && baseGood0 && type4 && f.prAnalog == 1) {
+        row("GridDemandThirdInfoNameGood", edit);
+    }
+    if (!corrects)
+        row("GridDemandThirdInfoMultiEditorLotValue", readOnly);
+    for (const char *r : {"GridDemandThirdInfoCodeClient", "GridDemandThirdInfoBranch"})
+        row(r, Look(corrects, false, St::ReadOnly));
+    for (const char *r : {"GridDemandThirdInfoCost", "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoUslOpl",
+                          "GridDemandThirdInfoSrokPost", "GridDemandThirdInfoLocation"})
+        row(r, corrects ? edit : readOnly);
+    const bool vatEditable = corrects && baseGood0 && type4;
+    row("GridDemandThirdInfoAct", vatEditable ? edit : readOnly);
+    if (corrects) {
+        row("GridDemandThirdInfoNameVal", vatEditable ? edit : readOnly);
+        l.priceTyping = l.queue && baseGood0 && type4;
+    }
+    l.decisionColumns = l.queue;
+    return l;
+}
+
+} // namespace
+
 TViewLayout PlanViewLayout(const TLayoutFacts &f)
 {
+    if (f.screen == TDemandScreen::Corrections)
+        return CorrectionsLayout(f);
     using St = TItemLook::Style;
     const TItemLook keep{};
     const TItemLook hidden = Look(false);

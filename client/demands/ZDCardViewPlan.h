@@ -127,7 +127,7 @@ std::vector<TCardStep> PlanViewButton(const TCardFacts &AFacts);
 // The focused lot of the list moved (`AFacts.view` the open view).
 std::vector<TCardStep> PlanFocusMove(const TCardFacts &AFacts);
 
-// ---- The rows and columns of a view (the demands screen) ----
+// ---- The rows and columns of a view ----
 
 // How a card row or a lot-row column is set; nullopt and Keep leave it as it is.
 struct TItemLook
@@ -146,6 +146,7 @@ struct TItemLook
 
 struct TLayoutFacts
 {
+    TDemandScreen screen = TDemandScreen::Demands;
     std::int32_t view = cvInfo;
     std::int32_t sessionType = 0;
     std::int32_t noOrg = 0;        // the session's s_IsCpNoOrg
@@ -156,6 +157,7 @@ struct TLayoutFacts
     std::int32_t baseGood = 0;     // the focused lot's BaseGood
     bool destinationVis = false;   // the focused lot's DestinationVis is 1
     std::int32_t cargoCount = 0;   // CargoCount
+    std::int32_t prAnalog = 0;     // the focused lot's pr_analog
 };
 
 struct TViewLayout
@@ -175,6 +177,11 @@ struct TViewLayout
     bool countryColumn = false; // the lot rows' "Страна происхождения"
     std::int32_t analogMode = 0;
     bool ownEditing = false; // the own-demand rules follow
+    // The corrections screen's own: the name row's button off, typing into the price spin, and
+    // the admit and reject columns' rule.
+    bool plainNameEditor = false;
+    std::optional<bool> priceTyping;
+    bool decisionColumns = false;
 };
 
 TViewLayout PlanViewLayout(const TLayoutFacts &AFacts);

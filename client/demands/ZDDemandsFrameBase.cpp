@@ -751,6 +751,16 @@ void TDemandsFrameBase::ApplyCardPlan(const std::vector<card_plan::TCardStep> &A
     }
 }
 
+void TDemandsFrameBase::ApplyRowLook(ui::RecordGridRow *ARow, const card_plan::TItemLook &ALook) const
+{
+    if (ALook.shown)
+        ARow->setVisible(*ALook.shown);
+    if (ALook.editable)
+        ARow->setEditable(*ALook.editable);
+    if (ALook.style != card_plan::TItemLook::Style::Keep)
+        ARow->setStyle(ALook.style == card_plan::TItemLook::Style::Edit ? Styles.StyleEdit : Styles.cxStyle15);
+}
+
 QString TDemandsFrameBase::VatText(const QVariant &AActId) const
 {
     data::DataSet &act = Shared().cdsAct;

@@ -204,6 +204,8 @@ protected:
     void ApplyCardPlan(const std::vector<card_plan::TCardStep> &APlan, TCardView AView,
                        std::optional<std::int32_t> AIdDemand);
     virtual void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView) = 0;
+    // A card row as a view's layout sets it.
+    void ApplyRowLook(ui::RecordGridRow *ARow, const card_plan::TItemLook &ALook) const;
     // The counter card's rows that differ from the own card, in the corrected look; `prefix` is
     // the counter card's row-name prefix. True when there is a counter demand to compare.
     bool MarkCounterDifferences(ui::RecordGridView *ACounterCard, const QString &APrefix);

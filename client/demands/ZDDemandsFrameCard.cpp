@@ -129,16 +129,8 @@ void TDemandsFrame::LayOutView(TCardView AView)
         SplitterDemandAlter->setSizes({width * 70 / 200, width - width * 70 / 200});
     cxBtnDelAlter->setVisible(l.delAlter);
 
-    using St = card_plan::TItemLook::Style;
-    for (const auto &[name, look] : l.rows) {
-        ui::RecordGridRow *r = CardRow(name.toLatin1().constData());
-        if (look.shown)
-            r->setVisible(*look.shown);
-        if (look.editable)
-            r->setEditable(*look.editable);
-        if (look.style != St::Keep)
-            r->setStyle(look.style == St::Edit ? Styles.StyleEdit : Styles.cxStyle15);
-    }
+    for (const auto &[name, look] : l.rows)
+        ApplyRowLook(CardRow(name.toLatin1().constData()), look);
     for (const auto &[name, look] : l.columns) {
         ui::DataGridColumn *c = LotColumn(("GridCombinedDemandsDBTableView1" + name).toLatin1().constData());
         if (look.shown)

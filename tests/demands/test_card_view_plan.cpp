@@ -294,4 +294,54 @@ TEST(CardViewPlan, EachViewShowsAndLetsEditItsOwnRows)
     EXPECT_EQ(correct.costCaption, "Стоимость (с учётом НДС)");
 }
 
+TEST(CardViewPlan, TheCorrectionsScreenLetsOnlyTheCorrectingTraderEdit)
+{
+    using St = TItemLook::Style;
+    const TItemLook edit{true, true, St::Edit};
+    const TItemLook readOnly{true, false, St::ReadOnly};
+    const auto facts = [](std::int32_t view, std::int32_t direction, std::int32_t sessionType, std::int32_t baseGood,
+                          std::int32_t prAnalog) {
+        TLayoutFacts f;
+        f.screen = C;
+        f.view = view;
+        f.direction = direction;
+        f.sessionType = sessionType;
+        f.baseGood = baseGood;
+        f.prAnalog = prAnalog;
+        return f;
+    };
+    const struct
+    {
+        const char *what;
+        TLayoutFacts facts;
+        std::vector<std::pair<QString, TItemLook>> rows;
+        std::optional<bool> priceTyping;
+    } cases[] = {
+        {"direction 1 looks only", facts(cvCorrect, 1, 4, 0, 1),
+         {{"GridDemandThirdInfoCost", readOnly}, {"GridDemandThirdInfoMultiEditorLotValue", readOnly},
+          {"GridDemandThirdInfoCodeClient", TItemLook{false, false, St::ReadOnly}}, {"GridDemandThirdInfoNameVal", {}},
+          {"GridDemandThirdInfoNameGood", {}}},
+         std::nullopt},
+        {"direction 2 corrects, VAT and the initial good of a single analogue lot too", facts(cvCorrect, 2, 4, 0, 1),
+         {{"GridDemandThirdInfoCost", edit}, {"GridDemandThirdInfoAct", edit}, {"GridDemandThirdInfoNameVal", edit},
+          {"GridDemandThirdInfoNameGood", edit}, {"GridDemandThirdInfoMultiEditorLotValue", {}}},
+         false},
+        {"direction 2 on a combined lot of a session of type 0", facts(cvCorrect, 2, 0, 3, 1),
+         {{"GridDemandThirdInfoAct", readOnly}, {"GridDemandThirdInfoNameVal", readOnly},
+          {"GridDemandThirdInfoNameGood", {}}},
+         false},
+        {"the queue: the name read only, the price typed", facts(cvQueue, 2, 4, 0, 1),
+         {{"GridDemandThirdInfoNameGood", readOnly}}, true},
+    };
+    for (const auto &c : cases) {
+        const TViewLayout l = PlanViewLayout(c.facts);
+        for (const auto &[name, look] : c.rows)
+            EXPECT_EQ(Final(l.rows, name), look) << c.what << ": " << name.toStdString();
+        EXPECT_EQ(l.priceTyping, c.priceTyping) << c.what;
+        EXPECT_EQ(l.queue, c.facts.view == cvQueue) << c.what;
+        EXPECT_EQ(l.plainNameEditor && l.decisionColumns, c.facts.view == cvQueue) << c.what;
+        EXPECT_EQ(Final(l.columns, QStringLiteral("LotValueAlter")).shown, c.facts.view == cvQueue) << c.what;
+    }
+}
+
 } // namespace
