@@ -1,5 +1,6 @@
 #include "client/account/ZDAccountWidgets.h"
 
+#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PanelButton.h"
@@ -15,9 +16,7 @@ ui::PanelButton *NewPanelButton(QWidget *AParent, const char *AName, const QStri
 
 void RunScreenHandler(bool &ABusy, const std::function<void()> &AHandler)
 {
-    if (ABusy)
-        return;
-    ABusy = true;
-    ui::guarded(AHandler);
-    ABusy = false;
+    const ui::HandlerGuard once(ABusy);
+    if (once)
+        ui::guarded(AHandler);
 }

@@ -42,7 +42,7 @@ void TDemandsThirdPeriodDataModule::GetDemandInfoProcedure(data::DataSet &ADeman
                                                            const TDeliveryPeriod &ADeliveryPeriod)
 {
     TakeCard(ADemandInfoData, ACombinedDemandData, ACurrencyData, APaymentCondition, ADeliveryPeriod);
-    if (FBtnID == 5)
+    if (FBtnID == cvQueue)
         UpdateAlterDemandsThird();
     if (SentCardArrived() && FCallBacks.LockInterface)
         FCallBacks.LockInterface(false);
@@ -67,24 +67,6 @@ void TDemandsThirdPeriodDataModule::GetAlterDemandInfoProcedure(data::DataSet &A
 }
 
 // ---- List, card and queue ----
-
-void TDemandsThirdPeriodDataModule::UpdateDemandThirdInfo(std::int32_t ABtnID)
-{
-    const std::int32_t id = Int(FList, "IdDemand");
-    if ((FIdDemand > 0 || id > 0) && (id != FIdDemand || FIdNewDemand > 0 || ABtnID != FBtnID || ABtnID == 5)) {
-        FIdDemand = id;
-        FBtnID = ABtnID;
-        if (id < 1) {
-            EmptyDataSet(FCard);
-            EmptyDataSet(FLotRows);
-            if (FCallBacks.GetAlterDemandInfo)
-                FCallBacks.GetAlterDemandInfo();
-        } else {
-            FEventGetDemandInfo->set();
-        }
-    }
-    GetIncDelivCondLinkThrid(Int(FList, "Idgood"), Int(FList, "IdUslPost"));
-}
 
 void TDemandsThirdPeriodDataModule::UpdateAlterDemandsThird()
 {

@@ -24,10 +24,6 @@ public:
 
     // The page `AFrameNum` (from 1; below 1 asks for the first) of the current filter.
     void UpdateDemandsThird(std::int32_t AFrameNum) { UpdateDemands(AFrameNum); }
-    // Asks for the card of the current list row in view `ABtnID` (1 or 5) when the row, the view
-    // or a waiting correction calls for it (view 5 always); then looks up the delivery-condition
-    // texts of the row's good and delivery term. With no row the card and lot rows are emptied.
-    void UpdateDemandThirdInfo(std::int32_t ABtnID);
     // The counter-demand queue of the list row's good; without a good the queue is emptied.
     void UpdateAlterDemandsThird();
     // The rows and terms of the queue's current counter demand; without one its rows are emptied.

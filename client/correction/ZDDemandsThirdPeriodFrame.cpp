@@ -6,6 +6,7 @@
 #include "client/misc/ZDMisc.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/DataGridView.h"
+#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/MessageBox.h"
@@ -418,7 +419,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         [this](int row, int, bool current) { return QueueRowStyle(GridAlterDemandsThird, row, current); });
     GridAlterDemandsThird->setOnFocusedRowChanged([this](int previous, int current) {
         // The focused counter demand's rows, its marks and its consignees.
-        if (!CardPanelOpen() || FPrButton != 5 || previous < 0 || current < 0 || previous == current)
+        if (!CardPanelOpen() || FPrButton != cvQueue || previous < 0 || current < 0 || previous == current)
             return;
         TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
         dm.UpdateAlterDemandThirdInfo();
@@ -536,7 +537,7 @@ void TDemandsThirdPeriodFrame::RefreshIntarface()
     if (ListInt("IdDemand") != dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("IdDemand")).asInteger())
         FNeedUpdateForFilter = true;
     if (CardPanelOpen() && FNeedUpdateForFilter)
-        dm.UpdateDemandThirdInfo(FPrButton);
+        dm.RequestCard(ListInt("IdDemand"), FPrButton, card_plan::TCardTrigger::Follow);
     FNeedUpdateForFilter = false;
 
     // Analogue purchase.
@@ -558,35 +559,15 @@ void TDemandsThirdPeriodFrame::GridDemandsThirdDBTableView1FocusedRecordChanged(
 {
     if (!FDemandsThirdPeriodDataModule || !GridCombinedDemandsThird)
         return;
-    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     // A page taken over puts the view's current row again: only another demand is a change.
     const TFocusMove move = FocusMove();
     UpdateObservedButton();
     GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt("DestinationVis") == 1);
-    if (!CardPanelOpen()) {
-        if (move != TFocusMove::Same)
-            dm.GetIncotermDeliveryLinkThrid();
-        return;
-    }
-    if (current < 0 || move == TFocusMove::First)
-        return;
-    GetAlterDemandInfo();
-    if (move == TFocusMove::Same)
-        return;
-    if (State().TraderDirection == 2) {
-        dm.GetIncotermDeliveryLinkThrid();
-        dm.UpdateDemandThirdInfo(FPrButton);
-        InitialGoodRule();
-        RefreshCargo(FPrButton == 5 ? QueueInt("IdgoodAlter") : 0);
-        ShowCargoButton();
-        SetDeliveryConditionEditor();
-        DecisionColumnsRule();
-    } else if (State().TraderDirection == 1) {
-        dm.GetIncotermDeliveryLinkThrid();
-        dm.UpdateDemandThirdInfo(FPrButton);
-        RefreshCargo(0);
-        ShowCargoButton();
-    }
+    card_plan::TCardFacts facts = CardFacts(FPrButton);
+    facts.onRow = current >= 0;
+    facts.changed = move == TFocusMove::Other;
+    facts.first = move == TFocusMove::First;
+    ApplyCardPlan(card_plan::PlanFocusMove(facts), FPrButton, std::nullopt);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -636,93 +617,63 @@ void TDemandsThirdPeriodFrame::SetDeliveryConditionEditor()
     IdUslPostOld = link.isEmpty() ? QString() : link.fieldByName(QStringLiteral("IdUslPost")).asString();
 }
 
-void TDemandsThirdPeriodFrame::ViewButtonClick(std::int32_t AView)
+void TDemandsThirdPeriodFrame::ViewButtonClick(TCardView AView)
 {
     // Locked, the view buttons are off; a double click on the list may not go round them.
     if (!FDemandsThirdPeriodDataModule || FLocked)
         return;
-    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
-    LayOutView(AView);
-    const bool open = CardPanelOpen();
-    if (AView == 1 && State().SessionType == 4)
-        RefreshCargo(0);
-    if (open && FPrButton == AView) {
-        CloseCardPanel();
-        cxBtnCargoThird->setVisible(false);
-        return;
-    }
-    if (open) {
-        if (AView == 1) {
-            CloseCounterCard();
-            dm.UpdateDemandThirdInfo(1);
-        } else {
-            OpenCounterCard();
-            dm.UpdateDemandThirdInfo(5);
-            if (State().SessionType == 4)
-                RefreshCargo(QueueInt("IdgoodAlter"));
-        }
-        ShowCargoButton();
-    } else {
-        OpenCardPanel();
-        if (AView == 1) {
-            OpenCounterCard();
-            CloseCounterCard();
-            dm.GetIncotermDeliveryLinkThrid();
-            dm.UpdateDemandThirdInfo(1);
-        } else {
-            dm.GetIncotermDeliveryLinkThrid();
-            dm.UpdateDemandThirdInfo(5);
-            if (State().SessionType == 4)
-                RefreshCargo(QueueInt("IdgoodAlter"));
-            OpenCounterCard();
-        }
-        ShowCargoButton();
-    }
-    GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt("DestinationVis") == 1);
-    FPrButton = AView;
-    SetDeliveryConditionEditor();
+    ApplyCardPlan(card_plan::PlanViewButton(CardFacts(AView)), AView, std::nullopt);
 }
 
-void TDemandsThirdPeriodFrame::LayOutView(std::int32_t AView)
+void TDemandsThirdPeriodFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardView AView)
 {
-    const bool view5 = AView == 5;
-    const bool corrects = State().TraderDirection == 2;
-    const bool type4 = State().SessionType == 4;
-    const bool baseGood0 = ListInt("BaseGood") == 0;
-    pInfo2AlterDemands->setVisible(view5);
-    btnCloseInfoAlter->setVisible(!view5);
-    LotColumn("LotValueAlter")->setVisible(view5);
-    LotColumn("CurPriceAlter")->setVisible(view5);
-    const auto look = [this](const char *name, bool edit) {
-        ui::RecordGridRow *r = CardRow(name);
-        r->setVisible(true);
-        r->setEditable(edit);
-        r->setStyle(edit ? Styles.StyleEdit : Styles.cxStyle15);
-    };
-    ui::RecordGridRow *name = CardRow("GridDemandThirdInfoNameGood");
-    if (view5) {
-        look("GridDemandThirdInfoNameGood", false);
-        name->setEditor(nullptr);
-    } else if (corrects && baseGood0 && type4 && ListInt("pr_analog") == 1) {
-        look("GridDemandThirdInfoNameGood", true);
+    using S = card_plan::TCardStep;
+    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+    switch (AStep) {
+    case S::ClosePanel: CloseCardPanel(); break;
+    case S::LayOut: LayOutView(AView); break;
+    case S::RefreshCargo: RefreshCargo(0); break;
+    case S::RefreshCargoAlter: RefreshCargo(QueueInt("IdgoodAlter")); break;
+    case S::ShowCargoButton: ShowCargoButton(); break;
+    case S::HideCargoButton: cxBtnCargoThird->setVisible(false); break;
+    case S::IncotermLink: dm.GetIncotermDeliveryLinkThrid(); break;
+    case S::DeliveryConditionEditor: SetDeliveryConditionEditor(); break;
+    case S::SetDestination:
+        GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))
+            ->setVisible(ListInt("DestinationVis") == 1);
+        break;
+    case S::OpenCounterCard: OpenCounterCard(); break;
+    case S::CloseCounterCard: CloseCounterCard(); break;
+    case S::MarkCounterCard: GetAlterDemandInfo(); break;
+    case S::InitialGoodRule: InitialGoodRule(); break;
+    case S::DecisionColumns: DecisionColumnsRule(); break;
+    default: throw zd::Exception(QStringLiteral("Шаг карточки не для этого экрана"));
     }
-    if (!corrects)
-        look("GridDemandThirdInfoMultiEditorLotValue", false);
-    for (const char *r : {"GridDemandThirdInfoCodeClient", "GridDemandThirdInfoBranch"}) {
-        CardRow(r)->setVisible(corrects);
-        CardRow(r)->setEditable(false);
-        CardRow(r)->setStyle(Styles.cxStyle15);
+}
+
+void TDemandsThirdPeriodFrame::LayOutView(TCardView AView)
+{
+    card_plan::TLayoutFacts facts;
+    facts.screen = TDemandScreen::Corrections;
+    facts.view = AView;
+    facts.sessionType = State().SessionType;
+    facts.direction = State().TraderDirection;
+    facts.baseGood = ListInt("BaseGood");
+    facts.prAnalog = ListInt("pr_analog");
+    const card_plan::TViewLayout l = card_plan::PlanViewLayout(facts);
+    pInfo2AlterDemands->setVisible(l.queue);
+    btnCloseInfoAlter->setVisible(!l.queue);
+    for (const auto &[name, look] : l.columns) {
+        if (look.shown)
+            LotColumn(name.toLatin1().constData())->setVisible(*look.shown);
     }
-    for (const char *r : {"GridDemandThirdInfoCost", "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoUslOpl",
-                          "GridDemandThirdInfoSrokPost", "GridDemandThirdInfoLocation"})
-        look(r, corrects);
-    const bool vatEditable = corrects && baseGood0 && type4;
-    look("GridDemandThirdInfoAct", vatEditable);
-    if (corrects)
-        look("GridDemandThirdInfoNameVal", vatEditable);
-    if (corrects)
-        erForVerticalGridSpinPrice->setTyping(view5 && baseGood0 && type4);
-    if (view5)
+    for (const auto &[name, look] : l.rows)
+        ApplyRowLook(CardRow(name.toLatin1().constData()), look);
+    if (l.plainNameEditor)
+        CardRow("GridDemandThirdInfoNameGood")->setEditor(nullptr);
+    if (l.priceTyping)
+        erForVerticalGridSpinPrice->setTyping(*l.priceTyping);
+    if (l.decisionColumns)
         DecisionColumnsRule();
 }
 
@@ -783,7 +734,7 @@ void TDemandsThirdPeriodFrame::InitialGoodRule()
     const bool original = !card.isEmpty() && card.fieldByName(QStringLiteral("IsOriginal")).asInteger() == 1;
     // The list row's analogue mark of this screen only: another screen's analogue rows never
     // block the choice.
-    if (FPrButton != 5 && !original && ListValue("pr_analog").toString() != QLatin1String("0") &&
+    if (FPrButton != cvQueue && !original && ListValue("pr_analog").toString() != QLatin1String("0") &&
         !ListValue("pr_analog").isNull()) {
         name->setEditable(true);
         name->setStyle(Styles.StyleEdit);
@@ -816,7 +767,7 @@ void TDemandsThirdPeriodFrame::SetPriceStep(double AStep, const QString &AActVal
         // 4.
         OwnDemandEditing();
         InitialGoodRule();
-        if (FPrButton == 5)
+        if (FPrButton == cvQueue)
             GetAlterDemandInfo();
         // 5.
         if (ANeedRefreshDemandInfo)
@@ -980,10 +931,10 @@ void TDemandsThirdPeriodFrame::cxBtnCargoThirdClick()
         form.exec();
         return;
     }
-    if (FPrButton == 5)
+    if (FPrButton == cvQueue)
         RefreshCargo(QueueInt("IdgoodAlter"));
     const int rows = g.cdsCargo.recordCount();
-    const bool several = FPrButton == 5 ? rows > 1 : rows != 1;
+    const bool several = FPrButton == cvQueue ? rows > 1 : rows != 1;
     form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(several);
     form.RzPanel2->setVisible(several);
     form.GridGoodCargoDBTableView1NameDoc->setVisible(several);
@@ -1005,11 +956,9 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
 {
     // One request at a time: a second click while one runs, or while its card is awaited, sends
     // nothing.
-    if (m_sending || FLocked || !FDemandsThirdPeriodDataModule || FDemandsThirdPeriodDataModule->AwaitsCard() ||
-        !btnCorrectDemandInfo->isEnabled())
+    const ui::HandlerGuard once(m_sending);
+    if (!once || FLocked || !FDemandsThirdPeriodDataModule || FDemandsThirdPeriodDataModule->AwaitsCard() || !btnCorrectDemandInfo->isEnabled())
         return;
-    m_sending = true;
-    const auto done = qScopeGuard([this] { m_sending = false; });
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     data::DataSet &card = dm.cdsDemandThirdInfo;
     const auto num = [&card](const char *f) { return card.isEmpty() ? 0.0 : card.fieldByName(QLatin1String(f)).asFloat(); };

@@ -84,8 +84,8 @@ public:
     void GridDemandsThirdDBTableView1FocusedRecordChanged(int previous, int current);
 
     // ---- The card panel ----
-    void btnThirdEditDemandClick() { ViewButtonClick(1); }
-    void btnCrossThirdInfoDemandClick() { ViewButtonClick(5); }
+    void btnThirdEditDemandClick() { ViewButtonClick(cvCorrect); }
+    void btnCrossThirdInfoDemandClick() { ViewButtonClick(cvQueue); }
     void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency, bool ANeedRefreshDemandInfo) override;
     void GetAlterDemandInfo() override;
     void OnButtonClickHandler(int ADirection);
@@ -108,6 +108,7 @@ protected:
     data::DataSet *DeliveryTermsOfList() const override;
     QList<QWidget *> SendControls() const override;
     void AfterUnlock() override;
+    void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView) override;
     void AfterTermsChanged() override { GetAlterDemandInfo(); }
     int CardPanelPercent() const override { return 75; }
 
@@ -117,8 +118,8 @@ private:
     void BuildCardGrids();
     void LayOutByDirection();
     void SetAnalogueVisible(bool visible);
-    void ViewButtonClick(std::int32_t AView);
-    void LayOutView(std::int32_t AView);
+    void ViewButtonClick(TCardView AView);
+    void LayOutView(TCardView AView);
     void CloseCardPanel();
     void CloseCounterCard();
     void OpenCounterCard();

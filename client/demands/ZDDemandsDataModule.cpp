@@ -53,7 +53,7 @@ void TDemandsDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData, 
                                                 const TDeliveryPeriod &ADeliveryPeriod)
 {
     TakeCard(ADemandInfoData, ACombinedDemandData, ACurrencyData, APaymentCondition, ADeliveryPeriod);
-    if (FBtnID == 5)
+    if (FBtnID == cvQueue)
         SetAlterPrices();
     if (FCallBacks.SetPriceStep)
         FCallBacks.SetPriceStep(Float(FCard, "PriceStep"), Text(FCard, "ActValue"), Text(FCard, "Valuta"), true);
@@ -71,54 +71,11 @@ void TDemandsDataModule::GetAlterDemandInfoProcedure(data::DataSet &AAlterCombin
                                                      const TDeliveryPeriod &)
 {
     TakeAlterRows(AAlterCombinedDemandData);
-    UpdateDemandInfoForAlter();
+    // The list demand's own card beside the counter demand.
+    RequestCard(Int(FList, "IdDemand"), cvQueue, card_plan::TCardTrigger::CounterRows);
 }
 
 // ---- Card and queue ----
-
-void TDemandsDataModule::LookUpDeliveryConditions()
-{
-    GetIncDelivCondLink(Int(FList, "Idgood"), Int(FList, "IdUslPost"));
-}
-
-void TDemandsDataModule::AskForSentCard(std::int32_t AIdDemand)
-{
-    TDemandsDataModuleBase::AskForSentCard(AIdDemand);
-    if (FBtnID == 3)
-        LookUpDeliveryConditions();
-}
-
-void TDemandsDataModule::UpdateDemandInfo(std::int32_t AIdDemand, std::int32_t ABtnID)
-{
-    if ((FIdDemand > 0 || AIdDemand > 0) && (AIdDemand != FIdDemand || FIdNewDemand > 0 || ABtnID != FBtnID)) {
-        FIdDemand = AIdDemand;
-        FBtnID = ABtnID;
-        if ((AIdDemand >= 1 && ABtnID != 5) || (ABtnID == 5 && !FQueue.isEmpty())) {
-            FEventGetDemandInfo->set();
-        } else {
-            EmptyDataSet(FCard);
-            EmptyDataSet(FLotRows);
-        }
-    }
-    if (FBtnID == 3)
-        LookUpDeliveryConditions();
-}
-
-void TDemandsDataModule::UpdateDemandInfoForBtn(std::int32_t AIdDemand, std::int32_t ABtnID)
-{
-    if ((FIdDemand > 0 || AIdDemand > 0) &&
-        (AIdDemand != FIdDemand || FIdNewDemand > 0 || ABtnID != FBtnID || ABtnID == 5)) {
-        FIdDemand = AIdDemand;
-        FBtnID = ABtnID;
-        if (AIdDemand >= 1) {
-            FEventGetDemandInfo->set();
-        } else {
-            EmptyDataSet(FCard);
-            EmptyDataSet(FLotRows);
-        }
-    }
-    LookUpDeliveryConditions();
-}
 
 void TDemandsDataModule::UpdateAlterDemands()
 {
@@ -147,16 +104,6 @@ void TDemandsDataModule::UpdateAlterDemandInfo(std::int32_t AIdAlterDemand)
     EmptyDataSet(FAlterRows);
     if (FCallBacks.GetAlterDemandInfo)
         FCallBacks.GetAlterDemandInfo();
-}
-
-void TDemandsDataModule::UpdateDemandInfoForAlter()
-{
-    if (!FQueue.isEmpty()) {
-        UpdateDemandInfoForBtn(Int(FList, "IdDemand"), 5);
-        return;
-    }
-    EmptyDataSet(FCard);
-    EmptyDataSet(FLotRows);
 }
 
 void TDemandsDataModule::ClearScreenDataSets()
@@ -414,7 +361,7 @@ bool TDemandsDataModule::GoodsAnalog(std::int32_t pr_button)
     QString response;
     const std::int32_t session = FOwnSOAPHeader.Session_ID;
     const std::int32_t trader = FOwnSOAPHeader.ID_Trader;
-    const bool fields = pr_button == 3;
+    const bool fields = pr_button == cvCounter;
     const bool result =
         fields ? FCaller.Request(&IPolevod::GetAnalogFieldsList, session, Int(FList, "IdDemand"), Int(FList, "Idgood"),
                                  trader, response)
@@ -578,7 +525,7 @@ void TDemandsDataModule::SetMaxCost(const QString &AActValue)
 void TDemandsDataModule::SetMaxCurPrice()
 {
     const data::HandlerDetach detached = FLotRows.fieldByName(QStringLiteral("PriceOffer")).detachOnChange();
-    const double step = Int(FList, "BuyCount") > 0 && FBtnID == 2 ? Float(FLotRows, "PriceStep") : 0.0;
+    const double step = Int(FList, "BuyCount") > 0 && FBtnID == cvNewDemand ? Float(FLotRows, "PriceStep") : 0.0;
     const QString currency = Text(FCard, "Valuta");
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         FLotRows.edit();
@@ -646,7 +593,7 @@ bool TDemandsDataModule::CheckDemandBeforAdd(std::int32_t AButton)
     const TDemandInfoClass &s = FDemandInfoClass;
     if (CardDiffersFromSnapshot("PriceOffer") || Float(FCard, "Price") != s.FPrice || Float(FCard, "Cost") != s.FCost)
         return true;
-    return AButton == 1 ? LotRowsChanged(QStringLiteral("CurPrice"), QStringLiteral("CurPriceBase"))
+    return AButton == cvCorrect ? LotRowsChanged(QStringLiteral("CurPrice"), QStringLiteral("CurPriceBase"))
                         : LotRowsChanged(QStringLiteral("PriceOffer"), QStringLiteral("CurPrice"));
 }
 

@@ -13,19 +13,11 @@ public:
 
     // ---- Card and queue ----
 
-    // Asks for the card of a demand in a view (1 correct the own demand, 2 a demand on the lot,
-    // 3 a counter demand, 4 information, 5 the counter-demand queue). The same demand in the same
-    // view is fetched once, unless a sent demand waits for its card.
-    void UpdateDemandInfo(std::int32_t AIdDemand, std::int32_t ABtnID);
-    // The same for the view buttons: view 5 always fetches, and every view looks up the lot's
-    // delivery-condition texts.
-    void UpdateDemandInfoForBtn(std::int32_t AIdDemand, std::int32_t ABtnID);
     void UpdateDemandInfoForAddDemand(std::int32_t AIdDemand) { FIdDemand = AIdDemand; }
     // The counter-demand queue of the list lot; the queue's arrival asks for the rows of its
     // current counter demand, whose arrival asks for the list demand's card in view 5.
     void UpdateAlterDemands();
     void UpdateAlterDemandInfo(std::int32_t AIdAlterDemand);
-    void UpdateDemandInfoForAlter();
     // The one-second countdown step of the lots on the page.
     void UpdateTimeInDemands();
 
@@ -94,7 +86,6 @@ public:
 
 protected:
     void ClearScreenDataSets() override;
-    void AskForSentCard(std::int32_t AIdDemand) override;
     void GetDemandsProcedure(data::DataSet &ADemandsData, data::DataSet &ADatePostData, std::int32_t ADemandsCount) override;
     void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
                                 data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
@@ -106,7 +97,6 @@ protected:
 private:
     // The counter demand's prices beside the own ones (view 5).
     void SetAlterPrices();
-    void LookUpDeliveryConditions();
     void ShowWarning(const QString &text);
     // A sent demand's answer: the warning code shows the server's text (the demand is placed),
     // any other failure goes on.

@@ -312,7 +312,7 @@ void TDemandsDataModuleBase::SetOrderBy(std::int32_t AOrderBy)
 void TDemandsDataModuleBase::SetDefaultDemandId()
 {
     FIdDemand = 0;
-    FBtnID = 4;
+    FBtnID = cvInfo;
     // A sent demand waiting for its card: with the card forgotten it may never come (the card
     // worker skips a forgotten card), so the screen is unlocked now.
     if (FIdNewGood != 0) {
@@ -819,7 +819,7 @@ void TDemandsDataModuleBase::FetchSentCard()
         id = FIdNewDemand;
     FIdNewDemand = 0;
     if (id > 0) {
-        AskForSentCard(id);
+        RequestCard(id, FBtnID, card_plan::TCardTrigger::Sent);
         return;
     }
     // Nothing left to show: no card will come, so the screen is unlocked here.
@@ -830,10 +830,25 @@ void TDemandsDataModuleBase::FetchSentCard()
         FCallBacks.LockInterface(false);
 }
 
-void TDemandsDataModuleBase::AskForSentCard(std::int32_t AIdDemand)
+void TDemandsDataModuleBase::RequestCard(std::int32_t AIdDemand, std::int32_t AView, card_plan::TCardTrigger ATrigger)
 {
-    FIdDemand = AIdDemand;
-    FEventGetDemandInfo->set();
+    using Card = card_plan::TCardRequestPlan::Card;
+    const card_plan::TCardRequestPlan plan = card_plan::PlanCardRequest(
+        FScreen, ATrigger, {FIdDemand, FBtnID, FIdNewDemand > 0, !FQueue.isEmpty()}, AIdDemand, AView);
+    if (plan.take) {
+        FIdDemand = AIdDemand;
+        FBtnID = AView;
+    }
+    if (plan.card == Card::Fetch) {
+        FEventGetDemandInfo->set();
+    } else if (plan.card == Card::Empty) {
+        EmptyDataSet(FCard);
+        EmptyDataSet(FLotRows);
+        if (plan.tellEmptied && FCallBacks.GetAlterDemandInfo)
+            FCallBacks.GetAlterDemandInfo();
+    }
+    if (plan.lookUpConditions)
+        GetIncDelivCondLink(Int(FList, "Idgood"), Int(FList, "IdUslPost"));
 }
 
 bool TDemandsDataModuleBase::SentCardArrived()

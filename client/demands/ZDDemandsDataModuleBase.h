@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/core/ZDScreenContext.h"
+#include "client/demands/ZDCardViewPlan.h"
 #include "client/demands/ZDClasses.h"
 #include "client/demands/ZDDemandShapes.h"
 #include "client/demands/ZDGetDemandsThread.h"
@@ -97,6 +98,10 @@ public:
     // The card panel was closed: no demand, the information view; a screen locked for a sent
     // demand's card is unlocked.
     void SetDefaultDemandId();
+    // Asks for the card of `AIdDemand` in view `AView` when the demand or the view really changed
+    // (card_plan::PlanCardRequest decides, by the screen and what asks); an emptied card instead
+    // when there is no demand to show; then the lot's delivery-condition texts where the plan says.
+    void RequestCard(std::int32_t AIdDemand, std::int32_t AView, card_plan::TCardTrigger ATrigger);
     // Empties the list, the card, the queue and the lot rows (the main window's WM_CLEAR_DATA);
     // the next refresh asks for the first page.
     void ClearAllDataSets();
@@ -151,7 +156,7 @@ public:
     std::int32_t FIdNewGood = 0;     // non-zero while a sent demand waits for its card
     // A sent demand waits for a card fetched after it: the screen stays locked until it comes.
     bool AwaitsCard() const { return FIdNewGood != 0; }
-    std::int32_t FBtnID = 4;         // the open card view
+    std::int32_t FBtnID = cvInfo;        // the open card view
 
     // List state and the list request's filter (the list worker copies them before a request).
     std::int32_t FDemandsCount = 0;    // demands matching the filter, as the server counts them
@@ -281,7 +286,6 @@ protected:
     // corrections screen when the page shows it), else the focused row's; with no row the screen
     // is unlocked at once.
     void FetchSentCard();
-    virtual void AskForSentCard(std::int32_t AIdDemand);
     // On a card's arrival: whether it is the card a send waited for (then the wait ends).
     bool SentCardArrived();
 

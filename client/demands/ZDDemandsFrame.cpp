@@ -307,13 +307,13 @@ void TDemandsFrame::BuildCardGrids()
         TDemandsDataModule &dm = *FDemandsDataModule;
         const QString vat = VatText(dm.cdsDemandInfo.fieldByName(QStringLiteral("Act")).value());
         dm.RecalcPrices(false, vat);
-        if (FPrButton == 2 && !IsDecimal(dm.cdsDemandInfo.fieldByName(QStringLiteral("BaseActValue")).asString())) {
+        if (FPrButton == cvNewDemand && !IsDecimal(dm.cdsDemandInfo.fieldByName(QStringLiteral("BaseActValue")).asString())) {
             dm.SetMaxCurPrice();
             dm.RecalcPrices(false, vat);
             dm.SetMaxCost(vat);
             erForGridSpinPriceoffer->setMaximum(dm.cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat());
             FOldPrice = dm.cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat();
-        } else if (FPrButton == 2) {
+        } else if (FPrButton == cvNewDemand) {
             erForGridSpinPriceoffer->setMaximum(dm.cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat());
         }
         dm.SetNewPrice();
@@ -402,7 +402,7 @@ void TDemandsFrame::BuildCardGrids()
         [this](int row, int, bool current) { return QueueRowStyle(GridAlterDemands, row, current); });
     GridAlterDemands->setOnFocusedRowChanged([this](int previous, int current) {
         // The rows of the focused counter demand, its marks and its consignees.
-        if (!CardPanelOpen() || FPrButton != 5 || previous < 0 || current < 0 || previous == current)
+        if (!CardPanelOpen() || FPrButton != cvQueue || previous < 0 || current < 0 || previous == current)
             return;
         TDemandsDataModule &dm = *FDemandsDataModule;
         dm.UpdateAlterDemandInfo(dm.cdsAlterDemands.fieldByName(QStringLiteral("IdDemand")).asInteger());
@@ -581,12 +581,12 @@ void TDemandsFrame::ApplyLayoutToControls(const TPeriodLayout &l)
     using A = TPeriodLayout::Analog;
     switch (l.analog) {
     case A::Hide: cxBtnGoodAnalog->setVisible(false); break;
-    case A::View4: AnalogRule(4); break;
+    case A::View4: AnalogRule(cvInfo); break;
     case A::OpenView:
         if (CardPanelOpen() && lblNameInfo->text() == QStringLiteral("Встречная заявка на продажу"))
             AnalogRule(FPrButton);
         else
-            AnalogRule(4);
+            AnalogRule(cvInfo);
         break;
     case A::Unchanged: break;
     }
@@ -610,8 +610,8 @@ void TDemandsFrame::ApplyLayoutToControls(const TPeriodLayout &l)
 void TDemandsFrame::ApplyFundRow(bool byView)
 {
     // By view: shown in view 2 of a session of type 0, hidden in the others.
-    CardRow("GridDemandInfoFunds")->setVisible(byView && FPrButton == 2 && State().SessionType == 0);
-    if (byView && FPrButton == 3 && State().TraderDirection == 1 && FContext.PeriodData->per_ID_Type_Period == 2)
+    CardRow("GridDemandInfoFunds")->setVisible(byView && FPrButton == cvNewDemand && State().SessionType == 0);
+    if (byView && FPrButton == cvCounter && State().TraderDirection == 1 && FContext.PeriodData->per_ID_Type_Period == 2)
         LotColumn("GridCombinedDemandsDBTableView1PriceOffer")->setVisible(true);
 }
 
@@ -628,7 +628,7 @@ void TDemandsFrame::RefreshIntarface()
     if (ListInt("IdDemand") != dm.cdsDemandInfo.fieldByName(QStringLiteral("IdDemand")).asInteger())
         FNeedUpdateForFilter = true;
     if (CardPanelOpen() && FNeedUpdateForFilter)
-        dm.UpdateDemandInfo(ListInt("IdDemand"), FPrButton);
+        dm.RequestCard(ListInt("IdDemand"), FPrButton, card_plan::TCardTrigger::Follow);
     FNeedUpdateForFilter = false;
 }
 

@@ -106,11 +106,11 @@ public:
     void GridDemandsDBTableView1FocusedRecordChanged(int previous, int current);
 
     // ---- The card panel ----
-    void btnEditDemandClick() { ViewButtonClick(1); }
-    void btnAddDemandClick() { ViewButtonClick(2); }
-    void btnAddAlterDemandClick() { ViewButtonClick(3); }
-    void btnInfoDemandClick() { ViewButtonClick(4); }
-    void btnCrossDemandClick() { ViewButtonClick(5); }
+    void btnEditDemandClick() { ViewButtonClick(cvCorrect); }
+    void btnAddDemandClick() { ViewButtonClick(cvNewDemand); }
+    void btnAddAlterDemandClick() { ViewButtonClick(cvCounter); }
+    void btnInfoDemandClick() { ViewButtonClick(cvInfo); }
+    void btnCrossDemandClick() { ViewButtonClick(cvQueue); }
     void btnCloseInfo();
     void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency, bool ANeedRefreshDemandInfo) override;
     void GetAlterDemandInfo() override;
@@ -129,6 +129,7 @@ protected:
     data::DataSet *DeliveryTermsOfList() const override;
     QList<QWidget *> SendControls() const override;
     void AfterUnlock() override;
+    void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView) override;
 
 private:
     void BuildRightPanel();
@@ -137,12 +138,13 @@ private:
     void FillAnalogFilter();
     void ApplyLayoutToControls(const demands_screen::TPeriodLayout &l);
     void ApplyFundRow(bool byView);
-    void AnalogRule(std::int32_t AView);
+    void AnalogRule(TCardView AView);
     void RefreshCargo();
     void ShowCargoButton();
     void CloseCardPanel();
-    void ViewButtonClick(std::int32_t AView);
-    void LayOutView(std::int32_t AView);
+    void ViewButtonClick(TCardView AView);
+    void FocusedLotMoved(bool AOnRow, bool AChanged);
+    void LayOutView(TCardView AView);
     void OwnDemandEditing();
     void SetDestinations();
     void SetDeliveryConditionEditor();

@@ -11,6 +11,7 @@
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
+#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
@@ -500,7 +501,7 @@ void TDemandsFrameBase::BindDisplayCurrencies()
         const QString keep = LCBValutaFiltr->currentData().isValid() ? LCBValutaFiltr->currentData().toString()
                                                                      : (State().OutputCurrencyCode.isEmpty() ? QStringLiteral("000")
                                                                                                      : State().OutputCurrencyCode);
-        m_fillingCurrency = true;
+        const ui::HandlerGuard filling(m_fillingCurrency);
         LCBValutaFiltr->clear();
         data::DataSet &v = Shared().cdsValuta;
         const int code = v.fieldIndex(QStringLiteral("CodeVal"));
@@ -508,7 +509,6 @@ void TDemandsFrameBase::BindDisplayCurrencies()
         for (int k = 0; k < v.recordCount(); ++k)
             LCBValutaFiltr->addItem(v.valueAt(k, name).toString(), v.valueAt(k, code).toString());
         LCBValutaFiltr->setCurrentIndex(LCBValutaFiltr->findData(keep));
-        m_fillingCurrency = false;
     };
     fillCurrencies();
     connect(&g.cdsValuta, &data::DataSet::reset, this, [fillCurrencies] { ui::guarded(fillCurrencies); });
@@ -730,6 +730,48 @@ void TDemandsFrameBase::OpenCardPanel()
     const int width = pMain1Client->width();
     const int panel = width * CardPanelPercent() / 100;
     pMain1Client->setSizes({width - panel, panel});
+}
+
+card_plan::TCardFacts TDemandsFrameBase::CardFacts(TCardView AView) const
+{
+    card_plan::TCardFacts facts;
+    facts.screen = FModule ? FModule->Screen() : TDemandScreen::Demands;
+    facts.view = AView;
+    facts.panelOpen = CardPanelOpen();
+    facts.openView = FPrButton;
+    facts.sessionType = State().SessionType;
+    facts.direction = State().TraderDirection;
+    facts.destinationVis = ListInt("DestinationVis") == 1;
+    return facts;
+}
+
+void TDemandsFrameBase::ApplyCardPlan(const std::vector<card_plan::TCardStep> &APlan, TCardView AView,
+                                      std::optional<std::int32_t> AIdDemand)
+{
+    using S = card_plan::TCardStep;
+    for (const S step : APlan) {
+        switch (step) {
+        case S::OpenPanel: OpenCardPanel(); break;
+        case S::SetView: FPrButton = AView; break;
+        case S::FetchCard:
+        case S::FollowCard:
+            FModule->RequestCard(AIdDemand ? *AIdDemand : ListInt("IdDemand"), AView,
+                                 step == S::FetchCard ? card_plan::TCardTrigger::Button
+                                                      : card_plan::TCardTrigger::Follow);
+            break;
+        default: ApplyCardStep(step, AView); break;
+        }
+    }
+}
+
+void TDemandsFrameBase::ApplyRowLook(ui::RecordGridRow *ARow, const card_plan::TItemLook &ALook) const
+{
+    if (ALook.shown)
+        ARow->setVisible(*ALook.shown);
+    if (ALook.editable)
+        ARow->setEditable(*ALook.editable);
+    if (ALook.style != card_plan::TItemLook::Style::Keep)
+        ARow->setStyle(ALook.style == card_plan::TItemLook::Style::Edit ? Styles.StyleEdit : Styles.cxStyle15);
 }
 
 QString TDemandsFrameBase::VatText(const QVariant &AActId) const

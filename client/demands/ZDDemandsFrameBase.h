@@ -57,7 +57,7 @@ public:
     TScreenContext FContext;
 
     // ---- State ----
-    std::int32_t FPrButton = 0;
+    TCardView FPrButton{}; // the card view, kept while the panel is closed
     bool FNeedUpdateForFilter = false;
     std::int32_t FMessage = 0;
     QString IdUslPostOld;
@@ -196,6 +196,16 @@ protected:
     // The count, the page range and the paging buttons after a list page.
     void ShowPaging();
     void OpenCardPanel();
+    // What the card plans need to know of the screen for the view `AView`.
+    card_plan::TCardFacts CardFacts(TCardView AView) const;
+    // Takes the steps of a card plan for `AView`: the view and the card requests here, the rest
+    // by the screen. The card asked for is `AIdDemand`'s, or without it the list's current
+    // demand when the step comes.
+    void ApplyCardPlan(const std::vector<card_plan::TCardStep> &APlan, TCardView AView,
+                       std::optional<std::int32_t> AIdDemand);
+    virtual void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView) = 0;
+    // A card row as a view's layout sets it.
+    void ApplyRowLook(ui::RecordGridRow *ARow, const card_plan::TItemLook &ALook) const;
     // The counter card's rows that differ from the own card, in the corrected look; `prefix` is
     // the counter card's row-name prefix. True when there is a counter demand to compare.
     bool MarkCounterDifferences(ui::RecordGridView *ACounterCard, const QString &APrefix);

@@ -11,8 +11,10 @@
 #include "client/demands/ZDPaymentConditions.h"
 #include "client/misc/ZDMisc.h"
 #include "platform/soap/SoapErrors.h"
+#include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
+#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
@@ -28,18 +30,6 @@
 
 using namespace demands_screen;
 
-namespace {
-
-enum class Look
-{
-    Keep,     // unchanged
-    Hidden,   // H
-    Shown,    // shown, editability and look unchanged
-    Edit,     // E: shown, editable, StyleEdit
-    ReadOnly, // R: shown, read only, cxStyle15
-};
-
-} // namespace
 
 void TDemandsFrame::CloseCardPanel()
 {
@@ -58,11 +48,11 @@ void TDemandsFrame::btnCloseInfo()
     CloseCardPanel();
     cxBtnDelAlter->setVisible(false);
     cxBtnCargo->setVisible(false);
-    AnalogRule(4);
+    AnalogRule(cvInfo);
     cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
 }
 
-void TDemandsFrame::AnalogRule(std::int32_t AView)
+void TDemandsFrame::AnalogRule(TCardView AView)
 {
     State().PressedButtonID = AView;
     const std::int32_t type = FContext.PeriodData ? FContext.PeriodData->per_ID_Type_Period : 0;
@@ -74,7 +64,7 @@ void TDemandsFrame::AnalogRule(std::int32_t AView)
         cxBtnGoodAnalog->setVisible(true);
         return;
     }
-    if (AView == 3 && type == 2 && State().IsSpecialFirstPeriod && ListValue("PR_ANALOG").toString() == QLatin1String("1") &&
+    if (AView == cvCounter && type == 2 && State().IsSpecialFirstPeriod && ListValue("PR_ANALOG").toString() == QLatin1String("1") &&
         cxBtnGoodAnalog->text() == QStringLiteral("Предложить аналог")) {
         cxBtnGoodAnalog->setVisible(true);
         return;
@@ -98,200 +88,68 @@ void TDemandsFrame::SetSendCaption()
 {
     const QString lot = ListValue("NumLot").toString();
     switch (FPrButton) {
-    case 1: btnEditDemandInfo->setText(QStringLiteral("Скорректировать лот №") + lot); break;
-    case 2:
+    case cvCorrect: btnEditDemandInfo->setText(QStringLiteral("Скорректировать лот №") + lot); break;
+    case cvNewDemand:
         if (State().SessionType == 0)
             btnEditDemandInfo->setText(QStringLiteral("Купить лот №") + lot);
         else if (State().SessionType == 4)
             btnEditDemandInfo->setText(QStringLiteral("Подать заявку на лот №") + lot);
         break;
-    case 3: btnEditDemandInfo->setText(QStringLiteral("Подать заявку")); break;
+    case cvCounter: btnEditDemandInfo->setText(QStringLiteral("Подать заявку")); break;
     default: break;
     }
 }
 
-void TDemandsFrame::LayOutView(std::int32_t AView)
+void TDemandsFrame::LayOutView(TCardView AView)
 {
-    const std::int32_t noOrg = Shared().FSessionData.s_IsCpNoOrg;
-    const std::int32_t type = FContext.PeriodData->per_ID_Type_Period;
+    card_plan::TLayoutFacts facts;
+    facts.view = AView;
+    facts.sessionType = State().SessionType;
+    facts.noOrg = Shared().FSessionData.s_IsCpNoOrg;
+    facts.periodType = FContext.PeriodData->per_ID_Type_Period;
+    facts.direction = State().TraderDirection;
+    facts.idNaprav = FContext.SOAPHeader->ID_Naprav;
+    facts.own = OwnLot();
+    facts.baseGood = ListInt("BaseGood");
+    facts.destinationVis = ListInt("DestinationVis") == 1;
+    facts.cargoCount = State().CargoCount;
+    const card_plan::TViewLayout l = card_plan::PlanViewLayout(facts);
+
     const int width = pMain1Client->width();
     // The counter card takes its share only in view 5.
     SplitterDemandAlter->setSizes({0, width});
-
-    const auto row = [this](const char *name, Look look) {
-        ui::RecordGridRow *r = CardRow(name);
-        switch (look) {
-        case Look::Keep: break;
-        case Look::Hidden: r->setVisible(false); break;
-        case Look::Shown: r->setVisible(true); break;
-        case Look::Edit:
-            r->setVisible(true);
-            r->setEditable(true);
-            r->setStyle(Styles.StyleEdit);
-            break;
-        case Look::ReadOnly:
-            r->setVisible(true);
-            r->setEditable(false);
-            r->setStyle(Styles.cxStyle15);
-            break;
-        }
-    };
-    const auto column = [this](const char *name, std::optional<bool> shown, std::optional<bool> editable) {
-        ui::DataGridColumn *c = LotColumn(name);
-        if (shown)
-            c->setVisible(*shown);
-        if (editable)
-            c->setEditable(*editable);
-    };
-    const auto sameAs = [&](Look look) {
-        for (const char *r : {"GridDemandInfoDBMultiEditorRow1", "GridDemandInfoMultiEditorUslPost", "GridDemandInfoUslOpl",
-                              "GridDemandInfoSrokPost"})
-            row(r, look);
-        // The hidden twins follow the visible delivery-term row but never show.
-        for (const char *r : {"GridDemandInfoMultiEditorUslPost", "GridDemandInfoGoodAnalog"}) {
-            CardRow(r)->setEditable(look == Look::Edit);
-            CardRow(r)->setVisible(false);
-        }
-    };
-    const bool view3 = AView == 3 && noOrg == 0;
-    const bool view3NoOrg = AView == 3 && noOrg == 1;
-    const QString sell = State().SessionType == 4 ? QStringLiteral("продажу") : QStringLiteral("покупку");
-
-    switch (AView) {
-    case 1: lblNameInfo->setText(QStringLiteral("Корректировка заявки")); break;
-    case 2: lblNameInfo->setText(QStringLiteral("Заявка на ") + sell); break;
-    case 3: lblNameInfo->setText(QStringLiteral("Встречная заявка на ") + sell); break;
-    default: lblNameInfo->setText(QStringLiteral("Информация по заявке")); break;
-    }
-    pInfoTopCaption->setText(AView == 5 ? QStringLiteral("ВСТРЕЧНАЯ   ") : QString());
-    pInfoAlterDemands->setVisible(AView == 5);
-    btnCloseInfo1->setVisible(AView == 5);
-    pnlOther->setVisible(AView == 5);
-    btnCloseInfo2->setVisible(AView != 5);
-    if (AView == 5)
+    lblNameInfo->setText(l.title);
+    pInfoTopCaption->setText(l.headerCaption);
+    pInfoAlterDemands->setVisible(l.queue);
+    btnCloseInfo1->setVisible(l.queue);
+    pnlOther->setVisible(l.queue);
+    btnCloseInfo2->setVisible(!l.queue);
+    if (l.queue)
         SplitterDemandAlter->setSizes({width * 70 / 200, width - width * 70 / 200});
-    cxBtnDelAlter->setVisible(AView == 5 && type == 2 && State().TraderDirection == 1);
+    cxBtnDelAlter->setVisible(l.delAlter);
 
-    const QString costCaption = QStringLiteral("Стоимость (с учётом НДС)");
-    const QString offerCaption = QStringLiteral("Стоимость предложения (с учётом НДС)");
-    ui::DataGridColumn *lotValue = LotColumn("GridCombinedDemandsDBTableView1LotValue");
-    ui::DataGridColumn *costWithAct = LotColumn("GridCombinedDemandsDBTableView1CostWithAct");
-    ui::DataGridColumn *curPrice = LotColumn("GridCombinedDemandsDBTableView1CurPrice");
-    const bool alterColumns = AView == 5;
-    column("GridCombinedDemandsDBTableView1LotValueAlter", alterColumns, std::nullopt);
-    column("GridCombinedDemandsDBTableView1CurPriceAlter", alterColumns, std::nullopt);
-    column("GridCombinedDemandsDBTableView1DestComb", AView == 2 && ListInt("DestinationVis") == 1, std::nullopt);
-
-    switch (AView) {
-    case 1:
-        row("GridDemandInfoCodeClient", Look::ReadOnly);
-        row("GridDemandInfoBranch", Look::ReadOnly);
-        CardRow("GridDemandInfoFunds")->setVisible(State().SessionType == 4);
-        row("GridDemandInfoCost", Look::Edit);
-        row("GridDemandInfoPriceOffer", Look::Hidden);
-        row("GridDemandInfoAct", Look::ReadOnly);
-        row("GridDemandInfoPriceStep", Look::Shown);
-        row("GridDemandInfoLocation", Look::Edit);
-        sameAs(Look::ReadOnly);
-        column("GridCombinedDemandsDBTableView1StartPrice", true, std::nullopt);
-        column("GridCombinedDemandsDBTableView1PriceOffer", false, false);
-        lotValue->setEditable(false);
-        costWithAct->setCaption(costCaption);
-        btnEditDemandInfo->setVisible(true);
-        break;
-    case 2:
-        row("GridDemandInfoCodeClient", Look::Edit);
-        row("GridDemandInfoBranch", Look::Edit);
-        if (State().SessionType == 0)
-            row("GridDemandInfoFunds", Look::Edit);
-        row("GridDemandInfoCost", Look::Hidden);
-        row("GridDemandInfoPriceOffer", Look::Edit);
-        row("GridDemandInfoAct", Look::ReadOnly);
-        row("GridDemandInfoNameVal", Look::ReadOnly);
-        row("GridDemandInfoPriceStep", Look::Shown);
-        row("GridDemandInfoLocation", Look::ReadOnly);
-        sameAs(Look::ReadOnly);
-        column("GridCombinedDemandsDBTableView1StartPrice", false, std::nullopt);
-        column("GridCombinedDemandsDBTableView1PriceOffer", true, false);
-        lotValue->setEditable(false);
-        curPrice->setEditable(false);
-        costWithAct->setCaption(offerCaption);
-        btnEditDemandInfo->setVisible(true);
-        // Only the correction's rule disables it for another trader's lot; these views send on any.
-        EnableSendControl(btnEditDemandInfo, true);
-        break;
-    case 3:
-        if (view3 || view3NoOrg) {
-            row("GridDemandInfoCodeClient", Look::Edit);
-            column("GridCombinedDemandsDBTableView1PriceOffer", true, true);
-        }
-        if (view3) {
-            row("GridDemandInfoBranch", Look::Edit);
-            row("GridDemandInfoCost", Look::Hidden);
-            row("GridDemandInfoPriceOffer", Look::Edit);
-            row("GridDemandInfoAct", Look::ReadOnly);
-            row("GridDemandInfoNameVal",
-                ListInt("BaseGood") == 0 && State().SessionType == 4 ? Look::Edit : Look::ReadOnly);
-            row("GridDemandInfoPriceStep", Look::Shown);
-            row("GridDemandInfoLocation", Look::Edit);
-            sameAs(Look::Edit);
-            column("GridCombinedDemandsDBTableView1StartPrice", false, std::nullopt);
-            lotValue->setEditable(State().CargoCount < 2);
-            curPrice->setEditable(false);
-            costWithAct->setCaption(offerCaption);
-        } else if (view3NoOrg) {
-            CardRow("GridDemandInfoPriceOffer")->setEditable(false);
-            CardRow("GridDemandInfoPriceOffer")->setStyle(Styles.cxStyle15);
-            row("GridDemandInfoLocation", Look::ReadOnly);
-            sameAs(Look::ReadOnly);
-        }
-        btnEditDemandInfo->setVisible(true);
-        EnableSendControl(btnEditDemandInfo, true);
-        break;
-    case 4:
-    case 5:
-        row("GridDemandInfoCodeClient", Look::Hidden);
-        row("GridDemandInfoBranch", Look::Hidden);
-        if (AView == 4) {
-            if (State().SessionType == 4 && FContext.SOAPHeader->ID_Naprav == 1)
-                row("GridDemandInfoFunds", Look::ReadOnly);
-            else
-                row("GridDemandInfoFunds", Look::Hidden);
-        }
-        if (noOrg == 0)
-            row("GridDemandInfoCost", Look::ReadOnly);
-        else
-            CardRow("GridDemandInfoCost")->setEditable(false);
-        row("GridDemandInfoPriceOffer", Look::Hidden);
-        row("GridDemandInfoAct", Look::ReadOnly);
-        row("GridDemandInfoNameVal", Look::ReadOnly);
-        if (AView == 4)
-            row("GridDemandInfoPriceStep", noOrg == 0 ? Look::Shown : Look::Hidden);
-        else
-            row("GridDemandInfoPriceStep", Look::Hidden);
-        row("GridDemandInfoLocation", Look::ReadOnly);
-        sameAs(Look::ReadOnly);
-        if (AView == 4)
-            CardRow("GridDemandInfoNameGoodSAler")
-                ->setVisible(OwnLot() && FContext.SOAPHeader->ID_Naprav == 1 && State().SessionType == 4);
-        column("GridCombinedDemandsDBTableView1StartPrice", noOrg == 0, std::nullopt);
-        column("GridCombinedDemandsDBTableView1PriceOffer", false, false);
-        lotValue->setEditable(false);
-        curPrice->setEditable(false);
-        costWithAct->setCaption(costCaption);
-        btnEditDemandInfo->setVisible(false);
-        break;
-    default: break;
+    for (const auto &[name, look] : l.rows)
+        ApplyRowLook(CardRow(name.toLatin1().constData()), look);
+    for (const auto &[name, look] : l.columns) {
+        ui::DataGridColumn *c = LotColumn(("GridCombinedDemandsDBTableView1" + name).toLatin1().constData());
+        if (look.shown)
+            c->setVisible(*look.shown);
+        if (look.editable)
+            c->setEditable(*look.editable);
     }
-    if (AView != 1)
-        CardRow("GridDemandInfoNameGoodSAler")->setVisible(AView == 4 && CardRow("GridDemandInfoNameGoodSAler")->isVisible());
-    CardRow("GridDemandInfoDBEditorCountry")->setVisible(State().SessionType == 4);
-    GridDemandInfoAlter->row(QStringLiteral("GridDemandInfoAlterDBEditoCountry"))->setVisible(State().SessionType == 4);
-    LotColumn("GridCombinedDemandsDBTableView1NameCountry")->setVisible(State().SessionType == 0);
-    State().AnalogMode = AView == 2 ? 1 : 0;
-    if (AView == 1)
+    if (!l.costCaption.isEmpty())
+        LotColumn("GridCombinedDemandsDBTableView1CostWithAct")->setCaption(l.costCaption);
+    if (l.sendShown)
+        btnEditDemandInfo->setVisible(*l.sendShown);
+    if (l.sendEnabled)
+        EnableSendControl(btnEditDemandInfo, *l.sendEnabled);
+    CardRow("GridDemandInfoDBEditorCountry")->setVisible(l.countryRows);
+    GridDemandInfoAlter->row(QStringLiteral("GridDemandInfoAlterDBEditoCountry"))->setVisible(l.countryRows);
+    LotColumn("GridCombinedDemandsDBTableView1NameCountry")->setVisible(l.countryColumn);
+    State().AnalogMode = l.analogMode;
+    if (l.ownEditing)
         OwnDemandEditing();
-    const std::int32_t keep = FPrButton;
+    const TCardView keep = FPrButton;
     FPrButton = AView;
     SetSendCaption();
     FPrButton = keep;
@@ -367,146 +225,54 @@ void TDemandsFrame::SetDestinations()
     }
 }
 
-void TDemandsFrame::ViewButtonClick(std::int32_t AView)
+void TDemandsFrame::ViewButtonClick(TCardView AView)
 {
     // Locked, the view buttons are off; a double click on the list may not go round them.
     if (!FDemandsDataModule || FLocked)
         return;
+    ApplyCardPlan(card_plan::PlanViewButton(CardFacts(AView)), AView, ListInt("IdDemand"));
+}
+
+void TDemandsFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardView AView)
+{
+    using S = card_plan::TCardStep;
     TDemandsDataModule &dm = *FDemandsDataModule;
-    const std::int32_t idDemand = ListInt("IdDemand");
-    const bool destinationVis = ListInt("DestinationVis") == 1;
-    ui::DataGridColumn *destComb = LotColumn("GridCombinedDemandsDBTableView1DestComb");
-    ui::DataGridColumn *destination = LotColumn("GridCombinedDemandsDBTableViewdestination");
-    const bool sameOpen = CardPanelOpen() && FPrButton == AView;
-    const bool otherOpen = CardPanelOpen() && FPrButton != AView;
-    const auto closeCounterCard = [this] { pnlOther->setVisible(false); };
-
-    // Before.
-    switch (AView) {
-    case 1:
-        destComb->setVisible(false);
-        if (State().SessionType == 4)
-            RefreshCargo();
-        State().AnalogMode = 0;
-        dm.PrAnalog = false;
-        cxBtnGoodAnalog->setVisible(false);
-        LayOutView(1);
-        break;
-    case 2:
-        State().AnalogMode = 1;
-        if (State().SessionType == 4)
-            RefreshCargo();
-        LayOutView(2);
-        CardRow("GridDemandInfoFunds")->setVisible(State().SessionType == 0);
-        break;
-    case 3:
-        destComb->setVisible(false);
-        if (State().SessionType == 4)
-            RefreshCargo();
-        State().AnalogMode = 0;
-        LayOutView(3);
-        CardRow("GridDemandInfoFunds")->setVisible(false);
-        if (destinationVis)
-            destination->setVisible(true);
-        break;
-    case 4:
-        destComb->setVisible(false);
-        State().AnalogMode = 0;
-        dm.PrAnalog = false;
-        if (State().SessionType == 4)
-            RefreshCargo();
-        cxBtnCargo->setVisible(false);
-        AnalogRule(4);
-        cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
-        LayOutView(4);
-        break;
-    case 5:
-        destComb->setVisible(false);
-        State().AnalogMode = 0;
-        LayOutView(5);
-        dm.PrAnalog = false;
-        AnalogRule(5);
-        cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
-        CardRow("GridDemandInfoFunds")->setVisible(false);
-        pnlOther->setVisible(true);
-        break;
-    default: return;
+    switch (AStep) {
+    case S::ClosePanel: CloseCardPanel(); break;
+    case S::LayOut: LayOutView(AView); break;
+    case S::FetchQueue: dm.UpdateAlterDemands(); break;
+    case S::RefreshCargo: RefreshCargo(); break;
+    case S::ShowCargoButton: ShowCargoButton(); break;
+    case S::HideCargoButton: cxBtnCargo->setVisible(false); break;
+    case S::IncotermLink: dm.GetIncotermDeliveryLink(); break;
+    case S::DeliveryConditionEditor: SetDeliveryConditionEditor(); break;
+    case S::AnalogModeOn: State().AnalogMode = 1; break;
+    case S::AnalogModeOff: State().AnalogMode = 0; break;
+    case S::ForgetAnalog: dm.PrAnalog = false; break;
+    case S::HideAnalogButton: cxBtnGoodAnalog->setVisible(false); break;
+    case S::AnalogRule: AnalogRule(AView); break;
+    case S::PressedView4: State().PressedButtonID = cvInfo; break;
+    case S::OfferAnalogCaption: cxBtnGoodAnalog->setText(QStringLiteral("Предложить аналог")); break;
+    case S::ViewAnalogCaption: cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги")); break;
+    case S::LoadAnalogues: dm.GoodsAnalog(AView); break;
+    case S::HideDestinationList: LotColumn("GridCombinedDemandsDBTableView1DestComb")->setVisible(false); break;
+    case S::ShowDestination: LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(true); break;
+    case S::Destinations: SetDestinations(); break;
+    case S::FundRowBySession: CardRow("GridDemandInfoFunds")->setVisible(State().SessionType == 0); break;
+    case S::HideFundRow: CardRow("GridDemandInfoFunds")->setVisible(false); break;
+    case S::OpenCounterCard: pnlOther->setVisible(true); break;
+    case S::CloseCounterCard: pnlOther->setVisible(false); break;
+    case S::HideDelAlter: cxBtnDelAlter->setVisible(false); break;
+    case S::SendCaption: SetSendCaption(); break;
+    case S::OwnDemandEditing: OwnDemandEditing(); break;
+    default: throw zd::Exception(QStringLiteral("Шаг карточки не для этого экрана"));
     }
-
-    if (sameOpen) {
-        CloseCardPanel();
-        cxBtnCargo->setVisible(false);
-        if (AView == 2 || AView == 3) {
-            cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
-            AnalogRule(AView);
-            if (AView == 3)
-                State().PressedButtonID = 4;
-        }
-        if (AView == 5)
-            cxBtnDelAlter->setVisible(false);
-        return;
-    }
-
-    const bool wasClosed = !otherOpen;
-    if (wasClosed)
-        OpenCardPanel();
-    if (AView == 5) {
-        dm.UpdateAlterDemands();
-    } else {
-        dm.UpdateDemandInfoForBtn(idDemand, AView);
-    }
-    ShowCargoButton();
-    if (AView == 2 || AView == 3) {
-        if (AView == 3 || !wasClosed)
-            dm.GetIncotermDeliveryLink();
-        cxBtnGoodAnalog->setText(QStringLiteral("Предложить аналог"));
-        AnalogRule(AView);
-        if (AView == 2) {
-            SetDestinations();
-            if (wasClosed)
-                dm.GetIncotermDeliveryLink();
-        }
-    } else if (AView == 1 && wasClosed) {
-        dm.GetIncotermDeliveryLink();
-    }
-
-    // After.
-    switch (AView) {
-    case 1:
-        if (destinationVis)
-            destination->setVisible(true);
-        closeCounterCard();
-        break;
-    case 2:
-        closeCounterCard();
-        if (destinationVis)
-            destination->setVisible(true);
-        break;
-    case 3:
-        FPrButton = 3;
-        SetDeliveryConditionEditor();
-        closeCounterCard();
-        break;
-    case 4:
-        FPrButton = 4;
-        dm.GetIncotermDeliveryLink();
-        dm.UpdateDemandInfo(idDemand, 4);
-        closeCounterCard();
-        break;
-    case 5:
-        if (State().SessionType == 4)
-            RefreshCargo();
-        break;
-    default: break;
-    }
-    FPrButton = AView;
 }
 
 void TDemandsFrame::GridDemandsDBTableView1FocusedRecordChanged(int, int current)
 {
     if (!FDemandsDataModule || !GridCombinedDemands)
         return;
-    TDemandsDataModule &dm = *FDemandsDataModule;
     // Seen also while the panel is closed, so that opening it compares with the right lot. A page
     // taken over puts the view's current row again: only another demand is a change, whatever
     // positions the view reports.
@@ -514,71 +280,17 @@ void TDemandsFrame::GridDemandsDBTableView1FocusedRecordChanged(int, int current
     LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(ListInt("DestinationVis") == 1);
     UpdateObservedButton();
     lblCurLot->setText(ListValue("NumLot").toString());
-    if (!CardPanelOpen() || current < 0)
-        return;
-    const std::int32_t idDemand = ListInt("IdDemand");
-    ui::DataGridColumn *destComb = LotColumn("GridCombinedDemandsDBTableView1DestComb");
-    switch (FPrButton) {
-    case 1:
-        destComb->setVisible(false);
-        if (changed) {
-            RefreshCargo();
-            dm.GetIncotermDeliveryLink();
-            dm.UpdateDemandInfo(idDemand, 1);
-        }
-        ShowCargoButton();
-        SetSendCaption();
-        OwnDemandEditing();
-        break;
-    case 2:
-        if (changed) {
-            dm.UpdateDemandInfo(idDemand, 2);
-            RefreshCargo();
-            dm.GoodsAnalog(2);
-            AnalogRule(2);
-            ShowCargoButton();
-            cxBtnGoodAnalog->setText(QStringLiteral("Предложить аналог"));
-            SetDestinations();
-        }
-        SetSendCaption();
-        break;
-    case 3:
-        destComb->setVisible(false);
-        if (changed) {
-            RefreshCargo();
-            LayOutView(3);
-            ShowCargoButton();
-            dm.GetIncotermDeliveryLink();
-            dm.UpdateDemandInfo(idDemand, 3);
-            SetDeliveryConditionEditor();
-            AnalogRule(3);
-            cxBtnGoodAnalog->setText(QStringLiteral("Предложить аналог"));
-        }
-        break;
-    case 4:
-        destComb->setVisible(false);
-        // The same lot again asks the server nothing: an idle open card stays quiet.
-        if (changed) {
-            RefreshCargo();
-            dm.GetIncotermDeliveryLink();
-            dm.UpdateDemandInfo(idDemand, 4);
-            cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
-            ShowCargoButton();
-            AnalogRule(4);
-        }
-        break;
-    case 5:
-        destComb->setVisible(false);
-        if (changed) {
-            LayOutView(5);
-            dm.UpdateAlterDemands();
-            AnalogRule(5);
-            cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
-            RefreshCargo();
-        }
-        break;
-    default: break;
-    }
+    FocusedLotMoved(current >= 0, changed);
+}
+
+void TDemandsFrame::FocusedLotMoved(bool AOnRow, bool AChanged)
+{
+    card_plan::TCardFacts facts = CardFacts(FPrButton);
+    facts.onRow = AOnRow;
+    facts.changed = AChanged;
+    const std::vector<card_plan::TCardStep> plan = card_plan::PlanFocusMove(facts);
+    if (!plan.empty())
+        ApplyCardPlan(plan, FPrButton, ListInt("IdDemand"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -602,7 +314,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
         }
         const int direction = State().SessionType == 4 && AStep != 0 ? -1 : 1;
         const QString actText = VatText(card.fieldByName(QStringLiteral("Act")).value());
-        if (FPrButton == 2) {
+        if (FPrButton == cvNewDemand) {
             erForGridSpinPriceoffer->setMaximum(std::nullopt);
             if (ListInt("BuyCount") > 0) {
                 dm.ChangePriceOfferInCombinedLot(direction, card.fieldByName(QStringLiteral("PriceOffer")).asFloat(),
@@ -621,7 +333,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
                 dm.SetNewPrice();
             }
         }
-        if (FPrButton == 3) {
+        if (FPrButton == cvCounter) {
             erForGridSpinPriceoffer->setMaximum(std::nullopt);
             if (State().SessionType == 4) {
                 erForGridSpinPriceoffer->setMinimum(0.0);
@@ -630,7 +342,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
                 CardRow("GridDemandInfoAct")->setStyle(edit ? Styles.StyleEdit : Styles.cxStyle15);
             }
         }
-        if (FPrButton == 5)
+        if (FPrButton == cvQueue)
             MarkCounterCard();
         if (State().TraderDirection == 1 && !card.isEmpty()) {
             if (card.fieldByName(QStringLiteral("IdClient")).asString() == QLatin1String("0")) {
@@ -699,7 +411,7 @@ void TDemandsFrame::OnPriceOfferButtonClickHandler(int ADirection)
     GridCombinedDemands->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemands->setEnabled(true); });
     const bool checkMax =
-        FPrButton == 2 && State().SessionType == 4 && !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString());
+        FPrButton == cvNewDemand && State().SessionType == 4 && !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString());
     dm.ChangePriceOfferInCombinedLot(ADirection, card.fieldByName(QStringLiteral("PriceOffer")).asFloat(), checkMax);
     dm.RecalcPrices(false, VatText(card.fieldByName(QStringLiteral("Act")).value()));
 }
@@ -710,11 +422,11 @@ void TDemandsFrame::cxBtnGoodAnalogClick()
     const TSharedData &g = Shared();
     dm.GoodsAnalog(State().PressedButtonID);
     const int rows = g.cdsGoodAnalog.recordCount();
-    if (State().PressedButtonID == 3 && rows == 0) {
+    if (State().PressedButtonID == cvCounter && rows == 0) {
         ui::showPlainMessage(QStringLiteral("Отсутствуют заявки на продажу на данную заявку на покупку"), this);
         return;
     }
-    if (State().PressedButtonID != 3 && rows < 2) {
+    if (State().PressedButtonID != cvCounter && rows < 2) {
         ui::showPlainMessage(QStringLiteral("Отсутствуют товары-аналоги, допущенные к торгам по лоту"), this);
         return;
     }
@@ -753,7 +465,7 @@ void TDemandsFrame::cxBtnCargoClick()
         form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(false);
         form.RzPanel2->setVisible(false);
     };
-    if (type == 2 && FPrButton == 3) {
+    if (type == 2 && FPrButton == cvCounter) {
         form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(g.cdsCargo.recordCount() >= 2 && noOrg == 0);
         form.RzPanel2->setVisible(noOrg == 0);
         form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->setEditable(noOrg == 0);
@@ -769,7 +481,7 @@ void TDemandsFrame::cxBtnCargoClick()
         }
         return;
     }
-    if (type == 2 && FPrButton == 5) {
+    if (type == 2 && FPrButton == cvQueue) {
         form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->setEditable(noOrg == 0);
         g.GetCargoThird(ListInt("Idgood"),
                         FDemandsDataModule->cdsAlterDemands.isEmpty()
@@ -788,11 +500,9 @@ void TDemandsFrame::btnEditDemandInfoClick()
 {
     // One request at a time: a second click while one runs, or while its card is awaited, sends
     // nothing.
-    if (m_sending || FLocked || !FDemandsDataModule || FDemandsDataModule->AwaitsCard() ||
-        !btnEditDemandInfo->isEnabled())
+    const ui::HandlerGuard once(m_sending);
+    if (!once || FLocked || !FDemandsDataModule || FDemandsDataModule->AwaitsCard() || !btnEditDemandInfo->isEnabled())
         return;
-    m_sending = true;
-    const auto done = qScopeGuard([this] { m_sending = false; });
     TDemandsDataModule &dm = *FDemandsDataModule;
     data::DataSet &card = dm.cdsDemandInfo;
     const auto num = [&card](const char *f) { return card.isEmpty() ? 0.0 : card.fieldByName(QLatin1String(f)).asFloat(); };
@@ -901,6 +611,6 @@ QList<QWidget *> TDemandsFrame::SendControls() const
 
 void TDemandsFrame::AfterUnlock()
 {
-    if (FPrButton == 1)
+    if (FPrButton == cvCorrect)
         OwnDemandEditing();
 }

@@ -1,5 +1,7 @@
 #include "client/demands/ZDDemandsScreenRules.h"
 
+#include "client/demands/ZDCardViewPlan.h"
+
 #include <algorithm>
 
 namespace demands_screen {
@@ -152,12 +154,12 @@ TSendDecision CheckSend(const TSendFacts &f)
         return std::nullopt;
     };
     switch (f.view) {
-    case 1:
+    case cvCorrect:
         if (f.lotValue <= 0)
             return refuse(lotValueRefusal);
         if (f.cost <= 0)
             return refuse(QStringLiteral("Стоимость лота не может быть отрицательной либо нулевой"));
-        if (f.checkDemandBeforAdd && !f.checkDemandBeforAdd(1))
+        if (f.checkDemandBeforAdd && !f.checkDemandBeforAdd(cvCorrect))
             return refuse(unchanged);
         if (f.correctionNeedsTerms && f.chechDemandOnNull && !f.chechDemandOnNull())
             return refuse(QStringLiteral("Поля должны быть заполнеными"));
@@ -165,7 +167,7 @@ TSendDecision CheckSend(const TSendFacts &f)
             return refuse(*m);
         d.action = TSendAction::Correction;
         return d;
-    case 2:
+    case cvNewDemand:
         if (f.sessionType == 0) {
             if (f.idClient.isEmpty())
                 return refuse(QStringLiteral("Заполните поле \"Клиент\""));
@@ -182,13 +184,13 @@ TSendDecision CheckSend(const TSendFacts &f)
             d.action = TSendAction::Demand;
         }
         return d;
-    case 3:
+    case cvCounter:
         if (f.lotValue <= 0)
             return refuse(lotValueRefusal);
         if (f.priceOffer <= 0)
             return refuse(QStringLiteral("Цена предложения не может быть отрицательной либо нулевой"));
         if (f.noOrg != 1) {
-            if (f.checkDemandBeforAdd && !f.checkDemandBeforAdd(3))
+            if (f.checkDemandBeforAdd && !f.checkDemandBeforAdd(cvCounter))
                 return refuse(unchanged);
             if (f.chechDemandOnNull && !f.chechDemandOnNull())
                 return refuse(QStringLiteral("Поля должны быть заполнеными"));

@@ -1,5 +1,6 @@
 #include "client/demands/ZDGetDemandInfoDataModuleThread.h"
 
+#include "client/demands/ZDCardViewPlan.h"
 #include "client/demands/ZDDemandReading.h"
 #include "client/misc/ZDMisc.h"
 
@@ -50,7 +51,7 @@ void TGetDemandInfoDataModuleThread::GetOwnDemandInfo(std::int32_t AIdDemand, st
     put("IdGood", d.p_ID_GOOD);
     put("BaseGood", d.p_BASE_GOOD);
     put("NumLot", d.p_NUM_LOT);
-    const bool newDemand = demands && ABtnID == 2;
+    const bool newDemand = demands && ABtnID == cvNewDemand;
     put("Act", newDemand ? d.p_ACT_Trader : d.p_ACT);
     put("ActValue", newDemand ? d.p_ACT_Trader_Value : d.p_ACT_Value);
     put("Price", d.p_PRICE);
@@ -191,7 +192,7 @@ void TGetDemandInfoDataModuleThread::GetOwnCombinedDemandInfo(std::int32_t ABtnI
         card.fieldByName(QStringLiteral("PriceOffer")).setAsFloat(cost);
         // The totals leave the rows on the last good.
         card.fieldByName(QStringLiteral("NameCountry")).setValue(rows.fieldByName(QStringLiteral("NameCountry")).value());
-        if (ABtnID == 2)
+        if (ABtnID == cvNewDemand)
             card.fieldByName(QStringLiteral("Price")).setAsFloat(cost);
     }
     card.post();

@@ -24,6 +24,11 @@ protected:
     // The demo trader in the purchase session: a buyer in the header, who corrects (direction 2).
     void SetUp() override { Make(1); }
     void TearDown() override { dm.reset(); }
+    // The card of the list's current row in `view`, as the screen asks for it.
+    void RequestListCard(std::int32_t view)
+    {
+        dm->RequestCard(dm->cdsDemandsThird.fieldByName("IdDemand").asInteger(), view, card_plan::TCardTrigger::Follow);
+    }
 
     void Make(std::int32_t naprav)
     {
@@ -65,7 +70,7 @@ protected:
         const std::size_t before = Cards();
         const int marked = alterEmptied;
         dm->SetDefaultDemandId(); // as the screen closing its card panel
-        dm->UpdateDemandThirdInfo(view);
+        RequestListCard(view);
         ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == before + 1 && Idle(); }));
         if (view == 5) {
             ASSERT_TRUE(zdtest::waitUntil([&] { return alterEmptied > marked && Idle(); }));
@@ -280,7 +285,7 @@ TEST_F(CorrectionsModel, CardIsFetchedAgainAfterACorrectionAlsoWithoutANewDemand
         // The screen asks for the card of the focused row when the page arrives, as it does.
         const int pages = refreshes;
         ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes > pages; }));
-        dm->UpdateDemandThirdInfo(1);
+        RequestListCard(1);
         Unlocked();
         EXPECT_EQ(Cards(), cards + 1) << "new id " << newId;
         EXPECT_EQ(locks, (std::vector<bool>{true, false}));
@@ -311,7 +316,7 @@ TEST_F(CorrectionsModel, CorrectionIsRefusedWhileAnotherCardIsFetchedAndNeverRes
     Card(kOwnLot, 1);
     auto hold = server.hold(QStringLiteral("GetDemandInfo"));
     const std::size_t fetches = server.requests(QStringLiteral("GetDemandInfo")).size();
-    dm->UpdateDemandThirdInfo(5); // view 5 always fetches
+    RequestListCard(5); // view 5 always fetches
     // At the server, not only begun: a card asked for after the send would be the one it waits for.
     ASSERT_TRUE(
         zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == fetches + 1; }));
@@ -327,7 +332,7 @@ TEST_F(CorrectionsModel, CorrectionIsRefusedWhileAnotherCardIsFetchedAndNeverRes
     Card(kOwnLot, 1);
     hold = server.hold(QStringLiteral("GetDemandInfo"));
     ASSERT_TRUE(dm->cdsDemandsThird.locate("NumLot", {kOtherOwnLot}));
-    dm->UpdateDemandThirdInfo(1);
+    RequestListCard(1);
     ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FDemandThirdInfoIsRunning != 0; }));
     locks.clear();
     dm->UpdateEditDemand(QStringLiteral("20"));
@@ -569,7 +574,7 @@ TEST_F(CorrectionsModel, ClearingEmptiesEverythingAndAnEmptyListAsksForNoCard)
     dm->SetDefaultDemandId();
     server.clearLog();
     const std::size_t cards = Cards();
-    dm->UpdateDemandThirdInfo(1);
+    RequestListCard(1);
     std::vector<QString> ops;
     for (const sim::LoggedCall &c : server.requests())
         ops.push_back(c.operation);

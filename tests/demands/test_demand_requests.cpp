@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(dm->cdsDemands.locate("NumLot", {numLot}));
         const std::size_t before = Cards();
         dm->SetDefaultDemandId(); // as the screen closing its card panel
-        dm->UpdateDemandInfo(id, view);
+        dm->RequestCard(id, view, card_plan::TCardTrigger::Follow);
         ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == before + 1 && dm->FDemandInfoIsRunning == 0; }));
     }
     void SetCard(const char *field, const QVariant &v)
@@ -148,7 +148,7 @@ TEST_F(DemandRequests, NothingIsSentWhileAnotherCardIsFetchedOrForAnUnknownCurre
     Card(103, 6001, 1);
     const std::size_t cards = Cards();
     auto hold = server.hold(QStringLiteral("GetDemandInfo"));
-    dm->UpdateDemandInfo(5010, 1);
+    dm->RequestCard(5010, 1, card_plan::TCardTrigger::Follow);
     ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FDemandInfoIsRunning == 1; }));
     dm->UpdateEditDemand(QStringLiteral("20"));
     dm->FBtnID = 3;
@@ -168,7 +168,7 @@ TEST_F(DemandRequests, NothingIsSentWhileAnotherCardIsFetchedOrForAnUnknownCurre
     locks.clear();
     const std::size_t fetches = server.requests(QStringLiteral("GetDemandInfo")).size();
     hold = server.hold(QStringLiteral("GetDemandInfo"));
-    dm->UpdateDemandInfo(6001, 4);
+    dm->RequestCard(6001, 4, card_plan::TCardTrigger::Follow);
     ASSERT_TRUE(
         zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == fetches + 1; }));
     dm->FBtnID = 1;

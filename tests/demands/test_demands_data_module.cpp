@@ -125,18 +125,18 @@ TEST_F(DemandsModule, CardIsFetchedOncePerDemandAndView)
     // Nothing shown and nothing asked: nothing at all happens.
     dm->cdsDemandInfo.append();
     dm->cdsDemandInfo.post();
-    dm->UpdateDemandInfo(0, 4);
+    dm->RequestCard(0, 4, card_plan::TCardTrigger::Follow);
     EXPECT_FALSE(dm->FEventGetDemandInfo->isSet());
     EXPECT_EQ(dm->cdsDemandInfo.recordCount(), 1);
 
     const auto hold = server.hold(QStringLiteral("GetDemandInfo"));
-    dm->UpdateDemandInfo(5001, 4);
+    dm->RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
     ASSERT_TRUE(zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == 1; }));
     EXPECT_EQ(dm->FDemandInfoIsRunning, 1);
-    dm->UpdateDemandInfo(5001, 4);
+    dm->RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
     EXPECT_FALSE(dm->FEventGetDemandInfo->isSet()) << "the same demand in the same view";
     dm->FIdNewDemand = 5001; // a sent demand waits for its card
-    dm->UpdateDemandInfo(5001, 4);
+    dm->RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
     EXPECT_TRUE(dm->FEventGetDemandInfo->isSet());
     dm->FIdNewDemand = 0;
     hold->release();
@@ -150,13 +150,13 @@ TEST_F(DemandsModule, CardIsFetchedOncePerDemandAndView)
 
     // Another view fetches again; the arrival of a sent demand's card unlocks the screen.
     dm->FIdNewGood = 7001;
-    dm->UpdateDemandInfo(5001, 2);
+    dm->RequestCard(5001, 2, card_plan::TCardTrigger::Follow);
     ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == 3; }));
     EXPECT_EQ(locks, std::vector<bool>{false});
     EXPECT_EQ(dm->FIdNewGood, 0);
 
     // A demand that vanished: the screen hears why and no stale card stays.
-    dm->UpdateDemandInfo(4242, 2);
+    dm->RequestCard(4242, 2, card_plan::TCardTrigger::Follow);
     ASSERT_TRUE(zdtest::waitUntil([&] { return !errors.empty(); }));
     EXPECT_EQ(errors.back(), "Заявка №4242 не найдена");
     EXPECT_TRUE(dm->cdsDemandInfo.isEmpty());
@@ -201,7 +201,8 @@ TEST_F(DemandsModule, CounterDemandChainOfViewFive)
     EXPECT_EQ(alterEmptied, 1);
     EXPECT_TRUE(dm->cdsAlterDemands.isEmpty() && dm->cdsDemandInfo.isEmpty() && dm->cdsCombinedDemands.isEmpty() &&
                 dm->cdsAlterCombinedDemands.isEmpty());
-    dm->UpdateDemandInfoForAlter();
+    dm->RequestCard(dm->cdsDemands.fieldByName("IdDemand").asInteger(), cvQueue,
+                    card_plan::TCardTrigger::CounterRows); // the counter demand's rows came
     EXPECT_FALSE(dm->FEventGetDemandInfo->isSet()) << "view 5 with an empty queue fetches no card";
 }
 
@@ -252,7 +253,7 @@ TEST_F(DemandsModule, LotCountdownEverySecond)
 TEST_F(DemandsModule, DestroyedWhileACardIsInFlightHearsNothing)
 {
     const auto hold = server.hold(QStringLiteral("GetDemandInfo"));
-    dm->UpdateDemandInfo(5001, 4);
+    dm->RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
     ASSERT_TRUE(zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == 1; }));
     dm.reset();
     const std::size_t steps = priceSteps.size();

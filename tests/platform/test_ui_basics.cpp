@@ -1,4 +1,5 @@
 #include "platform/ui/AppState.h"
+#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowMessages.h"
@@ -7,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -24,6 +27,29 @@ public:
         return QObject::event(e);
     }
 };
+
+TEST(HandlerGuard, AHandlerReachedAgainWhileItRunsStaysOutAndTheFlagClearsOnAThrowToo)
+{
+    bool running = false;
+    int runs = 0;
+    std::function<void(int)> handler = [&](int depth) {
+        const ui::HandlerGuard once(running);
+        if (!once)
+            return;
+        ++runs;
+        if (depth < 2)
+            handler(depth + 1); // reached again from inside: stays out
+        EXPECT_TRUE(running) << "an inner run that stayed out does not clear the flag";
+        if (depth == 0 && runs == 1)
+            throw std::runtime_error("failed");
+    };
+    EXPECT_THROW(handler(0), std::runtime_error);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(running) << "a failed run lets the next one in";
+    handler(1);
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(running);
+}
 
 TEST(WindowMessages, SentArriveAtOncePostedLater)
 {
