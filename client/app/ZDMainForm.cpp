@@ -385,7 +385,7 @@ void TMainForm::WMRefreshData()
         DemandsFrame->cbDemandFilter->setCurrentIndex(PendingDemandFilterIndex);
         PendingDemandFilterIndex = 0;
     } else if (plan.PendingFilter == TTradingScreen::Corrections && PendingDemandFilterThirdIndex != 0) {
-        DemandsThirdPeriodFrame->cbDemandFilterThird->setCurrentIndex(PendingDemandFilterThirdIndex);
+        DemandsThirdPeriodFrame->cbDemandFilter->setCurrentIndex(PendingDemandFilterThirdIndex);
         PendingDemandFilterThirdIndex = 0;
     }
     if (plan.TradingTabs) {

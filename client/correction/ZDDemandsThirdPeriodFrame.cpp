@@ -249,7 +249,7 @@ void TDemandsThirdPeriodFrame::InitialisationFrame(const TScreenContext &AContex
     FDemandsThirdPeriodDataModule =
         std::make_unique<TDemandsThirdPeriodDataModule>(FContext, GlobalData(), std::move(cb));
     FModule = FDemandsThirdPeriodDataModule.get();
-    GridDemands->setDataSet(&FDemandsThirdPeriodDataModule->cdsDemandsThird);
+    GridDemands->setDataSet(&FDemandsThirdPeriodDataModule->FList);
     BuildCardGrids();
     // 3.
     FNeedUpdateForFilter = false;
@@ -299,8 +299,8 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
 
     // The own card.
     GridDemandThirdInfo = new ui::RecordGridView(
-        &m.cdsDemandThirdInfo,
-        OwnCardRows(QStringLiteral("GridDemandThirdInfo"), m.cdsUslPostLinkThrid,
+        &m.FCard,
+        OwnCardRows(QStringLiteral("GridDemandThirdInfo"), m.FUslPostLink,
                     {QStringLiteral("PriceOffer"), QStringLiteral("NameGoodSAler"), QStringLiteral("GoodAnalog"),
                      QStringLiteral("NameBuyAdr"), QStringLiteral("DBMultiEditorRow1")}),
         pnlDemandOwn);
@@ -312,10 +312,10 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
         GridCombinedDemandsThird->setEnabled(false);
         const auto enable = qScopeGuard([this] { GridCombinedDemandsThird->setEnabled(true); });
-        dm.RecalcPrices(VatText(dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("Act")).value()));
+        dm.RecalcPrices(VatText(dm.FCard.fieldByName(QStringLiteral("Act")).value()));
         dm.SetNewPrice();
     });
-    erForVerticalGridCurrency->setSource(&m.cdsCurrencyThird, QStringLiteral("Value"), QStringLiteral("Value"));
+    erForVerticalGridCurrency->setSource(&m.FCurrency, QStringLiteral("Value"), QStringLiteral("Value"));
     erForVerticalGridCurrency->setOnChange([this](int, const ui::Choice &) {
         if (!FDemandsThirdPeriodDataModule)
             return;
@@ -323,14 +323,14 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         VatRateEditability();
     });
     erForVerticalGridLocation->setSource(&g.cdsLocation, QStringLiteral("Name"), QStringLiteral("Name"));
-    erForVerticalGridLookupIdUslPost->setSource(&m.cdsUslPostLinkThrid, QStringLiteral("IdUslPost"), QStringLiteral("IdEng"));
+    erForVerticalGridLookupIdUslPost->setSource(&m.FUslPostLink, QStringLiteral("IdUslPost"), QStringLiteral("IdEng"));
     erForVerticalGridLookupIdUslPost->setOnChange([this](int, const ui::Choice &) {
         StandardDeliveryTermChanged(CardRow("GridDemandThirdInfoMultiEditorUslPost"), erForVerticalGridLookupComboBoxDeliv,
                                     erForVerticalGridTextDeliv);
     });
-    erForVerticalGridLookupComboBoxDeliv->setSource(&m.cdsIncUslPostThrid, QStringLiteral("deliv_condition"),
+    erForVerticalGridLookupComboBoxDeliv->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
                                                     QStringLiteral("deliv_condition"));
-    erForVerticalGridTextDeliv->setSource(&m.cdsIncUslPostThrid, QStringLiteral("deliv_condition"),
+    erForVerticalGridTextDeliv->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
                                           QStringLiteral("deliv_condition"));
     CardRow("GridDemandThirdInfoNameVal")->setEditor(erForVerticalGridCurrency);
     CardRow("GridDemandThirdInfoAct")->setEditor(erForVerticalGridAct);
@@ -351,7 +351,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
 
     // The counter card: the queue's current row, read only.
     GridDemandThirdInfoAlter =
-        new ui::RecordGridView(&m.cdsAlterDemandsThird, CounterCardRows(QStringLiteral("GridDemandThirdInfoAlter"), true),
+        new ui::RecordGridView(&m.FQueue, CounterCardRows(QStringLiteral("GridDemandThirdInfoAlter"), true),
                                pnlDemandAlter);
     GridDemandThirdInfoAlter->setObjectName(QStringLiteral("GridDemandThirdInfoAlter"));
     static_cast<QVBoxLayout *>(pnlDemandAlter->layout())->insertWidget(1, GridDemandThirdInfoAlter, 1);
@@ -364,7 +364,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
 
     // The lot rows.
     const QList<ui::DataGridView::Column> lots = LotRowColumns(QStringLiteral("GridCombinedDemandsThird"), false);
-    GridCombinedDemandsThird = new ui::DataGridView(&m.cdsCombinedDemandsThird, lots, pClientInfo2Bottom);
+    GridCombinedDemandsThird = new ui::DataGridView(&m.FLotRows, lots, pClientInfo2Bottom);
     GridCombinedDemandsThird->setObjectName(QStringLiteral("GridCombinedDemandsThird"));
     GridCombinedDemandsThird->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
     GridCombinedDemandsThird->setColumnAutoWidth(true);
@@ -399,7 +399,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     // Narrow queues keep each caption word whole.
     queue[1].minWidth = 104;
     queue[3].minWidth = 84;
-    GridAlterDemandsThird = new ui::DataGridView(&m.cdsAlterDemandsThird, queue, pInfo2AlterDemands);
+    GridAlterDemandsThird = new ui::DataGridView(&m.FQueue, queue, pInfo2AlterDemands);
     GridAlterDemandsThird->setObjectName(QStringLiteral("GridAlterDemandsThird"));
     GridAlterDemandsThird->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
     GridAlterDemandsThird->setColumnAutoWidth(true);
@@ -484,7 +484,7 @@ void TDemandsThirdPeriodFrame::KeepFilterIndex(int AIndex)
 
 data::DataSet *TDemandsThirdPeriodFrame::DeliveryTermsOfList() const
 {
-    return FDemandsThirdPeriodDataModule ? &FDemandsThirdPeriodDataModule->cdsUslPostLinkThrid : nullptr;
+    return FDemandsThirdPeriodDataModule ? &FDemandsThirdPeriodDataModule->FUslPostLink : nullptr;
 }
 
 void TDemandsThirdPeriodFrame::SetAnalogueVisible(bool visible)
@@ -533,7 +533,7 @@ void TDemandsThirdPeriodFrame::RefreshIntarface()
 {
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     ShowPaging();
-    if (ListInt("IdDemand") != dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("IdDemand")).asInteger())
+    if (ListInt("IdDemand") != dm.FCard.fieldByName(QStringLiteral("IdDemand")).asInteger())
         FNeedUpdateForFilter = true;
     if (CardPanelOpen() && FNeedUpdateForFilter)
         dm.UpdateDemandThirdInfo(FPrButton);
@@ -541,7 +541,7 @@ void TDemandsThirdPeriodFrame::RefreshIntarface()
 
     // Analogue purchase.
     if (SessionType == 4) {
-        if (dm.cdsDemandsThird.isEmpty()) {
+        if (dm.FList.isEmpty()) {
             SetAnalogueVisible(IsGroupAnalogues == 1);
         } else {
             const std::int32_t groups = ListInt("IS_Group_Analogues");
@@ -613,7 +613,7 @@ void TDemandsThirdPeriodFrame::CloseCounterCard()
         return;
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     dm.SetDefaultDemandId();
-    for (data::DataSet *ds : {&dm.cdsAlterDemandsThird, &dm.cdsDemandThirdInfo, &dm.cdsCombinedDemandsThird})
+    for (data::DataSet *ds : {&dm.FQueue, &dm.FCard, &dm.FLotRows})
         ds->empty();
 }
 
@@ -632,7 +632,7 @@ void TDemandsThirdPeriodFrame::SetDeliveryConditionEditor()
 {
     CardRow("GridDemandThirdInfoMultiEditorUslPost")
         ->setEditor(IsFixedDelivCondition == 1 ? erForVerticalGridLookupComboBoxDeliv : erForVerticalGridTextDeliv, 1);
-    data::DataSet &link = FDemandsThirdPeriodDataModule->cdsUslPostLinkThrid;
+    data::DataSet &link = FDemandsThirdPeriodDataModule->FUslPostLink;
     IdUslPostOld = link.isEmpty() ? QString() : link.fieldByName(QStringLiteral("IdUslPost")).asString();
 }
 
@@ -779,7 +779,7 @@ void TDemandsThirdPeriodFrame::OwnDemandEditing()
 void TDemandsThirdPeriodFrame::InitialGoodRule()
 {
     ui::RecordGridRow *name = CardRow("GridDemandThirdInfoNameGood");
-    data::DataSet &card = FDemandsThirdPeriodDataModule->cdsDemandThirdInfo;
+    data::DataSet &card = FDemandsThirdPeriodDataModule->FCard;
     const bool original = !card.isEmpty() && card.fieldByName(QStringLiteral("IsOriginal")).asInteger() == 1;
     // The list row's analogue mark of this screen only: another screen's analogue rows never
     // block the choice.
@@ -828,14 +828,14 @@ void TDemandsThirdPeriodFrame::SetPriceStep(double AStep, const QString &AActVal
 
 bool TDemandsThirdPeriodFrame::QueueHasCurrentRow() const
 {
-    return FDemandsThirdPeriodDataModule && !FDemandsThirdPeriodDataModule->cdsAlterDemandsThird.isEmpty();
+    return FDemandsThirdPeriodDataModule && !FDemandsThirdPeriodDataModule->FQueue.isEmpty();
 }
 
 std::int32_t TDemandsThirdPeriodFrame::QueueInt(const char *field) const
 {
     if (!QueueHasCurrentRow())
         return 0;
-    data::Field *f = FDemandsThirdPeriodDataModule->cdsAlterDemandsThird.findField(QLatin1String(field));
+    data::Field *f = FDemandsThirdPeriodDataModule->FQueue.findField(QLatin1String(field));
     return f ? f->asInteger() : 0;
 }
 
@@ -843,7 +843,7 @@ QString TDemandsThirdPeriodFrame::QueueStatus() const
 {
     if (!QueueHasCurrentRow())
         return QString();
-    data::Field *f = FDemandsThirdPeriodDataModule->cdsAlterDemandsThird.findField(QStringLiteral("StatusDemand"));
+    data::Field *f = FDemandsThirdPeriodDataModule->FQueue.findField(QStringLiteral("StatusDemand"));
     return f ? f->asString().trimmed() : QString();
 }
 
@@ -862,7 +862,7 @@ void TDemandsThirdPeriodFrame::OnButtonClickHandler(int ADirection)
     GridCombinedDemandsThird->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemandsThird->setEnabled(true); });
     dm.ChangeCurPriceInCombinedLot(ADirection);
-    dm.RecalcPrices(VatText(dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("Act")).value()));
+    dm.RecalcPrices(VatText(dm.FCard.fieldByName(QStringLiteral("Act")).value()));
 }
 
 void TDemandsThirdPeriodFrame::GridAlterDemandsThirdDBTableViewCellClick()
@@ -989,7 +989,7 @@ void TDemandsThirdPeriodFrame::cxBtnCargoThirdClick()
     form.GridGoodCargoDBTableView1NameDoc->setVisible(several);
     if (form.exec() != QDialog::Accepted)
         return;
-    data::DataSet &card = FDemandsThirdPeriodDataModule->cdsDemandThirdInfo;
+    data::DataSet &card = FDemandsThirdPeriodDataModule->FCard;
     if (!card.isEmpty()) {
         card.edit();
         card.fieldByName(QStringLiteral("LotValue")).setAsFloat(CargoTotalValue);
@@ -1011,7 +1011,7 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
     m_sending = true;
     const auto done = qScopeGuard([this] { m_sending = false; });
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
-    data::DataSet &card = dm.cdsDemandThirdInfo;
+    data::DataSet &card = dm.FCard;
     const auto num = [&card](const char *f) { return card.isEmpty() ? 0.0 : card.fieldByName(QLatin1String(f)).asFloat(); };
     TSendFacts facts;
     facts.periodState = FContext.PeriodData->per_ID_State;

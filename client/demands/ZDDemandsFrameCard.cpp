@@ -50,7 +50,7 @@ void TDemandsFrame::CloseCardPanel()
         return;
     TDemandsDataModule &dm = *FDemandsDataModule;
     dm.SetDefaultDemandId();
-    for (data::DataSet *ds : {&dm.cdsAlterDemands, &dm.cdsDemandInfo, &dm.cdsCombinedDemands, &dm.cdsCurrency})
+    for (data::DataSet *ds : {&dm.FQueue, &dm.FCard, &dm.FLotRows, &dm.FCurrency})
         ds->empty();
 }
 
@@ -317,9 +317,9 @@ void TDemandsFrame::SetDeliveryConditionEditor()
 {
     CardRow("GridDemandInfoDBMultiEditorRow1")
         ->setEditor(IsFixedDelivCondition == 1 ? erForGridLookupComboBox : erForGridText, 1);
-    IdUslPostOld = FDemandsDataModule->cdsUslPostLink.isEmpty()
+    IdUslPostOld = FDemandsDataModule->FUslPostLink.isEmpty()
                        ? QString()
-                       : FDemandsDataModule->cdsUslPostLink.fieldByName(QStringLiteral("IdUslPost")).asString();
+                       : FDemandsDataModule->FUslPostLink.fieldByName(QStringLiteral("IdUslPost")).asString();
 }
 
 void TDemandsFrame::SetDestinations()
@@ -351,7 +351,7 @@ void TDemandsFrame::SetDestinations()
             // The text goes into DestinationBuy by the column; the code with it.
             if (written.text.isEmpty())
                 return;
-            data::DataSet &rowsSet = FDemandsDataModule->cdsCombinedDemands;
+            data::DataSet &rowsSet = FDemandsDataModule->FLotRows;
             rowsSet.setRecNo(row + 1);
             rowsSet.edit();
             rowsSet.fieldByName(QStringLiteral("CodeDestinationBuy")).setAsInteger(written.value.toInt());
@@ -590,7 +590,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
 {
     try {
         TDemandsDataModule &dm = *FDemandsDataModule;
-        data::DataSet &card = dm.cdsDemandInfo;
+        data::DataSet &card = dm.FCard;
         if (AStep != 0) {
             erForGridSpinCost->setMinimum(AStep);
             erForGridSpinPriceoffer->setMinimum(AStep);
@@ -655,7 +655,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
 
 void TDemandsFrame::FilterBranches(bool AForce)
 {
-    data::DataSet &card = FDemandsDataModule->cdsDemandInfo;
+    data::DataSet &card = FDemandsDataModule->FCard;
     data::DataSet &branches = Shared().cdsClientBranches;
     QString code = card.isEmpty() ? QString() : card.fieldByName(QStringLiteral("IdClient")).asString();
     if (code.isEmpty())
@@ -690,13 +690,13 @@ void TDemandsFrame::OnCostButtonClickHandler(int ADirection)
     GridCombinedDemands->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemands->setEnabled(true); });
     dm.ChangeCurPriceInCombinedLot(ADirection);
-    dm.RecalcPrices(true, VatText(dm.cdsDemandInfo.fieldByName(QStringLiteral("Act")).value()));
+    dm.RecalcPrices(true, VatText(dm.FCard.fieldByName(QStringLiteral("Act")).value()));
 }
 
 void TDemandsFrame::OnPriceOfferButtonClickHandler(int ADirection)
 {
     TDemandsDataModule &dm = *FDemandsDataModule;
-    data::DataSet &card = dm.cdsDemandInfo;
+    data::DataSet &card = dm.FCard;
     GridCombinedDemands->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemands->setEnabled(true); });
     const bool checkMax =
@@ -759,8 +759,8 @@ void TDemandsFrame::cxBtnCargoClick()
         form.RzPanel2->setVisible(noOrg == 0);
         form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->setEditable(noOrg == 0);
         if (form.exec() == QDialog::Accepted) {
-            data::DataSet &card = FDemandsDataModule->cdsDemandInfo;
-            data::DataSet &rows = FDemandsDataModule->cdsCombinedDemands;
+            data::DataSet &card = FDemandsDataModule->FCard;
+            data::DataSet &rows = FDemandsDataModule->FLotRows;
             card.edit();
             card.fieldByName(QStringLiteral("LotValue")).setAsFloat(CargoTotalValue);
             if (!rows.isEmpty()) {
@@ -773,9 +773,9 @@ void TDemandsFrame::cxBtnCargoClick()
     if (type == 2 && FPrButton == 5) {
         form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->setEditable(noOrg == 0);
         g.GetCargoThird(ListInt("Idgood"),
-                        FDemandsDataModule->cdsAlterDemands.isEmpty()
+                        FDemandsDataModule->FQueue.isEmpty()
                             ? 0
-                            : FDemandsDataModule->cdsAlterDemands.fieldByName(QStringLiteral("IdGoodAlter")).asInteger());
+                            : FDemandsDataModule->FQueue.fieldByName(QStringLiteral("IdGoodAlter")).asInteger());
         CargoCount = g.cdsCargo.recordCount();
     }
     readOnly();
@@ -795,7 +795,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
     m_sending = true;
     const auto done = qScopeGuard([this] { m_sending = false; });
     TDemandsDataModule &dm = *FDemandsDataModule;
-    data::DataSet &card = dm.cdsDemandInfo;
+    data::DataSet &card = dm.FCard;
     const auto num = [&card](const char *f) { return card.isEmpty() ? 0.0 : card.fieldByName(QLatin1String(f)).asFloat(); };
     const auto str = [&card](const char *f) {
         return card.isEmpty() ? QString() : card.fieldByName(QLatin1String(f)).asString();
@@ -813,7 +813,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
     facts.idClient = str("IdClient");
     facts.baseActValue = str("BaseActValue");
     facts.needsDestinations = ListInt("DestinationVis") == 1;
-    data::DataSet &rows = dm.cdsCombinedDemands;
+    data::DataSet &rows = dm.FLotRows;
     const int codeDest = rows.fieldIndex(QStringLiteral("CodeDestinationBuy"));
     for (int k = 0; k < rows.recordCount(); ++k)
         if (rows.valueAt(k, codeDest).toInt() == 0)
@@ -878,7 +878,7 @@ void TDemandsFrame::cxBtnDelAlterClick()
     if (!FDemandsDataModule)
         return;
     // The counter demand asked about is the one withdrawn, whatever the queue shows by the answer.
-    data::DataSet &queue = FDemandsDataModule->cdsAlterDemands;
+    data::DataSet &queue = FDemandsDataModule->FQueue;
     const std::int32_t idDemand = queue.isEmpty() ? 0 : queue.fieldByName(QStringLiteral("IdDemand")).asInteger();
     ui::MessageRequest box;
     box.text = QStringLiteral("Снять встречную заявку");
