@@ -23,6 +23,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+using namespace demand_shapes;
+
 using namespace demands_screen;
 using demands_frame::Amount;
 using demands_frame::Volume;
@@ -312,7 +314,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
         GridCombinedDemandsThird->setEnabled(false);
         const auto enable = qScopeGuard([this] { GridCombinedDemandsThird->setEnabled(true); });
-        dm.RecalcPrices(VatText(dm.FCard.fieldByName(QStringLiteral("Act")).value()));
+        dm.RecalcPrices(VatText(dm.FCard.field(Card::Act).value()));
         dm.SetNewPrice();
     });
     erForVerticalGridCurrency->setSource(&m.FCurrency, QStringLiteral("Value"), QStringLiteral("Value"));
@@ -423,7 +425,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
         dm.UpdateAlterDemandThirdInfo();
         GetAlterDemandInfo();
-        Shared().GetCargoThird(ListInt("Idgood"), QueueInt("IdgoodAlter"));
+        Shared().GetCargoThird(ListInt(List::IdGood), QueueInt("IdgoodAlter"));
         CargoCount = Shared().cdsCargo.recordCount();
     });
     GridAlterDemandsThird->setOnCellClick([this](int, int) { GridAlterDemandsThirdDBTableViewCellClick(); });
@@ -533,7 +535,7 @@ void TDemandsThirdPeriodFrame::RefreshIntarface()
 {
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     ShowPaging();
-    if (ListInt("IdDemand") != dm.FCard.fieldByName(QStringLiteral("IdDemand")).asInteger())
+    if (ListInt(List::IdDemand) != dm.FCard.field(Card::IdDemand).asInteger())
         FNeedUpdateForFilter = true;
     if (CardPanelOpen() && FNeedUpdateForFilter)
         dm.UpdateDemandThirdInfo(FPrButton);
@@ -544,7 +546,7 @@ void TDemandsThirdPeriodFrame::RefreshIntarface()
         if (dm.FList.isEmpty()) {
             SetAnalogueVisible(IsGroupAnalogues == 1);
         } else {
-            const std::int32_t groups = ListInt("IS_Group_Analogues");
+            const std::int32_t groups = ListInt(List::IS_Group_Analogues);
             if (groups != 0 && IsGroupAnalogues == 0)
                 IsGroupAnalogues = 1;
             SetAnalogueVisible(groups == 1);
@@ -562,7 +564,7 @@ void TDemandsThirdPeriodFrame::GridDemandsThirdDBTableView1FocusedRecordChanged(
     // A page taken over puts the view's current row again: only another demand is a change.
     const TFocusMove move = FocusMove();
     UpdateObservedButton();
-    GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt("DestinationVis") == 1);
+    GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt(List::DestinationVis) == 1);
     if (!CardPanelOpen()) {
         if (move != TFocusMove::Same)
             dm.GetIncotermDeliveryLinkThrid();
@@ -619,7 +621,7 @@ void TDemandsThirdPeriodFrame::CloseCounterCard()
 
 void TDemandsThirdPeriodFrame::RefreshCargo(std::int32_t AGoodAlter)
 {
-    Shared().GetCargoThird(ListInt("Idgood"), AGoodAlter);
+    Shared().GetCargoThird(ListInt(List::IdGood), AGoodAlter);
     CargoCount = Shared().cdsCargo.recordCount();
 }
 
@@ -633,7 +635,7 @@ void TDemandsThirdPeriodFrame::SetDeliveryConditionEditor()
     CardRow("GridDemandThirdInfoMultiEditorUslPost")
         ->setEditor(IsFixedDelivCondition == 1 ? erForVerticalGridLookupComboBoxDeliv : erForVerticalGridTextDeliv, 1);
     data::DataSet &link = FDemandsThirdPeriodDataModule->FUslPostLink;
-    IdUslPostOld = link.isEmpty() ? QString() : link.fieldByName(QStringLiteral("IdUslPost")).asString();
+    IdUslPostOld = link.isEmpty() ? QString() : link.field(UslPostLink::IdUslPost).asString();
 }
 
 void TDemandsThirdPeriodFrame::ViewButtonClick(std::int32_t AView)
@@ -678,7 +680,7 @@ void TDemandsThirdPeriodFrame::ViewButtonClick(std::int32_t AView)
         }
         ShowCargoButton();
     }
-    GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt("DestinationVis") == 1);
+    GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt(List::DestinationVis) == 1);
     FPrButton = AView;
     SetDeliveryConditionEditor();
 }
@@ -688,7 +690,7 @@ void TDemandsThirdPeriodFrame::LayOutView(std::int32_t AView)
     const bool view5 = AView == 5;
     const bool corrects = TraderDirection == 2;
     const bool type4 = SessionType == 4;
-    const bool baseGood0 = ListInt("BaseGood") == 0;
+    const bool baseGood0 = ListInt(List::BaseGood) == 0;
     pInfo2AlterDemands->setVisible(view5);
     btnCloseInfoAlter->setVisible(!view5);
     LotColumn("LotValueAlter")->setVisible(view5);
@@ -703,7 +705,7 @@ void TDemandsThirdPeriodFrame::LayOutView(std::int32_t AView)
     if (view5) {
         look("GridDemandThirdInfoNameGood", false);
         name->setEditor(nullptr);
-    } else if (corrects && baseGood0 && type4 && ListInt("pr_analog") == 1) {
+    } else if (corrects && baseGood0 && type4 && ListInt(List::PR_ANALOG) == 1) {
         look("GridDemandThirdInfoNameGood", true);
     }
     if (!corrects)
@@ -729,7 +731,7 @@ void TDemandsThirdPeriodFrame::LayOutView(std::int32_t AView)
 void TDemandsThirdPeriodFrame::DecisionColumnsRule()
 {
     // Only the lot's owner decides, in sessions of type 4, on lots open to analogue goods.
-    const bool shown = TraderDirection == 2 && OwnLot() && SessionType == 4 && ListInt("pr_analog") == 1;
+    const bool shown = TraderDirection == 2 && OwnLot() && SessionType == 4 && ListInt(List::PR_ANALOG) == 1;
     for (const char *c : {"GridAlterDemandsThirdDBTableViewDopusk", "GridAlterDemandsThirdDBTableViewReject"})
         GridAlterDemandsThird->column(QLatin1String(c))->setVisible(shown);
 }
@@ -780,11 +782,11 @@ void TDemandsThirdPeriodFrame::InitialGoodRule()
 {
     ui::RecordGridRow *name = CardRow("GridDemandThirdInfoNameGood");
     data::DataSet &card = FDemandsThirdPeriodDataModule->FCard;
-    const bool original = !card.isEmpty() && card.fieldByName(QStringLiteral("IsOriginal")).asInteger() == 1;
+    const bool original = !card.isEmpty() && card.field(Card::IsOriginal).asInteger() == 1;
     // The list row's analogue mark of this screen only: another screen's analogue rows never
     // block the choice.
-    if (FPrButton != 5 && !original && ListValue("pr_analog").toString() != QLatin1String("0") &&
-        !ListValue("pr_analog").isNull()) {
+    if (FPrButton != 5 && !original && ListValue(List::PR_ANALOG).toString() != QLatin1String("0") &&
+        !ListValue(List::PR_ANALOG).isNull()) {
         name->setEditable(true);
         name->setStyle(Styles.StyleEdit);
         name->setEditor(erForVerticalGridNameGood);
@@ -809,7 +811,7 @@ void TDemandsThirdPeriodFrame::SetPriceStep(double AStep, const QString &AActVal
         }
         // 3.
         if (TraderDirection == 2) {
-            btnCorrectDemandInfo->setText(QStringLiteral("Скорректировать лот №") + ListValue("NumLot").toString());
+            btnCorrectDemandInfo->setText(QStringLiteral("Скорректировать лот №") + ListValue(List::NumLot).toString());
             if (!btnAlterDemandApply->isHidden())
                 EnableSendControl(btnAlterDemandApply, QueueHasCurrentRow());
         }
@@ -862,7 +864,7 @@ void TDemandsThirdPeriodFrame::OnButtonClickHandler(int ADirection)
     GridCombinedDemandsThird->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemandsThird->setEnabled(true); });
     dm.ChangeCurPriceInCombinedLot(ADirection);
-    dm.RecalcPrices(VatText(dm.FCard.fieldByName(QStringLiteral("Act")).value()));
+    dm.RecalcPrices(VatText(dm.FCard.field(Card::Act).value()));
 }
 
 void TDemandsThirdPeriodFrame::GridAlterDemandsThirdDBTableViewCellClick()
@@ -884,7 +886,7 @@ void TDemandsThirdPeriodFrame::btnAlterDemandApplyClick()
     VatRateEditability();
     GetAlterDemandInfo();
     if (SessionType == 4) {
-        Shared().GetCargoThird(ListInt("Idgood"), QueueInt("IdgoodAlter"));
+        Shared().GetCargoThird(ListInt(List::IdGood), QueueInt("IdgoodAlter"));
         CargoCount = Shared().cdsCargo.recordCount();
     }
 }
@@ -992,7 +994,7 @@ void TDemandsThirdPeriodFrame::cxBtnCargoThirdClick()
     data::DataSet &card = FDemandsThirdPeriodDataModule->FCard;
     if (!card.isEmpty()) {
         card.edit();
-        card.fieldByName(QStringLiteral("LotValue")).setAsFloat(CargoTotalValue);
+        card.field(Card::LotValue).setAsFloat(CargoTotalValue);
         card.post();
     }
     GetAlterDemandInfo();
@@ -1012,13 +1014,13 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
     const auto done = qScopeGuard([this] { m_sending = false; });
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     data::DataSet &card = dm.FCard;
-    const auto num = [&card](const char *f) { return card.isEmpty() ? 0.0 : card.fieldByName(QLatin1String(f)).asFloat(); };
+    const auto num = [&card](const data::FieldKey &f) { return card.isEmpty() ? 0.0 : card.field(f).asFloat(); };
     TSendFacts facts;
     facts.periodState = FContext.PeriodData->per_ID_State;
     facts.view = 1;
     facts.sessionType = SessionType;
-    facts.lotValue = num("LotValue");
-    facts.cost = num("Cost");
+    facts.lotValue = num(Card::LotValue);
+    facts.cost = num(Card::Cost);
     facts.checkDemandBeforAdd = [&dm](std::int32_t) { return dm.CheckDemandBeforAdd(); };
     facts.chechDemandOnNull = [&dm] { return dm.ChechDemandOnNull(); };
     facts.correctionNeedsTerms = true;
@@ -1033,7 +1035,7 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
     // Clicks that queue up while the request blocks the window are swallowed with it.
     const ui::SendGuard guard;
     FMessage = 1;
-    dm.UpdateEditDemand(VatText(card.isEmpty() ? QVariant() : card.fieldByName(QStringLiteral("Act")).value()));
+    dm.UpdateEditDemand(VatText(card.isEmpty() ? QVariant() : card.field(Card::Act).value()));
     if (SessionType == 4)
         RefreshCargo(0);
 }

@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+using namespace demand_shapes;
+
 using namespace demands_screen;
 using demands_frame::Amount;
 using demands_frame::Volume;
@@ -306,16 +308,16 @@ void TDemandsFrame::BuildCardGrids()
     erForGridLookupComboBoxAct->setOnChange([this](int, const ui::Choice &) {
         // A new VAT rate: the offer and its limits again.
         TDemandsDataModule &dm = *FDemandsDataModule;
-        const QString vat = VatText(dm.FCard.fieldByName(QStringLiteral("Act")).value());
+        const QString vat = VatText(dm.FCard.field(Card::Act).value());
         dm.RecalcPrices(false, vat);
-        if (FPrButton == 2 && !IsDecimal(dm.FCard.fieldByName(QStringLiteral("BaseActValue")).asString())) {
+        if (FPrButton == 2 && !IsDecimal(dm.FCard.field(Card::BaseActValue).asString())) {
             dm.SetMaxCurPrice();
             dm.RecalcPrices(false, vat);
             dm.SetMaxCost(vat);
-            erForGridSpinPriceoffer->setMaximum(dm.FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
-            FOldPrice = dm.FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat();
+            erForGridSpinPriceoffer->setMaximum(dm.FCard.field(Card::PriceOffer).asFloat());
+            FOldPrice = dm.FCard.field(Card::PriceOffer).asFloat();
         } else if (FPrButton == 2) {
-            erForGridSpinPriceoffer->setMaximum(dm.FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+            erForGridSpinPriceoffer->setMaximum(dm.FCard.field(Card::PriceOffer).asFloat());
         }
         dm.SetNewPrice();
     });
@@ -406,9 +408,9 @@ void TDemandsFrame::BuildCardGrids()
         if (!CardPanelOpen() || FPrButton != 5 || previous < 0 || current < 0 || previous == current)
             return;
         TDemandsDataModule &dm = *FDemandsDataModule;
-        dm.UpdateAlterDemandInfo(dm.FQueue.fieldByName(QStringLiteral("IdDemand")).asInteger());
+        dm.UpdateAlterDemandInfo(dm.FQueue.field(Queue::IdDemand).asInteger());
         MarkCounterCard();
-        Shared().GetCargoThird(ListInt("Idgood"), dm.FQueue.fieldByName(QStringLiteral("IdGood")).asInteger());
+        Shared().GetCargoThird(ListInt(List::IdGood), dm.FQueue.field(Queue::IdGood).asInteger());
         CargoCount = Shared().cdsCargo.recordCount();
     });
 }
@@ -508,7 +510,7 @@ void TDemandsFrame::ApplyPeriodLayout()
         }
         if (dm.FList.isEmpty()) {
             SetListAnalogueVisible(IsGroupAnalogues == 1);
-        } else if (dm.FList.fieldByName(QStringLiteral("IS_Group_Analogues")).asInteger() == 1) {
+        } else if (dm.FList.field(List::IS_Group_Analogues).asInteger() == 1) {
             if (IsGroupAnalogues == 0)
                 IsGroupAnalogues = 1;
             SetListAnalogueVisible(true);
@@ -626,10 +628,10 @@ void TDemandsFrame::RefreshIntarface()
         lblRefreshTime->setText(t);
     }
     ShowPaging();
-    if (ListInt("IdDemand") != dm.FCard.fieldByName(QStringLiteral("IdDemand")).asInteger())
+    if (ListInt(List::IdDemand) != dm.FCard.field(Card::IdDemand).asInteger())
         FNeedUpdateForFilter = true;
     if (CardPanelOpen() && FNeedUpdateForFilter)
-        dm.UpdateDemandInfo(ListInt("IdDemand"), FPrButton);
+        dm.UpdateDemandInfo(ListInt(List::IdDemand), FPrButton);
     FNeedUpdateForFilter = false;
 }
 

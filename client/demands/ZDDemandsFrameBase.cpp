@@ -34,6 +34,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+using namespace demand_shapes;
+
 using namespace demands_screen;
 
 namespace {
@@ -659,26 +661,26 @@ void TDemandsFrameBase::btnPreviousLotClick()
         dm.UpdateDemands(dm.FFrameNum - 1);
 }
 
-std::int32_t TDemandsFrameBase::ListInt(const char *field) const
+std::int32_t TDemandsFrameBase::ListInt(const data::FieldKey &field) const
 {
     return ListValue(field).toInt();
 }
 
-QVariant TDemandsFrameBase::ListValue(const char *field) const
+QVariant TDemandsFrameBase::ListValue(const data::FieldKey &field) const
 {
     if (!FModule || FModule->FList.isEmpty())
         return {};
-    return FModule->FList.fieldByName(QLatin1String(field)).value();
+    return FModule->FList.field(field).value();
 }
 
 bool TDemandsFrameBase::OwnLot() const
 {
-    return ListInt("IdTrader") == FContext.SOAPHeader->ID_Trader;
+    return ListInt(List::IdTrader) == FContext.SOAPHeader->ID_Trader;
 }
 
 void TDemandsFrameBase::UpdateObservedButton()
 {
-    const bool observed = ListInt("PrObserved") == 1;
+    const bool observed = ListInt(List::PrObserved) == 1;
     cxBtnObserved->setText(observed ? QStringLiteral("Удалить из наблюдаемых заявок")
                                     : QStringLiteral("Добавить заявку в наблюдаемые"));
     cxBtnObserved->setProperty("tag", observed ? 0 : 1);
@@ -688,7 +690,7 @@ TDemandsFrameBase::TFocusMove TDemandsFrameBase::FocusMove()
 {
     if (!FModule || FModule->FList.isEmpty())
         return TFocusMove::Same;
-    const std::pair<std::int32_t, std::int32_t> now{ListInt("IdDemand"), ListInt("NumLot")};
+    const std::pair<std::int32_t, std::int32_t> now{ListInt(List::IdDemand), ListInt(List::NumLot)};
     const TFocusMove move = !m_focusedRecord          ? TFocusMove::First
                             : *m_focusedRecord != now ? TFocusMove::Other
                                                       : TFocusMove::Same;
@@ -791,33 +793,31 @@ std::optional<data::CellStyle> TDemandsFrameBase::QueueRowStyle(ui::DataGridView
 void TDemandsFrameBase::StandardDeliveryTermChanged(ui::RecordGridRow *ARow, ui::EditorItem *AFixed, ui::EditorItem *AFree)
 {
     TDemandsDataModuleBase &dm = *FModule;
-    const QString term = dm.FCard.fieldByName(QStringLiteral("IdUslPost")).asString();
+    const QString term = dm.FCard.field(Card::IdUslPost).asString();
     if (term == IdUslPostOld)
         return;
-    dm.GetIncDelivCondLink(ListInt("Idgood"), term.toInt());
+    dm.GetIncDelivCondLink(ListInt(List::IdGood), term.toInt());
     data::DataSet &link = dm.FUslPostLink;
-    const int pos = link.find(QStringLiteral("IdUslPost"), {term});
+    const int pos = link.find(UslPostLink::IdUslPost, term);
     const bool fixed =
-        pos >= 0 && link.valueAt(pos, link.fieldIndex(QStringLiteral("is_fixed_deliv_condition_agri"))).toInt() == 1;
+        pos >= 0 && link.valueAt(pos, link.field(UslPostLink::is_fixed_deliv_condition_agri).index()).toInt() == 1;
     ARow->setEditor(fixed ? AFixed : AFree, 1);
     IdUslPostOld = term;
     dm.FCard.edit();
-    dm.FCard.fieldByName(QStringLiteral("DeliveryCondition")).setAsString(QString());
+    dm.FCard.field(Card::DeliveryCondition).setAsString(QString());
     dm.FCard.post();
 }
 
 void TDemandsFrameBase::PutGoodIntoCard(const std::function<void()> &APut)
 {
     data::DataSet &card = FModule->FCard;
-    const auto str = [&card](const char *f) {
-        return card.isEmpty() ? QString() : card.fieldByName(QLatin1String(f)).asString();
-    };
-    const QString oldTnved = str("CodeTNVED");
-    const QString oldPacket = str("packet");
+    const auto str = [&card](const data::FieldKey &f) { return card.isEmpty() ? QString() : card.field(f).asString(); };
+    const QString oldTnved = str(Card::CodeTNVED);
+    const QString oldPacket = str(Card::packet);
     APut();
     card.edit();
-    card.fieldByName(QStringLiteral("AddInformation"))
-        .setAsString(RewriteAddInformation(str("AddInformation"), oldTnved, str("CodeTNVED"), oldPacket, str("packet")));
+    card.field(Card::AddInformation)
+        .setAsString(RewriteAddInformation(str(Card::AddInformation), oldTnved, str(Card::CodeTNVED), oldPacket, str(Card::packet)));
     card.post();
 }
 
@@ -833,7 +833,7 @@ double TDemandsFrameBase::StepCostOverLot(double AStep, const QString &AActValue
         vat = 0;
     double sum = 0;
     data::DataSet &rows = FModule->FLotRows;
-    const int lotValue = rows.fieldIndex(QStringLiteral("LotValue"));
+    const int lotValue = rows.field(Rows::LotValue).index();
     for (int k = 0; k < rows.recordCount(); ++k) {
         const double v = rows.valueAt(k, lotValue).toDouble();
         sum += RoundCurrency(ACurrency, AStep * v) +
@@ -1009,7 +1009,7 @@ void TDemandsFrameBase::cxBtnObservedClick()
     if (!FModule)
         return;
     // What the question names is what is sent, even if a page comes in while it is asked.
-    const std::int32_t idDemand = ListInt("IdDemand");
+    const std::int32_t idDemand = ListInt(List::IdDemand);
     const std::int32_t tag = cxBtnObserved->property("tag").toInt();
     ui::MessageRequest box;
     box.text = cxBtnObserved->text();

@@ -27,6 +27,8 @@
 #include <QScopeGuard>
 #include <QSplitter>
 
+using namespace demand_shapes;
+
 using namespace demands_screen;
 
 namespace {
@@ -75,7 +77,7 @@ void TDemandsFrame::AnalogRule(std::int32_t AView)
         cxBtnGoodAnalog->setVisible(true);
         return;
     }
-    if (AView == 3 && type == 2 && IsSpecialFirstPeriod && ListValue("PR_ANALOG").toString() == QLatin1String("1") &&
+    if (AView == 3 && type == 2 && IsSpecialFirstPeriod && ListValue(List::PR_ANALOG).toString() == QLatin1String("1") &&
         cxBtnGoodAnalog->text() == QStringLiteral("Предложить аналог")) {
         cxBtnGoodAnalog->setVisible(true);
         return;
@@ -85,7 +87,7 @@ void TDemandsFrame::AnalogRule(std::int32_t AView)
 
 void TDemandsFrame::RefreshCargo()
 {
-    Shared().GetCargoThird(ListInt("Idgood"), 0);
+    Shared().GetCargoThird(ListInt(List::IdGood), 0);
     CargoCount = Shared().cdsCargo.recordCount();
 }
 
@@ -97,7 +99,7 @@ void TDemandsFrame::ShowCargoButton()
 
 void TDemandsFrame::SetSendCaption()
 {
-    const QString lot = ListValue("NumLot").toString();
+    const QString lot = ListValue(List::NumLot).toString();
     switch (FPrButton) {
     case 1: btnEditDemandInfo->setText(QStringLiteral("Скорректировать лот №") + lot); break;
     case 2:
@@ -181,7 +183,7 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
     const bool alterColumns = AView == 5;
     column("GridCombinedDemandsDBTableView1LotValueAlter", alterColumns, std::nullopt);
     column("GridCombinedDemandsDBTableView1CurPriceAlter", alterColumns, std::nullopt);
-    column("GridCombinedDemandsDBTableView1DestComb", AView == 2 && ListInt("DestinationVis") == 1, std::nullopt);
+    column("GridCombinedDemandsDBTableView1DestComb", AView == 2 && ListInt(List::DestinationVis) == 1, std::nullopt);
 
     switch (AView) {
     case 1:
@@ -232,7 +234,7 @@ void TDemandsFrame::LayOutView(std::int32_t AView)
             row("GridDemandInfoPriceOffer", Look::Edit);
             row("GridDemandInfoAct", Look::ReadOnly);
             row("GridDemandInfoNameVal",
-                ListInt("BaseGood") == 0 && SessionType == 4 ? Look::Edit : Look::ReadOnly);
+                ListInt(List::BaseGood) == 0 && SessionType == 4 ? Look::Edit : Look::ReadOnly);
             row("GridDemandInfoPriceStep", Look::Shown);
             row("GridDemandInfoLocation", Look::Edit);
             sameAs(Look::Edit);
@@ -319,13 +321,13 @@ void TDemandsFrame::SetDeliveryConditionEditor()
         ->setEditor(IsFixedDelivCondition == 1 ? erForGridLookupComboBox : erForGridText, 1);
     IdUslPostOld = FDemandsDataModule->FUslPostLink.isEmpty()
                        ? QString()
-                       : FDemandsDataModule->FUslPostLink.fieldByName(QStringLiteral("IdUslPost")).asString();
+                       : FDemandsDataModule->FUslPostLink.field(UslPostLink::IdUslPost).asString();
 }
 
 void TDemandsFrame::SetDestinations()
 {
     ui::DataGridColumn *column = LotColumn("GridCombinedDemandsDBTableView1DestComb");
-    if (ListInt("DestinationVis") != 1) {
+    if (ListInt(List::DestinationVis) != 1) {
         column->setVisible(false);
         return;
     }
@@ -335,8 +337,8 @@ void TDemandsFrame::SetDestinations()
     erForGrodComb->clear();
     std::vector<std::pair<QString, QString>> rows;
     data::DataSet &dest = dm.cdsLotDestination;
-    const int names = dest.fieldIndex(QStringLiteral("Destination"));
-    const int codes = dest.fieldIndex(QStringLiteral("CodeDestination"));
+    const int names = dest.field(Destination::Destination).index();
+    const int codes = dest.field(Destination::CodeDestination).index();
     for (int k = 0; k < dest.recordCount(); ++k)
         rows.emplace_back(dest.valueAt(k, names).toString(), dest.valueAt(k, codes).toString());
     std::vector<int> malformed;
@@ -354,7 +356,7 @@ void TDemandsFrame::SetDestinations()
             data::DataSet &rowsSet = FDemandsDataModule->FLotRows;
             rowsSet.setRecNo(row + 1);
             rowsSet.edit();
-            rowsSet.fieldByName(QStringLiteral("CodeDestinationBuy")).setAsInteger(written.value.toInt());
+            rowsSet.field(Rows::CodeDestinationBuy).setAsInteger(written.value.toInt());
             rowsSet.post();
         });
     }
@@ -374,8 +376,8 @@ void TDemandsFrame::ViewButtonClick(std::int32_t AView)
     if (!FDemandsDataModule || FLocked)
         return;
     TDemandsDataModule &dm = *FDemandsDataModule;
-    const std::int32_t idDemand = ListInt("IdDemand");
-    const bool destinationVis = ListInt("DestinationVis") == 1;
+    const std::int32_t idDemand = ListInt(List::IdDemand);
+    const bool destinationVis = ListInt(List::DestinationVis) == 1;
     ui::DataGridColumn *destComb = LotColumn("GridCombinedDemandsDBTableView1DestComb");
     ui::DataGridColumn *destination = LotColumn("GridCombinedDemandsDBTableViewdestination");
     const bool sameOpen = CardPanelOpen() && FPrButton == AView;
@@ -512,12 +514,12 @@ void TDemandsFrame::GridDemandsDBTableView1FocusedRecordChanged(int, int current
     // taken over puts the view's current row again: only another demand is a change, whatever
     // positions the view reports.
     const bool changed = FocusMove() == TFocusMove::Other;
-    LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(ListInt("DestinationVis") == 1);
+    LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(ListInt(List::DestinationVis) == 1);
     UpdateObservedButton();
-    lblCurLot->setText(ListValue("NumLot").toString());
+    lblCurLot->setText(ListValue(List::NumLot).toString());
     if (!CardPanelOpen() || current < 0)
         return;
-    const std::int32_t idDemand = ListInt("IdDemand");
+    const std::int32_t idDemand = ListInt(List::IdDemand);
     ui::DataGridColumn *destComb = LotColumn("GridCombinedDemandsDBTableView1DestComb");
     switch (FPrButton) {
     case 1:
@@ -602,22 +604,22 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
             }
         }
         const int direction = SessionType == 4 && AStep != 0 ? -1 : 1;
-        const QString actText = VatText(card.fieldByName(QStringLiteral("Act")).value());
+        const QString actText = VatText(card.field(Card::Act).value());
         if (FPrButton == 2) {
             erForGridSpinPriceoffer->setMaximum(std::nullopt);
-            if (ListInt("BuyCount") > 0) {
-                dm.ChangePriceOfferInCombinedLot(direction, card.fieldByName(QStringLiteral("PriceOffer")).asFloat(),
+            if (ListInt(List::BuyCount) > 0) {
+                dm.ChangePriceOfferInCombinedLot(direction, card.field(Card::PriceOffer).asFloat(),
                                                  SessionType == 4 &&
-                                                     !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString()));
+                                                     !IsDecimal(card.field(Card::BaseActValue).asString()));
                 dm.RecalcPrices(false, actText);
             }
             if (SessionType == 4) {
-                erForGridSpinPriceoffer->setMaximum(card.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+                erForGridSpinPriceoffer->setMaximum(card.field(Card::PriceOffer).asFloat());
                 CardRow("GridDemandInfoAct")->setEditable(true);
                 CardRow("GridDemandInfoAct")->setStyle(Styles.StyleEdit);
             }
             dm.SaveMaxCurPrice();
-            if (SessionType == 4 && !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString())) {
+            if (SessionType == 4 && !IsDecimal(card.field(Card::BaseActValue).asString())) {
                 dm.SetMaxCost(actText);
                 dm.SetNewPrice();
             }
@@ -634,18 +636,18 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
         if (FPrButton == 5)
             MarkCounterCard();
         if (TraderDirection == 1 && !card.isEmpty()) {
-            if (card.fieldByName(QStringLiteral("IdClient")).asString() == QLatin1String("0")) {
+            if (card.field(Card::IdClient).asString() == QLatin1String("0")) {
                 data::DataSet &clients = Shared().cdsTraderClients;
                 if (!clients.isEmpty()) {
                     card.edit();
-                    card.fieldByName(QStringLiteral("IdClient")).setAsString(
+                    card.field(Card::IdClient).setAsString(
                         clients.fieldByName(QStringLiteral("CodeClient")).asString());
                     card.post();
                 }
             }
             FilterBranches(false);
         }
-        FOldPrice = card.isEmpty() ? 0 : card.fieldByName(QStringLiteral("PriceOffer")).asFloat();
+        FOldPrice = card.isEmpty() ? 0 : card.field(Card::PriceOffer).asFloat();
         if (ANeedRefreshDemandInfo)
             dm.SaveInfoDemand();
     } catch (const std::exception &e) {
@@ -657,7 +659,7 @@ void TDemandsFrame::FilterBranches(bool AForce)
 {
     data::DataSet &card = FDemandsDataModule->FCard;
     data::DataSet &branches = Shared().cdsClientBranches;
-    QString code = card.isEmpty() ? QString() : card.fieldByName(QStringLiteral("IdClient")).asString();
+    QString code = card.isEmpty() ? QString() : card.field(Card::IdClient).asString();
     if (code.isEmpty())
         code = QStringLiteral("0");
     const int codeField = branches.fieldIndex(QStringLiteral("CodeClient"));
@@ -665,10 +667,10 @@ void TDemandsFrame::FilterBranches(bool AForce)
     branches.setFiltered(true);
     if (card.isEmpty())
         return;
-    const bool noBranch = card.fieldByName(QStringLiteral("BranchID")).asInteger() == 0;
+    const bool noBranch = card.field(Card::BranchID).asInteger() == 0;
     if ((AForce || noBranch) && !branches.isEmpty()) {
         card.edit();
-        card.fieldByName(QStringLiteral("BranchID")).setAsInteger(branches.fieldByName(QStringLiteral("BranchID")).asInteger());
+        card.field(Card::BranchID).setAsInteger(branches.fieldByName(QStringLiteral("BranchID")).asInteger());
         card.post();
     }
 }
@@ -690,7 +692,7 @@ void TDemandsFrame::OnCostButtonClickHandler(int ADirection)
     GridCombinedDemands->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemands->setEnabled(true); });
     dm.ChangeCurPriceInCombinedLot(ADirection);
-    dm.RecalcPrices(true, VatText(dm.FCard.fieldByName(QStringLiteral("Act")).value()));
+    dm.RecalcPrices(true, VatText(dm.FCard.field(Card::Act).value()));
 }
 
 void TDemandsFrame::OnPriceOfferButtonClickHandler(int ADirection)
@@ -700,9 +702,9 @@ void TDemandsFrame::OnPriceOfferButtonClickHandler(int ADirection)
     GridCombinedDemands->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemands->setEnabled(true); });
     const bool checkMax =
-        FPrButton == 2 && SessionType == 4 && !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString());
-    dm.ChangePriceOfferInCombinedLot(ADirection, card.fieldByName(QStringLiteral("PriceOffer")).asFloat(), checkMax);
-    dm.RecalcPrices(false, VatText(card.fieldByName(QStringLiteral("Act")).value()));
+        FPrButton == 2 && SessionType == 4 && !IsDecimal(card.field(Card::BaseActValue).asString());
+    dm.ChangePriceOfferInCombinedLot(ADirection, card.field(Card::PriceOffer).asFloat(), checkMax);
+    dm.RecalcPrices(false, VatText(card.field(Card::Act).value()));
 }
 
 void TDemandsFrame::cxBtnGoodAnalogClick()
@@ -762,20 +764,20 @@ void TDemandsFrame::cxBtnCargoClick()
             data::DataSet &card = FDemandsDataModule->FCard;
             data::DataSet &rows = FDemandsDataModule->FLotRows;
             card.edit();
-            card.fieldByName(QStringLiteral("LotValue")).setAsFloat(CargoTotalValue);
+            card.field(Card::LotValue).setAsFloat(CargoTotalValue);
             if (!rows.isEmpty()) {
                 rows.edit();
-                rows.fieldByName(QStringLiteral("LotValue")).setAsFloat(CargoTotalValue);
+                rows.field(Rows::LotValue).setAsFloat(CargoTotalValue);
             }
         }
         return;
     }
     if (type == 2 && FPrButton == 5) {
         form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->setEditable(noOrg == 0);
-        g.GetCargoThird(ListInt("Idgood"),
+        g.GetCargoThird(ListInt(List::IdGood),
                         FDemandsDataModule->FQueue.isEmpty()
                             ? 0
-                            : FDemandsDataModule->FQueue.fieldByName(QStringLiteral("IdGoodAlter")).asInteger());
+                            : FDemandsDataModule->FQueue.field(Queue::IdGoodAlter).asInteger());
         CargoCount = g.cdsCargo.recordCount();
     }
     readOnly();
@@ -796,25 +798,23 @@ void TDemandsFrame::btnEditDemandInfoClick()
     const auto done = qScopeGuard([this] { m_sending = false; });
     TDemandsDataModule &dm = *FDemandsDataModule;
     data::DataSet &card = dm.FCard;
-    const auto num = [&card](const char *f) { return card.isEmpty() ? 0.0 : card.fieldByName(QLatin1String(f)).asFloat(); };
-    const auto str = [&card](const char *f) {
-        return card.isEmpty() ? QString() : card.fieldByName(QLatin1String(f)).asString();
-    };
+    const auto num = [&card](const data::FieldKey &f) { return card.isEmpty() ? 0.0 : card.field(f).asFloat(); };
+    const auto str = [&card](const data::FieldKey &f) { return card.isEmpty() ? QString() : card.field(f).asString(); };
 
     TSendFacts facts;
     facts.periodState = FContext.PeriodData->per_ID_State;
     facts.view = FPrButton;
     facts.sessionType = SessionType;
     facts.noOrg = Shared().FSessionData.s_IsCpNoOrg;
-    facts.lotValue = num("LotValue");
-    facts.cost = num("Cost");
-    facts.priceOffer = num("PriceOffer");
+    facts.lotValue = num(Card::LotValue);
+    facts.cost = num(Card::Cost);
+    facts.priceOffer = num(Card::PriceOffer);
     facts.oldPrice = FOldPrice;
-    facts.idClient = str("IdClient");
-    facts.baseActValue = str("BaseActValue");
-    facts.needsDestinations = ListInt("DestinationVis") == 1;
+    facts.idClient = str(Card::IdClient);
+    facts.baseActValue = str(Card::BaseActValue);
+    facts.needsDestinations = ListInt(List::DestinationVis) == 1;
     data::DataSet &rows = dm.FLotRows;
-    const int codeDest = rows.fieldIndex(QStringLiteral("CodeDestinationBuy"));
+    const int codeDest = rows.field(Rows::CodeDestinationBuy).index();
     for (int k = 0; k < rows.recordCount(); ++k)
         if (rows.valueAt(k, codeDest).toInt() == 0)
             facts.everyRowHasDestination = false;
@@ -828,7 +828,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
         ShowError(*decision.refusal);
         return;
     }
-    const QString vat = VatText(card.isEmpty() ? QVariant() : card.fieldByName(QStringLiteral("Act")).value());
+    const QString vat = VatText(card.isEmpty() ? QVariant() : card.field(Card::Act).value());
     switch (decision.action) {
     case TSendAction::Correction: {
         // Clicks that queue up while the request blocks the window are swallowed with it.
@@ -838,7 +838,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
         break;
     }
     case TSendAction::Demand: {
-        if (SessionType == 4 && card.fieldByName(QStringLiteral("p_Is_First_Rate")).asInteger() == 0) {
+        if (SessionType == 4 && card.field(Card::p_Is_First_Rate).asInteger() == 0) {
             // An analogue good may be offered first; cancelling the form ends the send.
             dm.GoodsAnalog(2);
             const TSharedData &g = Shared();
@@ -864,7 +864,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
         FMessage = 3;
         dm.UpdateAddAlterDemand(vat);
         if (SessionType == 4) {
-            Shared().GetCargoThird(ListInt("Idgood"), 0);
+            Shared().GetCargoThird(ListInt(List::IdGood), 0);
             CargoCount = Shared().cdsCargo.recordCount();
         }
         break;
@@ -879,7 +879,7 @@ void TDemandsFrame::cxBtnDelAlterClick()
         return;
     // The counter demand asked about is the one withdrawn, whatever the queue shows by the answer.
     data::DataSet &queue = FDemandsDataModule->FQueue;
-    const std::int32_t idDemand = queue.isEmpty() ? 0 : queue.fieldByName(QStringLiteral("IdDemand")).asInteger();
+    const std::int32_t idDemand = queue.isEmpty() ? 0 : queue.field(Queue::IdDemand).asInteger();
     ui::MessageRequest box;
     box.text = QStringLiteral("Снять встречную заявку");
     box.caption = QStringLiteral("Заявки");
