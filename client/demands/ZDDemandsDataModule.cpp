@@ -427,14 +427,14 @@ bool TDemandsDataModule::GoodsAnalog(std::int32_t pr_button)
     const QString edIzm = Text(FList, List::EdIzm);
     ReadLookup(analog, response, [&](const soap::TextTable &t, int r) {
         ReadGoodFields(analog, t, r);
-        Set(analog, "NameEdIzmBuy", edIzm);
-        Set(analog, "ID_COUNTRY", t.fieldString(r, 8));
-        Set(analog, "CodeCountry", t.fieldString(r, 8));
-        Set(analog, "NameCountry", t.fieldString(r, 9));
+        SetGood(analog, Good::NameEdIzmBuy, edIzm);
+        SetGood(analog, Good::ID_COUNTRY, t.fieldString(r, 8));
+        SetGood(analog, Good::CodeCountry, t.fieldString(r, 8));
+        SetGood(analog, Good::NameCountry, t.fieldString(r, 9));
         if (!fields) {
             const QString country = t.fieldString(r, 11);
-            Set(analog, "NameCountry", country.isEmpty() ? QStringLiteral("-") : country);
-            Set(analog, "CodeCountry", t.fieldString(r, 10));
+            SetGood(analog, Good::NameCountry, country.isEmpty() ? QStringLiteral("-") : country);
+            SetGood(analog, Good::CodeCountry, t.fieldString(r, 10));
         }
     });
     return result;

@@ -338,16 +338,6 @@ void TDemandsDataModuleBase::ClearAllDataSets()
         FCallBacks.RefreshIntarface();
 }
 
-QString TDemandsDataModuleBase::Text(const data::DataSet &ds, const char *field)
-{
-    return ds.fieldByName(QString::fromLatin1(field)).asString();
-}
-
-void TDemandsDataModuleBase::Set(data::DataSet &ds, const char *field, const QVariant &value)
-{
-    ds.fieldByName(QString::fromLatin1(field)).setValue(value);
-}
-
 double TDemandsDataModuleBase::GetLotValue() const
 {
     const int field = FLotRows.field(Rows::LotValue).index();
@@ -481,12 +471,17 @@ QString TDemandsDataModuleBase::GoodText(const data::DataSet &AGood, const data:
     return AGood.fieldByName(QString(AField.name())).asString();
 }
 
+void TDemandsDataModuleBase::SetGood(data::DataSet &AGood, const data::FieldKey &AField, const QVariant &AValue)
+{
+    AGood.fieldByName(QString(AField.name())).setValue(AValue);
+}
+
 void TDemandsDataModuleBase::ReadGoodFields(data::DataSet &ds, const soap::TextTable &t, int r)
 {
     int pos = 0;
     for (const data::FieldKey *f : {&Good::NameGood, &Good::Wood, &Good::Marka, &Good::CodeTNVED, &Good::Size_Good,
                                     &Good::Sort, &Good::standart, &Good::packet})
-        ds.fieldByName(QString(f->name())).setValue(t.fieldString(r, pos++));
+        SetGood(ds, *f, t.fieldString(r, pos++));
 }
 
 void TDemandsDataModuleBase::SaveCardSnapshot(const data::FieldKey &APriceField)

@@ -298,9 +298,11 @@ protected:
     // which is left in edit for the caller's further fields; `ANameEnd` closes the shown name.
     void PutGoodIntoCard(const data::DataSet &AGood, const QString &ANameEnd);
     // The first eight fields of an analogue-goods row (name to packing).
-    // Both go by the good keys' names: the global data module's analogue list has no shape.
     static void ReadGoodFields(data::DataSet &ds, const soap::TextTable &t, int r);
+    // A good's field by the good key's name: the global data module's analogue list, which the
+    // core declares, has no shape.
     static QString GoodText(const data::DataSet &AGood, const data::FieldKey &AField);
+    static void SetGood(data::DataSet &AGood, const data::FieldKey &AField, const QVariant &AValue);
     bool CheckLotValues(const data::Field &price, const QString &AFieldCaption, QString &AErrorMsg);
 
     // Field change handlers' shared steps: after a current price moved, the card's totals, the
@@ -351,14 +353,11 @@ protected:
         QVariantList m_key;
     };
 
-    // Reads and writes on the current record, by key; by name only for the global data module's
-    // lists, which are declared without a shape.
+    // Reads and writes on the current record, by key.
     static double Float(const data::DataSet &ds, const data::FieldKey &field) { return ds.field(field).asFloat(); }
     static std::int32_t Int(const data::DataSet &ds, const data::FieldKey &field) { return ds.field(field).asInteger(); }
     static QString Text(const data::DataSet &ds, const data::FieldKey &field) { return ds.field(field).asString(); }
     static void Set(data::DataSet &ds, const data::FieldKey &field, const QVariant &value) { ds.field(field).setValue(value); }
-    static QString Text(const data::DataSet &ds, const char *field);
-    static void Set(data::DataSet &ds, const char *field, const QVariant &value);
 
     TAppSettings &FOwnAppSettings;
     const TTraderHeader &FOwnSOAPHeader;
