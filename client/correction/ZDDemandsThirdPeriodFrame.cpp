@@ -410,7 +410,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     pInfo2AlterDemands->layout()->addWidget(GridAlterDemandsThird);
     const auto statusAt = [this](int row) {
         data::DataSet *ds = GridAlterDemandsThird->dataSet();
-        return ds->valueAt(row, ds->fieldIndex(QStringLiteral("StatusDemand"))).toString().trimmed();
+        return ds->valueAt(row, ds->field(Queue::StatusDemand).index()).toString().trimmed();
     };
     GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))
         ->setRowEditor([this, statusAt](int row) { return statusAt(row) == kAdmitted ? btnDopuskLock : btnDopuskUnlock; });

@@ -181,7 +181,7 @@ TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptio
     at("DeliveryCondition").def.text = [this](int row, const QString &text) {
         // The delivery term's short name, a blank, the condition.
         data::DataSet *ds = GridDemands->dataSet();
-        const QVariant id = ds->valueAt(row, ds->fieldIndex(QStringLiteral("IdUslPost")));
+        const QVariant id = ds->valueAt(row, ds->field(List::IdUslPost).index());
         QString term;
         if (data::DataSet *terms = DeliveryTermsOfList()) {
             const int pos = terms->find(QStringLiteral("IdUslPost"), {id});
@@ -203,8 +203,8 @@ TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptio
     GridDemands->setMinimumWidth(300);
     GridDemands->setStyleHook([this](int row, int, bool current) -> std::optional<data::CellStyle> {
         data::DataSet *ds = GridDemands->dataSet();
-        const QVariant trader = ds->valueAt(row, ds->fieldIndex(QStringLiteral("IdTrader")));
-        const QVariant corrected = ds->valueAt(row, ds->fieldIndex(QStringLiteral("PrCorrect")));
+        const QVariant trader = ds->valueAt(row, ds->field(List::IdTrader).index());
+        const QVariant corrected = ds->valueAt(row, ds->field(List::PrCorrect).index());
         TRowLook look;
         look.own = FContext.SOAPHeader && !trader.isNull() && trader.toInt() == FContext.SOAPHeader->ID_Trader;
         look.corrected = !corrected.isNull() && corrected.toInt() == 1;
@@ -783,7 +783,7 @@ QList<ui::DataGridView::Column> TDemandsFrameBase::LotRowColumns(const QString &
 std::optional<data::CellStyle> TDemandsFrameBase::QueueRowStyle(ui::DataGridView *AQueue, int row, bool current) const
 {
     data::DataSet *ds = AQueue->dataSet();
-    const QVariant trader = ds->valueAt(row, ds->fieldIndex(QStringLiteral("IdTrader")));
+    const QVariant trader = ds->valueAt(row, ds->field(Queue::IdTrader).index());
     const bool own = !trader.isNull() && trader.toInt() == FContext.SOAPHeader->ID_Trader;
     if (current && !trader.isNull())
         return own ? Styles.StyleMainSelected : Styles.cxStyle11;
