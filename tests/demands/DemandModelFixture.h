@@ -8,6 +8,7 @@
 #include "platform/soap/SoapErrors.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/TradingServerSim.h"
+#include "tests/demands/DemandGround.h"
 #include "tests/demands/DemandTestSupport.h"
 #include "tests/support/TestEnv.h"
 
@@ -17,9 +18,9 @@
 
 namespace demandtest {
 
-// What a demands data module gets from its screen, with the global data module's real datasets
-// and the simulator behind the main client and the workers, and a record of every callback.
-class DemandModelFixture : public ::testing::Test
+// What a demands data module gets from its screen, on the demand tests' ground, and a record of
+// every callback.
+class DemandModelFixture : public DemandGround
 {
 protected:
     struct PriceStepCall
@@ -29,46 +30,8 @@ protected:
         bool newCard;
     };
 
-    DemandModelFixture()
-    {
-        EXPECT_TRUE(server.start());
-        global.FAppSettings->FAppCaption = QStringLiteral("Zernodesk 1.0.0.0 - Демо");
-        global.FAppSettings->FServerURL = server.url();
-        global.FAppSettings->FFormatSettings = ServerFormats();
-        global.HTTPRIOMAIN.url = server.url();
-        global.FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("ключ")};
-        global.FPeriodData.per_ID_State = 3;
-        global.FPeriodData.per_Sound_Time_Begin = 300.0 / 86400.0;
-        DemandsPageSize = 20;
-        SessionType = 0;
-        TraderDirection = 1;
-        OutputCurrencyCode = QStringLiteral("000");
-    }
-    ~DemandModelFixture() override
-    {
-        // The module of the test is gone by now: its workers end on their own.
-        EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(10)));
-        DemandsPageSize = 1;
-        SessionType = 0;
-        TraderDirection = 0;
-        OutputCurrencyCode.clear();
-        AnalogMode = 0;
-        IsFixedDelivCondition = 0;
-    }
+    DemandModelFixture() : DemandGround(Setup{}) {}
 
-    TScreenContext Context()
-    {
-        TScreenContext c;
-        c.AppSettings = global.FAppSettings.get();
-        c.SOAPHeader = &global.FSOAPHeader;
-        c.PeriodData = &global.FPeriodData;
-        c.HTTPRIO = &global.HTTPRIOMAIN;
-        c.SendSOAPHeader = [this] {
-            ++headersSent;
-            global.SendSOAPHeader();
-        };
-        return c;
-    }
     TDemandsGlobalData Global() { return {global.cdsCargo, global.cdsGoodAnalog, global.cdsTraderClients}; }
 
     TDemandsCallbacks Callbacks()
@@ -109,11 +72,6 @@ protected:
         dm.FList.post();
     }
 
-    MoneyEnvironment env;
-    ui::RecordingMessageBoxes boxes;
-    sim::TradingServerSim server;
-    TGlobalDataModule global{QCoreApplication::applicationFilePath(), TAccessComponents{}};
-    int headersSent = 0;
     int refreshes = 0;
     int alterEmptied = 0;
     int cancelled = 0;

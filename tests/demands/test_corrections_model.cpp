@@ -310,8 +310,11 @@ TEST_F(CorrectionsModel, CorrectionIsRefusedWhileAnotherCardIsFetchedAndNeverRes
     // The card of the same demand on its way: the correction goes out.
     Card(kOwnLot, 1);
     auto hold = server.hold(QStringLiteral("GetDemandInfo"));
+    const std::size_t fetches = server.requests(QStringLiteral("GetDemandInfo")).size();
     dm->UpdateDemandThirdInfo(5); // view 5 always fetches
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FDemandInfoIsRunning != 0; }));
+    // At the server, not only begun: a card asked for after the send would be the one it waits for.
+    ASSERT_TRUE(
+        zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == fetches + 1; }));
     locks.clear();
     dm->UpdateEditDemand(QStringLiteral("20"));
     EXPECT_TRUE(errors.empty());

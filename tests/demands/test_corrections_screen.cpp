@@ -8,7 +8,6 @@
 #include "client/core/ZDDataModule.h"
 #include "client/correction/ZDDemandsThirdPeriodDataModule.h"
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
-#include "platform/thread/Worker.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/WindowMessages.h"
 #include "sim/DemandsWorld.h"
 #include "sim/TradingServerSim.h"
+#include "tests/demands/DemandScreenFixture.h"
 #include "tests/demands/DemandTestSupport.h"
 #include "tests/support/TestEnv.h"
 
@@ -24,102 +24,36 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// The main window as far as the screen sees it: it keeps the messages the screen posts.
-class Host : public QWidget
-{
-public:
-    std::vector<std::pair<int, qintptr>> posted;
-    int count(int msg, qintptr wParam) const
-    {
-        return int(std::count(posted.begin(), posted.end(), std::make_pair(msg, wParam)));
-    }
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (const auto *m = ui::asWindowMessage(e)) {
-            posted.emplace_back(m->message, m->wParam);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
-
-class CorrectionsScreen : public ::testing::Test
+class CorrectionsScreen : public demandtest::ScreenFixture<TDemandsThirdPeriodFrame, TDemandsThirdPeriodDataModule>
 {
 protected:
-    CorrectionsScreen()
+    CorrectionsScreen() : ScreenFixture(Purchase()) {}
+
+    // The demo trader, a buyer in the purchase session: he corrects his own lots.
+    static ScreenSetup Purchase()
     {
-        EXPECT_TRUE(server.start());
-        global.FAppSettings->FServerURL = server.url();
-        global.FAppSettings->FFormatSettings = demandtest::ServerFormats();
-        global.HTTPRIOMAIN.url = server.url();
-        // The demo trader, a buyer in the purchase session: he corrects his own lots.
-        global.FSOAPHeader = TTraderHeader{101, 11, 1, sim::DemandsWorld::kSessionType4, 3, 1, QStringLiteral("ключ")};
-        global.FSessionData.s_ID_Session_Type = 4;
-        global.FPeriodData.per_ID_Type_Period = 3;
-        global.FPeriodData.per_ID_State = 3;
-        DemandsPageSize = 20;
-        SessionType = 4;
-        TraderDirection = 2;
-        IsGroupAnalogues = 1;
-        OutputCurrencyCode = QStringLiteral("000");
-        PendingDemandFilterIndex = 0;
-        const auto add = [](data::DataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> values) {
-            ds.append();
-            for (const auto &[f, v] : values)
-                ds.fieldByName(QLatin1String(f)).setValue(v);
-            ds.post();
+        ScreenSetup s;
+        s.session = sim::DemandsWorld::kSessionType4;
+        s.sessionType = 4;
+        s.periodType = 3;
+        s.soundTimeBegin = 0;
+        s.direction = 2;
+        s.groupAnalogues = 1;
+        s.size = QSize(1196, 690);
+        s.references = [](TGlobalDataModule &global) {
+            Add(global.cdsValuta, {{"CodeVal", QStringLiteral("000")}, {"NameVal", QStringLiteral("Валюта заявки")}});
+            Add(global.cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
+            Add(global.cdsTraderClients,
+                {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО Зерно")}});
         };
-        add(global.cdsValuta, {{"CodeVal", QStringLiteral("000")}, {"NameVal", QStringLiteral("Валюта заявки")}});
-        add(global.cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
-        add(global.cdsTraderClients, {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО Зерно")}});
-        frame = new TDemandsThirdPeriodFrame(&host);
-        auto *l = new QVBoxLayout(&host);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(frame);
-        host.resize(1196, 690);
-        host.show();
-    }
-    ~CorrectionsScreen() override
-    {
-        delete frame;
-        EXPECT_TRUE(zd::Worker::waitForAll(10s));
-        QCoreApplication::removePostedEvents(nullptr);
-        DemandsPageSize = 1;
-        SessionType = 0;
-        TraderDirection = 0;
-        IsGroupAnalogues = 0;
-        OutputCurrencyCode.clear();
-        CargoCount = 0;
-        PendingDemandFilterIndex = 0;
+        return s;
     }
 
-    TScreenContext Context()
-    {
-        TScreenContext c;
-        c.AppSettings = global.FAppSettings.get();
-        c.SOAPHeader = &global.FSOAPHeader;
-        c.PeriodData = &global.FPeriodData;
-        c.Shared = &global.FSharedData;
-        c.HTTPRIO = &global.HTTPRIOMAIN;
-        c.SendSOAPHeader = [this] { global.SendSOAPHeader(); };
-        c.Error = [this](const std::exception &e) { connectionErrors.push_back(QString::fromUtf8(e.what())); };
-        return c;
-    }
-    TDemandsThirdPeriodDataModule &dm() { return *frame->FDemandsThirdPeriodDataModule; }
-    bool Idle()
-    {
-        return dm().FDemandInfoIsRunning == 0 && dm().FAlterDemansIsRunning == 0 &&
-               dm().FAlterDemandInfoIsRunning == 0 && dm().FDemandsIsRunning == 0;
-    }
+    TDemandsThirdPeriodDataModule &dm() override { return *frame->FDemandsThirdPeriodDataModule; }
     // Until the workers rest: none runs and no request went out since the last look.
     void Settle()
     {
@@ -169,14 +103,6 @@ protected:
             items << box->itemText(k) + u'=' + box->itemData(k).toString();
         return items;
     }
-
-    demandtest::MoneyEnvironment env;
-    ui::RecordingMessageBoxes boxes;
-    sim::TradingServerSim server;
-    TGlobalDataModule global{QCoreApplication::applicationFilePath(), TAccessComponents{}};
-    Host host;
-    TDemandsThirdPeriodFrame *frame = nullptr;
-    std::vector<QString> connectionErrors;
 };
 
 TEST_F(CorrectionsScreen, ABuyerOfAPurchaseSessionStartsOnHisOwnDemands)

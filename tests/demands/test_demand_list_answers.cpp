@@ -6,10 +6,10 @@
 #include "client/core/ZDDataModule.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/demands/ZDDemandsFrame.h"
-#include "platform/thread/Worker.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessages.h"
 #include "sim/TradingServerSim.h"
+#include "tests/demands/DemandScreenFixture.h"
 #include "tests/demands/DemandTestSupport.h"
 #include "tests/support/TestEnv.h"
 
@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,54 +35,26 @@ QString Page(int firstLot, int count, const QString &total)
     return rows.join(u'\n');
 }
 
-class DemandListAnswers : public ::testing::Test
+class DemandListAnswers : public demandtest::ScreenFixture<TDemandsFrame, TDemandsDataModule>
 {
 protected:
-    DemandListAnswers()
+    DemandListAnswers() : ScreenFixture(PagesOf35()) {}
+
+    static ScreenSetup PagesOf35()
     {
-        EXPECT_TRUE(server.start());
-        global.FAppSettings->FServerURL = server.url();
-        global.FAppSettings->FFormatSettings = demandtest::ServerFormats();
-        global.HTTPRIOMAIN.url = server.url();
-        global.FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("ключ")};
-        global.FPeriodData.per_ID_Type_Period = 2;
-        global.FPeriodData.per_ID_State = 3;
-        global.FPeriodData.per_Sound_Time_Begin = 300.0 / 86400.0;
-        DemandsPageSize = 35;
-        SessionType = 0;
-        TraderDirection = 1;
-        OutputCurrencyCode = QStringLiteral("000");
-        frame = new TDemandsFrame(&host);
-        auto *l = new QVBoxLayout(&host);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(frame);
-        host.resize(1200, 760);
-        host.show();
-    }
-    ~DemandListAnswers() override
-    {
-        delete frame;
-        EXPECT_TRUE(zd::Worker::waitForAll(10s));
-        QCoreApplication::removePostedEvents(nullptr);
-        DemandsPageSize = 1;
-        TraderDirection = 0;
-        OutputCurrencyCode.clear();
+        ScreenSetup s;
+        s.periodType = 2;
+        s.pageSize = 35;
+        return s;
     }
 
-    TDemandsDataModule &dm() { return *frame->FDemandsDataModule; }
+    TDemandsDataModule &dm() override { return *frame->FDemandsDataModule; }
 
     // Initialises the screen, lays out its period (which asks for the first page once more) and
     // waits until the demo's twelve lots are shown and no list request is on its way.
     void Init()
     {
-        TScreenContext c;
-        c.AppSettings = global.FAppSettings.get();
-        c.SOAPHeader = &global.FSOAPHeader;
-        c.PeriodData = &global.FPeriodData;
-        c.Shared = &global.FSharedData;
-        c.HTTPRIO = &global.HTTPRIOMAIN;
-        c.SendSOAPHeader = [this] { global.SendSOAPHeader(); };
-        frame->InitialisationFrame(c);
+        frame->InitialisationFrame(Context());
         Refresh();
         ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FGetDemandsCount == 12 && Quiet(); }));
     }
@@ -112,12 +83,6 @@ protected:
             lots.push_back(dm().FList.recordAt(r).asInteger(QStringLiteral("NumLot")));
         return lots;
     }
-
-    ui::RecordingMessageBoxes boxes;
-    sim::TradingServerSim server;
-    TGlobalDataModule global{QCoreApplication::applicationFilePath(), TAccessComponents{}};
-    QWidget host;
-    TDemandsFrame *frame = nullptr;
 };
 
 TEST_F(DemandListAnswers, MalformedPagesAreRefusedAndTheShownRowsStay)

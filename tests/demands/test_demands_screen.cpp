@@ -12,7 +12,6 @@
 #include "client/demands/ZDPaymentConditions.h"
 #include "client/misc/ZDMisc.h"
 #include "platform/soap/SoapErrors.h"
-#include "platform/thread/Worker.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/WindowMessages.h"
 #include "sim/TradingServerSim.h"
 #include "tests/demands/DemandFormsFixture.h"
+#include "tests/demands/DemandScreenFixture.h"
 #include "tests/demands/DemandTestSupport.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TestEnv.h"
@@ -39,120 +39,38 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// The main window as far as the screen sees it: it keeps the messages the screen posts.
-class Host : public QWidget
-{
-public:
-    struct Message
-    {
-        int msg;
-        qintptr wParam;
-    };
-    std::vector<Message> posted;
-    int count(int msg) const
-    {
-        return int(std::count_if(posted.begin(), posted.end(), [msg](const Message &m) { return m.msg == msg; }));
-    }
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (const auto *m = ui::asWindowMessage(e)) {
-            posted.push_back({m->message, m->wParam});
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
-
-class DemandsScreen : public ::testing::Test
+class DemandsScreen : public demandtest::ScreenFixture<TDemandsFrame, TDemandsDataModule>
 {
 protected:
-    DemandsScreen()
-    {
-        EXPECT_TRUE(server.start());
-        global.FAppSettings->FAppCaption = QStringLiteral("Zernodesk 1.0.0.0 - Демо");
-        global.FAppSettings->FServerURL = server.url();
-        global.FAppSettings->FFormatSettings = demandtest::ServerFormats();
-        global.HTTPRIOMAIN.url = server.url();
-        global.FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("ключ")};
-        global.FPeriodData.per_ID_Type_Period = 2;
-        global.FPeriodData.per_ID_State = 3;
-        global.FPeriodData.per_Sound_Time_Begin = 300.0 / 86400.0;
-        DemandsPageSize = 20;
-        SessionType = 0;
-        TraderDirection = 1;
-        IsGroupAnalogues = 0;
-        OutputCurrencyCode = QStringLiteral("000");
-        PendingDemandFilterThirdIndex = 0;
-        FillReferences();
-        frame = new TDemandsFrame(&host);
-        auto *l = new QVBoxLayout(&host);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(frame);
-        host.resize(1200, 760);
-        host.show();
-    }
-    ~DemandsScreen() override
-    {
-        delete frame;
-        EXPECT_TRUE(zd::Worker::waitForAll(10s));
-        QCoreApplication::removePostedEvents(nullptr);
-        DemandsPageSize = 1;
-        SessionType = 0;
-        TraderDirection = 0;
-        OutputCurrencyCode.clear();
-        AnalogMode = 0;
-        PressedButtonID = 0;
-        CargoCount = 0;
-        IsFixedDelivCondition = 0;
-        PendingDemandFilterThirdIndex = 0;
-    }
+    DemandsScreen() : ScreenFixture(Grain()) {}
 
-    void FillReferences()
+    static ScreenSetup Grain()
     {
-        const auto add = [](data::DataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> values) {
-            ds.append();
-            for (const auto &[f, v] : values)
-                ds.fieldByName(QLatin1String(f)).setValue(v);
-            ds.post();
+        ScreenSetup s;
+        s.periodType = 2;
+        s.references = [](TGlobalDataModule &global) {
+            Add(global.cdsValuta, {{"CodeVal", QStringLiteral("000")}, {"NameVal", QStringLiteral("Валюта заявки")}});
+            Add(global.cdsValuta, {{"CodeVal", QStringLiteral("933")}, {"NameVal", QStringLiteral("BYN")}});
+            Add(global.cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
+            Add(global.cdsAct, {{"ID", 4}, {"Value", -1.0}, {"StrValue", QStringLiteral("Без НДС")}});
+            Add(global.cdsTraderClients,
+                {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО Зерно")}});
+            Add(global.cdsClientBranches,
+                {{"CodeClient", QStringLiteral("100234")}, {"BranchID", 111}, {"BranchName", QStringLiteral("Филиал 1")}});
+            Add(global.cdsUslPost, {{"IdUslPost", QStringLiteral("1")}, {"IdEng", QStringLiteral("FCA")}});
+            global.cdsValuta.first();
+            global.cdsTraderClients.first();
         };
-        add(global.cdsValuta, {{"CodeVal", QStringLiteral("000")}, {"NameVal", QStringLiteral("Валюта заявки")}});
-        add(global.cdsValuta, {{"CodeVal", QStringLiteral("933")}, {"NameVal", QStringLiteral("BYN")}});
-        add(global.cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
-        add(global.cdsAct, {{"ID", 4}, {"Value", -1.0}, {"StrValue", QStringLiteral("Без НДС")}});
-        add(global.cdsTraderClients, {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО Зерно")}});
-        add(global.cdsClientBranches,
-            {{"CodeClient", QStringLiteral("100234")}, {"BranchID", 111}, {"BranchName", QStringLiteral("Филиал 1")}});
-        add(global.cdsUslPost, {{"IdUslPost", QStringLiteral("1")}, {"IdEng", QStringLiteral("FCA")}});
-        global.cdsValuta.first();
-        global.cdsTraderClients.first();
+        return s;
     }
 
-    TScreenContext Context()
-    {
-        TScreenContext c;
-        c.AppSettings = global.FAppSettings.get();
-        c.SOAPHeader = &global.FSOAPHeader;
-        c.PeriodData = &global.FPeriodData;
-        c.Shared = &global.FSharedData;
-        c.HTTPRIO = &global.HTTPRIOMAIN;
-        c.SendSOAPHeader = [this] { global.SendSOAPHeader(); };
-        c.Error = [this](const std::exception &e) { connectionErrors.push_back(QString::fromUtf8(e.what())); };
-        c.GetExchangeTime = [](QString &t) { t = QStringLiteral("12:34:56"); };
-        return c;
-    }
-
-    TDemandsDataModule &dm() { return *frame->FDemandsDataModule; }
+    TDemandsDataModule &dm() override { return *frame->FDemandsDataModule; }
 
     // Initialises the screen and waits for the first page.
     void Init()
@@ -232,12 +150,6 @@ protected:
                    dm().FCard.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
         });
     }
-    // None of the screen's workers is busy.
-    bool Idle()
-    {
-        return dm().FDemandsIsRunning == 0 && dm().FDemandInfoIsRunning == 0 &&
-               dm().FAlterDemansIsRunning == 0 && dm().FAlterDemandInfoIsRunning == 0;
-    }
     // The lot's card is shown and the workers rest.
     bool CardReady(int numLot)
     {
@@ -258,14 +170,6 @@ protected:
             return same >= 5;
         });
     }
-
-    demandtest::MoneyEnvironment env;
-    ui::RecordingMessageBoxes boxes;
-    sim::TradingServerSim server;
-    TGlobalDataModule global{QCoreApplication::applicationFilePath(), TAccessComponents{}};
-    Host host;
-    TDemandsFrame *frame = nullptr;
-    std::vector<QString> connectionErrors;
 };
 
 // The reference lists the terms dialogs read, for the length of a test.
