@@ -78,9 +78,9 @@ public:
     explicit Screen(TGlobalDataModule &g)
         : TDemandsDataModule(Context(g), {g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients}, TDemandsCallbacks{})
     {
-        for (int f = 0; f < cdsDemands.fieldCount(); ++f)
-            columns.append(data::DataSetModel::Column(cdsDemands.field(f).name()));
-        model = std::make_unique<data::DataSetModel>(&cdsDemands, columns);
+        for (int f = 0; f < FList.fieldCount(); ++f)
+            columns.append(data::DataSetModel::Column(FList.field(f).name()));
+        model = std::make_unique<data::DataSetModel>(&FList, columns);
     }
     using TDemandsDataModule::GetDemandsProcedure;
 
@@ -104,10 +104,10 @@ void BM_DemandPageTakenOver(benchmark::State &state)
     const int rows = int(state.range(0));
     TGetDemandsDataModuleThread &page = workerPage(rows);
     for (auto _ : state) {
-        screen.cdsDemands.setRecNo(rows / 2); // the trader's lot, found again in the new page
+        screen.FList.setRecNo(rows / 2); // the trader's lot, found again in the new page
         screen.GetDemandsProcedure(page.cdsDemandsThread, page.cdsDatePostThread, rows * 3);
         fetchVisible(*screen.model);
-        benchmark::DoNotOptimize(screen.cdsDemands.recNo());
+        benchmark::DoNotOptimize(screen.FList.recNo());
     }
     state.SetItemsProcessed(state.iterations() * rows);
 }
@@ -165,7 +165,7 @@ void BM_DemandPageOnTheScreen(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         TGetDemandsDataModuleThread &page = workerPage(kRows);
         for (auto _ : state) {
-            dm.cdsDemands.copyFrom(page.cdsDemandsThread);
+            dm.FList.copyFrom(page.cdsDemandsThread);
             dm.cdsDatePost.copyFrom(page.cdsDatePostThread);
             dm.FDemandsCount = kRows * 3;
             dm.FGetDemandsCount = kRows;
@@ -294,7 +294,7 @@ void takeTallPageOnTheScreen(benchmark::State &state, bool worst)
         for (int k = 0; k < 500 && (dm.FDemandsCount == 0 || dm.FDemandsIsRunning != 0); ++k)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         for (auto _ : state) {
-            dm.cdsDemands.copyFrom(page.cdsDemandsThread);
+            dm.FList.copyFrom(page.cdsDemandsThread);
             dm.cdsDatePost.copyFrom(page.cdsDatePostThread);
             dm.FDemandsCount = kTallPageRows * 3;
             dm.FGetDemandsCount = kTallPageRows;

@@ -110,7 +110,7 @@ int run(int ticks)
         std::printf("%8s %22s %14s\n", "ticks", "pixmap cache (MiB)", "resident KiB");
         for (int tick = 1; tick <= ticks; ++tick) {
             if (tick % 5 == 1) {
-                dm.cdsDemands.copyFrom(page.cdsDemandsThread);
+                dm.FList.copyFrom(page.cdsDemandsThread);
                 dm.cdsDatePost.copyFrom(page.cdsDatePostThread);
                 dm.FDemandsCount = count;
                 dm.FGetDemandsCount = kPageRows;

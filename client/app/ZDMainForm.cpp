@@ -387,7 +387,7 @@ void TMainForm::WMRefreshData()
             DemandsFrame->cbDemandFilter->setCurrentIndex(filter);
     } else if (plan.PendingFilter == TTradingScreen::Corrections) {
         if (const int filter = m_dm.FSessionState.TakePendingDemandFilterThird())
-            DemandsThirdPeriodFrame->cbDemandFilterThird->setCurrentIndex(filter);
+            DemandsThirdPeriodFrame->cbDemandFilter->setCurrentIndex(filter);
     }
     if (plan.TradingTabs) {
         for (int page : {pgDemands, pgCorrections, pgDeals})

@@ -3,17 +3,21 @@
 #include "client/misc/ZDMisc.h"
 #include "platform/soap/TextTable.h"
 
+#include <utility>
+
+using namespace demand_shapes;
+
 TDemandsThirdPeriodDataModule::TDemandsThirdPeriodDataModule(const TScreenContext &AContext,
                                                              TDemandsGlobalData AGlobal, TDemandsCallbacks ACallbacks)
     : TDemandsDataModuleBase(AContext, AGlobal, std::move(ACallbacks), TDemandScreen::Corrections)
 {
     demand_shapes::DefineGoodAnalog(cdsGoodAnalog);
     demand_shapes::DefineGoodOriginal(cdsGoodOriginal);
-    FLotRows.fieldByName(QStringLiteral("CurPrice")).setOnChange([this](data::Field &) { CurPriceChanged(); });
-    FLotRows.fieldByName(QStringLiteral("LotValue")).setOnChange([this](data::Field &) {
+    FLotRows.field(Rows::CurPrice).setOnChange([this](data::Field &) { CurPriceChanged(); });
+    FLotRows.field(Rows::LotValue).setOnChange([this](data::Field &) {
         cdsCombinedDemandsThirdLotValueChange();
     });
-    FCard.fieldByName(QStringLiteral("LotValue")).setOnChange([this](data::Field &) { cdsDemandThirdInfoLotValueChange(); });
+    FCard.field(Card::LotValue).setOnChange([this](data::Field &) { cdsDemandThirdInfoLotValueChange(); });
     StartWorkers();
 }
 
@@ -47,7 +51,7 @@ void TDemandsThirdPeriodDataModule::GetDemandInfoProcedure(data::DataSet &ADeman
     if (SentCardArrived() && FCallBacks.LockInterface)
         FCallBacks.LockInterface(false);
     if (FCallBacks.SetPriceStep)
-        FCallBacks.SetPriceStep(Float(FCard, "PriceStep"), Text(FCard, "ActValue"), Text(FCard, "Valuta"), true);
+        FCallBacks.SetPriceStep(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue), Text(FCard, Card::Valuta), true);
 }
 
 void TDemandsThirdPeriodDataModule::GetAlterDemandsProcedure(data::DataSet &AAlterDemandsData)
@@ -70,7 +74,7 @@ void TDemandsThirdPeriodDataModule::GetAlterDemandInfoProcedure(data::DataSet &A
 
 void TDemandsThirdPeriodDataModule::UpdateAlterDemandsThird()
 {
-    FIdGood = Int(FList, "IdGood");
+    FIdGood = Int(FList, List::IdGood);
     if (FIdGood > 0) {
         FEventGetAlterDemands->set();
         return;
@@ -82,7 +86,7 @@ void TDemandsThirdPeriodDataModule::UpdateAlterDemandsThird()
 
 void TDemandsThirdPeriodDataModule::UpdateAlterDemandThirdInfo()
 {
-    FIdAlterDemand = Int(FQueue, "IdDemand");
+    FIdAlterDemand = Int(FQueue, Queue::IdDemand);
     if (FIdAlterDemand > 0) {
         FEventGetAlterDemandInfo->set();
         return;
@@ -96,23 +100,23 @@ void TDemandsThirdPeriodDataModule::UpdateAlterDemandThirdInfo()
 
 void TDemandsThirdPeriodDataModule::RecalcPrices(const QString &AActValue)
 {
-    RecalcLot(QStringLiteral("CurPrice"), QStringLiteral("Cost"), true, AActValue);
+    RecalcLot(Rows::CurPrice, Card::Cost, true, AActValue);
 }
 
 void TDemandsThirdPeriodDataModule::cdsCombinedDemandsThirdLotValueChange()
 {
     SetNewLotValue();
-    RecalcPrices(Text(FCard, "ActValue"));
+    RecalcPrices(Text(FCard, Card::ActValue));
     SetNewPrice();
     PriceStepChanged();
 }
 
 void TDemandsThirdPeriodDataModule::cdsDemandThirdInfoLotValueChange()
 {
-    const data::HandlerDetach detached = FLotRows.fieldByName(QStringLiteral("LotValue")).detachOnChange();
+    const data::HandlerDetach detached = FLotRows.field(Rows::LotValue).detachOnChange();
     if (!PutCardVolumeIntoFirstRow())
         return;
-    RecalcPrices(Text(FCard, "ActValue"));
+    RecalcPrices(Text(FCard, Card::ActValue));
     SetNewPrice();
 }
 
@@ -121,14 +125,14 @@ void TDemandsThirdPeriodDataModule::SetAct()
     if (FCard.isEmpty())
         return;
     FCard.edit();
-    if (Int(FCard, "BaseGood") == 0 && FSessionState.SessionType == 4) {
+    if (Int(FCard, Card::BaseGood) == 0 && FSessionState.SessionType == 4) {
         // A single-good lot of a session of type 4: no VAT rate in the default currency, 0 in others.
-        const bool home = Text(FCard, "Valuta") == GetDefaultCurrency();
-        Set(FCard, "Act", home ? QVariant() : QVariant(0));
-        Set(FCard, "ActValue", home ? QStringLiteral("-") : QStringLiteral("0"));
+        const bool home = Text(FCard, Card::Valuta) == GetDefaultCurrency();
+        Set(FCard, Card::Act, home ? QVariant() : QVariant(0));
+        Set(FCard, Card::ActValue, home ? QStringLiteral("-") : QStringLiteral("0"));
     }
     FCard.post();
-    RecalcPrices(Text(FCard, "ActValue"));
+    RecalcPrices(Text(FCard, Card::ActValue));
     SetNewPrice();
 }
 
@@ -142,35 +146,38 @@ void TDemandsThirdPeriodDataModule::SetCurPriceAlter()
 bool TDemandsThirdPeriodDataModule::ApplyAlterDemand()
 {
     // Only the terms of the counter demand the trader looks at may be taken over.
-    if (FQueue.isEmpty() || FCard.isEmpty() || FAlterDeliveredFor < 1 || FAlterDeliveredFor != Int(FQueue, "IdDemand"))
+    if (FQueue.isEmpty() || FCard.isEmpty() || FAlterDeliveredFor < 1 || FAlterDeliveredFor != Int(FQueue, Queue::IdDemand))
         return false;
-    const data::HandlerDetach card = FCard.fieldByName(QStringLiteral("LotValue")).detachOnChange();
-    const data::HandlerDetach price = FLotRows.fieldByName(QStringLiteral("CurPrice")).detachOnChange();
-    const data::HandlerDetach value = FLotRows.fieldByName(QStringLiteral("LotValue")).detachOnChange();
+    const data::HandlerDetach card = FCard.field(Card::LotValue).detachOnChange();
+    const data::HandlerDetach price = FLotRows.field(Rows::CurPrice).detachOnChange();
+    const data::HandlerDetach value = FLotRows.field(Rows::LotValue).detachOnChange();
     // The rows beside the own ones are those of the same counter demand.
     PutAlterPrices();
 
     FCard.edit();
-    Set(FCard, "LotValue", Float(FQueue, "LotValue"));
-    Set(FCard, "Cost", Float(FQueue, "Cost"));
-    for (const char *f : {"Valuta", "Location", "IdUslPost", "DeliveryCondition", "UslOpl", "DeliveryPeriod", "ActValue",
-                          "CodeCountry"})
-        Set(FCard, f, Text(FQueue, f));
-    Set(FCard, "Act", FQueue.fieldByName(QStringLiteral("Act")).value());
+    Set(FCard, Card::LotValue, Float(FQueue, Queue::LotValue));
+    Set(FCard, Card::Cost, Float(FQueue, Queue::Cost));
+    for (const auto &[to, from] :
+         {std::pair{&Card::Valuta, &Queue::Valuta}, std::pair{&Card::Location, &Queue::Location},
+          std::pair{&Card::IdUslPost, &Queue::IdUslPost}, std::pair{&Card::DeliveryCondition, &Queue::DeliveryCondition},
+          std::pair{&Card::UslOpl, &Queue::UslOpl}, std::pair{&Card::DeliveryPeriod, &Queue::DeliveryPeriod},
+          std::pair{&Card::ActValue, &Queue::ActValue}, std::pair{&Card::CodeCountry, &Queue::CodeCountry}})
+        Set(FCard, *to, Text(FQueue, *from));
+    Set(FCard, Card::Act, FQueue.field(Queue::Act).value());
     FPaymentCondition = FAlterPaymentConditionThird;
     FDeliveryPeriod = FAlterDeliveryPeriodThird;
     FCard.post();
 
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         // A good the counter demand does not offer keeps the own price and volume.
-        if (FLotRows.fieldByName(QStringLiteral("CurPriceAlter")).isNull())
+        if (FLotRows.field(Rows::CurPriceAlter).isNull())
             continue;
         FLotRows.edit();
-        Set(FLotRows, "CurPrice", FLotRows.fieldByName(QStringLiteral("CurPriceAlter")).value());
-        Set(FLotRows, "LotValue", FLotRows.fieldByName(QStringLiteral("LotValueAlter")).value());
+        Set(FLotRows, Rows::CurPrice, FLotRows.field(Rows::CurPriceAlter).value());
+        Set(FLotRows, Rows::LotValue, FLotRows.field(Rows::LotValueAlter).value());
         FLotRows.post();
     }
-    RecalcPrices(Text(FCard, "ActValue"));
+    RecalcPrices(Text(FCard, Card::ActValue));
     cdsDemandThirdInfoLotValueChange();
     return true;
 }
@@ -180,39 +187,38 @@ void TDemandsThirdPeriodDataModule::UpdateGoodOriginal()
     if (cdsGoodOriginal.isEmpty() || FCard.isEmpty())
         return;
     PutGoodIntoCard(cdsGoodOriginal, QStringLiteral(". "));
-    Set(FCard, "EdIzm", Text(cdsGoodOriginal, "NameEdIzm"));
-    Set(FCard, "CodeEdIzm", Text(cdsGoodOriginal, "EdIzm"));
+    Set(FCard, Card::EdIzm, Text(cdsGoodOriginal, Good::NameEdIzm));
+    Set(FCard, Card::CodeEdIzm, Text(cdsGoodOriginal, Good::EdIzm));
     FCard.post();
 }
 
 void TDemandsThirdPeriodDataModule::SaveInfoDemand()
 {
-    SaveCardSnapshot("Price");
+    SaveCardSnapshot(Card::Price);
     TDemandInfoClass &s = FDemandInfoClass;
-    s.FValuta = Text(FCard, "Valuta");
-    s.FPriceStep = Float(FCard, "PriceStep");
-    s.FAct = Int(FCard, "Act");
-    s.FNAME_COUNTRY = Text(FCard, "NameCountry");
+    s.FValuta = Text(FCard, Card::Valuta);
+    s.FPriceStep = Float(FCard, Card::PriceStep);
+    s.FAct = Int(FCard, Card::Act);
+    s.FNAME_COUNTRY = Text(FCard, Card::NameCountry);
 }
 
 bool TDemandsThirdPeriodDataModule::CheckDemandBeforAdd()
 {
     const TDemandInfoClass &s = FDemandInfoClass;
-    return CardDiffersFromSnapshot("Price") || Float(FCard, "PriceStep") != s.FPriceStep ||
-           Text(FCard, "Valuta") != s.FValuta || Int(FCard, "Act") != s.FAct ||
-           Text(FCard, "NameCountry") != s.FNAME_COUNTRY ||
-           LotRowsChanged(QStringLiteral("CurPrice"), QStringLiteral("CurPriceBase"));
+    return CardDiffersFromSnapshot(Card::Price) || Float(FCard, Card::PriceStep) != s.FPriceStep ||
+           Text(FCard, Card::Valuta) != s.FValuta || Int(FCard, Card::Act) != s.FAct ||
+           Text(FCard, Card::NameCountry) != s.FNAME_COUNTRY ||
+           LotRowsChanged(Rows::CurPrice, Rows::CurPriceBase);
 }
 
 bool TDemandsThirdPeriodDataModule::CheckLotValueByGoods(QString &AErrorMsg)
 {
-    return TDemandsDataModuleBase::CheckLotValueByGoods(QStringLiteral("CurPrice"), QStringLiteral("Текущая цена"),
-                                                        AErrorMsg);
+    return TDemandsDataModuleBase::CheckLotValueByGoods(Rows::CurPrice, QStringLiteral("Текущая цена"), AErrorMsg);
 }
 
 bool TDemandsThirdPeriodDataModule::ChechDemandOnNull()
 {
-    return TermsFilled() && !FCard.fieldByName(QStringLiteral("Act")).isNull();
+    return TermsFilled() && !FCard.field(Card::Act).isNull();
 }
 
 // ---- Requests ----
@@ -228,17 +234,17 @@ void TDemandsThirdPeriodDataModule::UpdateEditDemand(const QString &AActValue)
     BeginSend();
     try {
         TDemandInfo d = DemandFromCard(TSendKind::Correction);
-        d.p_PRICE = Float(FCard, "Cost");
-        d.p_CUR_PRICE = Float(FCard, "CurPrice");
+        d.p_PRICE = Float(FCard, Card::Cost);
+        d.p_CUR_PRICE = Float(FCard, Card::CurPrice);
         d.p_LOT_VALUE = GetLotValue();
         d.p_ACT_Value = AActValue;
         PutCardGoodFields(d);
-        d.p_Is_Original = Int(FCard, "IsOriginal");
-        d.p_NAME_COUNTRY = Text(FCard, "NameCountry");
-        d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("CurPrice"));
+        d.p_Is_Original = Int(FCard, Card::IsOriginal);
+        d.p_NAME_COUNTRY = Text(FCard, Card::NameCountry);
+        d.p_Arr_TGoodInfo = LotGoods(Rows::CurPrice);
         d.p_Arr_TFirmCargo = LotConsignees(true);
         SendCorrection(d);
-        AwaitCard(Int(FList, "IdGood"));
+        AwaitCard(Int(FList, List::IdGood));
     } catch (const std::exception &e) {
         SendFailed(e, 0);
         // A refused correction leaves the card as the trader left it, to be mended and sent again.
@@ -265,12 +271,12 @@ void TDemandsThirdPeriodDataModule::DecideOnCounterDemand(bool (IPolevod::*AOper
 
 void TDemandsThirdPeriodDataModule::DopuskDemandCrossAnalog()
 {
-    DopuskDemandCrossAnalog(Int(FQueue, "IdDemand"));
+    DopuskDemandCrossAnalog(Int(FQueue, Queue::IdDemand));
 }
 
 void TDemandsThirdPeriodDataModule::DeleteDemandCrossAnalog()
 {
-    DeleteDemandCrossAnalog(Int(FQueue, "IdDemand"));
+    DeleteDemandCrossAnalog(Int(FQueue, Queue::IdDemand));
 }
 
 void TDemandsThirdPeriodDataModule::DopuskDemandCrossAnalog(std::int32_t AIdDemand)
@@ -286,7 +292,7 @@ void TDemandsThirdPeriodDataModule::DeleteDemandCrossAnalog(std::int32_t AIdDema
 void TDemandsThirdPeriodDataModule::DeleteDemand()
 {
     try {
-        FCaller.Request(&IPolevod::WithdrawDemand, Int(FList, "IdDemand"));
+        FCaller.Request(&IPolevod::WithdrawDemand, Int(FList, List::IdDemand));
     } catch (const std::exception &e) {
         ReportFailure(e);
     }
@@ -299,12 +305,12 @@ bool TDemandsThirdPeriodDataModule::ReadGoods(
     data::DataSet &ds, const std::function<void(const soap::TextTable &, int)> &AMore)
 {
     QString response;
-    const bool result = FCaller.Request(AOperation, FOwnSOAPHeader.Session_ID, Int(FList, "IdDemand"),
-                                        Int(FList, "Idgood"), FOwnSOAPHeader.ID_Trader, response);
+    const bool result = FCaller.Request(AOperation, FOwnSOAPHeader.Session_ID, Int(FList, List::IdDemand),
+                                        Int(FList, List::IdGood), FOwnSOAPHeader.ID_Trader, response);
     ReadLookup(ds, response, [&](const soap::TextTable &t, int r) {
         ReadGoodFields(ds, t, r);
-        Set(ds, "EdIzm", t.fieldString(r, 8));
-        Set(ds, "NameEdIzm", t.fieldString(r, 9));
+        Set(ds, Good::EdIzm, t.fieldString(r, 8));
+        Set(ds, Good::NameEdIzm, t.fieldString(r, 9));
         if (AMore)
             AMore(t, r);
     });
@@ -313,11 +319,11 @@ bool TDemandsThirdPeriodDataModule::ReadGoods(
 
 bool TDemandsThirdPeriodDataModule::GoodsAnalog()
 {
-    const QString edIzm = Text(FList, "edIzm");
+    const QString edIzm = Text(FList, List::EdIzm);
     return ReadGoods(&IPolevod::GetGoodsAnalogList, cdsGoodAnalog, [&](const soap::TextTable &t, int r) {
-        Set(cdsGoodAnalog, "NameEdIzmBuy", edIzm);
-        Set(cdsGoodAnalog, "NameCountry", t.fieldString(r, 11));
-        Set(cdsGoodAnalog, "CodeCountry", t.fieldString(r, 10));
+        Set(cdsGoodAnalog, Good::NameEdIzmBuy, edIzm);
+        Set(cdsGoodAnalog, Good::NameCountry, t.fieldString(r, 11));
+        Set(cdsGoodAnalog, Good::CodeCountry, t.fieldString(r, 10));
     });
 }
 

@@ -32,8 +32,8 @@ public:
     // SetDefaultDemandId, ClearDemandInfo, GetLotValue, ChangeCurPriceInCombinedLot,
     // SetNewLotValue, SetPaymentCondition, SetDeliveryPeriod and SetObservedDemand: the base's.
 
-    // Standard delivery terms of the list row's good (into cdsUslPostLinkThrid, with
-    // the session state's IsFixedDelivCondition) and the delivery-condition texts (into cdsIncUslPostThrid).
+    // Standard delivery terms of the list row's good (into FUslPostLink, with
+    // the session state's IsFixedDelivCondition) and the delivery-condition texts (into FIncUslPost).
     // Failures reach the caller.
     bool GetIncotermDeliveryLinkThrid() { return GetIncotermDeliveryLink(); }
     bool GetIncDelivCondLinkThrid(std::int32_t IdGood, std::int32_t IdUslPost)
@@ -91,29 +91,12 @@ public:
     bool GoodsOriginal();
 
     // ---- Data under the screen's names ----
-
-    data::DataSet &cdsDemandsThird = FList;
-    data::DataSet &cdsDemandThirdInfo = FCard;
-    data::DataSet &cdsCombinedDemandsThird = FLotRows;
-    data::DataSet &cdsAlterDemandsThird = FQueue;
-    data::DataSet &cdsAlterCombinedDemandsThird = FAlterRows;
-    data::DataSet &cdsCurrencyThird = FCurrency;
-    data::DataSet &cdsUslPostLinkThrid = FUslPostLink;
-    data::DataSet &cdsIncUslPostThrid = FIncUslPost;
     data::DataSet cdsGoodAnalog{QStringLiteral("cdsGoodAnalog")};
     data::DataSet cdsGoodOriginal{QStringLiteral("cdsGoodOriginal")};
 
-    std::int32_t &FDemandsThirdCount = FDemandsCount;
-    std::int32_t &FGetDemandsThirdCount = FGetDemandsCount;
-    std::int32_t &FDemandsThirdIsRunning = FDemandsIsRunning;
-    std::int32_t &FDemandThirdInfoIsRunning = FDemandInfoIsRunning;
-    std::int32_t &FAlterDemansThirdIsRunning = FAlterDemansIsRunning;
-    std::int32_t &FAlterDemandThirdInfoIsRunning = FAlterDemandInfoIsRunning;
 
     // The terms of the own card (the terms dialogs hand theirs here) and copies of the shown
     // counter demand's terms, which ApplyAlterDemand takes over.
-    TPaymentCondition &FPaymentConditionThird = FPaymentCondition;
-    TDeliveryPeriod &FDeliveryPeriodThird = FDeliveryPeriod;
     TPaymentCondition FAlterPaymentConditionThird;
     TDeliveryPeriod FAlterDeliveryPeriodThird;
 

@@ -23,6 +23,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+using namespace demand_shapes;
+
 using namespace demands_screen;
 using demands_frame::Amount;
 using demands_frame::Volume;
@@ -250,7 +252,7 @@ void TDemandsThirdPeriodFrame::InitialisationFrame(const TScreenContext &AContex
     FDemandsThirdPeriodDataModule =
         std::make_unique<TDemandsThirdPeriodDataModule>(FContext, GlobalData(), std::move(cb));
     FModule = FDemandsThirdPeriodDataModule.get();
-    GridDemands->setDataSet(&FDemandsThirdPeriodDataModule->cdsDemandsThird);
+    GridDemands->setDataSet(&FDemandsThirdPeriodDataModule->FList);
     BuildCardGrids();
     // 3.
     FNeedUpdateForFilter = false;
@@ -300,8 +302,8 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
 
     // The own card.
     GridDemandThirdInfo = new ui::RecordGridView(
-        &m.cdsDemandThirdInfo,
-        OwnCardRows(QStringLiteral("GridDemandThirdInfo"), m.cdsUslPostLinkThrid,
+        &m.FCard,
+        OwnCardRows(QStringLiteral("GridDemandThirdInfo"), m.FUslPostLink,
                     {QStringLiteral("PriceOffer"), QStringLiteral("NameGoodSAler"), QStringLiteral("GoodAnalog"),
                      QStringLiteral("NameBuyAdr"), QStringLiteral("DBMultiEditorRow1")}),
         pnlDemandOwn);
@@ -313,10 +315,10 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
         GridCombinedDemandsThird->setEnabled(false);
         const auto enable = qScopeGuard([this] { GridCombinedDemandsThird->setEnabled(true); });
-        dm.RecalcPrices(VatText(dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("Act")).value()));
+        dm.RecalcPrices(VatText(dm.FCard.field(Card::Act).value()));
         dm.SetNewPrice();
     });
-    erForVerticalGridCurrency->setSource(&m.cdsCurrencyThird, QStringLiteral("Value"), QStringLiteral("Value"));
+    erForVerticalGridCurrency->setSource(&m.FCurrency, QStringLiteral("Value"), QStringLiteral("Value"));
     erForVerticalGridCurrency->setOnChange([this](int, const ui::Choice &) {
         if (!FDemandsThirdPeriodDataModule)
             return;
@@ -324,14 +326,14 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         VatRateEditability();
     });
     erForVerticalGridLocation->setSource(&g.cdsLocation, QStringLiteral("Name"), QStringLiteral("Name"));
-    erForVerticalGridLookupIdUslPost->setSource(&m.cdsUslPostLinkThrid, QStringLiteral("IdUslPost"), QStringLiteral("IdEng"));
+    erForVerticalGridLookupIdUslPost->setSource(&m.FUslPostLink, QStringLiteral("IdUslPost"), QStringLiteral("IdEng"));
     erForVerticalGridLookupIdUslPost->setOnChange([this](int, const ui::Choice &) {
         StandardDeliveryTermChanged(CardRow("GridDemandThirdInfoMultiEditorUslPost"), erForVerticalGridLookupComboBoxDeliv,
                                     erForVerticalGridTextDeliv);
     });
-    erForVerticalGridLookupComboBoxDeliv->setSource(&m.cdsIncUslPostThrid, QStringLiteral("deliv_condition"),
+    erForVerticalGridLookupComboBoxDeliv->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
                                                     QStringLiteral("deliv_condition"));
-    erForVerticalGridTextDeliv->setSource(&m.cdsIncUslPostThrid, QStringLiteral("deliv_condition"),
+    erForVerticalGridTextDeliv->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
                                           QStringLiteral("deliv_condition"));
     CardRow("GridDemandThirdInfoNameVal")->setEditor(erForVerticalGridCurrency);
     CardRow("GridDemandThirdInfoAct")->setEditor(erForVerticalGridAct);
@@ -352,7 +354,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
 
     // The counter card: the queue's current row, read only.
     GridDemandThirdInfoAlter =
-        new ui::RecordGridView(&m.cdsAlterDemandsThird, CounterCardRows(QStringLiteral("GridDemandThirdInfoAlter"), true),
+        new ui::RecordGridView(&m.FQueue, CounterCardRows(QStringLiteral("GridDemandThirdInfoAlter"), true),
                                pnlDemandAlter);
     GridDemandThirdInfoAlter->setObjectName(QStringLiteral("GridDemandThirdInfoAlter"));
     static_cast<QVBoxLayout *>(pnlDemandAlter->layout())->insertWidget(1, GridDemandThirdInfoAlter, 1);
@@ -365,7 +367,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
 
     // The lot rows.
     const QList<ui::DataGridView::Column> lots = LotRowColumns(QStringLiteral("GridCombinedDemandsThird"), false);
-    GridCombinedDemandsThird = new ui::DataGridView(&m.cdsCombinedDemandsThird, lots, pClientInfo2Bottom);
+    GridCombinedDemandsThird = new ui::DataGridView(&m.FLotRows, lots, pClientInfo2Bottom);
     GridCombinedDemandsThird->setObjectName(QStringLiteral("GridCombinedDemandsThird"));
     GridCombinedDemandsThird->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
     GridCombinedDemandsThird->setColumnAutoWidth(true);
@@ -400,7 +402,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     // Narrow queues keep each caption word whole.
     queue[1].minWidth = 104;
     queue[3].minWidth = 84;
-    GridAlterDemandsThird = new ui::DataGridView(&m.cdsAlterDemandsThird, queue, pInfo2AlterDemands);
+    GridAlterDemandsThird = new ui::DataGridView(&m.FQueue, queue, pInfo2AlterDemands);
     GridAlterDemandsThird->setObjectName(QStringLiteral("GridAlterDemandsThird"));
     GridAlterDemandsThird->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
     GridAlterDemandsThird->setColumnAutoWidth(true);
@@ -409,7 +411,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     pInfo2AlterDemands->layout()->addWidget(GridAlterDemandsThird);
     const auto statusAt = [this](int row) {
         data::DataSet *ds = GridAlterDemandsThird->dataSet();
-        return ds->valueAt(row, ds->fieldIndex(QStringLiteral("StatusDemand"))).toString().trimmed();
+        return ds->valueAt(row, ds->field(Queue::StatusDemand).index()).toString().trimmed();
     };
     GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))
         ->setRowEditor([this, statusAt](int row) { return statusAt(row) == kAdmitted ? btnDopuskLock : btnDopuskUnlock; });
@@ -424,7 +426,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
         dm.UpdateAlterDemandThirdInfo();
         GetAlterDemandInfo();
-        Shared().GetCargoThird(ListInt("Idgood"), QueueInt("IdgoodAlter"));
+        Shared().GetCargoThird(ListInt(List::IdGood), QueueInt("IdgoodAlter"));
         State().CargoCount = Shared().cdsCargo.recordCount();
     });
     GridAlterDemandsThird->setOnCellClick([this](int, int) { GridAlterDemandsThirdDBTableViewCellClick(); });
@@ -485,7 +487,7 @@ void TDemandsThirdPeriodFrame::KeepFilterIndex(int AIndex)
 
 data::DataSet *TDemandsThirdPeriodFrame::DeliveryTermsOfList() const
 {
-    return FDemandsThirdPeriodDataModule ? &FDemandsThirdPeriodDataModule->cdsUslPostLinkThrid : nullptr;
+    return FDemandsThirdPeriodDataModule ? &FDemandsThirdPeriodDataModule->FUslPostLink : nullptr;
 }
 
 void TDemandsThirdPeriodFrame::SetAnalogueVisible(bool visible)
@@ -534,18 +536,18 @@ void TDemandsThirdPeriodFrame::RefreshIntarface()
 {
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     ShowPaging();
-    if (ListInt("IdDemand") != dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("IdDemand")).asInteger())
+    if (ListInt(List::IdDemand) != dm.FCard.field(Card::IdDemand).asInteger())
         FNeedUpdateForFilter = true;
     if (CardPanelOpen() && FNeedUpdateForFilter)
-        dm.RequestCard(ListInt("IdDemand"), FPrButton, card_plan::TCardTrigger::Follow);
+        dm.RequestCard(ListInt(List::IdDemand), FPrButton, card_plan::TCardTrigger::Follow);
     FNeedUpdateForFilter = false;
 
     // Analogue purchase.
     if (State().SessionType == 4) {
-        if (dm.cdsDemandsThird.isEmpty()) {
+        if (dm.FList.isEmpty()) {
             SetAnalogueVisible(State().IsGroupAnalogues == 1);
         } else {
-            const std::int32_t groups = ListInt("IS_Group_Analogues");
+            const std::int32_t groups = ListInt(List::IS_Group_Analogues);
             if (groups != 0 && State().IsGroupAnalogues == 0)
                 State().IsGroupAnalogues = 1;
             SetAnalogueVisible(groups == 1);
@@ -562,7 +564,7 @@ void TDemandsThirdPeriodFrame::GridDemandsThirdDBTableView1FocusedRecordChanged(
     // A page taken over puts the view's current row again: only another demand is a change.
     const TFocusMove move = FocusMove();
     UpdateObservedButton();
-    GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt("DestinationVis") == 1);
+    GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt(List::DestinationVis) == 1);
     card_plan::TCardFacts facts = CardFacts(FPrButton);
     facts.onRow = current >= 0;
     facts.changed = move == TFocusMove::Other;
@@ -594,13 +596,13 @@ void TDemandsThirdPeriodFrame::CloseCounterCard()
         return;
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     dm.SetDefaultDemandId();
-    for (data::DataSet *ds : {&dm.cdsAlterDemandsThird, &dm.cdsDemandThirdInfo, &dm.cdsCombinedDemandsThird})
+    for (data::DataSet *ds : {&dm.FQueue, &dm.FCard, &dm.FLotRows})
         ds->empty();
 }
 
 void TDemandsThirdPeriodFrame::RefreshCargo(std::int32_t AGoodAlter)
 {
-    Shared().GetCargoThird(ListInt("Idgood"), AGoodAlter);
+    Shared().GetCargoThird(ListInt(List::IdGood), AGoodAlter);
     State().CargoCount = Shared().cdsCargo.recordCount();
 }
 
@@ -613,8 +615,8 @@ void TDemandsThirdPeriodFrame::SetDeliveryConditionEditor()
 {
     CardRow("GridDemandThirdInfoMultiEditorUslPost")
         ->setEditor(State().IsFixedDelivCondition == 1 ? erForVerticalGridLookupComboBoxDeliv : erForVerticalGridTextDeliv, 1);
-    data::DataSet &link = FDemandsThirdPeriodDataModule->cdsUslPostLinkThrid;
-    IdUslPostOld = link.isEmpty() ? QString() : link.fieldByName(QStringLiteral("IdUslPost")).asString();
+    data::DataSet &link = FDemandsThirdPeriodDataModule->FUslPostLink;
+    IdUslPostOld = link.isEmpty() ? QString() : link.field(UslPostLink::IdUslPost).asString();
 }
 
 void TDemandsThirdPeriodFrame::ViewButtonClick(TCardView AView)
@@ -640,7 +642,7 @@ void TDemandsThirdPeriodFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardVi
     case S::DeliveryConditionEditor: SetDeliveryConditionEditor(); break;
     case S::SetDestination:
         GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))
-            ->setVisible(ListInt("DestinationVis") == 1);
+            ->setVisible(ListInt(List::DestinationVis) == 1);
         break;
     case S::OpenCounterCard: OpenCounterCard(); break;
     case S::CloseCounterCard: CloseCounterCard(); break;
@@ -658,8 +660,8 @@ void TDemandsThirdPeriodFrame::LayOutView(TCardView AView)
     facts.view = AView;
     facts.sessionType = State().SessionType;
     facts.direction = State().TraderDirection;
-    facts.baseGood = ListInt("BaseGood");
-    facts.prAnalog = ListInt("pr_analog");
+    facts.baseGood = ListInt(List::BaseGood);
+    facts.prAnalog = ListInt(List::PR_ANALOG);
     const card_plan::TViewLayout l = card_plan::PlanViewLayout(facts);
     pInfo2AlterDemands->setVisible(l.queue);
     btnCloseInfoAlter->setVisible(!l.queue);
@@ -680,7 +682,7 @@ void TDemandsThirdPeriodFrame::LayOutView(TCardView AView)
 void TDemandsThirdPeriodFrame::DecisionColumnsRule()
 {
     // Only the lot's owner decides, in sessions of type 4, on lots open to analogue goods.
-    const bool shown = State().TraderDirection == 2 && OwnLot() && State().SessionType == 4 && ListInt("pr_analog") == 1;
+    const bool shown = State().TraderDirection == 2 && OwnLot() && State().SessionType == 4 && ListInt(List::PR_ANALOG) == 1;
     for (const char *c : {"GridAlterDemandsThirdDBTableViewDopusk", "GridAlterDemandsThirdDBTableViewReject"})
         GridAlterDemandsThird->column(QLatin1String(c))->setVisible(shown);
 }
@@ -730,12 +732,12 @@ void TDemandsThirdPeriodFrame::OwnDemandEditing()
 void TDemandsThirdPeriodFrame::InitialGoodRule()
 {
     ui::RecordGridRow *name = CardRow("GridDemandThirdInfoNameGood");
-    data::DataSet &card = FDemandsThirdPeriodDataModule->cdsDemandThirdInfo;
-    const bool original = !card.isEmpty() && card.fieldByName(QStringLiteral("IsOriginal")).asInteger() == 1;
+    data::DataSet &card = FDemandsThirdPeriodDataModule->FCard;
+    const bool original = !card.isEmpty() && card.field(Card::IsOriginal).asInteger() == 1;
     // The list row's analogue mark of this screen only: another screen's analogue rows never
     // block the choice.
-    if (FPrButton != cvQueue && !original && ListValue("pr_analog").toString() != QLatin1String("0") &&
-        !ListValue("pr_analog").isNull()) {
+    if (FPrButton != cvQueue && !original && ListValue(List::PR_ANALOG).toString() != QLatin1String("0") &&
+        !ListValue(List::PR_ANALOG).isNull()) {
         name->setEditable(true);
         name->setStyle(Styles.StyleEdit);
         name->setEditor(erForVerticalGridNameGood);
@@ -760,7 +762,7 @@ void TDemandsThirdPeriodFrame::SetPriceStep(double AStep, const QString &AActVal
         }
         // 3.
         if (State().TraderDirection == 2) {
-            btnCorrectDemandInfo->setText(QStringLiteral("Скорректировать лот №") + ListValue("NumLot").toString());
+            btnCorrectDemandInfo->setText(QStringLiteral("Скорректировать лот №") + ListValue(List::NumLot).toString());
             if (!btnAlterDemandApply->isHidden())
                 EnableSendControl(btnAlterDemandApply, QueueHasCurrentRow());
         }
@@ -779,14 +781,14 @@ void TDemandsThirdPeriodFrame::SetPriceStep(double AStep, const QString &AActVal
 
 bool TDemandsThirdPeriodFrame::QueueHasCurrentRow() const
 {
-    return FDemandsThirdPeriodDataModule && !FDemandsThirdPeriodDataModule->cdsAlterDemandsThird.isEmpty();
+    return FDemandsThirdPeriodDataModule && !FDemandsThirdPeriodDataModule->FQueue.isEmpty();
 }
 
 std::int32_t TDemandsThirdPeriodFrame::QueueInt(const char *field) const
 {
     if (!QueueHasCurrentRow())
         return 0;
-    data::Field *f = FDemandsThirdPeriodDataModule->cdsAlterDemandsThird.findField(QLatin1String(field));
+    data::Field *f = FDemandsThirdPeriodDataModule->FQueue.findField(QLatin1String(field));
     return f ? f->asInteger() : 0;
 }
 
@@ -794,7 +796,7 @@ QString TDemandsThirdPeriodFrame::QueueStatus() const
 {
     if (!QueueHasCurrentRow())
         return QString();
-    data::Field *f = FDemandsThirdPeriodDataModule->cdsAlterDemandsThird.findField(QStringLiteral("StatusDemand"));
+    data::Field *f = FDemandsThirdPeriodDataModule->FQueue.findField(QStringLiteral("StatusDemand"));
     return f ? f->asString().trimmed() : QString();
 }
 
@@ -813,7 +815,7 @@ void TDemandsThirdPeriodFrame::OnButtonClickHandler(int ADirection)
     GridCombinedDemandsThird->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemandsThird->setEnabled(true); });
     dm.ChangeCurPriceInCombinedLot(ADirection);
-    dm.RecalcPrices(VatText(dm.cdsDemandThirdInfo.fieldByName(QStringLiteral("Act")).value()));
+    dm.RecalcPrices(VatText(dm.FCard.field(Card::Act).value()));
 }
 
 void TDemandsThirdPeriodFrame::GridAlterDemandsThirdDBTableViewCellClick()
@@ -835,7 +837,7 @@ void TDemandsThirdPeriodFrame::btnAlterDemandApplyClick()
     VatRateEditability();
     GetAlterDemandInfo();
     if (State().SessionType == 4) {
-        Shared().GetCargoThird(ListInt("Idgood"), QueueInt("IdgoodAlter"));
+        Shared().GetCargoThird(ListInt(List::IdGood), QueueInt("IdgoodAlter"));
         State().CargoCount = Shared().cdsCargo.recordCount();
     }
 }
@@ -940,10 +942,10 @@ void TDemandsThirdPeriodFrame::cxBtnCargoThirdClick()
     form.GridGoodCargoDBTableView1NameDoc->setVisible(several);
     if (form.exec() != QDialog::Accepted)
         return;
-    data::DataSet &card = FDemandsThirdPeriodDataModule->cdsDemandThirdInfo;
+    data::DataSet &card = FDemandsThirdPeriodDataModule->FCard;
     if (!card.isEmpty()) {
         card.edit();
-        card.fieldByName(QStringLiteral("LotValue")).setAsFloat(State().CargoTotalValue);
+        card.field(Card::LotValue).setAsFloat(State().CargoTotalValue);
         card.post();
     }
     GetAlterDemandInfo();
@@ -960,14 +962,14 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
     if (!once || FLocked || !FDemandsThirdPeriodDataModule || FDemandsThirdPeriodDataModule->AwaitsCard() || !btnCorrectDemandInfo->isEnabled())
         return;
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
-    data::DataSet &card = dm.cdsDemandThirdInfo;
-    const auto num = [&card](const char *f) { return card.isEmpty() ? 0.0 : card.fieldByName(QLatin1String(f)).asFloat(); };
+    data::DataSet &card = dm.FCard;
+    const auto num = [&card](const data::FieldKey &f) { return card.isEmpty() ? 0.0 : card.field(f).asFloat(); };
     TSendFacts facts;
     facts.periodState = FContext.PeriodData->per_ID_State;
     facts.view = 1;
     facts.sessionType = State().SessionType;
-    facts.lotValue = num("LotValue");
-    facts.cost = num("Cost");
+    facts.lotValue = num(Card::LotValue);
+    facts.cost = num(Card::Cost);
     facts.checkDemandBeforAdd = [&dm](std::int32_t) { return dm.CheckDemandBeforAdd(); };
     facts.chechDemandOnNull = [&dm] { return dm.ChechDemandOnNull(); };
     facts.correctionNeedsTerms = true;
@@ -982,7 +984,7 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
     // Clicks that queue up while the request blocks the window are swallowed with it.
     const ui::SendGuard guard;
     FMessage = 1;
-    dm.UpdateEditDemand(VatText(card.isEmpty() ? QVariant() : card.fieldByName(QStringLiteral("Act")).value()));
+    dm.UpdateEditDemand(VatText(card.isEmpty() ? QVariant() : card.field(Card::Act).value()));
     if (State().SessionType == 4)
         RefreshCargo(0);
 }

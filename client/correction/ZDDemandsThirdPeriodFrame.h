@@ -26,18 +26,6 @@ public:
 
     std::unique_ptr<TDemandsThirdPeriodDataModule> FDemandsThirdPeriodDataModule;
 
-    // ---- The shared controls under this screen's names ----
-    QComboBox *&cbDemandFilterThird = cbDemandFilter;
-    QComboBox *&cbDemandFilterThirdAnalog = cbDemandFilterAnalog;
-    QComboBox *&LCBValutaFiltrThird = LCBValutaFiltr;
-    QComboBox *&cbbOrderThird = cbbOrder;
-    QLabel *&pCoundDemandsThird = pCountDemands;
-    QLabel *&pCurDemandsThird = pCurDemands;
-    QPushButton *&btnPreviousLotThird = btnPreviousLot;
-    QPushButton *&btnNextLotThird = btnNextLot;
-    ui::DataGridView *&GridDemandsThird = GridDemands;
-    QWidget *&pMain2ClientInfo = pMain1ClientInfo;
-
     // ---- Right panel ----
     QPushButton *btnCrossThirdInfoDemand;
     QPushButton *btnThirdEditDemand;

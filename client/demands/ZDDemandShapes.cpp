@@ -1,12 +1,13 @@
 #include "client/demands/ZDDemandShapes.h"
 
 using data::FieldType;
+using namespace demand_shapes;
 
 namespace {
 
 struct FieldDecl
 {
-    const char *name;
+    const data::FieldKey &key;
     FieldType type;
     int size = 0;
 };
@@ -19,31 +20,31 @@ constexpr FieldType D = FieldType::DateTime;
 void define(data::DataSet &ds, std::initializer_list<FieldDecl> fields)
 {
     for (const FieldDecl &f : fields)
-        ds.addField(QString::fromLatin1(f.name), f.type, f.size);
+        ds.addField(f.key, f.type, f.size);
 }
 
 // The goods rows of a lot and of a counter demand: the good and its prices and volumes, then
 // (after the demands screen's offer) the counter prices and the VAT texts.
 void defineGoodsRowHead(data::DataSet &ds)
 {
-    define(ds, {{"AddGood", I},
-                {"IdGood", I},
-                {"NumLot", I},
-                {"NameGood", S, 400},
-                {"Description", S, 400},
-                {"CodeTNVED", S, 20},
-                {"Sort", S, 100},
-                {"StartPrice", F},
-                {"CurPrice", F},
-                {"CurPriceBase", F},
-                {"LotValue", F},
-                {"LotValueBase", F},
-                {"LotValueAlter", F}});
+    define(ds, {{Rows::AddGood, I},
+                {Rows::IdGood, I},
+                {Rows::NumLot, I},
+                {Rows::NameGood, S, 400},
+                {Rows::Description, S, 400},
+                {Rows::CodeTNVED, S, 20},
+                {Rows::Sort, S, 100},
+                {Rows::StartPrice, F},
+                {Rows::CurPrice, F},
+                {Rows::CurPriceBase, F},
+                {Rows::LotValue, F},
+                {Rows::LotValueBase, F},
+                {Rows::LotValueAlter, F}});
 }
 
 void defineGoodsRowTail(data::DataSet &ds)
 {
-    define(ds, {{"CurPriceAlter", F}, {"SumAct", S, 32}, {"CostWithAct", S, 32}, {"Price", F}});
+    define(ds, {{Rows::CurPriceAlter, F}, {Rows::SumAct, S, 32}, {Rows::CostWithAct, S, 32}, {Rows::Price, F}});
 }
 
 bool demands(TDemandScreen screen)
@@ -54,16 +55,16 @@ bool demands(TDemandScreen screen)
 // A good as the analogue and original-good lists describe it.
 void defineGood(data::DataSet &ds, int standartSize)
 {
-    define(ds, {{"CodeTNVED", S, 20},
-                {"NameGood", S, 400},
-                {"Wood", S, 200},
-                {"Marka", S, 100},
-                {"Size_Good", S, 100},
-                {"Sort", S, 100},
-                {"standart", S, standartSize},
-                {"packet", S, 100},
-                {"EdIzm", S, 20},
-                {"NameEdIzm", S, 30}});
+    define(ds, {{Good::CodeTNVED, S, 20},
+                {Good::NameGood, S, 400},
+                {Good::Wood, S, 200},
+                {Good::Marka, S, 100},
+                {Good::Size_Good, S, 100},
+                {Good::Sort, S, 100},
+                {Good::standart, S, standartSize},
+                {Good::packet, S, 100},
+                {Good::EdIzm, S, 20},
+                {Good::NameEdIzm, S, 30}});
 }
 
 } // namespace
@@ -73,118 +74,118 @@ namespace demand_shapes {
 void DefineDemandList(data::DataSet &ds, TDemandScreen screen)
 {
     if (demands(screen))
-        define(ds, {{"ADDR_STATUS", S, 20}});
+        define(ds, {{List::ADDR_STATUS, S, 20}});
     else
-        define(ds, {{"PrObserved", I}});
-    define(ds, {{"DestinationVis", I},
-                {"IS_Group_Analogues", I},
-                {"PR_ANALOG", S, 20},
-                {"IdImage", I},
-                {"IdGood", I},
-                {"IdDemand", I},
-                {"IdStatus", I},
-                {"DatePost", D},
-                {"DateRas", D},
-                {"NumLot", I},
-                {"NameGood", S, 400},
-                {"Sort", S, 100},
-                {"PrCorrect", I},
-                {"BaseGood", I},
-                {"DeliveryCondition", S, demands(screen) ? 299 : 400},
-                {"LotValue", F},
-                {"IdTrader", I},
-                {"Valuta", S, 20},
-                {"EdIzm", S, 20},
-                {"CrossDemandCount", I},
-                {"BuyCount", I},
-                {"IdTraderBuy", I},
-                {"AlterDemand", I},
-                {"Price", F},
-                {"Cost", F}});
+        define(ds, {{List::PrObserved, I}});
+    define(ds, {{List::DestinationVis, I},
+                {List::IS_Group_Analogues, I},
+                {List::PR_ANALOG, S, 20},
+                {List::IdImage, I},
+                {List::IdGood, I},
+                {List::IdDemand, I},
+                {List::IdStatus, I},
+                {List::DatePost, D},
+                {List::DateRas, D},
+                {List::NumLot, I},
+                {List::NameGood, S, 400},
+                {List::Sort, S, 100},
+                {List::PrCorrect, I},
+                {List::BaseGood, I},
+                {List::DeliveryCondition, S, demands(screen) ? 299 : 400},
+                {List::LotValue, F},
+                {List::IdTrader, I},
+                {List::Valuta, S, 20},
+                {List::EdIzm, S, 20},
+                {List::CrossDemandCount, I},
+                {List::BuyCount, I},
+                {List::IdTraderBuy, I},
+                {List::AlterDemand, I},
+                {List::Price, F},
+                {List::Cost, F}});
     if (demands(screen))
-        define(ds, {{"Time", S, 20}});
-    define(ds, {{"IdUslPost", S, 20}, {"PriceWithAct", S, 20}, {"GoodPrice", S, 32}});
+        define(ds, {{List::Time, S, 20}});
+    define(ds, {{List::IdUslPost, S, 20}, {List::PriceWithAct, S, 20}, {List::GoodPrice, S, 32}});
     if (demands(screen))
-        define(ds, {{"PrObserved", I}});
+        define(ds, {{List::PrObserved, I}});
     ds.addIndex(QStringLiteral("IdxNumLot"), QStringLiteral("NumLot"));
     ds.addIndex(QStringLiteral("IdxIdGood"), QStringLiteral("IdGood"));
 }
 
 void DefineDatePost(data::DataSet &ds)
 {
-    define(ds, {{"NumLot", I}, {"IdGood", I}, {"NameGood", S, 400}, {"Sort", S, 50}, {"Price", F}, {"LotValue", F}});
+    define(ds, {{DatePost::NumLot, I}, {DatePost::IdGood, I}, {DatePost::NameGood, S, 400}, {DatePost::Sort, S, 50}, {DatePost::Price, F}, {DatePost::LotValue, F}});
 }
 
 void DefineDemandCard(data::DataSet &ds, TDemandScreen screen)
 {
     if (demands(screen))
-        define(ds, {{"CodeCountry", S, 20}, {"NameCountry", S, 200}, {"NameBuyAdr", S, 500}});
+        define(ds, {{Card::CodeCountry, S, 20}, {Card::NameCountry, S, 200}, {Card::NameBuyAdr, S, 500}});
     else
-        define(ds, {{"CodeEdIzm", S, 20}});
-    define(ds, {{"marka", S, 100},
-                {"packet", S, 200},
-                {"SizeGood", S, 100},
-                {"Wood", S, 200},
-                {"NameGoodRef", S, 400},
-                {"IdDemand", I},
-                {"IdGood", I},
-                {"CodeTNVED", S, 20},
-                {"StartPrice", F},
-                {"CurPrice", F},
-                {"PriceStep", F},
-                {"Sort", S, 100},
-                {"DeliveryCondition", S, demands(screen) ? 299 : 400},
-                {"DeliveryPeriod", S, 300},
-                {"UslOpl", S, 600},
-                {"AddInformation", S, 4000},
-                {"BaseGood", I},
-                {"NumLot", I},
-                {"NameGood", S, 400},
-                {"EdIzm", S, 20},
-                {"LotValue", F},
-                {"IdClient", S, 20},
-                {"IdUslPost", S, 20},
-                {"Valuta", S, 20},
-                {"Price", F},
-                {"Location", S, 255},
-                {"PriceOffer", F},
-                {"Cost", F},
-                {"Standart", S, 200},
-                {"Fund", I},
-                {"BranchID", I},
-                {"Act", I},
-                {"ActValue", S, 16}});
+        define(ds, {{Card::CodeEdIzm, S, 20}});
+    define(ds, {{Card::marka, S, 100},
+                {Card::packet, S, 200},
+                {Card::SizeGood, S, 100},
+                {Card::Wood, S, 200},
+                {Card::NameGoodRef, S, 400},
+                {Card::IdDemand, I},
+                {Card::IdGood, I},
+                {Card::CodeTNVED, S, 20},
+                {Card::StartPrice, F},
+                {Card::CurPrice, F},
+                {Card::PriceStep, F},
+                {Card::Sort, S, 100},
+                {Card::DeliveryCondition, S, demands(screen) ? 299 : 400},
+                {Card::DeliveryPeriod, S, 300},
+                {Card::UslOpl, S, 600},
+                {Card::AddInformation, S, 4000},
+                {Card::BaseGood, I},
+                {Card::NumLot, I},
+                {Card::NameGood, S, 400},
+                {Card::EdIzm, S, 20},
+                {Card::LotValue, F},
+                {Card::IdClient, S, 20},
+                {Card::IdUslPost, S, 20},
+                {Card::Valuta, S, 20},
+                {Card::Price, F},
+                {Card::Location, S, 255},
+                {Card::PriceOffer, F},
+                {Card::Cost, F},
+                {Card::Standart, S, 200},
+                {Card::Fund, I},
+                {Card::BranchID, I},
+                {Card::Act, I},
+                {Card::ActValue, S, 16}});
     if (demands(screen)) {
-        define(ds, {{"BaseActValue", S, 16},
-                    {"SumAct", S, 100},
-                    {"MaxCost", F},
-                    {"CodeEdIzm", S, 20},
-                    {"NameGoodSaler", S, 400},
-                    {"p_Is_First_Rate", I}});
+        define(ds, {{Card::BaseActValue, S, 16},
+                    {Card::SumAct, S, 100},
+                    {Card::MaxCost, F},
+                    {Card::CodeEdIzm, S, 20},
+                    {Card::NameGoodSaler, S, 400},
+                    {Card::p_Is_First_Rate, I}});
     } else {
-        define(ds, {{"SumAct", S, 32}, {"CodeCountry", S, 20}, {"NameCountry", S, 200}, {"IsOriginal", I}});
+        define(ds, {{Card::SumAct, S, 32}, {Card::CodeCountry, S, 20}, {Card::NameCountry, S, 200}, {Card::IsOriginal, I}});
     }
 }
 
 void DefineLotRows(data::DataSet &ds, TDemandScreen screen)
 {
-    define(ds, {{"Destination", S, demands(screen) ? 2000 : 200}, {"PriceStep", F}});
+    define(ds, {{Rows::Destination, S, demands(screen) ? 2000 : 200}, {Rows::PriceStep, F}});
     defineGoodsRowHead(ds);
     if (demands(screen))
-        define(ds, {{"PriceOffer", F}});
+        define(ds, {{Rows::PriceOffer, F}});
     defineGoodsRowTail(ds);
     if (demands(screen)) {
-        define(ds, {{"MaxCurPrice", F},
-                    {"StartPrice1", S, 20},
-                    {"CodeDestination", S, 200},
-                    {"DestinationBuy", S, 2000},
-                    {"CodeDestinationBuy", I},
-                    {"BidDestination", S, 250},
-                    {"BidCodeDestination", I},
-                    {"CodeCountry", S, 20},
-                    {"NameCountry", S, 50}});
+        define(ds, {{Rows::MaxCurPrice, F},
+                    {Rows::StartPrice1, S, 20},
+                    {Rows::CodeDestination, S, 200},
+                    {Rows::DestinationBuy, S, 2000},
+                    {Rows::CodeDestinationBuy, I},
+                    {Rows::BidDestination, S, 250},
+                    {Rows::BidCodeDestination, I},
+                    {Rows::CodeCountry, S, 20},
+                    {Rows::NameCountry, S, 50}});
     } else {
-        define(ds, {{"StartPrice1", S, 20}, {"CodeCountry", S, 20}, {"NameCountry", S, 20}});
+        define(ds, {{Rows::StartPrice1, S, 20}, {Rows::CodeCountry, S, 20}, {Rows::NameCountry, S, 20}});
     }
     ds.addIndex(QStringLiteral("IdxNumLot"), QStringLiteral("NumLot"));
     ds.addIndex(QStringLiteral("IdxIdGood"), QStringLiteral("IdGood"));
@@ -192,72 +193,72 @@ void DefineLotRows(data::DataSet &ds, TDemandScreen screen)
 
 void DefineCurrency(data::DataSet &ds)
 {
-    define(ds, {{"ID", S, 32}, {"Value", S, 32}});
+    define(ds, {{Currency::ID, S, 32}, {Currency::Value, S, 32}});
 }
 
 void DefineQueue(data::DataSet &ds, TDemandScreen screen)
 {
-    define(ds, {{"CodeCountry", S, 20}, {"NameCountry", S, 200}});
+    define(ds, {{Queue::CodeCountry, S, 20}, {Queue::NameCountry, S, 200}});
     if (!demands(screen))
-        define(ds, {{"StatusDemand", S, 20}, {"NameGoodRef", S, 400}, {"CodeEdIzm", S, 20}, {"packet", S, 200}});
-    define(ds, {{"IdDemand", I},
-                {"IdGood", I},
-                {"AddGood", I},
-                {"CodeTNVED", S, 20},
-                {"StartPrice", F},
-                {"CurPrice", F},
-                {"PriceStep", F},
-                {"Sort", S, 100},
-                {"SizeGood", S, 120},
-                {"Wood", S, 200},
-                {"Marka", S, 100},
-                {"DeliveryCondition", S, demands(screen) ? 299 : 400},
-                {"DeliveryPeriod", S, 300},
-                {"UslOpl", S, 600},
-                {"AddInformation", S, 4000},
-                {"BaseGood", I},
-                {"NumLot", I},
-                {"IdUslPost", S, 20},
-                {"LotValue", F},
-                {"NameGood", S, 400},
-                {"EdIzm", S, 20},
-                {"Valuta", S, 20},
-                {"IdTrader", I},
-                {"Location", S, 200},
-                {"Cost", F},
-                {"Standart", S, 200},
-                {"Act", I},
-                {"ActValue", S, 16},
-                {"SumAct", S, 32}});
+        define(ds, {{Queue::StatusDemand, S, 20}, {Queue::NameGoodRef, S, 400}, {Queue::CodeEdIzm, S, 20}, {Queue::packet, S, 200}});
+    define(ds, {{Queue::IdDemand, I},
+                {Queue::IdGood, I},
+                {Queue::AddGood, I},
+                {Queue::CodeTNVED, S, 20},
+                {Queue::StartPrice, F},
+                {Queue::CurPrice, F},
+                {Queue::PriceStep, F},
+                {Queue::Sort, S, 100},
+                {Queue::SizeGood, S, 120},
+                {Queue::Wood, S, 200},
+                {Queue::Marka, S, 100},
+                {Queue::DeliveryCondition, S, demands(screen) ? 299 : 400},
+                {Queue::DeliveryPeriod, S, 300},
+                {Queue::UslOpl, S, 600},
+                {Queue::AddInformation, S, 4000},
+                {Queue::BaseGood, I},
+                {Queue::NumLot, I},
+                {Queue::IdUslPost, S, 20},
+                {Queue::LotValue, F},
+                {Queue::NameGood, S, 400},
+                {Queue::EdIzm, S, 20},
+                {Queue::Valuta, S, 20},
+                {Queue::IdTrader, I},
+                {Queue::Location, S, 200},
+                {Queue::Cost, F},
+                {Queue::Standart, S, 200},
+                {Queue::Act, I},
+                {Queue::ActValue, S, 16},
+                {Queue::SumAct, S, 32}});
     if (demands(screen))
-        define(ds, {{"sum_without_NDS", S, 20}});
-    define(ds, {{"NumLot1", S, 20}});
+        define(ds, {{Queue::sum_without_NDS, S, 20}});
+    define(ds, {{Queue::NumLot1, S, 20}});
     if (demands(screen))
-        define(ds, {{"packet", S, 200}, {"status", S, 20}});
-    define(ds, {{"IdGoodAlter", I}});
+        define(ds, {{Queue::packet, S, 200}, {Queue::status, S, 20}});
+    define(ds, {{Queue::IdGoodAlter, I}});
 }
 
 void DefineAlterRows(data::DataSet &ds)
 {
     defineGoodsRowHead(ds);
-    define(ds, {{"PriceOffer", F}});
+    define(ds, {{Rows::PriceOffer, F}});
     defineGoodsRowTail(ds);
-    define(ds, {{"MaxCurPrice", F}});
+    define(ds, {{Rows::MaxCurPrice, F}});
 }
 
 void DefineUslPostLink(data::DataSet &ds)
 {
-    define(ds, {{"IdUslPost", S, 30}, {"IdEng", S, 30}, {"is_fixed_deliv_condition_agri", I}});
+    define(ds, {{UslPostLink::IdUslPost, S, 30}, {UslPostLink::IdEng, S, 30}, {UslPostLink::is_fixed_deliv_condition_agri, I}});
 }
 
 void DefineIncUslPost(data::DataSet &ds)
 {
-    define(ds, {{"deliv_condition", S, 200}, {"stat_agri_deliv_condition", I}});
+    define(ds, {{IncUslPost::deliv_condition, S, 200}, {IncUslPost::stat_agri_deliv_condition, I}});
 }
 
 void DefineLotDestination(data::DataSet &ds)
 {
-    define(ds, {{"Destination", S, 2000}, {"CodeDestination", S, 200}, {"BidDestination", S, 2000}});
+    define(ds, {{Destination::Destination, S, 2000}, {Destination::CodeDestination, S, 200}, {Destination::BidDestination, S, 2000}});
 }
 
 void DefineGoodOriginal(data::DataSet &ds)
@@ -268,7 +269,7 @@ void DefineGoodOriginal(data::DataSet &ds)
 void DefineGoodAnalog(data::DataSet &ds)
 {
     defineGood(ds, 200);
-    define(ds, {{"NameCountry", S, 50}, {"ID_COUNTRY", S, 20}, {"CodeCountry", S, 20}, {"NameEdIzmBuy", S, 20}});
+    define(ds, {{Good::NameCountry, S, 50}, {Good::ID_COUNTRY, S, 20}, {Good::CodeCountry, S, 20}, {Good::NameEdIzmBuy, S, 20}});
 }
 
 } // namespace demand_shapes

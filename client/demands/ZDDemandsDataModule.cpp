@@ -12,18 +12,20 @@
 #include <unordered_map>
 #include <vector>
 
+using namespace demand_shapes;
+
 TDemandsDataModule::TDemandsDataModule(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
                                        TDemandsCallbacks ACallbacks)
     : TDemandsDataModuleBase(AContext, AGlobal, std::move(ACallbacks), TDemandScreen::Demands)
 {
     demand_shapes::DefineDatePost(cdsDatePost);
     demand_shapes::DefineLotDestination(cdsLotDestination);
-    FLotRows.fieldByName(QStringLiteral("CurPrice")).setOnChange([this](data::Field &) { cdsCombinedDemandsCurPriceChange(); });
-    FLotRows.fieldByName(QStringLiteral("LotValue")).setOnChange([this](data::Field &) { cdsCombinedDemandsLotValueChange(); });
-    FLotRows.fieldByName(QStringLiteral("PriceOffer")).setOnChange([this](data::Field &) {
+    FLotRows.field(Rows::CurPrice).setOnChange([this](data::Field &) { cdsCombinedDemandsCurPriceChange(); });
+    FLotRows.field(Rows::LotValue).setOnChange([this](data::Field &) { cdsCombinedDemandsLotValueChange(); });
+    FLotRows.field(Rows::PriceOffer).setOnChange([this](data::Field &) {
         cdsCombinedDemandsPriceOfferChange();
     });
-    FCard.fieldByName(QStringLiteral("LotValue")).setOnChange([this](data::Field &) { cdsDemandInfoLotValueChange(); });
+    FCard.field(Card::LotValue).setOnChange([this](data::Field &) { cdsDemandInfoLotValueChange(); });
     StartWorkers();
 }
 
@@ -56,7 +58,7 @@ void TDemandsDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData, 
     if (FBtnID == cvQueue)
         SetAlterPrices();
     if (FCallBacks.SetPriceStep)
-        FCallBacks.SetPriceStep(Float(FCard, "PriceStep"), Text(FCard, "ActValue"), Text(FCard, "Valuta"), true);
+        FCallBacks.SetPriceStep(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue), Text(FCard, Card::Valuta), true);
     if (SentCardArrived() && FCallBacks.LockInterface)
         FCallBacks.LockInterface(false);
 }
@@ -64,7 +66,7 @@ void TDemandsDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData, 
 void TDemandsDataModule::GetAlterDemandsProcedure(data::DataSet &AAlterDemandsData)
 {
     TakeQueue(AAlterDemandsData);
-    UpdateAlterDemandInfo(Int(FQueue, "IdDemand"));
+    UpdateAlterDemandInfo(Int(FQueue, Queue::IdDemand));
 }
 
 void TDemandsDataModule::GetAlterDemandInfoProcedure(data::DataSet &AAlterCombinedDemandData, const TPaymentCondition &,
@@ -72,15 +74,15 @@ void TDemandsDataModule::GetAlterDemandInfoProcedure(data::DataSet &AAlterCombin
 {
     TakeAlterRows(AAlterCombinedDemandData);
     // The list demand's own card beside the counter demand.
-    RequestCard(Int(FList, "IdDemand"), cvQueue, card_plan::TCardTrigger::CounterRows);
+    RequestCard(Int(FList, List::IdDemand), cvQueue, card_plan::TCardTrigger::CounterRows);
 }
 
 // ---- Card and queue ----
 
 void TDemandsDataModule::UpdateAlterDemands()
 {
-    FIdGood = Int(FList, "IdGood");
-    if (FIdGood > 0 && Int(FList, "AlterDemand") > 0) {
+    FIdGood = Int(FList, List::IdGood);
+    if (FIdGood > 0 && Int(FList, List::AlterDemand) > 0) {
         FEventGetAlterDemands->set();
         return;
     }
@@ -124,7 +126,7 @@ void TDemandsDataModule::UpdateTimeInDemands()
 
     // The lots that count down, sorted for searching. Each is written on the first list row with
     // its number, as a search by lot number finds it; one walk down the list touches each row once.
-    const int datePostLot = cdsDatePost.fieldIndex(QStringLiteral("NumLot"));
+    const int datePostLot = cdsDatePost.field(DatePost::NumLot).index();
     std::vector<std::int32_t> lots;
     lots.reserve(std::size_t(cdsDatePost.recordCount()));
     for (int k = 0; k < cdsDatePost.recordCount(); ++k)
@@ -135,10 +137,10 @@ void TDemandsDataModule::UpdateTimeInDemands()
     std::size_t left = lots.size();
 
     const data::ControlsDisabled quiet(FList);
-    const int numLot = FList.fieldIndex(QStringLiteral("NumLot"));
-    const data::Field &datePost = FList.fieldByName(QStringLiteral("DatePost"));
-    const data::Field &buyCount = FList.fieldByName(QStringLiteral("BuyCount"));
-    data::Field &time = FList.fieldByName(QStringLiteral("Time"));
+    const int numLot = FList.field(List::NumLot).index();
+    const data::Field &datePost = FList.field(List::DatePost);
+    const data::Field &buyCount = FList.field(List::BuyCount);
+    data::Field &time = FList.field(List::Time);
     for (int pos = 0; pos < FList.recordCount() && left > 0; ++pos) {
         const std::int32_t lot = FList.valueAt(pos, numLot).toInt();
         const auto at = std::lower_bound(lots.begin(), lots.end(), lot);
@@ -168,8 +170,8 @@ void TDemandsDataModule::CheckPlaced(const TPolevodAnswer &answer, std::int32_t 
 
 void TDemandsDataModule::AwaitPlacedCard()
 {
-    FIdNewDemand = Int(FList, "IdDemand");
-    AwaitCard(Int(FCard, "IdGood"));
+    FIdNewDemand = Int(FList, List::IdDemand);
+    AwaitCard(Int(FCard, Card::IdGood));
 }
 
 void TDemandsDataModule::ShowWarning(const QString &text)
@@ -187,15 +189,15 @@ void TDemandsDataModule::UpdateEditDemand(const QString &AActValue)
     BeginSend();
     try {
         TDemandInfo d = DemandFromCard(TSendKind::Correction);
-        d.p_PRICE = Float(FCard, "Cost");
+        d.p_PRICE = Float(FCard, Card::Cost);
         d.p_LOT_VALUE = GetLotValue();
-        d.p_ID_Fund = Int(FCard, "Fund");
+        d.p_ID_Fund = Int(FCard, Card::Fund);
         d.p_ACT_Value = AActValue;
-        d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("CurPrice"));
+        d.p_Arr_TGoodInfo = LotGoods(Rows::CurPrice);
         d.p_Arr_TFirmCargo = LotConsignees(false);
         SendCorrection(d);
         // Without a new id from the server the focused row's card is fetched.
-        AwaitCard(Int(FCard, "IdGood"));
+        AwaitCard(Int(FCard, Card::IdGood));
     } catch (const std::exception &e) {
         SendFailed(e, 0);
     }
@@ -209,55 +211,55 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
     try {
         QString errorText;
         TDemandInfo d;
-        d.p_ID_Demand = Int(FCard, "IdDemand");
-        d.p_ID_GOOD = Int(FCard, "IdGood");
+        d.p_ID_Demand = Int(FCard, Card::IdDemand);
+        d.p_ID_GOOD = Int(FCard, Card::IdGood);
         d.p_ID_Naprav = SendDirection(TSendKind::DemandOrCounter);
-        d.p_BASE_GOOD = Int(FCard, "BaseGood");
-        d.p_NUM_LOT = Int(FCard, "NumLot");
-        d.p_PRICE = Float(FCard, "PriceOffer");
-        d.p_PRICE_STEP = Float(FCard, "PriceStep");
-        d.p_LOT_VALUE = Float(FCard, "LotValue");
-        d.p_CODE_TNVED = Text(FCard, "CodeTNVED");
-        d.p_SORT = Text(FCard, "Sort");
-        d.p_Location = Text(FCard, "Location");
+        d.p_BASE_GOOD = Int(FCard, Card::BaseGood);
+        d.p_NUM_LOT = Int(FCard, Card::NumLot);
+        d.p_PRICE = Float(FCard, Card::PriceOffer);
+        d.p_PRICE_STEP = Float(FCard, Card::PriceStep);
+        d.p_LOT_VALUE = Float(FCard, Card::LotValue);
+        d.p_CODE_TNVED = Text(FCard, Card::CodeTNVED);
+        d.p_SORT = Text(FCard, Card::Sort);
+        d.p_Location = Text(FCard, Card::Location);
         // The terms go as the trader wrote them; a missing one is named, and the demand is sent.
-        if (FCard.fieldByName(QStringLiteral("DeliveryCondition")).isNull())
+        if (FCard.field(Card::DeliveryCondition).isNull())
             errorText = QStringLiteral("Неверное значение условия поставки");
         else
-            d.p_DELIVERY_CONDITION = Text(FCard, "DeliveryCondition");
-        if (FCard.fieldByName(QStringLiteral("DeliveryPeriod")).isNull())
+            d.p_DELIVERY_CONDITION = Text(FCard, Card::DeliveryCondition);
+        if (FCard.field(Card::DeliveryPeriod).isNull())
             errorText = QStringLiteral("Неверное значение срока поставки");
         else
-            d.p_DELIVERY_PERIOD = Text(FCard, "DeliveryPeriod");
-        if (FCard.fieldByName(QStringLiteral("UslOpl")).isNull())
+            d.p_DELIVERY_PERIOD = Text(FCard, Card::DeliveryPeriod);
+        if (FCard.field(Card::UslOpl).isNull())
             errorText = QStringLiteral("Неверное значение условия оплаты");
         else
-            d.p_USL_OPL = Text(FCard, "UslOpl");
-        d.p_ADD_INFORMATION = Text(FCard, "AddInformation");
-        d.p_NAME_GOOD = Text(FCard, "NameGoodRef");
-        d.p_NAME_SH = Text(FCard, "EdIzm");
-        d.p_NAME_ENG = Text(FCard, "Valuta");
-        d.p_RegNumClient = Text(FCard, "IdClient");
-        d.p_ID_CLIENT = Int(FCard, "IdClient");
-        d.p_ID_FIRM_BRANCH_BUYER = Int(FCard, "BranchID");
-        d.p_CODE_COUNTRY = Text(FCard, "CodeCountry");
-        d.p_NAME_COUNTRY = Text(FCard, "NameCountry");
-        if (FCard.fieldByName(QStringLiteral("IdUslPost")).isNull())
+            d.p_USL_OPL = Text(FCard, Card::UslOpl);
+        d.p_ADD_INFORMATION = Text(FCard, Card::AddInformation);
+        d.p_NAME_GOOD = Text(FCard, Card::NameGoodRef);
+        d.p_NAME_SH = Text(FCard, Card::EdIzm);
+        d.p_NAME_ENG = Text(FCard, Card::Valuta);
+        d.p_RegNumClient = Text(FCard, Card::IdClient);
+        d.p_ID_CLIENT = Int(FCard, Card::IdClient);
+        d.p_ID_FIRM_BRANCH_BUYER = Int(FCard, Card::BranchID);
+        d.p_CODE_COUNTRY = Text(FCard, Card::CodeCountry);
+        d.p_NAME_COUNTRY = Text(FCard, Card::NameCountry);
+        if (FCard.field(Card::IdUslPost).isNull())
             errorText = QStringLiteral("Неверное значение условия поставки (стд.)");
         else
-            d.p_CUR_INCOTERM_DELIVERY = Text(FCard, "IdUslPost");
-        d.p_ID_Fund = Int(FCard, "Fund");
+            d.p_CUR_INCOTERM_DELIVERY = Text(FCard, Card::IdUslPost);
+        d.p_ID_Fund = Int(FCard, Card::Fund);
         if (AActValue.isEmpty())
             errorText = QStringLiteral("Неверное значение ставки НДС");
         else
             d.p_ACT_Trader_Value = AActValue;
         d.p_Leading = 0;
-        d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("PriceOffer"));
-        if (Int(FList, "DestinationVis") == 1) {
+        d.p_Arr_TGoodInfo = LotGoods(Rows::PriceOffer);
+        if (Int(FList, List::DestinationVis) == 1) {
             for (int pos = 0; pos < FLotRows.recordCount(); ++pos) {
                 const data::Record row = FLotRows.recordAt(pos);
-                d.p_Arr_TGoodInfo[std::size_t(pos)].p_ID_DESTINATION = row.asInteger(QStringLiteral("CodeDestinationBuy"));
-                d.p_Arr_TGoodInfo[std::size_t(pos)].p_PLACE_DESTINATION = row.asString(QStringLiteral("DestinationBuy"));
+                d.p_Arr_TGoodInfo[std::size_t(pos)].p_ID_DESTINATION = row.asInteger(Rows::CodeDestinationBuy);
+                d.p_Arr_TGoodInfo[std::size_t(pos)].p_PLACE_DESTINATION = row.asString(Rows::DestinationBuy);
             }
         }
         if (!errorText.isEmpty()) {
@@ -302,7 +304,7 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
         FIdNewGood = newGood;
         AwaitPlacedCard();
     } catch (const std::exception &e) {
-        SendFailed(e, Int(FList, "IdDemand"));
+        SendFailed(e, Int(FList, List::IdDemand));
     }
     if (declined && FCallBacks.CancelStatus)
         FCallBacks.CancelStatus();
@@ -314,13 +316,13 @@ void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
     BeginSend();
     try {
         TDemandInfo d = DemandFromCard(TSendKind::DemandOrCounter);
-        d.p_PRICE = Float(FCard, "PriceOffer");
-        d.p_LOT_VALUE = Float(FCard, "LotValue");
-        d.p_ID_FIRM_BRANCH_BUYER = Int(FCard, "BranchID");
+        d.p_PRICE = Float(FCard, Card::PriceOffer);
+        d.p_LOT_VALUE = Float(FCard, Card::LotValue);
+        d.p_ID_FIRM_BRANCH_BUYER = Int(FCard, Card::BranchID);
         d.p_ACT_Trader_Value = AActValue;
         PutCardGoodFields(d);
-        d.p_CODE_COUNTRY = Text(FCard, "CodeCountry");
-        d.p_Arr_TGoodInfo = LotGoods(QStringLiteral("PriceOffer"));
+        d.p_CODE_COUNTRY = Text(FCard, Card::CodeCountry);
+        d.p_Arr_TGoodInfo = LotGoods(Rows::PriceOffer);
         d.p_Arr_TFirmCargo = LotConsignees(false);
         RefuseWhileAnotherCardIsFetched();
         std::int32_t newGood = 0;
@@ -335,14 +337,14 @@ void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
         FIdNewGood = newGood;
         AwaitPlacedCard();
     } catch (const std::exception &e) {
-        SendFailed(e, Int(FList, "IdDemand"));
+        SendFailed(e, Int(FList, List::IdDemand));
     }
     SendEnded();
 }
 
 bool TDemandsDataModule::DelAlterDemand()
 {
-    return DelAlterDemand(Int(FQueue, "IdDemand"));
+    return DelAlterDemand(Int(FQueue, Queue::IdDemand));
 }
 
 bool TDemandsDataModule::DelAlterDemand(std::int32_t AIdDemand)
@@ -363,22 +365,22 @@ bool TDemandsDataModule::GoodsAnalog(std::int32_t pr_button)
     const std::int32_t trader = FOwnSOAPHeader.ID_Trader;
     const bool fields = pr_button == cvCounter;
     const bool result =
-        fields ? FCaller.Request(&IPolevod::GetAnalogFieldsList, session, Int(FList, "IdDemand"), Int(FList, "Idgood"),
+        fields ? FCaller.Request(&IPolevod::GetAnalogFieldsList, session, Int(FList, List::IdDemand), Int(FList, List::IdGood),
                                  trader, response)
-               : FCaller.Request(&IPolevod::GetGoodsAnalogList, session, Int(FList, "IdDemand"), Int(FList, "Idgood"),
+               : FCaller.Request(&IPolevod::GetGoodsAnalogList, session, Int(FList, List::IdDemand), Int(FList, List::IdGood),
                                  trader, response);
     data::DataSet &analog = FGlobal.cdsGoodAnalog;
-    const QString edIzm = Text(FList, "edIzm");
+    const QString edIzm = Text(FList, List::EdIzm);
     ReadLookup(analog, response, [&](const soap::TextTable &t, int r) {
         ReadGoodFields(analog, t, r);
-        Set(analog, "NameEdIzmBuy", edIzm);
-        Set(analog, "ID_COUNTRY", t.fieldString(r, 8));
-        Set(analog, "CodeCountry", t.fieldString(r, 8));
-        Set(analog, "NameCountry", t.fieldString(r, 9));
+        SetGood(analog, Good::NameEdIzmBuy, edIzm);
+        SetGood(analog, Good::ID_COUNTRY, t.fieldString(r, 8));
+        SetGood(analog, Good::CodeCountry, t.fieldString(r, 8));
+        SetGood(analog, Good::NameCountry, t.fieldString(r, 9));
         if (!fields) {
             const QString country = t.fieldString(r, 11);
-            Set(analog, "NameCountry", country.isEmpty() ? QStringLiteral("-") : country);
-            Set(analog, "CodeCountry", t.fieldString(r, 10));
+            SetGood(analog, Good::NameCountry, country.isEmpty() ? QStringLiteral("-") : country);
+            SetGood(analog, Good::CodeCountry, t.fieldString(r, 10));
         }
     });
     return result;
@@ -387,11 +389,11 @@ bool TDemandsDataModule::GoodsAnalog(std::int32_t pr_button)
 bool TDemandsDataModule::GEtLotDest()
 {
     QString response;
-    const bool result = FCaller.Request(&IPolevod::GetCombDemandInfoAnalog, Int(FList, "Idgood"), response);
+    const bool result = FCaller.Request(&IPolevod::GetCombDemandInfoAnalog, Int(FList, List::IdGood), response);
     ReadLookup(cdsLotDestination, response, [this](const soap::TextTable &t, int r) {
-        Set(cdsLotDestination, "Destination", t.fieldString(r, 26));
-        Set(cdsLotDestination, "CodeDestination", t.fieldString(r, 27));
-        Set(cdsLotDestination, "BidDestination", t.fieldString(r, 28));
+        Set(cdsLotDestination, Destination::Destination, t.fieldString(r, 26));
+        Set(cdsLotDestination, Destination::CodeDestination, t.fieldString(r, 27));
+        Set(cdsLotDestination, Destination::BidDestination, t.fieldString(r, 28));
     });
     return result;
 }
@@ -400,8 +402,7 @@ bool TDemandsDataModule::GEtLotDest()
 
 void TDemandsDataModule::RecalcPrices(bool AEdit, const QString &AActValue)
 {
-    RecalcLot(AEdit ? QStringLiteral("CurPrice") : QStringLiteral("PriceOffer"),
-              AEdit ? QStringLiteral("Cost") : QStringLiteral("PriceOffer"), AEdit, AActValue);
+    RecalcLot(AEdit ? Rows::CurPrice : Rows::PriceOffer, AEdit ? Card::Cost : Card::PriceOffer, AEdit, AActValue);
 }
 
 void TDemandsDataModule::cdsCombinedDemandsCurPriceChange()
@@ -412,24 +413,24 @@ void TDemandsDataModule::cdsCombinedDemandsCurPriceChange()
 void TDemandsDataModule::cdsCombinedDemandsLotValueChange()
 {
     SetNewLotValue();
-    RecalcPrices(false, Text(FCard, "ActValue"));
+    RecalcPrices(false, Text(FCard, Card::ActValue));
     SetNewPriceOffer();
     PriceStepChanged();
 }
 
 void TDemandsDataModule::cdsCombinedDemandsPriceOfferChange()
 {
-    RecalcPrices(false, Text(FCard, "ActValue"));
+    RecalcPrices(false, Text(FCard, Card::ActValue));
     SetNewPriceOffer();
     PriceStepChanged();
 }
 
 void TDemandsDataModule::cdsDemandInfoLotValueChange()
 {
-    const data::HandlerDetach detached = FLotRows.fieldByName(QStringLiteral("LotValue")).detachOnChange();
+    const data::HandlerDetach detached = FLotRows.field(Rows::LotValue).detachOnChange();
     if (!PutCardVolumeIntoFirstRow())
         return;
-    RecalcPrices(false, Text(FCard, "ActValue"));
+    RecalcPrices(false, Text(FCard, Card::ActValue));
     SetNewPrice();
     SetNewPriceOffer();
 }
@@ -446,16 +447,16 @@ void TDemandsDataModule::ShowPriceRefusal(const QString &text)
 
 void TDemandsDataModule::ChangePriceOfferInCombinedLot(std::int32_t ARatio, double Price, bool ACheckMaxCost)
 {
-    if (ACheckMaxCost && ARatio > 0 && Float(FCard, "MaxCost") < Price)
+    if (ACheckMaxCost && ARatio > 0 && Float(FCard, Card::MaxCost) < Price)
         return;
-    const data::HandlerDetach detached = FLotRows.fieldByName(QStringLiteral("PriceOffer")).detachOnChange();
+    const data::HandlerDetach detached = FLotRows.field(Rows::PriceOffer).detachOnChange();
     const TLotRowKeeper keep(FLotRows);
-    const QString vat = Text(FCard, "ActValue");
-    const QString currency = Text(FCard, "Valuta");
+    const QString vat = Text(FCard, Card::ActValue);
+    const QString currency = Text(FCard, Card::Valuta);
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         FLotRows.edit();
-        const double offer = RoundCurrency(currency, Float(FLotRows, "PriceOffer") + Float(FLotRows, "PriceStep") * ARatio);
-        Set(FLotRows, "PriceOffer", offer);
+        const double offer = RoundCurrency(currency, Float(FLotRows, Rows::PriceOffer) + Float(FLotRows, Rows::PriceStep) * ARatio);
+        Set(FLotRows, Rows::PriceOffer, offer);
         if (offer <= 0) {
             FLotRows.post();
             ShowPriceRefusal(QStringLiteral("Цена одного или нескольких товаров в лоте становится меньше либо равна 0. "
@@ -463,45 +464,45 @@ void TDemandsDataModule::ChangePriceOfferInCombinedLot(std::int32_t ARatio, doub
             SetMaxCurPrice();
             return;
         }
-        const double value = Float(FLotRows, "LotValue");
-        Set(FLotRows, "SumAct", GetVat(vat, currency, true, value, offer));
-        Set(FLotRows, "CostWithAct", GetCostWithVat(vat, currency, true, value, offer));
+        const double value = Float(FLotRows, Rows::LotValue);
+        Set(FLotRows, Rows::SumAct, GetVat(vat, currency, true, value, offer));
+        Set(FLotRows, Rows::CostWithAct, GetCostWithVat(vat, currency, true, value, offer));
         FLotRows.post();
     }
     if (FCard.isEmpty())
         return;
     FCard.edit();
-    Set(FCard, "SumAct", CardVatTotal());
+    Set(FCard, Card::SumAct, CardVatTotal());
     FCard.post();
 }
 
 void TDemandsDataModule::SetMaxCost(const QString &AActValue)
 {
     {
-        const data::HandlerDetach detached = FLotRows.fieldByName(QStringLiteral("PriceOffer")).detachOnChange();
-        const QString currency = Text(FCard, "Valuta");
-        const double maxCost = Float(FCard, "MaxCost");
-        double total = Float(FCard, "PriceOffer");
+        const data::HandlerDetach detached = FLotRows.field(Rows::PriceOffer).detachOnChange();
+        const QString currency = Text(FCard, Card::Valuta);
+        const double maxCost = Float(FCard, Card::MaxCost);
+        double total = Float(FCard, Card::PriceOffer);
         while (total > maxCost) {
             total = 0;
             bool lowered = false;
             bool refused = false;
             for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
                 FLotRows.edit();
-                const double before = Float(FLotRows, "PriceOffer");
-                const double offer = RoundCurrency(currency, before - Float(FLotRows, "PriceStep"));
+                const double before = Float(FLotRows, Rows::PriceOffer);
+                const double offer = RoundCurrency(currency, before - Float(FLotRows, Rows::PriceStep));
                 lowered = lowered || offer != before;
-                Set(FLotRows, "PriceOffer", offer);
+                Set(FLotRows, Rows::PriceOffer, offer);
                 if (offer < 0) {
                     FLotRows.post();
                     refused = true;
                     break;
                 }
-                const double value = Float(FLotRows, "LotValue");
-                Set(FLotRows, "Price", offer);
-                Set(FLotRows, "SumAct", GetVat(AActValue, currency, true, value, offer));
+                const double value = Float(FLotRows, Rows::LotValue);
+                Set(FLotRows, Rows::Price, offer);
+                Set(FLotRows, Rows::SumAct, GetVat(AActValue, currency, true, value, offer));
                 const QString cost = GetCostWithVat(AActValue, currency, true, value, offer);
-                Set(FLotRows, "CostWithAct", cost);
+                Set(FLotRows, Rows::CostWithAct, cost);
                 FLotRows.post();
                 QString digits = cost;
                 digits.removeIf([](QChar c) { return c.isSpace(); });
@@ -524,16 +525,16 @@ void TDemandsDataModule::SetMaxCost(const QString &AActValue)
 
 void TDemandsDataModule::SetMaxCurPrice()
 {
-    const data::HandlerDetach detached = FLotRows.fieldByName(QStringLiteral("PriceOffer")).detachOnChange();
-    const double step = Int(FList, "BuyCount") > 0 && FBtnID == cvNewDemand ? Float(FLotRows, "PriceStep") : 0.0;
-    const QString currency = Text(FCard, "Valuta");
+    const data::HandlerDetach detached = FLotRows.field(Rows::PriceOffer).detachOnChange();
+    const double step = Int(FList, List::BuyCount) > 0 && FBtnID == cvNewDemand ? Float(FLotRows, Rows::PriceStep) : 0.0;
+    const QString currency = Text(FCard, Card::Valuta);
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         FLotRows.edit();
-        const double reference = Float(FLotRows, "MaxCurPrice");
+        const double reference = Float(FLotRows, Rows::MaxCurPrice);
         const double below = RoundCurrency(currency, reference - step);
         const double offer = below > 0 ? below : reference;
-        Set(FLotRows, "PriceOffer", offer);
-        Set(FLotRows, "Price", offer);
+        Set(FLotRows, Rows::PriceOffer, offer);
+        Set(FLotRows, Rows::Price, offer);
         FLotRows.post();
     }
 }
@@ -542,7 +543,7 @@ void TDemandsDataModule::SaveMaxCurPrice()
 {
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         FLotRows.edit();
-        Set(FLotRows, "MaxCurPrice", FLotRows.fieldByName(QStringLiteral("CurPrice")).value());
+        Set(FLotRows, Rows::MaxCurPrice, FLotRows.field(Rows::CurPrice).value());
         FLotRows.post();
     }
 }
@@ -551,7 +552,7 @@ void TDemandsDataModule::SetNewPriceOffer()
 {
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         FLotRows.edit();
-        Set(FLotRows, "Price", FLotRows.fieldByName(QStringLiteral("PriceOffer")).value());
+        Set(FLotRows, Rows::Price, FLotRows.field(Rows::PriceOffer).value());
         FLotRows.post();
     }
 }
@@ -561,7 +562,7 @@ void TDemandsDataModule::SetNewPrice()
     if (FCard.isEmpty())
         return;
     FCard.edit();
-    Set(FCard, "Price", FCard.fieldByName(QStringLiteral("PriceOffer")).value());
+    Set(FCard, Card::Price, FCard.field(Card::PriceOffer).value());
     FCard.post();
 }
 
@@ -570,31 +571,30 @@ void TDemandsDataModule::UpdateGoodAnalog()
     const data::DataSet &analog = FGlobal.cdsGoodAnalog;
     if (analog.isEmpty() || FCard.isEmpty())
         return;
-    const auto a = [&analog](const char *field) { return Text(analog, field); };
     PutGoodIntoCard(analog, QString());
-    Set(FCard, "CodeCountry", a("CodeCountry"));
-    Set(FCard, "NameCountry", a("NameCountry"));
+    Set(FCard, Card::CodeCountry, GoodText(analog, Good::CodeCountry));
+    Set(FCard, Card::NameCountry, GoodText(analog, Good::NameCountry));
     FCard.post();
     if (FLotRows.isEmpty())
         return;
     FLotRows.edit();
-    Set(FLotRows, "CodeCountry", a("CodeCountry"));
+    Set(FLotRows, Rows::CodeCountry, GoodText(analog, Good::CodeCountry));
     FLotRows.post();
 }
 
 void TDemandsDataModule::SaveInfoDemand()
 {
-    SaveCardSnapshot("PriceOffer");
-    FDemandInfoClass.FPrice = Float(FCard, "Price");
+    SaveCardSnapshot(Card::PriceOffer);
+    FDemandInfoClass.FPrice = Float(FCard, Card::Price);
 }
 
 bool TDemandsDataModule::CheckDemandBeforAdd(std::int32_t AButton)
 {
     const TDemandInfoClass &s = FDemandInfoClass;
-    if (CardDiffersFromSnapshot("PriceOffer") || Float(FCard, "Price") != s.FPrice || Float(FCard, "Cost") != s.FCost)
+    if (CardDiffersFromSnapshot(Card::PriceOffer) || Float(FCard, Card::Price) != s.FPrice || Float(FCard, Card::Cost) != s.FCost)
         return true;
-    return AButton == cvCorrect ? LotRowsChanged(QStringLiteral("CurPrice"), QStringLiteral("CurPriceBase"))
-                        : LotRowsChanged(QStringLiteral("PriceOffer"), QStringLiteral("CurPrice"));
+    return AButton == cvCorrect ? LotRowsChanged(Rows::CurPrice, Rows::CurPriceBase)
+                        : LotRowsChanged(Rows::PriceOffer, Rows::CurPrice);
 }
 
 bool TDemandsDataModule::ChechDemandOnNull()

@@ -42,7 +42,7 @@ public:
     // The destinations of the list lot into cdsLotDestination.
     bool GEtLotDest();
     // Observing and the delivery lookups: TDemandsDataModuleBase::SetObservedDemand,
-    // GetIncotermDeliveryLink (into cdsUslPostLink) and GetIncDelivCondLink (into cdsIncUslPost).
+    // GetIncotermDeliveryLink (into FUslPostLink) and GetIncDelivCondLink (into FIncUslPost).
 
     // ---- Card rules ----
 
@@ -72,15 +72,7 @@ public:
     // Cleared by the screen when it opens some views; the module neither sets nor reads it.
     bool PrAnalog = false;
 
-    // The datasets under the screen's names.
-    data::DataSet &cdsDemands = FList;
-    data::DataSet &cdsDemandInfo = FCard;
-    data::DataSet &cdsCombinedDemands = FLotRows;
-    data::DataSet &cdsCurrency = FCurrency;
-    data::DataSet &cdsAlterDemands = FQueue;
-    data::DataSet &cdsAlterCombinedDemands = FAlterRows;
-    data::DataSet &cdsUslPostLink = FUslPostLink;
-    data::DataSet &cdsIncUslPost = FIncUslPost;
+    // The demands screen's own datasets (the shared ones are the base's, named per screen).
     data::DataSet cdsDatePost{QStringLiteral("cdsDatePost")};
     data::DataSet cdsLotDestination{QStringLiteral("cdsLotDestination")};
 

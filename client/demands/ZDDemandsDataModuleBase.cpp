@@ -12,6 +12,8 @@
 #include <QScopeGuard>
 #include <algorithm>
 
+using namespace demand_shapes;
+
 namespace {
 
 bool IsNumber(const QString &text)
@@ -39,8 +41,7 @@ TDemandDataSetNames TDemandDataSetNames::For(TDemandScreen screen)
 TDemandsDataModuleBase::TLotRowKeeper::TLotRowKeeper(data::DataSet &rows) : m_rows(rows)
 {
     if (!rows.isEmpty())
-        m_key = QVariantList{rows.fieldByName(QStringLiteral("NumLot")).value(),
-                             rows.fieldByName(QStringLiteral("IdGood")).value()};
+        m_key = QVariantList{rows.field(Rows::NumLot).value(), rows.field(Rows::IdGood).value()};
 }
 
 TDemandsDataModuleBase::TLotRowKeeper::~TLotRowKeeper()
@@ -176,7 +177,7 @@ void TDemandsDataModuleBase::TakeListPage(data::DataSet &ADemandsData, data::Dat
     const std::int32_t pages = std::max<std::int32_t>(1, ADemandsCount / pageSize + (ADemandsCount % pageSize ? 1 : 0));
     FFrameNum = std::clamp(FFrameNum, 1, pages);
 
-    const QVariant lot = FList.isEmpty() ? QVariant() : FList.fieldByName(QStringLiteral("NumLot")).value();
+    const QVariant lot = FList.isEmpty() ? QVariant() : FList.field(List::NumLot).value();
     std::exception_ptr failure;
     {
         const data::ControlsDisabled quiet(FList);
@@ -188,7 +189,7 @@ void TDemandsDataModuleBase::TakeListPage(data::DataSet &ADemandsData, data::Dat
             failure = std::current_exception();
         }
         // The lot the trader was on stays current; without it the first row is.
-        if (lot.isValid() && !FList.locate(QStringLiteral("NumLot"), {lot}))
+        if (lot.isValid() && !FList.locate(List::NumLot, lot))
             FList.first();
         if (AAfterCopy)
             AAfterCopy();
@@ -216,7 +217,7 @@ void TDemandsDataModuleBase::TakeCard(data::DataSet &ADemandInfoData, data::Data
 
 void TDemandsDataModuleBase::TakeQueue(data::DataSet &AAlterDemandsData)
 {
-    const QVariant lot = FQueue.isEmpty() ? QVariant() : FQueue.fieldByName(QStringLiteral("NumLot")).value();
+    const QVariant lot = FQueue.isEmpty() ? QVariant() : FQueue.field(Queue::NumLot).value();
     const data::ControlsDisabled quiet(FQueue);
     std::exception_ptr failure;
     try {
@@ -337,29 +338,9 @@ void TDemandsDataModuleBase::ClearAllDataSets()
         FCallBacks.RefreshIntarface();
 }
 
-double TDemandsDataModuleBase::Float(const data::DataSet &ds, const char *field)
-{
-    return ds.fieldByName(QString::fromLatin1(field)).asFloat();
-}
-
-std::int32_t TDemandsDataModuleBase::Int(const data::DataSet &ds, const char *field)
-{
-    return ds.fieldByName(QString::fromLatin1(field)).asInteger();
-}
-
-QString TDemandsDataModuleBase::Text(const data::DataSet &ds, const char *field)
-{
-    return ds.fieldByName(QString::fromLatin1(field)).asString();
-}
-
-void TDemandsDataModuleBase::Set(data::DataSet &ds, const char *field, const QVariant &value)
-{
-    ds.fieldByName(QString::fromLatin1(field)).setValue(value);
-}
-
 double TDemandsDataModuleBase::GetLotValue() const
 {
-    const int field = FLotRows.fieldIndex(QStringLiteral("LotValue"));
+    const int field = FLotRows.field(Rows::LotValue).index();
     double total = 0;
     for (int pos = 0; pos < FLotRows.recordCount(); ++pos)
         total += FLotRows.valueAt(pos, field).toDouble();
@@ -368,52 +349,52 @@ double TDemandsDataModuleBase::GetLotValue() const
 
 QString TDemandsDataModuleBase::CardVatTotal()
 {
-    const QString vat = Text(FCard, "ActValue");
-    const QString currency = Text(FCard, "Valuta");
+    const QString vat = Text(FCard, Card::ActValue);
+    const QString currency = Text(FCard, Card::Valuta);
     if (!IsNumber(vat))
         return QStringLiteral("-");
-    return zd::FormatFloat(GetCurrencyDisplayFormat(currency), ColumnTotal(QStringLiteral("SumAct"), FLotRows, vat, currency),
+    return zd::FormatFloat(GetCurrencyDisplayFormat(currency), ColumnTotal(Rows::SumAct, FLotRows, vat, currency),
                            zd::regionalFormats())
         .trimmed();
 }
 
-void TDemandsDataModuleBase::RecalcLot(const QString &APriceField, const QString &ATargetField, bool ACurPriceTotal,
-                                       const QString &AActValue)
+void TDemandsDataModuleBase::RecalcLot(const data::FieldKey &APriceField, const data::FieldKey &ATargetField,
+                                       bool ACurPriceTotal, const QString &AActValue)
 {
     if (FCard.isEmpty())
         return;
-    const QString currency = Text(FCard, "Valuta");
-    data::Field &price = FLotRows.fieldByName(APriceField);
+    const QString currency = Text(FCard, Card::Valuta);
+    data::Field &price = FLotRows.field(APriceField);
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         FLotRows.edit();
-        const double value = Float(FLotRows, "LotValue");
-        Set(FLotRows, "SumAct", GetVat(AActValue, currency, true, value, price.asFloat()));
-        Set(FLotRows, "CostWithAct", GetCostWithVat(AActValue, currency, true, value, price.asFloat()));
+        const double value = Float(FLotRows, Rows::LotValue);
+        Set(FLotRows, Rows::SumAct, GetVat(AActValue, currency, true, value, price.asFloat()));
+        Set(FLotRows, Rows::CostWithAct, GetCostWithVat(AActValue, currency, true, value, price.asFloat()));
         FLotRows.post();
     }
     FCard.edit();
-    Set(FCard, "ActValue", AActValue);
-    const QString vat = Text(FCard, "ActValue");
+    Set(FCard, Card::ActValue, AActValue);
+    const QString vat = Text(FCard, Card::ActValue);
     if (ACurPriceTotal)
-        Set(FCard, "CurPrice", ColumnTotal(QStringLiteral("CurPrice"), FLotRows, vat, currency));
-    Set(FCard, "SumAct", CardVatTotal());
-    FCard.fieldByName(ATargetField).setAsFloat(ColumnTotal(QStringLiteral("CostWithAct"), FLotRows, vat, currency));
+        Set(FCard, Card::CurPrice, ColumnTotal(Rows::CurPrice, FLotRows, vat, currency));
+    Set(FCard, Card::SumAct, CardVatTotal());
+    FCard.field(ATargetField).setAsFloat(ColumnTotal(Rows::CostWithAct, FLotRows, vat, currency));
     FCard.post();
 }
 
 void TDemandsDataModuleBase::ChangeCurPriceInCombinedLot(std::int32_t ARatio)
 {
-    const data::HandlerDetach detached = FLotRows.fieldByName(QStringLiteral("CurPrice")).detachOnChange();
+    const data::HandlerDetach detached = FLotRows.field(Rows::CurPrice).detachOnChange();
     const TLotRowKeeper keep(FLotRows);
-    const QString vat = Text(FCard, "ActValue");
-    const QString currency = Text(FCard, "Valuta");
+    const QString vat = Text(FCard, Card::ActValue);
+    const QString currency = Text(FCard, Card::Valuta);
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         FLotRows.edit();
-        const double price = RoundCurrency(currency, Float(FLotRows, "CurPrice") + Float(FLotRows, "PriceStep") * ARatio);
-        const double value = Float(FLotRows, "LotValue");
-        Set(FLotRows, "CurPrice", price);
-        Set(FLotRows, "SumAct", GetVat(vat, currency, true, value, price));
-        Set(FLotRows, "CostWithAct", GetCostWithVat(vat, currency, true, value, price));
+        const double price = RoundCurrency(currency, Float(FLotRows, Rows::CurPrice) + Float(FLotRows, Rows::PriceStep) * ARatio);
+        const double value = Float(FLotRows, Rows::LotValue);
+        Set(FLotRows, Rows::CurPrice, price);
+        Set(FLotRows, Rows::SumAct, GetVat(vat, currency, true, value, price));
+        Set(FLotRows, Rows::CostWithAct, GetCostWithVat(vat, currency, true, value, price));
         FLotRows.post();
     }
 }
@@ -422,9 +403,9 @@ void TDemandsDataModuleBase::SetNewLotValue()
 {
     if (FCard.isEmpty())
         return;
-    const data::HandlerDetach detached = FCard.fieldByName(QStringLiteral("LotValue")).detachOnChange();
+    const data::HandlerDetach detached = FCard.field(Card::LotValue).detachOnChange();
     FCard.edit();
-    Set(FCard, "LotValue", GetLotValue());
+    Set(FCard, Card::LotValue, GetLotValue());
     FCard.post();
 }
 
@@ -432,12 +413,12 @@ void TDemandsDataModuleBase::SetNewCost()
 {
     if (!FCard.isEmpty()) {
         FCard.edit();
-        Set(FCard, "Price", FCard.fieldByName(QStringLiteral("Cost")).value());
+        Set(FCard, Card::Price, FCard.field(Card::Cost).value());
         FCard.post();
     }
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         FLotRows.edit();
-        Set(FLotRows, "Price", FLotRows.fieldByName(QStringLiteral("CurPrice")).value());
+        Set(FLotRows, Rows::Price, FLotRows.field(Rows::CurPrice).value());
         FLotRows.post();
     }
 }
@@ -445,12 +426,12 @@ void TDemandsDataModuleBase::SetNewCost()
 void TDemandsDataModuleBase::PriceStepChanged()
 {
     if (FCallBacks.SetPriceStep && !FCard.isEmpty())
-        FCallBacks.SetPriceStep(Float(FCard, "PriceStep"), Text(FCard, "ActValue"), Text(FCard, "Valuta"), false);
+        FCallBacks.SetPriceStep(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue), Text(FCard, Card::Valuta), false);
 }
 
 void TDemandsDataModuleBase::CurPriceChanged()
 {
-    RecalcLot(QStringLiteral("CurPrice"), QStringLiteral("Cost"), true, Text(FCard, "ActValue"));
+    RecalcLot(Rows::CurPrice, Card::Cost, true, Text(FCard, Card::ActValue));
     SetNewCost();
     PriceStepChanged();
 }
@@ -458,78 +439,89 @@ void TDemandsDataModuleBase::CurPriceChanged()
 bool TDemandsDataModuleBase::PutCardVolumeIntoFirstRow()
 {
     // A combined lot's volume is the sum of its rows: the card's own volume does not go to them.
-    if (Int(FList, "BaseGood") != 0 || FLotRows.isEmpty())
+    if (Int(FList, List::BaseGood) != 0 || FLotRows.isEmpty())
         return false;
-    const double value = Float(FCard, "LotValue");
+    const double value = Float(FCard, Card::LotValue);
     FLotRows.first();
     FLotRows.edit();
-    Set(FLotRows, "LotValue", value);
+    Set(FLotRows, Rows::LotValue, value);
     FLotRows.post();
     return true;
 }
 
 void TDemandsDataModuleBase::PutGoodIntoCard(const data::DataSet &AGood, const QString &ANameEnd)
 {
-    const auto a = [&AGood](const char *field) { return Text(AGood, field); };
+    const auto a = [&AGood](const data::FieldKey &field) { return GoodText(AGood, field); };
     FCard.edit();
-    Set(FCard, "NameGood",
-        a("NAMEGOOD") + QLatin1Char(' ') + a("wood") + QLatin1Char(' ') + a("marka") + QLatin1Char(' ') +
-            a("size_good") + ANameEnd);
-    Set(FCard, "Wood", a("wood"));
-    Set(FCard, "marka", a("marka"));
-    Set(FCard, "SizeGood", a("size_good"));
-    Set(FCard, "Sort", a("sort"));
-    Set(FCard, "Standart", a("standart"));
-    Set(FCard, "CodeTNVED", a("CodeTNVED"));
-    Set(FCard, "packet", a("packet"));
-    Set(FCard, "NameGoodRef", a("NAMEGOOD"));
+    Set(FCard, Card::NameGood,
+        a(Good::NameGood) + QLatin1Char(' ') + a(Good::Wood) + QLatin1Char(' ') + a(Good::Marka) + QLatin1Char(' ') +
+            a(Good::Size_Good) + ANameEnd);
+    Set(FCard, Card::Wood, a(Good::Wood));
+    Set(FCard, Card::marka, a(Good::Marka));
+    Set(FCard, Card::SizeGood, a(Good::Size_Good));
+    Set(FCard, Card::Sort, a(Good::Sort));
+    Set(FCard, Card::Standart, a(Good::standart));
+    Set(FCard, Card::CodeTNVED, a(Good::CodeTNVED));
+    Set(FCard, Card::packet, a(Good::packet));
+    Set(FCard, Card::NameGoodRef, a(Good::NameGood));
+}
+
+QString TDemandsDataModuleBase::GoodText(const data::DataSet &AGood, const data::FieldKey &AField)
+{
+    return AGood.fieldByName(QString(AField.name())).asString();
+}
+
+void TDemandsDataModuleBase::SetGood(data::DataSet &AGood, const data::FieldKey &AField, const QVariant &AValue)
+{
+    AGood.fieldByName(QString(AField.name())).setValue(AValue);
 }
 
 void TDemandsDataModuleBase::ReadGoodFields(data::DataSet &ds, const soap::TextTable &t, int r)
 {
     int pos = 0;
-    for (const char *f : {"NameGood", "Wood", "Marka", "CodeTNVED", "Size_Good", "Sort", "standart", "packet"})
-        Set(ds, f, t.fieldString(r, pos++));
+    for (const data::FieldKey *f : {&Good::NameGood, &Good::Wood, &Good::Marka, &Good::CodeTNVED, &Good::Size_Good,
+                                    &Good::Sort, &Good::standart, &Good::packet})
+        SetGood(ds, *f, t.fieldString(r, pos++));
 }
 
-void TDemandsDataModuleBase::SaveCardSnapshot(const char *APriceField)
+void TDemandsDataModuleBase::SaveCardSnapshot(const data::FieldKey &APriceField)
 {
     TDemandInfoClass &s = FDemandInfoClass;
-    s.FLotValue = Float(FCard, "LotValue");
-    s.FIdClient = Text(FCard, "IdClient");
+    s.FLotValue = Float(FCard, Card::LotValue);
+    s.FIdClient = Text(FCard, Card::IdClient);
     s.FPriceOffer = Float(FCard, APriceField);
-    s.FIdUslPost = Text(FCard, "IdUslPost");
-    s.FDeliveryCondition = Text(FCard, "DeliveryCondition");
-    s.FUslOpl = Text(FCard, "UslOpl");
-    s.FDeliveryPeriod = Text(FCard, "DeliveryPeriod");
-    s.FLocation = Text(FCard, "Location");
-    s.FCost = Float(FCard, "Cost");
-    s.FFundID = Int(FCard, "Fund");
-    s.fNameGood = Text(FCard, "NameGood");
-    s.FSort = Text(FCard, "Sort");
-    s.FStandart = Text(FCard, "Standart");
-    s.FPacket = Text(FCard, "packet");
-    s.FCodeTNVED = Text(FCard, "CodeTNVED");
+    s.FIdUslPost = Text(FCard, Card::IdUslPost);
+    s.FDeliveryCondition = Text(FCard, Card::DeliveryCondition);
+    s.FUslOpl = Text(FCard, Card::UslOpl);
+    s.FDeliveryPeriod = Text(FCard, Card::DeliveryPeriod);
+    s.FLocation = Text(FCard, Card::Location);
+    s.FCost = Float(FCard, Card::Cost);
+    s.FFundID = Int(FCard, Card::Fund);
+    s.fNameGood = Text(FCard, Card::NameGood);
+    s.FSort = Text(FCard, Card::Sort);
+    s.FStandart = Text(FCard, Card::Standart);
+    s.FPacket = Text(FCard, Card::packet);
+    s.FCodeTNVED = Text(FCard, Card::CodeTNVED);
 }
 
-bool TDemandsDataModuleBase::CardDiffersFromSnapshot(const char *APriceField) const
+bool TDemandsDataModuleBase::CardDiffersFromSnapshot(const data::FieldKey &APriceField) const
 {
     const TDemandInfoClass &s = FDemandInfoClass;
-    return Float(FCard, "LotValue") != s.FLotValue || Text(FCard, "IdClient") != s.FIdClient ||
-           Float(FCard, APriceField) != s.FPriceOffer || Text(FCard, "IdUslPost") != s.FIdUslPost ||
-           Text(FCard, "DeliveryCondition") != s.FDeliveryCondition || Text(FCard, "UslOpl") != s.FUslOpl ||
-           Text(FCard, "DeliveryPeriod") != s.FDeliveryPeriod || Text(FCard, "Location") != s.FLocation ||
-           Int(FCard, "Fund") != s.FFundID || Text(FCard, "NameGood") != s.fNameGood || Text(FCard, "Sort") != s.FSort ||
-           Text(FCard, "Standart") != s.FStandart || Text(FCard, "packet") != s.FPacket ||
-           Text(FCard, "CodeTNVED") != s.FCodeTNVED;
+    return Float(FCard, Card::LotValue) != s.FLotValue || Text(FCard, Card::IdClient) != s.FIdClient ||
+           Float(FCard, APriceField) != s.FPriceOffer || Text(FCard, Card::IdUslPost) != s.FIdUslPost ||
+           Text(FCard, Card::DeliveryCondition) != s.FDeliveryCondition || Text(FCard, Card::UslOpl) != s.FUslOpl ||
+           Text(FCard, Card::DeliveryPeriod) != s.FDeliveryPeriod || Text(FCard, Card::Location) != s.FLocation ||
+           Int(FCard, Card::Fund) != s.FFundID || Text(FCard, Card::NameGood) != s.fNameGood || Text(FCard, Card::Sort) != s.FSort ||
+           Text(FCard, Card::Standart) != s.FStandart || Text(FCard, Card::packet) != s.FPacket ||
+           Text(FCard, Card::CodeTNVED) != s.FCodeTNVED;
 }
 
-bool TDemandsDataModuleBase::LotRowsChanged(const QString &APriceField, const QString &ABaseField) const
+bool TDemandsDataModuleBase::LotRowsChanged(const data::FieldKey &APriceField, const data::FieldKey &ABaseField) const
 {
-    const int price = FLotRows.fieldIndex(APriceField);
-    const int base = FLotRows.fieldIndex(ABaseField);
-    const int value = FLotRows.fieldIndex(QStringLiteral("LotValue"));
-    const int valueBase = FLotRows.fieldIndex(QStringLiteral("LotValueBase"));
+    const int price = FLotRows.field(APriceField).index();
+    const int base = FLotRows.field(ABaseField).index();
+    const int value = FLotRows.field(Rows::LotValue).index();
+    const int valueBase = FLotRows.field(Rows::LotValueBase).index();
     for (int pos = 0; pos < FLotRows.recordCount(); ++pos) {
         if (FLotRows.valueAt(pos, price).toDouble() != FLotRows.valueAt(pos, base).toDouble() ||
             FLotRows.valueAt(pos, value).toDouble() != FLotRows.valueAt(pos, valueBase).toDouble())
@@ -540,8 +532,8 @@ bool TDemandsDataModuleBase::LotRowsChanged(const QString &APriceField, const QS
 
 bool TDemandsDataModuleBase::TermsFilled() const
 {
-    return !Text(FCard, "DeliveryCondition").isEmpty() && !Text(FCard, "IdUslPost").isEmpty() &&
-           !Text(FCard, "UslOpl").isEmpty() && !Text(FCard, "DeliveryPeriod").isEmpty();
+    return !Text(FCard, Card::DeliveryCondition).isEmpty() && !Text(FCard, Card::IdUslPost).isEmpty() &&
+           !Text(FCard, Card::UslOpl).isEmpty() && !Text(FCard, Card::DeliveryPeriod).isEmpty();
 }
 
 void TDemandsDataModuleBase::SetPaymentCondition()
@@ -549,7 +541,7 @@ void TDemandsDataModuleBase::SetPaymentCondition()
     if (FCard.isEmpty())
         return;
     FCard.edit();
-    Set(FCard, "UslOpl", FPaymentCondition.p_P_C_TEXT);
+    Set(FCard, Card::UslOpl, FPaymentCondition.p_P_C_TEXT);
     FCard.post();
 }
 
@@ -558,19 +550,29 @@ void TDemandsDataModuleBase::SetDeliveryPeriod()
     if (FCard.isEmpty())
         return;
     FCard.edit();
-    Set(FCard, "DeliveryPeriod", FDeliveryPeriod.p_D_P_TEXT);
+    Set(FCard, Card::DeliveryPeriod, FDeliveryPeriod.p_D_P_TEXT);
     FCard.post();
+}
+
+bool TDemandsDataModuleBase::CheckLotValueByGoods(const data::FieldKey &APriceField, const QString &AFieldCaption,
+                                                  QString &AErrorMsg)
+{
+    return CheckLotValues(FLotRows.field(APriceField), AFieldCaption, AErrorMsg);
 }
 
 bool TDemandsDataModuleBase::CheckLotValueByGoods(const QString &APriceField, const QString &AFieldCaption,
                                                   QString &AErrorMsg)
 {
+    return CheckLotValues(FLotRows.fieldByName(APriceField), AFieldCaption, AErrorMsg);
+}
+
+bool TDemandsDataModuleBase::CheckLotValues(const data::Field &price, const QString &AFieldCaption, QString &AErrorMsg)
+{
     AErrorMsg.clear();
-    const data::Field &price = FLotRows.fieldByName(APriceField);
     // The cursor stays on the first good that fails, so the screen shows it.
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
-        const double value = Float(FLotRows, "LotValue");
-        if (!(Float(FLotRows, "LotValueBase") >= value))
+        const double value = Float(FLotRows, Rows::LotValue);
+        if (!(Float(FLotRows, Rows::LotValueBase) >= value))
             AErrorMsg = QStringLiteral("Количество товара больше допустимого");
         else if (!(value > 0))
             AErrorMsg = QStringLiteral("Количество товара должно быть больше 0");
@@ -584,8 +586,8 @@ bool TDemandsDataModuleBase::CheckLotValueByGoods(const QString &APriceField, co
 
 QString TDemandsDataModuleBase::GetCurrencyID(const QString &ACurrency) const
 {
-    const int pos = FCurrency.find(QStringLiteral("Value"), {ACurrency}, Qt::CaseInsensitive);
-    return pos < 0 ? QString() : FCurrency.recordAt(pos).asString(QStringLiteral("ID"));
+    const int pos = FCurrency.find(Currency::Value, ACurrency, Qt::CaseInsensitive);
+    return pos < 0 ? QString() : FCurrency.recordAt(pos).asString(Currency::ID);
 }
 
 void TDemandsDataModuleBase::ClearDemandInfo()
@@ -599,31 +601,31 @@ void TDemandsDataModuleBase::PutAlterPrices()
 {
     if (FQueue.isEmpty())
         return;
-    const QString vat = Text(FQueue, "ActValue");
-    const QString currency = Text(FQueue, "Valuta");
+    const QString vat = Text(FQueue, Queue::ActValue);
+    const QString currency = Text(FQueue, Queue::Valuta);
     const zd::Formats regional = zd::regionalFormats();
     double totalVat = 0;
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         FLotRows.edit();
-        const int pos = FAlterRows.find(QStringLiteral("IdGood"), {FLotRows.fieldByName(QStringLiteral("IdGood")).value()});
+        const int pos = FAlterRows.find(Rows::IdGood, FLotRows.field(Rows::IdGood).value());
         if (pos >= 0) {
             const data::Record alter = FAlterRows.recordAt(pos);
-            Set(FLotRows, "CurPriceAlter", alter.value(QStringLiteral("CurPrice")));
-            Set(FLotRows, "LotValueAlter", alter.value(QStringLiteral("LotValue")));
+            Set(FLotRows, Rows::CurPriceAlter, alter.value(Rows::CurPrice));
+            Set(FLotRows, Rows::LotValueAlter, alter.value(Rows::LotValue));
         } else {
             // The counter demand does not offer this good: nothing to show beside it.
-            Set(FLotRows, "CurPriceAlter", QVariant());
-            Set(FLotRows, "LotValueAlter", QVariant());
+            Set(FLotRows, Rows::CurPriceAlter, QVariant());
+            Set(FLotRows, Rows::LotValueAlter, QVariant());
         }
         FLotRows.post();
         totalVat += zd::StrToFloatDef(
-            GetVat(vat, currency, false, Float(FLotRows, "LotValueAlter"), Float(FLotRows, "CurPriceAlter")), 0.0, regional);
+            GetVat(vat, currency, false, Float(FLotRows, Rows::LotValueAlter), Float(FLotRows, Rows::CurPriceAlter)), 0.0, regional);
     }
     FQueue.edit();
-    const double total = ColumnTotal(QStringLiteral("CurPriceAlter"), FLotRows, vat, currency);
-    Set(FQueue, "StartPrice", total);
-    Set(FQueue, "CurPrice", total);
-    Set(FQueue, "SumAct", IsNumber(vat) ? zd::FormatFloat(GetCurrencyDisplayFormat(currency), totalVat, regional).trimmed()
+    const double total = ColumnTotal(Rows::CurPriceAlter, FLotRows, vat, currency);
+    Set(FQueue, Queue::StartPrice, total);
+    Set(FQueue, Queue::CurPrice, total);
+    Set(FQueue, Queue::SumAct, IsNumber(vat) ? zd::FormatFloat(GetCurrencyDisplayFormat(currency), totalVat, regional).trimmed()
                                         : QStringLiteral("-"));
     FQueue.post();
 }
@@ -644,25 +646,25 @@ QString TDemandsDataModuleBase::OneLine(const QString &AText)
     return QString(AText).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
 }
 
-std::vector<TGoodInfo> TDemandsDataModuleBase::LotGoods(const QString &APriceField) const
+std::vector<TGoodInfo> TDemandsDataModuleBase::LotGoods(const data::FieldKey &APriceField) const
 {
     std::vector<TGoodInfo> goods;
     for (int pos = 0; pos < FLotRows.recordCount(); ++pos) {
         const data::Record row = FLotRows.recordAt(pos);
         TGoodInfo g;
-        g.p_ID_GOOD = row.asInteger(QStringLiteral("IdGood"));
-        g.p_LOT_VALUE = row.asFloat(QStringLiteral("LotValue"));
+        g.p_ID_GOOD = row.asInteger(Rows::IdGood);
+        g.p_LOT_VALUE = row.asFloat(Rows::LotValue);
         g.p_PRICE = row.asFloat(APriceField);
-        g.p_Code_Country = row.asString(QStringLiteral("CodeCountry"));
-        g.p_NAME_GOOD = Text(FCard, "NameGoodRef");
-        g.p_WOOD = Text(FCard, "Wood");
-        g.p_MARKA = Text(FCard, "marka");
-        g.p_SIZE_GOOD = Text(FCard, "SizeGood");
-        g.p_SORT = Text(FCard, "Sort");
-        g.p_STANDART = Text(FCard, "Standart");
-        g.p_PACKET = Text(FCard, "packet");
-        g.p_CODE_TNVED = Text(FCard, "CodeTNVED");
-        g.p_ED_IZM = Text(FCard, "CodeEdIzm");
+        g.p_Code_Country = row.asString(Rows::CodeCountry);
+        g.p_NAME_GOOD = Text(FCard, Card::NameGoodRef);
+        g.p_WOOD = Text(FCard, Card::Wood);
+        g.p_MARKA = Text(FCard, Card::marka);
+        g.p_SIZE_GOOD = Text(FCard, Card::SizeGood);
+        g.p_SORT = Text(FCard, Card::Sort);
+        g.p_STANDART = Text(FCard, Card::Standart);
+        g.p_PACKET = Text(FCard, Card::packet);
+        g.p_CODE_TNVED = Text(FCard, Card::CodeTNVED);
+        g.p_ED_IZM = Text(FCard, Card::CodeEdIzm);
         goods.push_back(g);
     }
     return goods;
@@ -694,7 +696,7 @@ std::vector<TFirmCargo> TDemandsDataModuleBase::Consignees(bool ASingleTakesLotV
 
 QString TDemandsDataModuleBase::CardCurrencyID() const
 {
-    const QString currency = Text(FCard, "Valuta");
+    const QString currency = Text(FCard, Card::Valuta);
     const QString id = GetCurrencyID(currency);
     if (id.isEmpty())
         throw zd::Exception(QStringLiteral("Валюта \"%1\" не найдена среди валют лота. Заявка не отправлена").arg(currency));
@@ -704,7 +706,7 @@ QString TDemandsDataModuleBase::CardCurrencyID() const
 void TDemandsDataModuleBase::RefuseWhileAnotherCardIsFetched() const
 {
     // The same demand's card may be on its way: what is sent is all of the card shown.
-    const std::int32_t shown = FCard.isEmpty() ? 0 : Int(FCard, "IdDemand");
+    const std::int32_t shown = FCard.isEmpty() ? 0 : Int(FCard, Card::IdDemand);
     const bool fetching = FDemandInfoIsRunning != 0 && FCardAskedFor != shown;
     const bool asked = FEventGetDemandInfo->isSet() && FIdDemand != shown;
     if (fetching || asked)
@@ -714,35 +716,35 @@ void TDemandsDataModuleBase::RefuseWhileAnotherCardIsFetched() const
 TDemandInfo TDemandsDataModuleBase::DemandFromCard(TSendKind AKind) const
 {
     TDemandInfo d;
-    d.p_ID_Demand = Int(FCard, "IdDemand");
-    d.p_ID_GOOD = Int(FCard, "IdGood");
+    d.p_ID_Demand = Int(FCard, Card::IdDemand);
+    d.p_ID_GOOD = Int(FCard, Card::IdGood);
     d.p_ID_Naprav = SendDirection(AKind);
-    d.p_BASE_GOOD = Int(FCard, "BaseGood");
-    d.p_NUM_LOT = Int(FCard, "NumLot");
-    d.p_PRICE_STEP = Float(FCard, "PriceStep");
-    d.p_CODE_TNVED = Text(FCard, "CodeTNVED");
-    d.p_SORT = Text(FCard, "Sort");
-    d.p_Location = Text(FCard, "Location");
-    d.p_DELIVERY_CONDITION = OneLine(Text(FCard, "DeliveryCondition"));
-    d.p_DELIVERY_PERIOD = OneLine(Text(FCard, "DeliveryPeriod"));
-    d.p_USL_OPL = OneLine(Text(FCard, "UslOpl"));
-    d.p_ADD_INFORMATION = Text(FCard, "AddInformation");
-    d.p_NAME_GOOD = Text(FCard, "NameGoodRef");
-    d.p_NAME_SH = Text(FCard, "EdIzm");
-    d.p_NAME_ENG = Text(FCard, "Valuta");
+    d.p_BASE_GOOD = Int(FCard, Card::BaseGood);
+    d.p_NUM_LOT = Int(FCard, Card::NumLot);
+    d.p_PRICE_STEP = Float(FCard, Card::PriceStep);
+    d.p_CODE_TNVED = Text(FCard, Card::CodeTNVED);
+    d.p_SORT = Text(FCard, Card::Sort);
+    d.p_Location = Text(FCard, Card::Location);
+    d.p_DELIVERY_CONDITION = OneLine(Text(FCard, Card::DeliveryCondition));
+    d.p_DELIVERY_PERIOD = OneLine(Text(FCard, Card::DeliveryPeriod));
+    d.p_USL_OPL = OneLine(Text(FCard, Card::UslOpl));
+    d.p_ADD_INFORMATION = Text(FCard, Card::AddInformation);
+    d.p_NAME_GOOD = Text(FCard, Card::NameGoodRef);
+    d.p_NAME_SH = Text(FCard, Card::EdIzm);
+    d.p_NAME_ENG = Text(FCard, Card::Valuta);
     d.p_CODE_VAL = CardCurrencyID();
-    d.p_RegNumClient = Text(FCard, "IdClient");
-    d.p_CUR_INCOTERM_DELIVERY = Text(FCard, "IdUslPost");
+    d.p_RegNumClient = Text(FCard, Card::IdClient);
+    d.p_CUR_INCOTERM_DELIVERY = Text(FCard, Card::IdUslPost);
     return d;
 }
 
 void TDemandsDataModuleBase::PutCardGoodFields(TDemandInfo &d) const
 {
-    d.p_WOOD = Text(FCard, "Wood");
-    d.p_MARKA = Text(FCard, "marka");
-    d.p_SIZE_GOOD = Text(FCard, "SizeGood");
-    d.p_STANDART = Text(FCard, "Standart");
-    d.p_ED_IZM = Text(FCard, "CodeEdIzm");
+    d.p_WOOD = Text(FCard, Card::Wood);
+    d.p_MARKA = Text(FCard, Card::marka);
+    d.p_SIZE_GOOD = Text(FCard, Card::SizeGood);
+    d.p_STANDART = Text(FCard, Card::Standart);
+    d.p_ED_IZM = Text(FCard, Card::CodeEdIzm);
 }
 
 void TDemandsDataModuleBase::SendCorrection(const TDemandInfo &d)
@@ -764,7 +766,7 @@ std::vector<TFirmCargo> TDemandsDataModuleBase::LotConsignees(bool ASingleTakesL
 {
     // The global set may hold another lot's consignees (the focus moved on while a panel showed
     // them): those of the card's own good go out.
-    const std::int32_t good = Int(FCard, "IdGood");
+    const std::int32_t good = Int(FCard, Card::IdGood);
     if (good > 0 && FGlobal.EnsureCargoOf)
         FGlobal.EnsureCargoOf(good);
     return Consignees(ASingleTakesLotValue);
@@ -796,7 +798,7 @@ void TDemandsDataModuleBase::SendFailed(const std::exception &e, std::int32_t AI
     if (unknown) {
         // The server may have applied it: no second send until its state is read again.
         FIdNewDemand = AIdDemand;
-        AwaitCard(Int(FCard, "IdGood"));
+        AwaitCard(Int(FCard, Card::IdGood));
     }
     if (FCallBacks.ErrorDemandsFrame)
         FCallBacks.ErrorDemandsFrame(e);
@@ -813,9 +815,9 @@ void TDemandsDataModuleBase::FetchSentCard()
 {
     // The demands screen fetches the sent demand wherever it stands; the corrections screen shows
     // the list's row, moved to the corrected demand when the page has it.
-    std::int32_t id = Int(FList, "IdDemand");
+    std::int32_t id = Int(FList, List::IdDemand);
     if (FIdNewDemand > 0 &&
-        (FScreen == TDemandScreen::Demands || FList.locate(QStringLiteral("IdDemand"), {FIdNewDemand})))
+        (FScreen == TDemandScreen::Demands || FList.locate(List::IdDemand, FIdNewDemand)))
         id = FIdNewDemand;
     FIdNewDemand = 0;
     if (id > 0) {
@@ -848,7 +850,7 @@ void TDemandsDataModuleBase::RequestCard(std::int32_t AIdDemand, std::int32_t AV
             FCallBacks.GetAlterDemandInfo();
     }
     if (plan.lookUpConditions)
-        GetIncDelivCondLink(Int(FList, "Idgood"), Int(FList, "IdUslPost"));
+        GetIncDelivCondLink(Int(FList, List::IdGood), Int(FList, List::IdUslPost));
 }
 
 bool TDemandsDataModuleBase::SentCardArrived()
@@ -878,7 +880,7 @@ void TDemandsDataModuleBase::ReadLookup(data::DataSet &ds, const QString &table,
 
 bool TDemandsDataModuleBase::SetObservedDemand(std::int32_t p_Add_Del_Sign)
 {
-    return SetObservedDemand(Int(FList, "IdDemand"), p_Add_Del_Sign);
+    return SetObservedDemand(Int(FList, List::IdDemand), p_Add_Del_Sign);
 }
 
 bool TDemandsDataModuleBase::SetObservedDemand(std::int32_t AIdDemand, std::int32_t p_Add_Del_Sign)
@@ -890,16 +892,16 @@ bool TDemandsDataModuleBase::SetObservedDemand(std::int32_t AIdDemand, std::int3
 bool TDemandsDataModuleBase::GetIncotermDeliveryLink()
 {
     QString response;
-    const TPolevodAnswer answer = FCaller.Call(&IPolevod::GetIncotermDeliveryLink, Int(FList, "Idgood"), response);
+    const TPolevodAnswer answer = FCaller.Call(&IPolevod::GetIncotermDeliveryLink, Int(FList, List::IdGood), response);
     if (!answer.ErrMsg.isEmpty())
         answer.Check();
     ReadLookup(FUslPostLink, response, [this](const soap::TextTable &t, int r) {
-        Set(FUslPostLink, "IdEng", t.fieldString(r, 0));
-        Set(FUslPostLink, "IdUslPost", t.fieldString(r, 1));
-        Set(FUslPostLink, "is_fixed_deliv_condition_agri", t.fieldString(r, 2));
+        Set(FUslPostLink, UslPostLink::IdEng, t.fieldString(r, 0));
+        Set(FUslPostLink, UslPostLink::IdUslPost, t.fieldString(r, 1));
+        Set(FUslPostLink, UslPostLink::is_fixed_deliv_condition_agri, t.fieldString(r, 2));
     });
     std::int32_t own = 0;
-    if (!soap::TextTable::parseInt(Text(FList, "IdUslPost"), own))
+    if (!soap::TextTable::parseInt(Text(FList, List::IdUslPost), own))
         return answer.Result;
     for (int pos = 0; pos < FUslPostLink.recordCount(); ++pos) {
         const data::Record row = FUslPostLink.recordAt(pos);
@@ -917,8 +919,8 @@ bool TDemandsDataModuleBase::GetIncDelivCondLink(std::int32_t idgood, std::int32
     if (!answer.ErrMsg.isEmpty())
         answer.Check();
     ReadLookup(FIncUslPost, response, [this](const soap::TextTable &t, int r) {
-        Set(FIncUslPost, "deliv_condition", t.fieldString(r, 0));
-        Set(FIncUslPost, "stat_agri_deliv_condition", t.fieldString(r, 1));
+        Set(FIncUslPost, IncUslPost::deliv_condition, t.fieldString(r, 0));
+        Set(FIncUslPost, IncUslPost::stat_agri_deliv_condition, t.fieldString(r, 1));
     });
     return answer.Result;
 }

@@ -122,6 +122,8 @@ public:
     void SetDeliveryPeriod();
     // Per good: volume within its base volume and above 0, the price field above 0. False with
     // the first failure's text in `AErrorMsg`.
+    bool CheckLotValueByGoods(const data::FieldKey &APriceField, const QString &AFieldCaption, QString &AErrorMsg);
+    // The same with the price field by name, as the send rules name it.
     bool CheckLotValueByGoods(const QString &APriceField, const QString &AFieldCaption, QString &AErrorMsg);
     // The id of a currency letter code among the lot's currencies; empty when the lot has none
     // of that code.
@@ -241,7 +243,7 @@ protected:
     // A text on one line: every CR LF pair becomes one blank.
     static QString OneLine(const QString &AText);
     // One good per lot row, in row order, priced from `APriceField`.
-    std::vector<TGoodInfo> LotGoods(const QString &APriceField) const;
+    std::vector<TGoodInfo> LotGoods(const data::FieldKey &APriceField) const;
     // The consignees that are not deleted (with `ASingleTakesLotValue` a single consignee takes
     // the lot's volume).
     std::vector<TFirmCargo> Consignees(bool ASingleTakesLotValue) const;
@@ -291,10 +293,10 @@ protected:
 
     // The card snapshot that tells whether the trader changed anything: the fields both screens
     // compare, with the card's price field kept in FPriceOffer.
-    void SaveCardSnapshot(const char *APriceField);
-    bool CardDiffersFromSnapshot(const char *APriceField) const;
+    void SaveCardSnapshot(const data::FieldKey &APriceField);
+    bool CardDiffersFromSnapshot(const data::FieldKey &APriceField) const;
     // A lot row whose price (`APriceField`) differs from `ABaseField` or whose volume from its base.
-    bool LotRowsChanged(const QString &APriceField, const QString &ABaseField) const;
+    bool LotRowsChanged(const data::FieldKey &APriceField, const data::FieldKey &ABaseField) const;
     // The delivery condition, delivery term, payment terms and delivery period are filled.
     bool TermsFilled() const;
     // The good of the current row of `AGood` into the card (names as in the analogue lists),
@@ -302,6 +304,11 @@ protected:
     void PutGoodIntoCard(const data::DataSet &AGood, const QString &ANameEnd);
     // The first eight fields of an analogue-goods row (name to packing).
     static void ReadGoodFields(data::DataSet &ds, const soap::TextTable &t, int r);
+    // A good's field by the good key's name: the global data module's analogue list, which the
+    // core declares, has no shape.
+    static QString GoodText(const data::DataSet &AGood, const data::FieldKey &AField);
+    static void SetGood(data::DataSet &AGood, const data::FieldKey &AField, const QVariant &AValue);
+    bool CheckLotValues(const data::Field &price, const QString &AFieldCaption, QString &AErrorMsg);
 
     // Field change handlers' shared steps: after a current price moved, the card's totals, the
     // price and the screen's price step; the card's volume into a single-good lot's row (false
@@ -316,7 +323,8 @@ protected:
     // The rows' VAT texts and the card's VAT total and cost with VAT for a VAT rate, with the
     // lot rows' price in `APriceField`; the card's cost goes into `ATargetField`, and with
     // `ACurPriceTotal` the card's current price becomes the lot total as well.
-    void RecalcLot(const QString &APriceField, const QString &ATargetField, bool ACurPriceTotal, const QString &AActValue);
+    void RecalcLot(const data::FieldKey &APriceField, const data::FieldKey &ATargetField, bool ACurPriceTotal,
+                   const QString &AActValue);
     // The card's VAT total text for its rate and currency.
     QString CardVatTotal();
     // The counter demand's prices (current queue row) beside the own lot rows.
@@ -350,11 +358,11 @@ protected:
         QVariantList m_key;
     };
 
-    // Reads and writes on the current record.
-    static double Float(const data::DataSet &ds, const char *field);
-    static std::int32_t Int(const data::DataSet &ds, const char *field);
-    static QString Text(const data::DataSet &ds, const char *field);
-    static void Set(data::DataSet &ds, const char *field, const QVariant &value);
+    // Reads and writes on the current record, by key.
+    static double Float(const data::DataSet &ds, const data::FieldKey &field) { return ds.field(field).asFloat(); }
+    static std::int32_t Int(const data::DataSet &ds, const data::FieldKey &field) { return ds.field(field).asInteger(); }
+    static QString Text(const data::DataSet &ds, const data::FieldKey &field) { return ds.field(field).asString(); }
+    static void Set(data::DataSet &ds, const data::FieldKey &field, const QVariant &value) { ds.field(field).setValue(value); }
 
     TAppSettings &FOwnAppSettings;
     const TTraderHeader &FOwnSOAPHeader;

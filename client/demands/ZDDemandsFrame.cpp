@@ -24,6 +24,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+using namespace demand_shapes;
+
 using namespace demands_screen;
 using demands_frame::Amount;
 using demands_frame::Volume;
@@ -238,7 +240,7 @@ void TDemandsFrame::InitialisationFrame(const TScreenContext &AContext)
     TDemandsCallbacks cb = ScreenCallbacks();
     FDemandsDataModule = std::make_unique<TDemandsDataModule>(FContext, GlobalData(), std::move(cb));
     FModule = FDemandsDataModule.get();
-    GridDemands->setDataSet(&FDemandsDataModule->cdsDemands);
+    GridDemands->setDataSet(&FDemandsDataModule->FList);
     BuildCardGrids();
 
     FMessage = 0;
@@ -288,8 +290,8 @@ void TDemandsFrame::BuildCardGrids()
     const TSharedData &g = Shared();
     using Row = data::DataSetRecordModel::Row;
 
-    const QList<Row> own = OwnCardRows(QStringLiteral("GridDemandInfo"), m.cdsUslPostLink, {});
-    GridDemandInfo = new ui::RecordGridView(&m.cdsDemandInfo, own, SplitterDemandAlter);
+    const QList<Row> own = OwnCardRows(QStringLiteral("GridDemandInfo"), m.FUslPostLink, {});
+    GridDemandInfo = new ui::RecordGridView(&m.FCard, own, SplitterDemandAlter);
     GridDemandInfo->setObjectName(QStringLiteral("GridDemandInfo"));
     GridDemandInfo->setCaptionWidth(200);
     SplitterDemandAlter->addWidget(GridDemandInfo);
@@ -300,32 +302,32 @@ void TDemandsFrame::BuildCardGrids()
     erForGridLookupComboBoxCodeClient->setSource(&g.cdsTraderClients, QStringLiteral("CodeClient"), QStringLiteral("NameClient"));
     erForGridLookupComboBoxCodeClient->setOnChange([this](int, const ui::Choice &) { FilterBranches(true); });
     erForGridLookupBranch->setSource(&g.cdsClientBranches, QStringLiteral("BranchID"), QStringLiteral("BranchName"));
-    erForGridLookupCurrency->setSource(&m.cdsCurrency, QStringLiteral("Value"), QStringLiteral("Value"));
+    erForGridLookupCurrency->setSource(&m.FCurrency, QStringLiteral("Value"), QStringLiteral("Value"));
     erForGridLookupComboBoxAct->setSource(&g.cdsAct, QStringLiteral("ID"), QStringLiteral("StrValue"));
     erForGridLookupComboBoxAct->setOnChange([this](int, const ui::Choice &) {
         // A new VAT rate: the offer and its limits again.
         TDemandsDataModule &dm = *FDemandsDataModule;
-        const QString vat = VatText(dm.cdsDemandInfo.fieldByName(QStringLiteral("Act")).value());
+        const QString vat = VatText(dm.FCard.field(Card::Act).value());
         dm.RecalcPrices(false, vat);
-        if (FPrButton == cvNewDemand && !IsDecimal(dm.cdsDemandInfo.fieldByName(QStringLiteral("BaseActValue")).asString())) {
+        if (FPrButton == cvNewDemand && !IsDecimal(dm.FCard.field(Card::BaseActValue).asString())) {
             dm.SetMaxCurPrice();
             dm.RecalcPrices(false, vat);
             dm.SetMaxCost(vat);
-            erForGridSpinPriceoffer->setMaximum(dm.cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat());
-            FOldPrice = dm.cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat();
+            erForGridSpinPriceoffer->setMaximum(dm.FCard.field(Card::PriceOffer).asFloat());
+            FOldPrice = dm.FCard.field(Card::PriceOffer).asFloat();
         } else if (FPrButton == cvNewDemand) {
-            erForGridSpinPriceoffer->setMaximum(dm.cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+            erForGridSpinPriceoffer->setMaximum(dm.FCard.field(Card::PriceOffer).asFloat());
         }
         dm.SetNewPrice();
     });
     erForGridLookupFund->setSource(&g.cdsFunds, QStringLiteral("IdF"), QStringLiteral("NameF"));
     erForGridLookupLocation->setSource(&g.cdsLocation, QStringLiteral("Name"), QStringLiteral("Name"));
-    erForGridLookupIdUslPost->setSource(&m.cdsUslPostLink, QStringLiteral("IdUslPost"), QStringLiteral("IdEng"));
+    erForGridLookupIdUslPost->setSource(&m.FUslPostLink, QStringLiteral("IdUslPost"), QStringLiteral("IdEng"));
     erForGridLookupIdUslPost->setOnChange([this](int, const ui::Choice &) {
         StandardDeliveryTermChanged(CardRow("GridDemandInfoDBMultiEditorRow1"), erForGridLookupComboBox, erForGridText);
     });
-    erForGridLookupComboBox->setSource(&m.cdsIncUslPost, QStringLiteral("deliv_condition"), QStringLiteral("deliv_condition"));
-    erForGridText->setSource(&m.cdsIncUslPost, QStringLiteral("deliv_condition"), QStringLiteral("deliv_condition"));
+    erForGridLookupComboBox->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"), QStringLiteral("deliv_condition"));
+    erForGridText->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"), QStringLiteral("deliv_condition"));
 
     CardRow("GridDemandInfoCodeClient")->setEditor(erForGridLookupComboBoxCodeClient);
     CardRow("GridDemandInfoBranch")->setEditor(erForGridLookupBranch);
@@ -342,7 +344,7 @@ void TDemandsFrame::BuildCardGrids()
 
     // The counter card: the queue's current row, read only.
     const QList<Row> alter = CounterCardRows(QStringLiteral("GridDemandInfoAlter"), false);
-    GridDemandInfoAlter = new ui::RecordGridView(&m.cdsAlterDemands, alter, pnlOther);
+    GridDemandInfoAlter = new ui::RecordGridView(&m.FQueue, alter, pnlOther);
     GridDemandInfoAlter->setObjectName(QStringLiteral("GridDemandInfoAlter"));
     GridDemandInfoAlter->setCaptionWidth(170);
     pnlOther->layout()->addWidget(GridDemandInfoAlter);
@@ -355,7 +357,7 @@ void TDemandsFrame::BuildCardGrids()
         return GridColumn(QString(), name, field, caption, width, visible);
     };
     const QList<ui::DataGridView::Column> lots = LotRowColumns(QStringLiteral("GridCombinedDemands"), true);
-    GridCombinedDemands = new ui::DataGridView(&m.cdsCombinedDemands, lots, pClientInfoBottom);
+    GridCombinedDemands = new ui::DataGridView(&m.FLotRows, lots, pClientInfoBottom);
     GridCombinedDemands->setObjectName(QStringLiteral("GridCombinedDemands"));
     GridCombinedDemands->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
     GridCombinedDemands->setColumnAutoWidth(true);
@@ -392,7 +394,7 @@ void TDemandsFrame::BuildCardGrids()
     queue[2].def.format = Volume;
     queue[3].def.lookup = data::Lookup{&g.cdsAct, QStringLiteral("ID"), QStringLiteral("StrValue")};
     queue[5].def.format = Amount;
-    GridAlterDemands = new ui::DataGridView(&m.cdsAlterDemands, queue, pInfoAlterDemands);
+    GridAlterDemands = new ui::DataGridView(&m.FQueue, queue, pInfoAlterDemands);
     GridAlterDemands->setObjectName(QStringLiteral("GridAlterDemands"));
     GridAlterDemands->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
     GridAlterDemands->setColumnAutoWidth(true);
@@ -405,9 +407,9 @@ void TDemandsFrame::BuildCardGrids()
         if (!CardPanelOpen() || FPrButton != cvQueue || previous < 0 || current < 0 || previous == current)
             return;
         TDemandsDataModule &dm = *FDemandsDataModule;
-        dm.UpdateAlterDemandInfo(dm.cdsAlterDemands.fieldByName(QStringLiteral("IdDemand")).asInteger());
+        dm.UpdateAlterDemandInfo(dm.FQueue.field(Queue::IdDemand).asInteger());
         MarkCounterCard();
-        Shared().GetCargoThird(ListInt("Idgood"), dm.cdsAlterDemands.fieldByName(QStringLiteral("IdGood")).asInteger());
+        Shared().GetCargoThird(ListInt(List::IdGood), dm.FQueue.field(Queue::IdGood).asInteger());
         State().CargoCount = Shared().cdsCargo.recordCount();
     });
 }
@@ -505,9 +507,9 @@ void TDemandsFrame::ApplyPeriodLayout()
             FillAnalogFilter();
             Id_period_analog = type;
         }
-        if (dm.cdsDemands.isEmpty()) {
+        if (dm.FList.isEmpty()) {
             SetListAnalogueVisible(State().IsGroupAnalogues == 1);
-        } else if (dm.cdsDemands.fieldByName(QStringLiteral("IS_Group_Analogues")).asInteger() == 1) {
+        } else if (dm.FList.field(List::IS_Group_Analogues).asInteger() == 1) {
             if (State().IsGroupAnalogues == 0)
                 State().IsGroupAnalogues = 1;
             SetListAnalogueVisible(true);
@@ -625,10 +627,10 @@ void TDemandsFrame::RefreshIntarface()
         lblRefreshTime->setText(t);
     }
     ShowPaging();
-    if (ListInt("IdDemand") != dm.cdsDemandInfo.fieldByName(QStringLiteral("IdDemand")).asInteger())
+    if (ListInt(List::IdDemand) != dm.FCard.field(Card::IdDemand).asInteger())
         FNeedUpdateForFilter = true;
     if (CardPanelOpen() && FNeedUpdateForFilter)
-        dm.RequestCard(ListInt("IdDemand"), FPrButton, card_plan::TCardTrigger::Follow);
+        dm.RequestCard(ListInt(List::IdDemand), FPrButton, card_plan::TCardTrigger::Follow);
     FNeedUpdateForFilter = false;
 }
 

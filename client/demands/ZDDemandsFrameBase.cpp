@@ -35,6 +35,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+using namespace demand_shapes;
+
 using namespace demands_screen;
 
 namespace {
@@ -180,7 +182,7 @@ TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptio
     at("DeliveryCondition").def.text = [this](int row, const QString &text) {
         // The delivery term's short name, a blank, the condition.
         data::DataSet *ds = GridDemands->dataSet();
-        const QVariant id = ds->valueAt(row, ds->fieldIndex(QStringLiteral("IdUslPost")));
+        const QVariant id = ds->valueAt(row, ds->field(List::IdUslPost).index());
         QString term;
         if (data::DataSet *terms = DeliveryTermsOfList()) {
             const int pos = terms->find(QStringLiteral("IdUslPost"), {id});
@@ -202,8 +204,8 @@ TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptio
     GridDemands->setMinimumWidth(300);
     GridDemands->setStyleHook([this](int row, int, bool current) -> std::optional<data::CellStyle> {
         data::DataSet *ds = GridDemands->dataSet();
-        const QVariant trader = ds->valueAt(row, ds->fieldIndex(QStringLiteral("IdTrader")));
-        const QVariant corrected = ds->valueAt(row, ds->fieldIndex(QStringLiteral("PrCorrect")));
+        const QVariant trader = ds->valueAt(row, ds->field(List::IdTrader).index());
+        const QVariant corrected = ds->valueAt(row, ds->field(List::PrCorrect).index());
         TRowLook look;
         look.own = FContext.SOAPHeader && !trader.isNull() && trader.toInt() == FContext.SOAPHeader->ID_Trader;
         look.corrected = !corrected.isNull() && corrected.toInt() == 1;
@@ -672,26 +674,26 @@ void TDemandsFrameBase::btnPreviousLotClick()
         dm.UpdateDemands(dm.FFrameNum - 1);
 }
 
-std::int32_t TDemandsFrameBase::ListInt(const char *field) const
+std::int32_t TDemandsFrameBase::ListInt(const data::FieldKey &field) const
 {
     return ListValue(field).toInt();
 }
 
-QVariant TDemandsFrameBase::ListValue(const char *field) const
+QVariant TDemandsFrameBase::ListValue(const data::FieldKey &field) const
 {
     if (!FModule || FModule->FList.isEmpty())
         return {};
-    return FModule->FList.fieldByName(QLatin1String(field)).value();
+    return FModule->FList.field(field).value();
 }
 
 bool TDemandsFrameBase::OwnLot() const
 {
-    return ListInt("IdTrader") == FContext.SOAPHeader->ID_Trader;
+    return ListInt(List::IdTrader) == FContext.SOAPHeader->ID_Trader;
 }
 
 void TDemandsFrameBase::UpdateObservedButton()
 {
-    const bool observed = ListInt("PrObserved") == 1;
+    const bool observed = ListInt(List::PrObserved) == 1;
     cxBtnObserved->setText(observed ? QStringLiteral("Удалить из наблюдаемых заявок")
                                     : QStringLiteral("Добавить заявку в наблюдаемые"));
     cxBtnObserved->setProperty("tag", observed ? 0 : 1);
@@ -701,7 +703,7 @@ TDemandsFrameBase::TFocusMove TDemandsFrameBase::FocusMove()
 {
     if (!FModule || FModule->FList.isEmpty())
         return TFocusMove::Same;
-    const std::pair<std::int32_t, std::int32_t> now{ListInt("IdDemand"), ListInt("NumLot")};
+    const std::pair<std::int32_t, std::int32_t> now{ListInt(List::IdDemand), ListInt(List::NumLot)};
     const TFocusMove move = !m_focusedRecord          ? TFocusMove::First
                             : *m_focusedRecord != now ? TFocusMove::Other
                                                       : TFocusMove::Same;
@@ -741,7 +743,7 @@ card_plan::TCardFacts TDemandsFrameBase::CardFacts(TCardView AView) const
     facts.openView = FPrButton;
     facts.sessionType = State().SessionType;
     facts.direction = State().TraderDirection;
-    facts.destinationVis = ListInt("DestinationVis") == 1;
+    facts.destinationVis = ListInt(List::DestinationVis) == 1;
     return facts;
 }
 
@@ -755,7 +757,7 @@ void TDemandsFrameBase::ApplyCardPlan(const std::vector<card_plan::TCardStep> &A
         case S::SetView: FPrButton = AView; break;
         case S::FetchCard:
         case S::FollowCard:
-            FModule->RequestCard(AIdDemand ? *AIdDemand : ListInt("IdDemand"), AView,
+            FModule->RequestCard(AIdDemand ? *AIdDemand : ListInt(List::IdDemand), AView,
                                  step == S::FetchCard ? card_plan::TCardTrigger::Button
                                                       : card_plan::TCardTrigger::Follow);
             break;
@@ -836,7 +838,7 @@ QList<ui::DataGridView::Column> TDemandsFrameBase::LotRowColumns(const QString &
 std::optional<data::CellStyle> TDemandsFrameBase::QueueRowStyle(ui::DataGridView *AQueue, int row, bool current) const
 {
     data::DataSet *ds = AQueue->dataSet();
-    const QVariant trader = ds->valueAt(row, ds->fieldIndex(QStringLiteral("IdTrader")));
+    const QVariant trader = ds->valueAt(row, ds->field(Queue::IdTrader).index());
     const bool own = !trader.isNull() && trader.toInt() == FContext.SOAPHeader->ID_Trader;
     if (current && !trader.isNull())
         return own ? Styles.StyleMainSelected : Styles.cxStyle11;
@@ -846,33 +848,31 @@ std::optional<data::CellStyle> TDemandsFrameBase::QueueRowStyle(ui::DataGridView
 void TDemandsFrameBase::StandardDeliveryTermChanged(ui::RecordGridRow *ARow, ui::EditorItem *AFixed, ui::EditorItem *AFree)
 {
     TDemandsDataModuleBase &dm = *FModule;
-    const QString term = dm.FCard.fieldByName(QStringLiteral("IdUslPost")).asString();
+    const QString term = dm.FCard.field(Card::IdUslPost).asString();
     if (term == IdUslPostOld)
         return;
-    dm.GetIncDelivCondLink(ListInt("Idgood"), term.toInt());
+    dm.GetIncDelivCondLink(ListInt(List::IdGood), term.toInt());
     data::DataSet &link = dm.FUslPostLink;
-    const int pos = link.find(QStringLiteral("IdUslPost"), {term});
+    const int pos = link.find(UslPostLink::IdUslPost, term);
     const bool fixed =
-        pos >= 0 && link.valueAt(pos, link.fieldIndex(QStringLiteral("is_fixed_deliv_condition_agri"))).toInt() == 1;
+        pos >= 0 && link.valueAt(pos, link.field(UslPostLink::is_fixed_deliv_condition_agri).index()).toInt() == 1;
     ARow->setEditor(fixed ? AFixed : AFree, 1);
     IdUslPostOld = term;
     dm.FCard.edit();
-    dm.FCard.fieldByName(QStringLiteral("DeliveryCondition")).setAsString(QString());
+    dm.FCard.field(Card::DeliveryCondition).setAsString(QString());
     dm.FCard.post();
 }
 
 void TDemandsFrameBase::PutGoodIntoCard(const std::function<void()> &APut)
 {
     data::DataSet &card = FModule->FCard;
-    const auto str = [&card](const char *f) {
-        return card.isEmpty() ? QString() : card.fieldByName(QLatin1String(f)).asString();
-    };
-    const QString oldTnved = str("CodeTNVED");
-    const QString oldPacket = str("packet");
+    const auto str = [&card](const data::FieldKey &f) { return card.isEmpty() ? QString() : card.field(f).asString(); };
+    const QString oldTnved = str(Card::CodeTNVED);
+    const QString oldPacket = str(Card::packet);
     APut();
     card.edit();
-    card.fieldByName(QStringLiteral("AddInformation"))
-        .setAsString(RewriteAddInformation(str("AddInformation"), oldTnved, str("CodeTNVED"), oldPacket, str("packet")));
+    card.field(Card::AddInformation)
+        .setAsString(RewriteAddInformation(str(Card::AddInformation), oldTnved, str(Card::CodeTNVED), oldPacket, str(Card::packet)));
     card.post();
 }
 
@@ -888,7 +888,7 @@ double TDemandsFrameBase::StepCostOverLot(double AStep, const QString &AActValue
         vat = 0;
     double sum = 0;
     data::DataSet &rows = FModule->FLotRows;
-    const int lotValue = rows.fieldIndex(QStringLiteral("LotValue"));
+    const int lotValue = rows.field(Rows::LotValue).index();
     for (int k = 0; k < rows.recordCount(); ++k) {
         const double v = rows.valueAt(k, lotValue).toDouble();
         sum += RoundCurrency(ACurrency, AStep * v) +
@@ -1064,7 +1064,7 @@ void TDemandsFrameBase::cxBtnObservedClick()
     if (!FModule)
         return;
     // What the question names is what is sent, even if a page comes in while it is asked.
-    const std::int32_t idDemand = ListInt("IdDemand");
+    const std::int32_t idDemand = ListInt(List::IdDemand);
     const std::int32_t tag = cxBtnObserved->property("tag").toInt();
     ui::MessageRequest box;
     box.text = cxBtnObserved->text();

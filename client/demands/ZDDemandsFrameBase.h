@@ -248,8 +248,8 @@ protected:
     TFocusMove FocusMove();
     void ShowError(const QString &text);
     bool OwnLot() const;
-    std::int32_t ListInt(const char *field) const;
-    QVariant ListValue(const char *field) const;
+    std::int32_t ListInt(const data::FieldKey &field) const;
+    QVariant ListValue(const data::FieldKey &field) const;
     // The session record and the reference data of the context; throws before InitialisationFrame.
     const TSharedData &Shared() const;
     // The session's values and hand-overs of the context; throws before InitialisationFrame.

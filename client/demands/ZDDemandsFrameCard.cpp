@@ -28,6 +28,8 @@
 #include <QScopeGuard>
 #include <QSplitter>
 
+using namespace demand_shapes;
+
 using namespace demands_screen;
 
 
@@ -39,7 +41,7 @@ void TDemandsFrame::CloseCardPanel()
         return;
     TDemandsDataModule &dm = *FDemandsDataModule;
     dm.SetDefaultDemandId();
-    for (data::DataSet *ds : {&dm.cdsAlterDemands, &dm.cdsDemandInfo, &dm.cdsCombinedDemands, &dm.cdsCurrency})
+    for (data::DataSet *ds : {&dm.FQueue, &dm.FCard, &dm.FLotRows, &dm.FCurrency})
         ds->empty();
 }
 
@@ -64,7 +66,7 @@ void TDemandsFrame::AnalogRule(TCardView AView)
         cxBtnGoodAnalog->setVisible(true);
         return;
     }
-    if (AView == cvCounter && type == 2 && State().IsSpecialFirstPeriod && ListValue("PR_ANALOG").toString() == QLatin1String("1") &&
+    if (AView == cvCounter && type == 2 && State().IsSpecialFirstPeriod && ListValue(List::PR_ANALOG).toString() == QLatin1String("1") &&
         cxBtnGoodAnalog->text() == QStringLiteral("Предложить аналог")) {
         cxBtnGoodAnalog->setVisible(true);
         return;
@@ -74,7 +76,7 @@ void TDemandsFrame::AnalogRule(TCardView AView)
 
 void TDemandsFrame::RefreshCargo()
 {
-    Shared().GetCargoThird(ListInt("Idgood"), 0);
+    Shared().GetCargoThird(ListInt(List::IdGood), 0);
     State().CargoCount = Shared().cdsCargo.recordCount();
 }
 
@@ -86,7 +88,7 @@ void TDemandsFrame::ShowCargoButton()
 
 void TDemandsFrame::SetSendCaption()
 {
-    const QString lot = ListValue("NumLot").toString();
+    const QString lot = ListValue(List::NumLot).toString();
     switch (FPrButton) {
     case cvCorrect: btnEditDemandInfo->setText(QStringLiteral("Скорректировать лот №") + lot); break;
     case cvNewDemand:
@@ -110,8 +112,8 @@ void TDemandsFrame::LayOutView(TCardView AView)
     facts.direction = State().TraderDirection;
     facts.idNaprav = FContext.SOAPHeader->ID_Naprav;
     facts.own = OwnLot();
-    facts.baseGood = ListInt("BaseGood");
-    facts.destinationVis = ListInt("DestinationVis") == 1;
+    facts.baseGood = ListInt(List::BaseGood);
+    facts.destinationVis = ListInt(List::DestinationVis) == 1;
     facts.cargoCount = State().CargoCount;
     const card_plan::TViewLayout l = card_plan::PlanViewLayout(facts);
 
@@ -174,15 +176,15 @@ void TDemandsFrame::SetDeliveryConditionEditor()
 {
     CardRow("GridDemandInfoDBMultiEditorRow1")
         ->setEditor(State().IsFixedDelivCondition == 1 ? erForGridLookupComboBox : erForGridText, 1);
-    IdUslPostOld = FDemandsDataModule->cdsUslPostLink.isEmpty()
+    IdUslPostOld = FDemandsDataModule->FUslPostLink.isEmpty()
                        ? QString()
-                       : FDemandsDataModule->cdsUslPostLink.fieldByName(QStringLiteral("IdUslPost")).asString();
+                       : FDemandsDataModule->FUslPostLink.field(UslPostLink::IdUslPost).asString();
 }
 
 void TDemandsFrame::SetDestinations()
 {
     ui::DataGridColumn *column = LotColumn("GridCombinedDemandsDBTableView1DestComb");
-    if (ListInt("DestinationVis") != 1) {
+    if (ListInt(List::DestinationVis) != 1) {
         column->setVisible(false);
         return;
     }
@@ -192,8 +194,8 @@ void TDemandsFrame::SetDestinations()
     erForGrodComb->clear();
     std::vector<std::pair<QString, QString>> rows;
     data::DataSet &dest = dm.cdsLotDestination;
-    const int names = dest.fieldIndex(QStringLiteral("Destination"));
-    const int codes = dest.fieldIndex(QStringLiteral("CodeDestination"));
+    const int names = dest.field(Destination::Destination).index();
+    const int codes = dest.field(Destination::CodeDestination).index();
     for (int k = 0; k < dest.recordCount(); ++k)
         rows.emplace_back(dest.valueAt(k, names).toString(), dest.valueAt(k, codes).toString());
     std::vector<int> malformed;
@@ -208,10 +210,10 @@ void TDemandsFrame::SetDestinations()
             // The text goes into DestinationBuy by the column; the code with it.
             if (written.text.isEmpty())
                 return;
-            data::DataSet &rowsSet = FDemandsDataModule->cdsCombinedDemands;
+            data::DataSet &rowsSet = FDemandsDataModule->FLotRows;
             rowsSet.setRecNo(row + 1);
             rowsSet.edit();
-            rowsSet.fieldByName(QStringLiteral("CodeDestinationBuy")).setAsInteger(written.value.toInt());
+            rowsSet.field(Rows::CodeDestinationBuy).setAsInteger(written.value.toInt());
             rowsSet.post();
         });
     }
@@ -230,7 +232,7 @@ void TDemandsFrame::ViewButtonClick(TCardView AView)
     // Locked, the view buttons are off; a double click on the list may not go round them.
     if (!FDemandsDataModule || FLocked)
         return;
-    ApplyCardPlan(card_plan::PlanViewButton(CardFacts(AView)), AView, ListInt("IdDemand"));
+    ApplyCardPlan(card_plan::PlanViewButton(CardFacts(AView)), AView, ListInt(List::IdDemand));
 }
 
 void TDemandsFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardView AView)
@@ -277,9 +279,9 @@ void TDemandsFrame::GridDemandsDBTableView1FocusedRecordChanged(int, int current
     // taken over puts the view's current row again: only another demand is a change, whatever
     // positions the view reports.
     const bool changed = FocusMove() == TFocusMove::Other;
-    LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(ListInt("DestinationVis") == 1);
+    LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(ListInt(List::DestinationVis) == 1);
     UpdateObservedButton();
-    lblCurLot->setText(ListValue("NumLot").toString());
+    lblCurLot->setText(ListValue(List::NumLot).toString());
     FocusedLotMoved(current >= 0, changed);
 }
 
@@ -290,7 +292,7 @@ void TDemandsFrame::FocusedLotMoved(bool AOnRow, bool AChanged)
     facts.changed = AChanged;
     const std::vector<card_plan::TCardStep> plan = card_plan::PlanFocusMove(facts);
     if (!plan.empty())
-        ApplyCardPlan(plan, FPrButton, ListInt("IdDemand"));
+        ApplyCardPlan(plan, FPrButton, ListInt(List::IdDemand));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -301,7 +303,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
 {
     try {
         TDemandsDataModule &dm = *FDemandsDataModule;
-        data::DataSet &card = dm.cdsDemandInfo;
+        data::DataSet &card = dm.FCard;
         if (AStep != 0) {
             erForGridSpinCost->setMinimum(AStep);
             erForGridSpinPriceoffer->setMinimum(AStep);
@@ -313,22 +315,22 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
             }
         }
         const int direction = State().SessionType == 4 && AStep != 0 ? -1 : 1;
-        const QString actText = VatText(card.fieldByName(QStringLiteral("Act")).value());
+        const QString actText = VatText(card.field(Card::Act).value());
         if (FPrButton == cvNewDemand) {
             erForGridSpinPriceoffer->setMaximum(std::nullopt);
-            if (ListInt("BuyCount") > 0) {
-                dm.ChangePriceOfferInCombinedLot(direction, card.fieldByName(QStringLiteral("PriceOffer")).asFloat(),
+            if (ListInt(List::BuyCount) > 0) {
+                dm.ChangePriceOfferInCombinedLot(direction, card.field(Card::PriceOffer).asFloat(),
                                                  State().SessionType == 4 &&
-                                                     !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString()));
+                                                     !IsDecimal(card.field(Card::BaseActValue).asString()));
                 dm.RecalcPrices(false, actText);
             }
             if (State().SessionType == 4) {
-                erForGridSpinPriceoffer->setMaximum(card.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+                erForGridSpinPriceoffer->setMaximum(card.field(Card::PriceOffer).asFloat());
                 CardRow("GridDemandInfoAct")->setEditable(true);
                 CardRow("GridDemandInfoAct")->setStyle(Styles.StyleEdit);
             }
             dm.SaveMaxCurPrice();
-            if (State().SessionType == 4 && !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString())) {
+            if (State().SessionType == 4 && !IsDecimal(card.field(Card::BaseActValue).asString())) {
                 dm.SetMaxCost(actText);
                 dm.SetNewPrice();
             }
@@ -345,18 +347,18 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
         if (FPrButton == cvQueue)
             MarkCounterCard();
         if (State().TraderDirection == 1 && !card.isEmpty()) {
-            if (card.fieldByName(QStringLiteral("IdClient")).asString() == QLatin1String("0")) {
+            if (card.field(Card::IdClient).asString() == QLatin1String("0")) {
                 data::DataSet &clients = Shared().cdsTraderClients;
                 if (!clients.isEmpty()) {
                     card.edit();
-                    card.fieldByName(QStringLiteral("IdClient")).setAsString(
+                    card.field(Card::IdClient).setAsString(
                         clients.fieldByName(QStringLiteral("CodeClient")).asString());
                     card.post();
                 }
             }
             FilterBranches(false);
         }
-        FOldPrice = card.isEmpty() ? 0 : card.fieldByName(QStringLiteral("PriceOffer")).asFloat();
+        FOldPrice = card.isEmpty() ? 0 : card.field(Card::PriceOffer).asFloat();
         if (ANeedRefreshDemandInfo)
             dm.SaveInfoDemand();
     } catch (const std::exception &e) {
@@ -366,9 +368,9 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
 
 void TDemandsFrame::FilterBranches(bool AForce)
 {
-    data::DataSet &card = FDemandsDataModule->cdsDemandInfo;
+    data::DataSet &card = FDemandsDataModule->FCard;
     data::DataSet &branches = Shared().cdsClientBranches;
-    QString code = card.isEmpty() ? QString() : card.fieldByName(QStringLiteral("IdClient")).asString();
+    QString code = card.isEmpty() ? QString() : card.field(Card::IdClient).asString();
     if (code.isEmpty())
         code = QStringLiteral("0");
     const int codeField = branches.fieldIndex(QStringLiteral("CodeClient"));
@@ -376,10 +378,10 @@ void TDemandsFrame::FilterBranches(bool AForce)
     branches.setFiltered(true);
     if (card.isEmpty())
         return;
-    const bool noBranch = card.fieldByName(QStringLiteral("BranchID")).asInteger() == 0;
+    const bool noBranch = card.field(Card::BranchID).asInteger() == 0;
     if ((AForce || noBranch) && !branches.isEmpty()) {
         card.edit();
-        card.fieldByName(QStringLiteral("BranchID")).setAsInteger(branches.fieldByName(QStringLiteral("BranchID")).asInteger());
+        card.field(Card::BranchID).setAsInteger(branches.fieldByName(QStringLiteral("BranchID")).asInteger());
         card.post();
     }
 }
@@ -401,19 +403,19 @@ void TDemandsFrame::OnCostButtonClickHandler(int ADirection)
     GridCombinedDemands->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemands->setEnabled(true); });
     dm.ChangeCurPriceInCombinedLot(ADirection);
-    dm.RecalcPrices(true, VatText(dm.cdsDemandInfo.fieldByName(QStringLiteral("Act")).value()));
+    dm.RecalcPrices(true, VatText(dm.FCard.field(Card::Act).value()));
 }
 
 void TDemandsFrame::OnPriceOfferButtonClickHandler(int ADirection)
 {
     TDemandsDataModule &dm = *FDemandsDataModule;
-    data::DataSet &card = dm.cdsDemandInfo;
+    data::DataSet &card = dm.FCard;
     GridCombinedDemands->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemands->setEnabled(true); });
     const bool checkMax =
-        FPrButton == cvNewDemand && State().SessionType == 4 && !IsDecimal(card.fieldByName(QStringLiteral("BaseActValue")).asString());
-    dm.ChangePriceOfferInCombinedLot(ADirection, card.fieldByName(QStringLiteral("PriceOffer")).asFloat(), checkMax);
-    dm.RecalcPrices(false, VatText(card.fieldByName(QStringLiteral("Act")).value()));
+        FPrButton == cvNewDemand && State().SessionType == 4 && !IsDecimal(card.field(Card::BaseActValue).asString());
+    dm.ChangePriceOfferInCombinedLot(ADirection, card.field(Card::PriceOffer).asFloat(), checkMax);
+    dm.RecalcPrices(false, VatText(card.field(Card::Act).value()));
 }
 
 void TDemandsFrame::cxBtnGoodAnalogClick()
@@ -470,23 +472,23 @@ void TDemandsFrame::cxBtnCargoClick()
         form.RzPanel2->setVisible(noOrg == 0);
         form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->setEditable(noOrg == 0);
         if (form.exec() == QDialog::Accepted) {
-            data::DataSet &card = FDemandsDataModule->cdsDemandInfo;
-            data::DataSet &rows = FDemandsDataModule->cdsCombinedDemands;
+            data::DataSet &card = FDemandsDataModule->FCard;
+            data::DataSet &rows = FDemandsDataModule->FLotRows;
             card.edit();
-            card.fieldByName(QStringLiteral("LotValue")).setAsFloat(State().CargoTotalValue);
+            card.field(Card::LotValue).setAsFloat(State().CargoTotalValue);
             if (!rows.isEmpty()) {
                 rows.edit();
-                rows.fieldByName(QStringLiteral("LotValue")).setAsFloat(State().CargoTotalValue);
+                rows.field(Rows::LotValue).setAsFloat(State().CargoTotalValue);
             }
         }
         return;
     }
     if (type == 2 && FPrButton == cvQueue) {
         form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->setEditable(noOrg == 0);
-        g.GetCargoThird(ListInt("Idgood"),
-                        FDemandsDataModule->cdsAlterDemands.isEmpty()
+        g.GetCargoThird(ListInt(List::IdGood),
+                        FDemandsDataModule->FQueue.isEmpty()
                             ? 0
-                            : FDemandsDataModule->cdsAlterDemands.fieldByName(QStringLiteral("IdGoodAlter")).asInteger());
+                            : FDemandsDataModule->FQueue.field(Queue::IdGoodAlter).asInteger());
         State().CargoCount = g.cdsCargo.recordCount();
     }
     readOnly();
@@ -504,26 +506,24 @@ void TDemandsFrame::btnEditDemandInfoClick()
     if (!once || FLocked || !FDemandsDataModule || FDemandsDataModule->AwaitsCard() || !btnEditDemandInfo->isEnabled())
         return;
     TDemandsDataModule &dm = *FDemandsDataModule;
-    data::DataSet &card = dm.cdsDemandInfo;
-    const auto num = [&card](const char *f) { return card.isEmpty() ? 0.0 : card.fieldByName(QLatin1String(f)).asFloat(); };
-    const auto str = [&card](const char *f) {
-        return card.isEmpty() ? QString() : card.fieldByName(QLatin1String(f)).asString();
-    };
+    data::DataSet &card = dm.FCard;
+    const auto num = [&card](const data::FieldKey &f) { return card.isEmpty() ? 0.0 : card.field(f).asFloat(); };
+    const auto str = [&card](const data::FieldKey &f) { return card.isEmpty() ? QString() : card.field(f).asString(); };
 
     TSendFacts facts;
     facts.periodState = FContext.PeriodData->per_ID_State;
     facts.view = FPrButton;
     facts.sessionType = State().SessionType;
     facts.noOrg = Shared().FSessionData.s_IsCpNoOrg;
-    facts.lotValue = num("LotValue");
-    facts.cost = num("Cost");
-    facts.priceOffer = num("PriceOffer");
+    facts.lotValue = num(Card::LotValue);
+    facts.cost = num(Card::Cost);
+    facts.priceOffer = num(Card::PriceOffer);
     facts.oldPrice = FOldPrice;
-    facts.idClient = str("IdClient");
-    facts.baseActValue = str("BaseActValue");
-    facts.needsDestinations = ListInt("DestinationVis") == 1;
-    data::DataSet &rows = dm.cdsCombinedDemands;
-    const int codeDest = rows.fieldIndex(QStringLiteral("CodeDestinationBuy"));
+    facts.idClient = str(Card::IdClient);
+    facts.baseActValue = str(Card::BaseActValue);
+    facts.needsDestinations = ListInt(List::DestinationVis) == 1;
+    data::DataSet &rows = dm.FLotRows;
+    const int codeDest = rows.field(Rows::CodeDestinationBuy).index();
     for (int k = 0; k < rows.recordCount(); ++k)
         if (rows.valueAt(k, codeDest).toInt() == 0)
             facts.everyRowHasDestination = false;
@@ -537,7 +537,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
         ShowError(*decision.refusal);
         return;
     }
-    const QString vat = VatText(card.isEmpty() ? QVariant() : card.fieldByName(QStringLiteral("Act")).value());
+    const QString vat = VatText(card.isEmpty() ? QVariant() : card.field(Card::Act).value());
     switch (decision.action) {
     case TSendAction::Correction: {
         // Clicks that queue up while the request blocks the window are swallowed with it.
@@ -547,7 +547,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
         break;
     }
     case TSendAction::Demand: {
-        if (State().SessionType == 4 && card.fieldByName(QStringLiteral("p_Is_First_Rate")).asInteger() == 0) {
+        if (State().SessionType == 4 && card.field(Card::p_Is_First_Rate).asInteger() == 0) {
             // An analogue good may be offered first; cancelling the form ends the send.
             dm.GoodsAnalog(2);
             const TSharedData &g = Shared();
@@ -573,7 +573,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
         FMessage = 3;
         dm.UpdateAddAlterDemand(vat);
         if (State().SessionType == 4) {
-            Shared().GetCargoThird(ListInt("Idgood"), 0);
+            Shared().GetCargoThird(ListInt(List::IdGood), 0);
             State().CargoCount = Shared().cdsCargo.recordCount();
         }
         break;
@@ -587,8 +587,8 @@ void TDemandsFrame::cxBtnDelAlterClick()
     if (!FDemandsDataModule)
         return;
     // The counter demand asked about is the one withdrawn, whatever the queue shows by the answer.
-    data::DataSet &queue = FDemandsDataModule->cdsAlterDemands;
-    const std::int32_t idDemand = queue.isEmpty() ? 0 : queue.fieldByName(QStringLiteral("IdDemand")).asInteger();
+    data::DataSet &queue = FDemandsDataModule->FQueue;
+    const std::int32_t idDemand = queue.isEmpty() ? 0 : queue.field(Queue::IdDemand).asInteger();
     ui::MessageRequest box;
     box.text = QStringLiteral("Снять встречную заявку");
     box.caption = QStringLiteral("Заявки");

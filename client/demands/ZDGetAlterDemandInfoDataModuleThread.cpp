@@ -2,6 +2,8 @@
 
 #include "client/demands/ZDDemandReading.h"
 
+using namespace demand_shapes;
+
 TGetAlterDemandInfoDataModuleThread::TGetAlterDemandInfoDataModuleThread()
 {
     demand_shapes::DefineAlterRows(cdsAlterCombinedDemandsThread);
@@ -15,9 +17,9 @@ void TGetAlterDemandInfoDataModuleThread::GetAlterCombinedDemandInfo(const QStri
     ds.empty();
     demand_reading::ReadRows(ds, AAlterCombinedDemandsString, AFormats,
                              [](demand_reading::TRowReader &row, int r) {
-                                 row.set("NumLot", r + 1);
-                                 row.setText("IdGood", 0);
-                                 row.setNumber("CurPrice", 5);
-                                 row.setNumber("LotValue", 18);
+                                 row.set(Rows::NumLot, r + 1);
+                                 row.setText(Rows::IdGood, 0);
+                                 row.setNumber(Rows::CurPrice, 5);
+                                 row.setNumber(Rows::LotValue, 18);
                              });
 }

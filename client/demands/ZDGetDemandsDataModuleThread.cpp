@@ -4,8 +4,10 @@
 
 #include <QSet>
 #include <optional>
+#include <utility>
 
 using demand_reading::TRowReader;
+using namespace demand_shapes;
 
 namespace {
 
@@ -73,42 +75,42 @@ void TGetDemandsDataModuleThread::GetAllDemands(const QString &DemandsString, st
                     .arg(row.row() + 1)
                     .arg(idDemand));
         demands.insert(idDemand);
-        row.set("IdGood", row.intOr0(0));
-        row.set("IdDemand", idDemand);
-        row.set("IdStatus", row.intOr0(2));
-        row.fieldOf("DatePost").setAsDateTime(datePostValue);
-        row.fieldOf("DateRas").setAsDateTime(dateRas);
-        row.set("NumLot", numLot);
-        row.set("BaseGood", baseGood);
+        row.set(List::IdGood, row.intOr0(0));
+        row.set(List::IdDemand, idDemand);
+        row.set(List::IdStatus, row.intOr0(2));
+        row.fieldOf(List::DatePost).setAsDateTime(datePostValue);
+        row.fieldOf(List::DateRas).setAsDateTime(dateRas);
+        row.set(List::NumLot, numLot);
+        row.set(List::BaseGood, baseGood);
         if (baseGood > 0) {
-            row.setShown("NameGood", row.text(6));
-            row.set("Sort", QStringLiteral("Сборный"));
+            row.setShown(List::NameGood, row.text(6));
+            row.set(List::Sort, QStringLiteral("Сборный"));
         } else {
-            row.setShown("NameGood",
+            row.setShown(List::NameGood,
                          demand_reading::Joined({row.text(6), row.text(8), row.text(9), row.text(7)},
                                                 QStringLiteral(" ")));
-            row.setShown("Sort", row.text(10));
+            row.setShown(List::Sort, row.text(10));
         }
 
         const std::int32_t buyCount = row.intOr0(19);
         const std::int32_t idTraderBuy = row.intOr0(20);
         const std::int32_t alterDemand = row.intOr0(21);
         const double price = row.number(24);
-        row.set("PrCorrect", row.intOr0(11));
-        row.setShown("DeliveryCondition", row.text(13));
-        row.set("LotValue", row.number(14));
-        row.set("IdTrader", row.intOr0(15));
-        row.setShown("Valuta", row.text(16));
-        row.setShown("EdIzm", row.text(17));
-        row.set("CrossDemandCount", row.intOr0(18));
-        row.set("BuyCount", buyCount);
-        row.set("IdTraderBuy", idTraderBuy);
-        row.set("AlterDemand", alterDemand);
-        row.set("IdUslPost", row.text(23));
-        row.set("Price", price);
-        row.set("Cost", price);
-        row.setShown("GoodPrice", row.text(26));
-        row.set("DestinationVis", row.intOr0(37));
+        row.set(List::PrCorrect, row.intOr0(11));
+        row.setShown(List::DeliveryCondition, row.text(13));
+        row.set(List::LotValue, row.number(14));
+        row.set(List::IdTrader, row.intOr0(15));
+        row.setShown(List::Valuta, row.text(16));
+        row.setShown(List::EdIzm, row.text(17));
+        row.set(List::CrossDemandCount, row.intOr0(18));
+        row.set(List::BuyCount, buyCount);
+        row.set(List::IdTraderBuy, idTraderBuy);
+        row.set(List::AlterDemand, alterDemand);
+        row.set(List::IdUslPost, row.text(23));
+        row.set(List::Price, price);
+        row.set(List::Cost, price);
+        row.setShown(List::GoodPrice, row.text(26));
+        row.set(List::DestinationVis, row.intOr0(37));
 
         if (countdown && datePostValue != 0) {
             std::optional<double> remaining;
@@ -118,25 +120,26 @@ void TGetDemandsDataModuleThread::GetAllDemands(const QString &DemandsString, st
                 remaining = TimeLifeDemand - (dateRas - datePostValue);
             if (remaining) {
                 const double left = std::max(0.0, *remaining);
-                row.set("Time", QString::number(buyCount) + QLatin1Char('/') + zd::TimeToStr(left, regional));
+                row.set(List::Time, QString::number(buyCount) + QLatin1Char('/') + zd::TimeToStr(left, regional));
                 datePost.append();
-                for (const char *f : {"NumLot", "IdGood", "NameGood", "Sort", "Price", "LotValue"}) {
-                    const QString name = QString::fromLatin1(f);
-                    datePost.fieldByName(name).setValue(list.fieldByName(name).value());
-                }
+                for (const auto &[to, from] :
+                     {std::pair{&DatePost::NumLot, &List::NumLot}, std::pair{&DatePost::IdGood, &List::IdGood},
+                      std::pair{&DatePost::NameGood, &List::NameGood}, std::pair{&DatePost::Sort, &List::Sort},
+                      std::pair{&DatePost::Price, &List::Price}, std::pair{&DatePost::LotValue, &List::LotValue}})
+                    datePost.field(*to).setValue(list.field(*from).value());
                 datePost.post();
             }
         }
 
         const std::optional<int> marker = Marker(alterDemand, buyCount, idTraderBuy == IdTrader, row.intOr0(36));
         if (marker)
-            row.set("IdImage", *marker);
+            row.set(List::IdImage, *marker);
         if (countdown)
-            row.setShown("ADDR_STATUS", row.text(38));
-        row.setShown("PR_ANALOG", row.text(32));
-        row.setText("IS_Group_Analogues", 33);
-        row.set("PrObserved", row.intOr0(34));
-        row.setShown("PriceWithAct", row.text(25));
+            row.setShown(List::ADDR_STATUS, row.text(38));
+        row.setShown(List::PR_ANALOG, row.text(32));
+        row.setText(List::IS_Group_Analogues, 33);
+        row.set(List::PrObserved, row.intOr0(34));
+        row.setShown(List::PriceWithAct, row.text(25));
         totalText = row.text(27);
         lastRow = row.row();
     });

@@ -185,6 +185,11 @@ double ColumnTotal(const QString &column, data::DataSet &ds, const QString &vatT
     return GetColumnTotal(column, rows, vatText, code);
 }
 
+double ColumnTotal(const data::FieldKey &column, data::DataSet &ds, const QString &vatText, const QString &code)
+{
+    return ColumnTotal(ds.field(column).name(), ds, vatText, code);
+}
+
 double GetExchangeNow()
 {
     return zd::dayCountFromDateTime(zd::Clock::instance().currentUtc()) + 2.0 / 24.0;

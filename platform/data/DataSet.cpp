@@ -353,6 +353,40 @@ QString Record::asString(const QString &field) const
     return plainText(value(index), m_dataSet->field(index).type());
 }
 
+QVariant Record::value(const FieldKey &key) const
+{
+    return value(m_dataSet->field(key).index());
+}
+
+std::int32_t Record::asInteger(const FieldKey &key) const
+{
+    const Field &f = m_dataSet->field(key);
+    return toStorage(value(f.index()), FieldType::Integer, f.name()).toInt();
+}
+
+double Record::asFloat(const FieldKey &key) const
+{
+    const Field &f = m_dataSet->field(key);
+    return toStorage(value(f.index()), FieldType::Float, f.name()).toDouble();
+}
+
+QString Record::asString(const FieldKey &key) const
+{
+    const Field &f = m_dataSet->field(key);
+    return plainText(value(f.index()), f.type());
+}
+
+// ---- FieldKey ----
+
+int FieldKey::assignSlot() const
+{
+    static std::atomic<int> next{0};
+    int expected = -1;
+    const int mine = next.fetch_add(1, std::memory_order_relaxed);
+    // Two threads may race for the first use; the loser's number is simply never used.
+    return m_slot.compare_exchange_strong(expected, mine, std::memory_order_relaxed) ? mine : expected;
+}
+
 // ---- DataSet ----
 
 DataSet::DataSet(const QString &name, QObject *parent) : QObject(parent)
@@ -376,6 +410,29 @@ Field &DataSet::addField(const QString &name, FieldType type, int size)
     const int index = fieldCount();
     m_fields.push_back(std::unique_ptr<Field>(new Field(this, name, type, size, index)));
     return *m_fields.back();
+}
+
+Field &DataSet::addField(const FieldKey &key, FieldType type, int size)
+{
+    if (m_shape && m_shape != &key.shape())
+        refuseKey(key);
+    Field &f = addField(QString(key.name()), type, size);
+    m_shape = &key.shape();
+    const std::size_t slot = std::size_t(key.slot());
+    if (slot >= m_keyFields.size())
+        m_keyFields.resize(slot + 1, -1);
+    m_keyFields[slot] = f.index();
+    return f;
+}
+
+void DataSet::refuseKey(const FieldKey &key) const
+{
+    if (m_shape != &key.shape())
+        throw zd::Exception(QStringLiteral("Ключ поля %1 формы %2 не подходит набору данных %3 формы %4")
+                                .arg(quoted(QString(key.name())), quoted(QString::fromLatin1(key.shape().name)),
+                                     quoted(name()),
+                                     quoted(m_shape ? QString::fromLatin1(m_shape->name) : QString())));
+    throw zd::Exception(QStringLiteral("Поле %1 не найдено%2").arg(quoted(QString(key.name())), inDataSet(name())));
 }
 
 Field &DataSet::field(int index) const
@@ -819,7 +876,22 @@ int DataSet::find(int field, const QVariant &value, Qt::CaseSensitivity cs) cons
 bool DataSet::locate(const QString &fieldNames, const QVariantList &values, Qt::CaseSensitivity cs)
 {
     browseMode();
-    const int pos = find(fieldNames, values, cs);
+    return locateAt(find(fieldNames, values, cs));
+}
+
+int DataSet::find(const FieldKey &key, const QVariant &value, Qt::CaseSensitivity cs) const
+{
+    return matchRow({field(key).index()}, {value}, cs, 0);
+}
+
+bool DataSet::locate(const FieldKey &key, const QVariant &value, Qt::CaseSensitivity cs)
+{
+    browseMode();
+    return locateAt(find(key, value, cs));
+}
+
+bool DataSet::locateAt(int pos)
+{
     if (pos < 0)
         return false;
     const int old = m_pos;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "platform/data/FieldKey.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -120,6 +122,11 @@ public:
     std::int32_t asInteger(const QString &field) const;
     double asFloat(const QString &field) const;
     QString asString(const QString &field) const;
+    // By key, refused as DataSet::field(const FieldKey &) refuses.
+    QVariant value(const FieldKey &key) const;
+    std::int32_t asInteger(const FieldKey &key) const;
+    double asFloat(const FieldKey &key) const;
+    QString asString(const FieldKey &key) const;
 
 private:
     const DataSet *m_dataSet;
@@ -163,6 +170,20 @@ public:
     Field *findField(const QString &name) const; // case-insensitive; nullptr when absent
     Field &fieldByName(const QString &name) const; // throws zd::Exception when absent
     int fieldIndex(const QString &name) const;     // throws zd::Exception when absent
+
+    // Fields by key. The first field added by key gives the dataset the key's shape; a field
+    // added by a key of another shape, and a key of another shape read, throw zd::Exception (a
+    // programming error, never a silent wrong field), as does a key whose field this dataset
+    // lacks (shapes differ a little between screens).
+    Field &addField(const FieldKey &key, FieldType type, int size = 0);
+    Field &field(const FieldKey &key) const
+    {
+        const std::size_t slot = std::size_t(key.slot());
+        if (slot < m_keyFields.size() && m_keyFields[slot] >= 0)
+            return *m_fields[std::size_t(m_keyFields[slot])];
+        refuseKey(key);
+    }
+    const Shape *shape() const { return m_shape; }
 
     // Cursor. bof/eof as usual: first() sets bof, last() sets eof, next() past the last record
     // sets eof and stays on it, prior() before the first sets bof. Moving posts a pending edit.
@@ -208,6 +229,8 @@ public:
     int find(int field, const QVariant &value, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
     bool locate(const QString &fieldNames, const QVariantList &values,
                 Qt::CaseSensitivity cs = Qt::CaseSensitive);
+    int find(const FieldKey &key, const QVariant &value, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
+    bool locate(const FieldKey &key, const QVariant &value, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
     // Indexes. setIndexFieldNames("NumLot; IdGood") activates an ad-hoc index; named indexes are
     // declared with addIndex and activated with setIndexName; an empty name or list restores
@@ -254,6 +277,8 @@ private:
     friend class Record;
     using Row = QList<QVariant>;
 
+    [[noreturn]] void refuseKey(const FieldKey &key) const;
+    bool locateAt(int pos);
     const QVariant &storedValue(int storageRow, int field) const;
     QVariant currentValue(int field) const;
     void setCurrentValue(int field, QVariant value);
@@ -271,6 +296,8 @@ private:
                  int from) const;
 
     std::vector<std::unique_ptr<Field>> m_fields;
+    const Shape *m_shape = nullptr; // set by the first field added by key
+    std::vector<int> m_keyFields;   // by key slot: the field's index, -1 for none
     QList<Row> m_rows;        // storage, in insertion order
     std::vector<int> m_view;  // visible records in order: indexes into m_rows
     int m_pos = -1;           // cursor: index into m_view

@@ -147,7 +147,7 @@ TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
     EXPECT_TRUE(server.requests(QStringLiteral("GetFirmDepositInfo")).empty());
     // The demands screen asks for its list as soon as its filters are filled.
     ASSERT_NE(form->DemandsFrame->FDemandsDataModule, nullptr);
-    EXPECT_TRUE(zdtest::waitUntil([&] { return !form->DemandsFrame->FDemandsDataModule->cdsDemands.isEmpty(); }));
+    EXPECT_TRUE(zdtest::waitUntil([&] { return !form->DemandsFrame->FDemandsDataModule->FList.isEmpty(); }));
     // The deals screen asks for its list as soon as its filters are filled.
     ASSERT_NE(form->DealsFrame->FDealsDataModule, nullptr);
     EXPECT_TRUE(zdtest::waitUntil([&] { return !form->DealsFrame->FDealsDataModule->cdsDeals.isEmpty(); }));
@@ -336,7 +336,7 @@ TEST_F(MainWindow, TabsAndRefreshesFollowThePeriodTypeAndTheStage)
     EXPECT_EQ(tabs(), (std::vector<bool>{false, true, true, true, true}));
     EXPECT_EQ(form->pcMain->currentIndex(), 1);
     EXPECT_EQ(correctionsRefreshes.count, 1);
-    EXPECT_EQ(form->DemandsThirdPeriodFrame->cbDemandFilterThird->currentIndex(), 2);
+    EXPECT_EQ(form->DemandsThirdPeriodFrame->cbDemandFilter->currentIndex(), 2);
     EXPECT_EQ(dm->FSessionState.PendingDemandFilterThirdIndex, 0);
 
     dm->FSessionState.OutputCurrencyCode = QStringLiteral("643");
@@ -548,17 +548,17 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
         periodData(15, type);
         form->pcMain->setCurrentIndex(0);
         EXPECT_TRUE(
-            zdtest::waitUntil([&] { return data.FDemandsIsRunning == 0 && !data.cdsDemands.isEmpty(); }));
+            zdtest::waitUntil([&] { return data.FDemandsIsRunning == 0 && !data.FList.isEmpty(); }));
     };
     const auto focus = [&](int numLot) {
-        ASSERT_TRUE(data.cdsDemands.locate(QStringLiteral("NumLot"), {numLot}));
+        ASSERT_TRUE(data.FList.locate(QStringLiteral("NumLot"), {numLot}));
         ASSERT_TRUE(zdtest::waitUntil(
-            [&] { return demands->GridDemands->currentRow() == data.cdsDemands.recNo() - 1; }));
+            [&] { return demands->GridDemands->currentRow() == data.FList.recNo() - 1; }));
     };
     const auto card = [&](int numLot) {
         return zdtest::waitUntil([&] {
-            return data.FDemandInfoIsRunning == 0 && data.FAlterDemandInfoIsRunning == 0 && !data.cdsDemandInfo.isEmpty() &&
-                   data.cdsDemandInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
+            return data.FDemandInfoIsRunning == 0 && data.FAlterDemandInfoIsRunning == 0 && !data.FCard.isEmpty() &&
+                   data.FCard.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
         });
     };
     const auto shoot = [&](const QString &name) {
@@ -599,7 +599,7 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
             shoot(QStringLiteral("view%1_").arg(demands->FPrButton) + tag);
         }
         // The queue with the counter card of another firm's counter demand.
-        ASSERT_TRUE(zdtest::waitUntil([&] { return data.cdsAlterDemands.locate(QStringLiteral("IdDemand"), {9001}); }));
+        ASSERT_TRUE(zdtest::waitUntil([&] { return data.FQueue.locate(QStringLiteral("IdDemand"), {9001}); }));
         ASSERT_TRUE(card(104));
         shoot(QStringLiteral("queue_") + tag);
         demands->btnCrossDemand->click(); // closes
@@ -708,13 +708,13 @@ TEST_F(PurchaseMainWindow, CorrectionsScreenFitsAtTheUsualAndTheMinimumSize)
     add(dm->cdsTraderClients, {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО «Зерно»")}});
     add(dm->cdsFunds, {{"IdF", 2}, {"NameF", QStringLiteral("Государственные средства")}});
     const auto idle = [&] {
-        return data.FDemandsThirdIsRunning == 0 && data.FDemandThirdInfoIsRunning == 0 &&
-               data.FAlterDemansThirdIsRunning == 0 && data.FAlterDemandThirdInfoIsRunning == 0;
+        return data.FDemandsIsRunning == 0 && data.FDemandInfoIsRunning == 0 &&
+               data.FAlterDemansIsRunning == 0 && data.FAlterDemandInfoIsRunning == 0;
     };
     const auto card = [&](int numLot) {
         return zdtest::waitUntil([&] {
-            return idle() && !data.cdsDemandThirdInfo.isEmpty() &&
-                   data.cdsDemandThirdInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
+            return idle() && !data.FCard.isEmpty() &&
+                   data.FCard.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
         });
     };
     const auto shoot = [&](const QString &name) {
@@ -729,21 +729,21 @@ TEST_F(PurchaseMainWindow, CorrectionsScreenFitsAtTheUsualAndTheMinimumSize)
     server.setCycle({sim::SimPeriod{3, 3, 36000, QStringLiteral("Корректировка заявок")}}, 0);
     periodData(15, 3);
     EXPECT_EQ(form->pcMain->currentIndex(), 1);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return idle() && !data.cdsDemandsThird.isEmpty(); }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return idle() && !data.FList.isEmpty(); }));
 
     form->showNormal();
     for (const auto &[size, tag] :
          {std::pair{QSize(1196, 690), QStringLiteral("usual")}, std::pair{QSize(), QStringLiteral("minimum")}}) {
         form->resize(size.isValid() ? size : form->minimumSizeHint());
-        ASSERT_TRUE(data.cdsDemandsThird.locate(QStringLiteral("NumLot"), {201}));
+        ASSERT_TRUE(data.FList.locate(QStringLiteral("NumLot"), {201}));
         shoot(QStringLiteral("list_") + tag);
         screen->btnThirdEditDemand->click();
         ASSERT_TRUE(card(201));
         shoot(QStringLiteral("view1_") + tag);
         screen->btnCrossThirdInfoDemand->click();
         ASSERT_TRUE(card(201));
-        ASSERT_TRUE(zdtest::waitUntil([&] { return idle() && data.cdsAlterDemandsThird.recordCount() == 3; }));
-        ASSERT_TRUE(data.cdsAlterDemandsThird.locate(QStringLiteral("IdDemand"), {9101}));
+        ASSERT_TRUE(zdtest::waitUntil([&] { return idle() && data.FQueue.recordCount() == 3; }));
+        ASSERT_TRUE(data.FQueue.locate(QStringLiteral("IdDemand"), {9101}));
         ASSERT_TRUE(zdtest::waitUntil(idle));
         screen->GetAlterDemandInfo();
         shoot(QStringLiteral("queue_") + tag);

@@ -56,19 +56,19 @@ protected:
         TGetDemandInfoDataModuleThread reader;
         reader.GetOwnDemandInfo(info.p_ID_Demand, view, 1, 0, 1, info);
         reader.GetOwnCombinedDemandInfo(view, goods, ServerFormats(), false);
-        dm.cdsDemandInfo.copyFrom(reader.cdsDemandInfoThread);
-        dm.cdsCombinedDemands.copyFrom(reader.cdsCombinedDemandsThread);
+        dm.FCard.copyFrom(reader.cdsDemandInfoThread);
+        dm.FLotRows.copyFrom(reader.cdsCombinedDemandsThread);
         dm.FBtnID = view;
     }
 
     // One list row with the values the card rules read.
     static void SetListRow(TDemandsDataModule &dm, std::int32_t baseGood, std::int32_t buyCount)
     {
-        dm.cdsDemands.empty();
-        dm.cdsDemands.append();
-        dm.cdsDemands.fieldByName("BaseGood").setAsInteger(baseGood);
-        dm.cdsDemands.fieldByName("BuyCount").setAsInteger(buyCount);
-        dm.cdsDemands.post();
+        dm.FList.empty();
+        dm.FList.append();
+        dm.FList.fieldByName("BaseGood").setAsInteger(baseGood);
+        dm.FList.fieldByName("BuyCount").setAsInteger(buyCount);
+        dm.FList.post();
     }
 
     int refreshes = 0;

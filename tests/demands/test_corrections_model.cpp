@@ -27,7 +27,7 @@ protected:
     // The card of the list's current row in `view`, as the screen asks for it.
     void RequestListCard(std::int32_t view)
     {
-        dm->RequestCard(dm->cdsDemandsThird.fieldByName("IdDemand").asInteger(), view, card_plan::TCardTrigger::Follow);
+        dm->RequestCard(dm->FList.fieldByName("IdDemand").asInteger(), view, card_plan::TCardTrigger::Follow);
     }
 
     void Make(std::int32_t naprav)
@@ -58,15 +58,15 @@ protected:
     }
     bool Idle() const
     {
-        return dm->FDemandThirdInfoIsRunning == 0 && dm->FAlterDemansThirdIsRunning == 0 &&
-               dm->FAlterDemandThirdInfoIsRunning == 0 && dm->FDemandsThirdIsRunning == 0;
+        return dm->FDemandInfoIsRunning == 0 && dm->FAlterDemansIsRunning == 0 &&
+               dm->FAlterDemandInfoIsRunning == 0 && dm->FDemandsIsRunning == 0;
     }
     // The card of a lot in a view; in view 5 also its queue and the current counter demand's rows.
     void Card(std::int32_t numLot, std::int32_t view)
     {
-        if (dm->cdsDemandsThird.isEmpty())
+        if (dm->FList.isEmpty())
             Page();
-        ASSERT_TRUE(dm->cdsDemandsThird.locate("NumLot", {numLot}));
+        ASSERT_TRUE(dm->FList.locate("NumLot", {numLot}));
         const std::size_t before = Cards();
         const int marked = alterEmptied;
         dm->SetDefaultDemandId(); // as the screen closing its card panel
@@ -78,15 +78,15 @@ protected:
     }
     void SetCard(const char *field, const QVariant &v)
     {
-        dm->cdsDemandThirdInfo.edit();
-        dm->cdsDemandThirdInfo.fieldByName(QLatin1String(field)).setValue(v);
-        dm->cdsDemandThirdInfo.post();
+        dm->FCard.edit();
+        dm->FCard.fieldByName(QLatin1String(field)).setValue(v);
+        dm->FCard.post();
     }
-    QString CardText(const char *field) const { return dm->cdsDemandThirdInfo.fieldByName(QLatin1String(field)).asString(); }
-    double CardFloat(const char *field) const { return dm->cdsDemandThirdInfo.fieldByName(QLatin1String(field)).asFloat(); }
+    QString CardText(const char *field) const { return dm->FCard.fieldByName(QLatin1String(field)).asString(); }
+    double CardFloat(const char *field) const { return dm->FCard.fieldByName(QLatin1String(field)).asFloat(); }
     double RowFloat(const char *field) const
     {
-        return dm->cdsCombinedDemandsThird.fieldByName(QLatin1String(field)).asFloat();
+        return dm->FLotRows.fieldByName(QLatin1String(field)).asFloat();
     }
     void Unlocked()
     {
@@ -135,7 +135,7 @@ TEST_F(CorrectionsModel, ListOperationFollowsTheDirectionAndNeverSkipsARequest)
             EXPECT_EQ(calls[0].param("v_Naprav").i, c.naprav) << "session type " << c.sessionType;
         }
         EXPECT_EQ(calls[0].param("v_Frame_Num").i, 1);
-        EXPECT_EQ(dm->FDemandsThirdCount, c.count) << c.operation;
+        EXPECT_EQ(dm->FDemandsCount, c.count) << c.operation;
     }
 
     // A page below 1 asks for the first.
@@ -159,15 +159,15 @@ TEST_F(CorrectionsModel, CardOfASellerHasFundZeroAndAlwaysTheDemandsClient)
         Make(c.naprav);
         server.clearLog();
         Card(kOwnLot, 1);
-        EXPECT_EQ(dm->cdsDemandThirdInfo.fieldByName("Fund").asInteger(), c.fund) << "direction " << c.naprav;
+        EXPECT_EQ(dm->FCard.fieldByName("Fund").asInteger(), c.fund) << "direction " << c.naprav;
         EXPECT_EQ(server.requests(QStringLiteral("GetBuyerFund")).size(), c.fundRequests);
         EXPECT_EQ(CardText("IdClient"), "100234");
-        EXPECT_EQ(dm->cdsDemandThirdInfo.fieldByName("BranchID").asInteger(), 111);
-        EXPECT_EQ(dm->cdsDemandThirdInfo.fieldByName("IsOriginal").asInteger(), 1);
+        EXPECT_EQ(dm->FCard.fieldByName("BranchID").asInteger(), 111);
+        EXPECT_EQ(dm->FCard.fieldByName("IsOriginal").asInteger(), 1);
         // 470 x 500 t + 20 % VAT; the offer and the price stay as the server sent them.
         EXPECT_DOUBLE_EQ(CardFloat("Cost"), 282000.0);
         EXPECT_DOUBLE_EQ(CardFloat("Price"), 282000.0);
-        EXPECT_EQ(dm->cdsCombinedDemandsThird.recordCount(), 1);
+        EXPECT_EQ(dm->FLotRows.recordCount(), 1);
         ASSERT_FALSE(priceSteps.empty());
         EXPECT_TRUE(priceSteps.back().newCard);
         EXPECT_EQ(priceSteps.back().vat, "20");
@@ -194,13 +194,13 @@ TEST_F(CorrectionsModel, CurrencyChangeSwitchesTheVatRateOnlyForSingleLotsOfSess
         global.FSessionState.SessionType = 4;
         Card(kOwnLot, 1);
         global.FSessionState.SessionType = c.sessionType;
-        dm->cdsDemandThirdInfo.edit();
-        dm->cdsDemandThirdInfo.fieldByName("BaseGood").setAsInteger(c.baseGood);
-        dm->cdsDemandThirdInfo.fieldByName("Valuta").setAsString(QString::fromLatin1(c.currency));
-        dm->cdsDemandThirdInfo.post();
+        dm->FCard.edit();
+        dm->FCard.fieldByName("BaseGood").setAsInteger(c.baseGood);
+        dm->FCard.fieldByName("Valuta").setAsString(QString::fromLatin1(c.currency));
+        dm->FCard.post();
         dm->SetAct();
         const std::string name = std::to_string(c.sessionType) + " " + c.currency;
-        EXPECT_EQ(dm->cdsDemandThirdInfo.fieldByName("Act").isNull(), c.actNull) << name;
+        EXPECT_EQ(dm->FCard.fieldByName("Act").isNull(), c.actNull) << name;
         EXPECT_EQ(CardText("ActValue"), QString::fromLatin1(c.actValue)) << name;
         EXPECT_EQ(CardText("SumAct"), QString::fromUtf8(c.sumAct)) << name;
         EXPECT_DOUBLE_EQ(CardFloat("Cost"), c.cost) << name;
@@ -218,7 +218,7 @@ TEST_F(CorrectionsModel, CorrectionSendsTheCorrectedLotsConsigneesAndWholeTexts)
     const QString longText = QString(5000, QChar(u'я'));
     SetCard("AddInformation", longText);
     SetCard("UslOpl", QStringLiteral("оплата\r\nпосле поставки"));
-    dm->FPaymentConditionThird.p_P_C_TEXT = QStringLiteral("оплата после поставки");
+    dm->FPaymentCondition.p_P_C_TEXT = QStringLiteral("оплата после поставки");
     dm->UpdateEditDemand(QStringLiteral("20"));
     Unlocked();
     EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
@@ -290,7 +290,7 @@ TEST_F(CorrectionsModel, CardIsFetchedAgainAfterACorrectionAlsoWithoutANewDemand
         EXPECT_EQ(Cards(), cards + 1) << "new id " << newId;
         EXPECT_EQ(locks, (std::vector<bool>{true, false}));
         EXPECT_EQ(dm->FIdNewGood, 0);
-        EXPECT_EQ(dm->cdsDemandsThird.fieldByName("NumLot").asInteger(), kOwnLot);
+        EXPECT_EQ(dm->FList.fieldByName("NumLot").asInteger(), kOwnLot);
     }
     EXPECT_TRUE(errors.empty());
 }
@@ -331,9 +331,9 @@ TEST_F(CorrectionsModel, CorrectionIsRefusedWhileAnotherCardIsFetchedAndNeverRes
     // Another lot's card on its way: refused, and the screen unlocked.
     Card(kOwnLot, 1);
     hold = server.hold(QStringLiteral("GetDemandInfo"));
-    ASSERT_TRUE(dm->cdsDemandsThird.locate("NumLot", {kOtherOwnLot}));
+    ASSERT_TRUE(dm->FList.locate("NumLot", {kOtherOwnLot}));
     RequestListCard(1);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FDemandThirdInfoIsRunning != 0; }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FDemandInfoIsRunning != 0; }));
     locks.clear();
     dm->UpdateEditDemand(QStringLiteral("20"));
     ASSERT_EQ(errors.size(), 1u);
@@ -356,9 +356,9 @@ TEST_F(CorrectionsModel, ARefusedCorrectionKeepsTheTradersEditsToBeSentAgain)
 {
     Card(kOwnLot, 1);
     SetCard("UslOpl", QStringLiteral("отсрочка 10 дней"));
-    dm->cdsCombinedDemandsThird.edit();
-    dm->cdsCombinedDemandsThird.fieldByName("CurPrice").setAsFloat(RowFloat("CurPrice") + 5);
-    dm->cdsCombinedDemandsThird.post();
+    dm->FLotRows.edit();
+    dm->FLotRows.fieldByName("CurPrice").setAsFloat(RowFloat("CurPrice") + 5);
+    dm->FLotRows.post();
     const double cost = CardFloat("Cost");
     server.script(QStringLiteral("EditEngDemand"), sim::Outcome::error(23, QStringLiteral("Цена вне допустимых границ")));
     const std::size_t fetches = server.requests(QStringLiteral("GetDemandInfo")).size();
@@ -396,8 +396,8 @@ TEST_F(CorrectionsModel, AdmittingAndRejectingSendTheQueueRowAndFetchTheQueueAga
         {&TDemandsThirdPeriodDataModule::DopuskDemandCrossAnalog, "AcceptAlterDemand", "Допущена"},
     };
     Card(kOwnLot, 5);
-    ASSERT_EQ(dm->cdsAlterDemandsThird.recordCount(), 3);
-    ASSERT_TRUE(dm->cdsAlterDemandsThird.locate("IdDemand", {9103}));
+    ASSERT_EQ(dm->FQueue.recordCount(), 3);
+    ASSERT_TRUE(dm->FQueue.locate("IdDemand", {9103}));
     for (const auto &c : cases) {
         server.clearLog();
         (dm.get()->*c.decide)();
@@ -405,8 +405,8 @@ TEST_F(CorrectionsModel, AdmittingAndRejectingSendTheQueueRowAndFetchTheQueueAga
         const auto sent = server.requests(QString::fromLatin1(c.operation));
         ASSERT_EQ(sent.size(), 1u) << c.operation;
         EXPECT_EQ(sent[0].param("p_ID_Demand").i, 9103);
-        EXPECT_EQ(dm->cdsAlterDemandsThird.fieldByName("IdDemand").asInteger(), 9103) << "the counter demand stays current";
-        EXPECT_EQ(dm->cdsAlterDemandsThird.fieldByName("StatusDemand").asString(), QString::fromUtf8(c.status));
+        EXPECT_EQ(dm->FQueue.fieldByName("IdDemand").asInteger(), 9103) << "the counter demand stays current";
+        EXPECT_EQ(dm->FQueue.fieldByName("StatusDemand").asString(), QString::fromUtf8(c.status));
     }
     EXPECT_TRUE(errors.empty());
 
@@ -420,7 +420,7 @@ TEST_F(CorrectionsModel, AdmittingAndRejectingSendTheQueueRowAndFetchTheQueueAga
         server.demands().put(k);
     });
     Card(kForeignLot, 5);
-    ASSERT_EQ(dm->cdsAlterDemandsThird.recordCount(), 1);
+    ASSERT_EQ(dm->FQueue.recordCount(), 1);
     server.clearLog();
     dm->DopuskDemandCrossAnalog();
     ASSERT_EQ(errors.size(), 1u);
@@ -429,7 +429,7 @@ TEST_F(CorrectionsModel, AdmittingAndRejectingSendTheQueueRowAndFetchTheQueueAga
     ASSERT_TRUE(zdtest::waitUntil([&] { return !server.requests(QStringLiteral("GetBuyerDemands")).empty() && Idle(); }));
 
     // With no counter demand nothing is sent.
-    dm->cdsAlterDemandsThird.empty();
+    dm->FQueue.empty();
     server.clearLog();
     dm->DeleteDemandCrossAnalog();
     EXPECT_TRUE(server.requests(QStringLiteral("RejectAlterDemand")).empty());
@@ -438,20 +438,20 @@ TEST_F(CorrectionsModel, AdmittingAndRejectingSendTheQueueRowAndFetchTheQueueAga
 TEST_F(CorrectionsModel, TakingOverACounterDemandsTermsNeedsItsOwnRowsAndTerms)
 {
     Card(kOwnLot, 5);
-    ASSERT_EQ(dm->cdsAlterDemandsThird.fieldByName("IdDemand").asInteger(), 9101);
+    ASSERT_EQ(dm->FQueue.fieldByName("IdDemand").asInteger(), 9101);
     EXPECT_DOUBLE_EQ(RowFloat("CurPriceAlter"), 455.0);
     EXPECT_DOUBLE_EQ(RowFloat("LotValueAlter"), 400.0);
     EXPECT_EQ(dm->FAlterPaymentConditionThird.p_P_C_TEXT, "предоплата 50 % в течение 5 банковских дней");
     dm->SaveInfoDemand();
 
     // The queue's focus moved on, but that counter demand's rows and terms have not come yet.
-    ASSERT_TRUE(dm->cdsAlterDemandsThird.locate("IdDemand", {9102}));
+    ASSERT_TRUE(dm->FQueue.locate("IdDemand", {9102}));
     EXPECT_FALSE(dm->ApplyAlterDemand());
     EXPECT_DOUBLE_EQ(CardFloat("LotValue"), 500.0);
     EXPECT_EQ(CardText("DeliveryCondition"), "склад покупателя");
     EXPECT_FALSE(dm->CheckDemandBeforAdd());
 
-    ASSERT_TRUE(dm->cdsAlterDemandsThird.locate("IdDemand", {9101}));
+    ASSERT_TRUE(dm->FQueue.locate("IdDemand", {9101}));
     ASSERT_TRUE(dm->ApplyAlterDemand());
     EXPECT_DOUBLE_EQ(CardFloat("LotValue"), 400.0);
     EXPECT_EQ(CardText("DeliveryCondition"), "склад продавца");
@@ -459,8 +459,8 @@ TEST_F(CorrectionsModel, TakingOverACounterDemandsTermsNeedsItsOwnRowsAndTerms)
     EXPECT_EQ(CardText("UslOpl"), "предоплата 50 % в течение 5 банковских дней");
     EXPECT_EQ(CardText("Location"), "Брестская обл.");
     EXPECT_EQ(CardText("IdUslPost"), "3");
-    EXPECT_EQ(dm->FPaymentConditionThird.p_P_C_TEXT, dm->FAlterPaymentConditionThird.p_P_C_TEXT);
-    EXPECT_EQ(dm->FDeliveryPeriodThird.p_D_P_TEXT, "в течение 10 дней с даты заключения договора");
+    EXPECT_EQ(dm->FPaymentCondition.p_P_C_TEXT, dm->FAlterPaymentConditionThird.p_P_C_TEXT);
+    EXPECT_EQ(dm->FDeliveryPeriod.p_D_P_TEXT, "в течение 10 дней с даты заключения договора");
     EXPECT_DOUBLE_EQ(RowFloat("CurPrice"), 455.0);
     EXPECT_DOUBLE_EQ(RowFloat("LotValue"), 400.0);
     EXPECT_DOUBLE_EQ(CardFloat("Cost"), 218400.0); // 455 x 400 t + 20 %
@@ -468,7 +468,7 @@ TEST_F(CorrectionsModel, TakingOverACounterDemandsTermsNeedsItsOwnRowsAndTerms)
     EXPECT_TRUE(dm->CheckDemandBeforAdd());
 
     // A later terms dialog starts from the copies: the counter demand's own stay as they were.
-    dm->FPaymentConditionThird.p_P_C_TEXT = QStringLiteral("изменено");
+    dm->FPaymentCondition.p_P_C_TEXT = QStringLiteral("изменено");
     EXPECT_EQ(dm->FAlterPaymentConditionThird.p_P_C_TEXT, "предоплата 50 % в течение 5 банковских дней");
 
     // And it is sent as a correction.
@@ -479,7 +479,7 @@ TEST_F(CorrectionsModel, TakingOverACounterDemandsTermsNeedsItsOwnRowsAndTerms)
     EXPECT_EQ(d.p_CUR_INCOTERM_DELIVERY, "3");
 
     // With an empty queue nothing is taken over.
-    dm->cdsAlterDemandsThird.empty();
+    dm->FQueue.empty();
     EXPECT_FALSE(dm->ApplyAlterDemand());
 }
 
@@ -502,12 +502,12 @@ TEST_F(CorrectionsModel, ChecksBeforeSending)
         {500, 0, "Текущая цена должна быть больше 0"},
     };
     for (const auto &r : rows) {
-        const data::HandlerDetach price = dm->cdsCombinedDemandsThird.fieldByName("CurPrice").detachOnChange();
-        const data::HandlerDetach value = dm->cdsCombinedDemandsThird.fieldByName("LotValue").detachOnChange();
-        dm->cdsCombinedDemandsThird.edit();
-        dm->cdsCombinedDemandsThird.fieldByName("LotValue").setAsFloat(r.value);
-        dm->cdsCombinedDemandsThird.fieldByName("CurPrice").setAsFloat(r.price);
-        dm->cdsCombinedDemandsThird.post();
+        const data::HandlerDetach price = dm->FLotRows.fieldByName("CurPrice").detachOnChange();
+        const data::HandlerDetach value = dm->FLotRows.fieldByName("LotValue").detachOnChange();
+        dm->FLotRows.edit();
+        dm->FLotRows.fieldByName("LotValue").setAsFloat(r.value);
+        dm->FLotRows.fieldByName("CurPrice").setAsFloat(r.price);
+        dm->FLotRows.post();
         EXPECT_FALSE(dm->CheckLotValueByGoods(message));
         EXPECT_EQ(message, QString::fromUtf8(r.message));
         EXPECT_TRUE(dm->CheckDemandBeforAdd());
@@ -516,9 +516,9 @@ TEST_F(CorrectionsModel, ChecksBeforeSending)
     // A price step on the rows goes through the change handlers into the card.
     Card(kOwnLot, 1);
     dm->SaveInfoDemand();
-    dm->cdsCombinedDemandsThird.edit();
-    dm->cdsCombinedDemandsThird.fieldByName("CurPrice").setAsFloat(471.0);
-    dm->cdsCombinedDemandsThird.post();
+    dm->FLotRows.edit();
+    dm->FLotRows.fieldByName("CurPrice").setAsFloat(471.0);
+    dm->FLotRows.post();
     EXPECT_DOUBLE_EQ(CardFloat("Cost"), 282600.0);
     EXPECT_DOUBLE_EQ(CardFloat("Price"), 282600.0);
     EXPECT_FALSE(priceSteps.back().newCard);
@@ -558,17 +558,17 @@ TEST_F(CorrectionsModel, OriginalAndAnalogueGoods)
 TEST_F(CorrectionsModel, ClearingEmptiesEverythingAndAnEmptyListAsksForNoCard)
 {
     Card(kOwnLot, 5);
-    ASSERT_FALSE(dm->cdsAlterDemandsThird.isEmpty());
+    ASSERT_FALSE(dm->FQueue.isEmpty());
     dm->FFrameNum = 3;
     const int before = refreshes;
     dm->ClearAllDataSets();
     EXPECT_EQ(refreshes, before + 1);
-    for (const data::DataSet *ds : {&dm->cdsDemandsThird, &dm->cdsDemandThirdInfo, &dm->cdsAlterDemandsThird,
-                                    &dm->cdsCombinedDemandsThird})
+    for (const data::DataSet *ds : {&dm->FList, &dm->FCard, &dm->FQueue,
+                                    &dm->FLotRows})
         EXPECT_TRUE(ds->isEmpty()) << ds->name().toStdString();
     EXPECT_EQ(dm->FFrameNum, 1);
-    EXPECT_EQ(dm->FDemandsThirdCount, 0);
-    EXPECT_EQ(dm->FGetDemandsThirdCount, 0);
+    EXPECT_EQ(dm->FDemandsCount, 0);
+    EXPECT_EQ(dm->FGetDemandsCount, 0);
 
     // No list row and no card: only the delivery-condition lookup.
     dm->SetDefaultDemandId();
@@ -579,7 +579,7 @@ TEST_F(CorrectionsModel, ClearingEmptiesEverythingAndAnEmptyListAsksForNoCard)
     for (const sim::LoggedCall &c : server.requests())
         ops.push_back(c.operation);
     EXPECT_EQ(ops, (std::vector<QString>{QStringLiteral("GetIncDelivCondLink")}));
-    EXPECT_EQ(dm->FDemandThirdInfoIsRunning, 0);
+    EXPECT_EQ(dm->FDemandInfoIsRunning, 0);
     EXPECT_EQ(Cards(), cards);
 }
 

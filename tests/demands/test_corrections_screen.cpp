@@ -70,14 +70,14 @@ protected:
     void Init()
     {
         frame->InitialisationFrame(Context());
-        ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsThirdCount > 0 && Idle(); }));
+        ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsCount > 0 && Idle(); }));
         Settle();
     }
     void FocusLot(int numLot)
     {
-        ASSERT_TRUE(dm().cdsDemandsThird.locate(QStringLiteral("NumLot"), {numLot}));
+        ASSERT_TRUE(dm().FList.locate(QStringLiteral("NumLot"), {numLot}));
         ASSERT_TRUE(zdtest::waitUntil(
-            [&] { return frame->GridDemandsThird->currentRow() == dm().cdsDemandsThird.recNo() - 1; }));
+            [&] { return frame->GridDemands->currentRow() == dm().FList.recNo() - 1; }));
     }
     // Opens a view on a lot and waits for its card (and in view 5 for its queue).
     void Open(int numLot, QPushButton *button)
@@ -85,15 +85,15 @@ protected:
         FocusLot(numLot);
         button->click();
         ASSERT_TRUE(zdtest::waitUntil([&] {
-            return Idle() && !dm().cdsDemandThirdInfo.isEmpty() &&
-                   dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot &&
-                   (frame->FPrButton != 5 || !dm().cdsAlterDemandsThird.isEmpty());
+            return Idle() && !dm().FCard.isEmpty() &&
+                   dm().FCard.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot &&
+                   (frame->FPrButton != 5 || !dm().FQueue.isEmpty());
         }));
         Settle();
     }
     void FocusCounter(int idDemand)
     {
-        ASSERT_TRUE(dm().cdsAlterDemandsThird.locate(QStringLiteral("IdDemand"), {idDemand}));
+        ASSERT_TRUE(dm().FQueue.locate(QStringLiteral("IdDemand"), {idDemand}));
         Settle();
     }
     QStringList Items(QComboBox *box)
@@ -108,12 +108,12 @@ protected:
 TEST_F(CorrectionsScreen, ABuyerOfAPurchaseSessionStartsOnHisOwnDemands)
 {
     Init();
-    EXPECT_EQ(Items(frame->cbDemandFilterThird),
+    EXPECT_EQ(Items(frame->cbDemandFilter),
               (QStringList{QStringLiteral("Все=0"), QStringLiteral("Свои на покупку=2"),
                            QStringLiteral("За государственные средства=4"), QStringLiteral("Наблюдаемые=5"),
                            QStringLiteral("Сделано в Беларуси=10")}));
-    EXPECT_EQ(frame->cbDemandFilterThird->currentText(), QStringLiteral("Свои на покупку"));
-    EXPECT_EQ(Items(frame->cbDemandFilterThirdAnalog), (QStringList{QStringLiteral("Все=0"), QStringLiteral("Аналоги=1")}));
+    EXPECT_EQ(frame->cbDemandFilter->currentText(), QStringLiteral("Свои на покупку"));
+    EXPECT_EQ(Items(frame->cbDemandFilterAnalog), (QStringList{QStringLiteral("Все=0"), QStringLiteral("Аналоги=1")}));
     // The demands screen starts with the same choice in its next period.
     EXPECT_EQ(global.FSessionState.PendingDemandFilterIndex, 1);
     const auto own = server.requests(QStringLiteral("GetOwnFilterDemandsNew"));
@@ -130,16 +130,16 @@ TEST_F(CorrectionsScreen, ABuyerOfAPurchaseSessionStartsOnHisOwnDemands)
     EXPECT_FALSE(frame->btnCorrectDemandInfo->isHidden());
     EXPECT_FALSE(frame->btnAlterDemandApply->isHidden());
     EXPECT_FALSE(frame->btnThirdGoodAnalog->isHidden());
-    EXPECT_TRUE(frame->pMain2ClientInfo->isHidden());
+    EXPECT_TRUE(frame->pMain1ClientInfo->isHidden());
     // The analogue purchase shows its column, filter and legend line.
-    EXPECT_FALSE(frame->cbDemandFilterThirdAnalog->isHidden());
+    EXPECT_FALSE(frame->cbDemandFilterAnalog->isHidden());
     EXPECT_FALSE(frame->Label1->isHidden());
 
     // "Все" lists every lot of the session; the main window's pending index selects it.
-    frame->cbDemandFilterThird->setCurrentIndex(0);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsThirdCount == 3 && Idle(); }));
+    frame->cbDemandFilter->setCurrentIndex(0);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsCount == 3 && Idle(); }));
     EXPECT_EQ(global.FSessionState.PendingDemandFilterIndex, 0);
-    EXPECT_EQ(frame->pCurDemandsThird->text(), QStringLiteral("1-3"));
+    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("1-3"));
 }
 
 TEST_F(CorrectionsScreen, ASellerInAPurchaseSessionOnlyLooks)
@@ -147,8 +147,8 @@ TEST_F(CorrectionsScreen, ASellerInAPurchaseSessionOnlyLooks)
     global.FSOAPHeader.ID_Naprav = 2;
     global.FSessionState.TraderDirection = 1;
     Init();
-    EXPECT_EQ(frame->cbDemandFilterThird->currentText(), QStringLiteral("Все"));
-    EXPECT_EQ(frame->cbDemandFilterThird->itemText(1), QStringLiteral("Свои на продажу"));
+    EXPECT_EQ(frame->cbDemandFilter->currentText(), QStringLiteral("Все"));
+    EXPECT_EQ(frame->cbDemandFilter->itemText(1), QStringLiteral("Свои на продажу"));
     EXPECT_FALSE(frame->btnCrossThirdInfoDemand->isHidden());
     for (QPushButton *b : {frame->btnThirdEditDemand, frame->btnCorrectDemandInfo, frame->btnAlterDemandApply,
                            frame->btnThirdGoodAnalog})
@@ -165,7 +165,7 @@ TEST_F(CorrectionsScreen, TheTwoViewsToggleAndShowTheirParts)
 {
     Init();
     Open(201, frame->btnThirdEditDemand);
-    EXPECT_FALSE(frame->pMain2ClientInfo->isHidden());
+    EXPECT_FALSE(frame->pMain1ClientInfo->isHidden());
     EXPECT_TRUE(frame->pInfo2AlterDemands->isHidden());
     EXPECT_TRUE(frame->pnlDemandAlter->isHidden());
     EXPECT_FALSE(frame->btnCloseInfoAlter->isHidden());
@@ -179,12 +179,12 @@ TEST_F(CorrectionsScreen, TheTwoViewsToggleAndShowTheirParts)
     EXPECT_FALSE(frame->pInfo2AlterDemands->isHidden());
     EXPECT_FALSE(frame->pnlDemandAlter->isHidden());
     EXPECT_TRUE(frame->btnCloseInfoAlter->isHidden());
-    EXPECT_EQ(dm().cdsAlterDemandsThird.recordCount(), 3);
+    EXPECT_EQ(dm().FQueue.recordCount(), 3);
     EXPECT_TRUE(frame->GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))->isVisible());
     EXPECT_TRUE(frame->GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewReject"))->isVisible());
     // Each row's buttons follow its status.
     const auto editor = [&](const char *column, int id) {
-        const int row = dm().cdsAlterDemandsThird.find(QStringLiteral("IdDemand"), {id});
+        const int row = dm().FQueue.find(QStringLiteral("IdDemand"), {id});
         return frame->GridAlterDemandsThird->column(QLatin1String(column))->editorAt(row);
     };
     EXPECT_EQ(editor("GridAlterDemandsThirdDBTableViewDopusk", 9102), frame->btnDopuskLock);
@@ -193,9 +193,9 @@ TEST_F(CorrectionsScreen, TheTwoViewsToggleAndShowTheirParts)
     EXPECT_EQ(editor("GridAlterDemandsThirdDBTableViewReject", 9101), frame->btnUnRejected);
     // The queue's ">" closes the panel, and the card, the rows and the queue are forgotten.
     frame->btnCloseInfo1->click();
-    EXPECT_TRUE(frame->pMain2ClientInfo->isHidden());
-    EXPECT_TRUE(dm().cdsAlterDemandsThird.isEmpty());
-    EXPECT_TRUE(dm().cdsDemandThirdInfo.isEmpty());
+    EXPECT_TRUE(frame->pMain1ClientInfo->isHidden());
+    EXPECT_TRUE(dm().FQueue.isEmpty());
+    EXPECT_TRUE(dm().FCard.isEmpty());
 }
 
 TEST_F(CorrectionsScreen, AdmittingAndRejectingAskAndSayWhatIsAlreadyDecided)
@@ -238,7 +238,7 @@ TEST_F(CorrectionsScreen, AdmittingAndRejectingAskAndSayWhatIsAlreadyDecided)
         EXPECT_EQ(accepted + rejected, c.operation ? 1u : 0u);
         if (c.operation) {
             EXPECT_EQ(server.requests(QString::fromLatin1(c.operation)).size(), 1u);
-            ASSERT_TRUE(zdtest::waitUntil([&] { return Idle() && !dm().cdsAlterDemandsThird.isEmpty(); }));
+            ASSERT_TRUE(zdtest::waitUntil([&] { return Idle() && !dm().FQueue.isEmpty(); }));
             Settle();
         }
     }
@@ -249,9 +249,9 @@ TEST_F(CorrectionsScreen, TheChecksBeforeACorrectionRunInTheirOrder)
     Init();
     Open(201, frame->btnThirdEditDemand);
     const auto set = [&](const char *field, const QVariant &v) {
-        dm().cdsDemandThirdInfo.edit();
-        dm().cdsDemandThirdInfo.fieldByName(QLatin1String(field)).setValue(v);
-        dm().cdsDemandThirdInfo.post();
+        dm().FCard.edit();
+        dm().FCard.fieldByName(QLatin1String(field)).setValue(v);
+        dm().FCard.post();
     };
     const struct
     {
@@ -279,7 +279,7 @@ TEST_F(CorrectionsScreen, TheChecksBeforeACorrectionRunInTheirOrder)
         EXPECT_EQ(frame->FMessage, 0);
         // Back to the card as it came: close the panel and open the view again.
         frame->btnThirdEditDemand->click();
-        ASSERT_TRUE(frame->pMain2ClientInfo->isHidden());
+        ASSERT_TRUE(frame->pMain1ClientInfo->isHidden());
         Open(201, frame->btnThirdEditDemand);
     }
 }
@@ -288,10 +288,10 @@ TEST_F(CorrectionsScreen, ACorrectionIsSentOnceLockedAndConfirmedWhenItsCardArri
 {
     Init();
     Open(201, frame->btnThirdEditDemand);
-    const double cost = dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("Cost")).asFloat();
+    const double cost = dm().FCard.fieldByName(QStringLiteral("Cost")).asFloat();
     // One price step up over the whole lot.
     frame->erForVerticalGridSpinPrice->stepBy(+1, cost);
-    EXPECT_GT(dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("Cost")).asFloat(), cost);
+    EXPECT_GT(dm().FCard.fieldByName(QStringLiteral("Cost")).asFloat(), cost);
     frame->btnCorrectDemandInfo->click();
     EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
     EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
@@ -320,9 +320,9 @@ TEST_F(CorrectionsScreen, TakingOverACounterDemandsTermsFillsTheOwnCard)
               corrected);
     ASSERT_TRUE(frame->btnAlterDemandApply->isEnabled());
     frame->btnAlterDemandApply->click();
-    EXPECT_EQ(dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("UslOpl")).asString(),
-              dm().cdsAlterDemandsThird.fieldByName(QStringLiteral("UslOpl")).asString());
-    EXPECT_EQ(dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("DeliveryPeriod")).asString(),
+    EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("UslOpl")).asString(),
+              dm().FQueue.fieldByName(QStringLiteral("UslOpl")).asString());
+    EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("DeliveryPeriod")).asString(),
               QStringLiteral("в течение 10 дней с даты заключения договора"));
     // Nothing was sent by taking over; the correction then goes with the new terms.
     EXPECT_TRUE(server.requests(QStringLiteral("EditEngDemand")).empty());
@@ -331,8 +331,8 @@ TEST_F(CorrectionsScreen, TakingOverACounterDemandsTermsFillsTheOwnCard)
 TEST_F(CorrectionsScreen, UnlockingAppliesTheOwnDemandRulesAgain)
 {
     Init();
-    frame->cbDemandFilterThird->setCurrentIndex(0);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsThirdCount == 3 && Idle(); }));
+    frame->cbDemandFilter->setCurrentIndex(0);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsCount == 3 && Idle(); }));
     Open(203, frame->btnThirdEditDemand);
     EXPECT_FALSE(frame->btnCorrectDemandInfo->isEnabled()); // another buyer's lot
     frame->LockInterface(true);
@@ -363,21 +363,21 @@ TEST_F(CorrectionsScreen, ARefreshOfAnIdleScreenAsksOnlyForItsList)
         refresh();
     }
     // Lot 201 by a click on its row, its card by the button.
-    ui::DataGridView *grid = frame->GridDemandsThird;
-    const int row = dm().cdsDemandsThird.find(QStringLiteral("NumLot"), {201});
+    ui::DataGridView *grid = frame->GridDemands;
+    const int row = dm().FList.find(QStringLiteral("NumLot"), {201});
     ASSERT_GE(row, 0);
     const QModelIndex cell = grid->dataModel()->index(
         row, grid->column(QStringLiteral("GridDemandsThirdDBTableView1NumLot"))->index());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
     QTest::mouseClick(frame->btnThirdEditDemand, Qt::LeftButton);
     ASSERT_TRUE(zdtest::waitUntil([&] {
-        return Idle() && !dm().cdsDemandThirdInfo.isEmpty() &&
-               dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == 201;
+        return Idle() && !dm().FCard.isEmpty() &&
+               dm().FCard.fieldByName(QStringLiteral("NumLot")).asInteger() == 201;
     }));
     {
         SCOPED_TRACE("panel open");
         refresh();
-        EXPECT_EQ(dm().cdsDemandThirdInfo.fieldByName(QStringLiteral("NumLot")).asInteger(), 201);
+        EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("NumLot")).asInteger(), 201);
     }
 }
 

@@ -35,23 +35,23 @@ class CardRules : public DemandModelFixture
 protected:
     CardRules() { SetListRow(dm, 0, 0); }
 
-    QVariant card(const char *f) { return dm.cdsDemandInfo.fieldByName(QLatin1String(f)).value(); }
+    QVariant card(const char *f) { return dm.FCard.fieldByName(QLatin1String(f)).value(); }
     // A field of the lot row at position `pos` (from 0), without moving the cursor.
     QVariant row(int pos, const char *f)
     {
-        return dm.cdsCombinedDemands.valueAt(pos, dm.cdsCombinedDemands.fieldIndex(QLatin1String(f)));
+        return dm.FLotRows.valueAt(pos, dm.FLotRows.fieldIndex(QLatin1String(f)));
     }
     void setRow(int pos, const char *f, const QVariant &v)
     {
-        dm.cdsCombinedDemands.setRecNo(pos + 1);
-        dm.cdsCombinedDemands.edit();
-        dm.cdsCombinedDemands.fieldByName(QLatin1String(f)).setValue(v);
-        dm.cdsCombinedDemands.post();
+        dm.FLotRows.setRecNo(pos + 1);
+        dm.FLotRows.edit();
+        dm.FLotRows.fieldByName(QLatin1String(f)).setValue(v);
+        dm.FLotRows.post();
     }
     std::vector<double> offers()
     {
         std::vector<double> out;
-        for (int pos = 0; pos < dm.cdsCombinedDemands.recordCount(); ++pos)
+        for (int pos = 0; pos < dm.FLotRows.recordCount(); ++pos)
             out.push_back(row(pos, "PriceOffer").toDouble());
         return out;
     }
@@ -97,12 +97,12 @@ TEST_F(CardRules, CurrentPricesMoveByWholeStepsRoundedToTheCurrency)
         const double costBefore = card("Cost").toDouble();
         priceSteps.clear();
         // The middle good: the walk over the rows ends elsewhere.
-        dm.cdsCombinedDemands.setRecNo(2);
+        dm.FLotRows.setRecNo(2);
         dm.ChangeCurPriceInCombinedLot(c.ratio);
         EXPECT_EQ(row(0, "CurPrice").toDouble(), c.expected) << c.currency << ' ' << c.price << ' ' << c.ratio;
         EXPECT_EQ(row(1, "CurPrice").toDouble(), c.expected);
         EXPECT_EQ(row(2, "CurPrice").toDouble(), c.expected);
-        EXPECT_EQ(dm.cdsCombinedDemands.recNo(), 2) << "the current good stays";
+        EXPECT_EQ(dm.FLotRows.recNo(), 2) << "the current good stays";
         EXPECT_TRUE(priceSteps.empty()) << "no change handler runs meanwhile";
         EXPECT_EQ(card("Cost").toDouble(), costBefore);
     }
@@ -177,7 +177,7 @@ TEST_F(CardRules, SetMaxCostLowersAllOffersToTheFirstTotalWithinTheMaximum)
             EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Information) << c.name;
         }
         double cost = 0;
-        for (int pos = 0; pos < dm.cdsCombinedDemands.recordCount(); ++pos)
+        for (int pos = 0; pos < dm.FLotRows.recordCount(); ++pos)
             cost += RoundCurrency("BYN", row(pos, "PriceOffer").toDouble() * row(pos, "LotValue").toDouble() *
                                              (c.vat == QLatin1String("20") ? 1.2 : 1.0));
         EXPECT_DOUBLE_EQ(card("PriceOffer").toDouble(), cost) << c.name << ": the totals follow the offers";
@@ -211,9 +211,9 @@ TEST_F(CardRules, ChangeHandlersKeepTheCardConsistent)
 {
     // A single-good lot: the card's volume goes to its one row.
     LoadCard(dm, Demand(), GoodsRow(1, "10", "20").text(), 2);
-    dm.cdsDemandInfo.edit();
-    dm.cdsDemandInfo.fieldByName("LotValue").setAsFloat(30);
-    dm.cdsDemandInfo.post();
+    dm.FCard.edit();
+    dm.FCard.fieldByName("LotValue").setAsFloat(30);
+    dm.FCard.post();
     EXPECT_EQ(row(0, "LotValue").toDouble(), 30.0);
     EXPECT_DOUBLE_EQ(card("PriceOffer").toDouble(), 360.0);
     EXPECT_DOUBLE_EQ(card("Price").toDouble(), 360.0);
@@ -221,9 +221,9 @@ TEST_F(CardRules, ChangeHandlersKeepTheCardConsistent)
     // A combined lot ignores the card's volume; a row's volume makes the card's.
     SetListRow(dm, 7005, 0);
     LoadCard(dm, Demand(), Table({GoodsRow(1, "10", "20").text(), GoodsRow(2, "5", "4").text()}), 2);
-    dm.cdsDemandInfo.edit();
-    dm.cdsDemandInfo.fieldByName("LotValue").setAsFloat(99);
-    dm.cdsDemandInfo.post();
+    dm.FCard.edit();
+    dm.FCard.fieldByName("LotValue").setAsFloat(99);
+    dm.FCard.post();
     EXPECT_EQ(row(0, "LotValue").toDouble(), 20.0);
     priceSteps.clear();
     setRow(1, "LotValue", 6.0);
@@ -253,7 +253,7 @@ TEST_F(CardRules, SnapshotTellsWhetherTheTraderChangedAnything)
     EXPECT_FALSE(dm.CheckDemandBeforAdd(1));
 
     {
-        const data::HandlerDetach quiet = dm.cdsCombinedDemands.fieldByName("LotValue").detachOnChange();
+        const data::HandlerDetach quiet = dm.FLotRows.fieldByName("LotValue").detachOnChange();
         setRow(1, "LotValue", 3.0);
     }
     EXPECT_TRUE(dm.CheckDemandBeforAdd(3)) << "one good's volume differs from its base";
@@ -261,9 +261,9 @@ TEST_F(CardRules, SnapshotTellsWhetherTheTraderChangedAnything)
     dm.SaveInfoDemand();
     EXPECT_FALSE(dm.CheckDemandBeforAdd(3));
 
-    dm.cdsDemandInfo.edit();
-    dm.cdsDemandInfo.fieldByName("UslOpl").setAsString(QStringLiteral("Предоплата"));
-    dm.cdsDemandInfo.post();
+    dm.FCard.edit();
+    dm.FCard.fieldByName("UslOpl").setAsString(QStringLiteral("Предоплата"));
+    dm.FCard.post();
     EXPECT_TRUE(dm.CheckDemandBeforAdd(3)) << "texts compare case-sensitively";
 }
 
@@ -285,8 +285,8 @@ TEST_F(CardRules, ChecksOfTheGoodsAndTheTerms)
     };
     for (const auto &c : cases) {
         LoadCard(dm, Demand(), Table({GoodsRow(1, "10", "20").text(), GoodsRow(2, "5", "4").text()}), 3);
-        const data::HandlerDetach a = dm.cdsCombinedDemands.fieldByName("LotValue").detachOnChange();
-        const data::HandlerDetach b = dm.cdsCombinedDemands.fieldByName("PriceOffer").detachOnChange();
+        const data::HandlerDetach a = dm.FLotRows.fieldByName("LotValue").detachOnChange();
+        const data::HandlerDetach b = dm.FLotRows.fieldByName("PriceOffer").detachOnChange();
         setRow(0, "LotValue", c.value0);
         setRow(1, "LotValue", c.value1);
         setRow(1, "PriceOffer", c.offer1);
@@ -295,9 +295,9 @@ TEST_F(CardRules, ChecksOfTheGoodsAndTheTerms)
     }
 
     EXPECT_TRUE(dm.ChechDemandOnNull());
-    dm.cdsDemandInfo.edit();
-    dm.cdsDemandInfo.fieldByName("IdUslPost").clear();
-    dm.cdsDemandInfo.post();
+    dm.FCard.edit();
+    dm.FCard.fieldByName("IdUslPost").clear();
+    dm.FCard.post();
     EXPECT_FALSE(dm.ChechDemandOnNull());
 }
 
@@ -305,11 +305,11 @@ TEST_F(CardRules, CurrencyIdOfALetterCode)
 {
     TGetDemandInfoDataModuleThread reader;
     reader.GetOwnCurrency(QStringLiteral("933\tBYN\n643\tRUB"));
-    dm.cdsCurrency.copyFrom(reader.cdsCurrencyThread);
-    dm.cdsCurrency.setRecNo(2);
+    dm.FCurrency.copyFrom(reader.cdsCurrencyThread);
+    dm.FCurrency.setRecNo(2);
     EXPECT_EQ(dm.GetCurrencyID("byn"), "933");
     EXPECT_EQ(dm.GetCurrencyID("USD"), "") << "never the current row's currency";
-    EXPECT_EQ(dm.cdsCurrency.recNo(), 2);
+    EXPECT_EQ(dm.FCurrency.recNo(), 2);
 }
 
 TEST_F(CardRules, ChosenAnalogueGoodGoesIntoTheCard)

@@ -79,8 +79,8 @@ protected:
     std::vector<int> Lots()
     {
         std::vector<int> lots;
-        for (int r = 0; r < dm().cdsDemands.recordCount(); ++r)
-            lots.push_back(dm().cdsDemands.recordAt(r).asInteger(QStringLiteral("NumLot")));
+        for (int r = 0; r < dm().FList.recordCount(); ++r)
+            lots.push_back(dm().FList.recordAt(r).asInteger(QStringLiteral("NumLot")));
         return lots;
     }
 };

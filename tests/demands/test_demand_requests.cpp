@@ -32,7 +32,7 @@ protected:
     // The card of `id` in `view`, with lot `numLot` the current list row.
     void Card(std::int32_t numLot, std::int32_t id, std::int32_t view)
     {
-        ASSERT_TRUE(dm->cdsDemands.locate("NumLot", {numLot}));
+        ASSERT_TRUE(dm->FList.locate("NumLot", {numLot}));
         const std::size_t before = Cards();
         dm->SetDefaultDemandId(); // as the screen closing its card panel
         dm->RequestCard(id, view, card_plan::TCardTrigger::Follow);
@@ -40,9 +40,9 @@ protected:
     }
     void SetCard(const char *field, const QVariant &v)
     {
-        dm->cdsDemandInfo.edit();
-        dm->cdsDemandInfo.fieldByName(QLatin1String(field)).setValue(v);
-        dm->cdsDemandInfo.post();
+        dm->FCard.edit();
+        dm->FCard.fieldByName(QLatin1String(field)).setValue(v);
+        dm->FCard.post();
     }
     // Waits until a sent demand's fresh card has unlocked the screen.
     void Unlocked()
@@ -88,9 +88,9 @@ TEST_F(DemandRequests, CorrectionOfTheOwnDemand)
     Consignees();
     Card(103, 6001, 1);
     SetCard("UslOpl", QStringLiteral("предоплата\r\n100 %"));
-    dm->cdsCombinedDemands.edit();
-    dm->cdsCombinedDemands.fieldByName("CurPrice").setAsFloat(400.0);
-    dm->cdsCombinedDemands.post();
+    dm->FLotRows.edit();
+    dm->FLotRows.fieldByName("CurPrice").setAsFloat(400.0);
+    dm->FLotRows.post();
 
     const struct
     {
@@ -123,7 +123,7 @@ TEST_F(DemandRequests, CorrectionOfTheOwnDemand)
     }
     EXPECT_TRUE(errors.empty());
     server.locked([&] { EXPECT_DOUBLE_EQ(server.demands().find(6001)->goods[0].price, 400.0); });
-    EXPECT_DOUBLE_EQ(dm->cdsCombinedDemands.fieldByName("CurPrice").asFloat(), 400.0) << "the card as the server has it";
+    EXPECT_DOUBLE_EQ(dm->FLotRows.fieldByName("CurPrice").asFloat(), 400.0) << "the card as the server has it";
     EXPECT_EQ(server.requests(QStringLiteral("EditEngCombinedDemand")).size(), 0u);
 
     // A combined lot goes with the combined operation.
@@ -211,14 +211,14 @@ TEST_F(DemandRequests, ACorrectionAnsweredWithoutANewIdFetchesTheFocusedRowsCard
     Card(103, 6001, 1);
     const int pages = refreshes;
     dm->FiltringData(999, QString(), QString(), QString(), QString(), QString(), 0, 0, 0);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes > pages && dm->cdsDemands.isEmpty(); }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes > pages && dm->FList.isEmpty(); }));
     server.script(QStringLiteral("EditEngDemand"), noId);
     locks.clear();
     dm->UpdateEditDemand(QStringLiteral("20"));
     ASSERT_TRUE(zdtest::waitUntil([&] { return locks.size() == 2; }));
     EXPECT_EQ(locks, (std::vector<bool>{true, false}));
     EXPECT_EQ(dm->FIdNewGood, 0);
-    EXPECT_TRUE(dm->cdsDemandInfo.isEmpty());
+    EXPECT_TRUE(dm->FCard.isEmpty());
     EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 2u);
 }
 
@@ -249,7 +249,7 @@ TEST_F(DemandRequests, ARefusedDemandKeepsTheTradersCard)
         EXPECT_EQ(errors, (std::vector<QString>{QStringLiteral("Ставка не принята")}));
         EXPECT_EQ(server.requests(c.operation).size(), 1u);
         EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), fetches) << "no card replaces the trader's";
-        EXPECT_EQ(dm->cdsDemandInfo.fieldByName("UslOpl").asString(), "отсрочка 45 дней");
+        EXPECT_EQ(dm->FCard.fieldByName("UslOpl").asString(), "отсрочка 45 дней");
         EXPECT_EQ(dm->FIdNewGood, 0);
     }
 }
@@ -433,22 +433,22 @@ TEST_F(DemandRequests, CounterDemandWarningAndATransportFailureIsReportedNotRese
 
 TEST_F(DemandRequests, WithdrawingAndObserving)
 {
-    ASSERT_TRUE(dm->cdsDemands.locate("NumLot", {104}));
+    ASSERT_TRUE(dm->FList.locate("NumLot", {104}));
     dm->UpdateAlterDemands();
     ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == 1; }));
-    ASSERT_TRUE(dm->cdsAlterDemands.locate("IdDemand", {9002}));
+    ASSERT_TRUE(dm->FQueue.locate("IdDemand", {9002}));
     const int before = refreshes;
     dm->DelAlterDemand();
     EXPECT_EQ(server.requests(QStringLiteral("DelAlterDemand")).back().param("p_ID_Demand").i, 9002);
     server.locked([&] { EXPECT_EQ(server.demands().countersOn(5004).size(), 1u); });
-    ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes > before && dm->cdsAlterDemands.recordCount() == 1; }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes > before && dm->FQueue.recordCount() == 1; }));
 
     // Another trader's counter demand: the server's refusal reaches the caller.
-    ASSERT_TRUE(dm->cdsAlterDemands.locate("IdDemand", {9001}));
+    ASSERT_TRUE(dm->FQueue.locate("IdDemand", {9001}));
     EXPECT_THROW(dm->DelAlterDemand(), zd::Exception);
     EXPECT_TRUE(errors.empty());
 
-    ASSERT_TRUE(dm->cdsDemands.locate("NumLot", {110}));
+    ASSERT_TRUE(dm->FList.locate("NumLot", {110}));
     EXPECT_TRUE(dm->SetObservedDemand(1));
     EXPECT_EQ(server.requests(QStringLiteral("SetObservedDemand")).back().param("p_Add_Del_Sign").i, 1);
     server.locked([&] { EXPECT_TRUE(server.demands().observes(101, 5010)); });
@@ -458,7 +458,7 @@ TEST_F(DemandRequests, WithdrawingAndObserving)
 
 TEST_F(DemandRequests, Lookups)
 {
-    ASSERT_TRUE(dm->cdsDemands.locate("NumLot", {101}));
+    ASSERT_TRUE(dm->FList.locate("NumLot", {101}));
     data::DataSet &analog = global.cdsGoodAnalog;
     dm->GoodsAnalog(2);
     ASSERT_EQ(analog.recordCount(), 3);
@@ -475,27 +475,27 @@ TEST_F(DemandRequests, Lookups)
     EXPECT_EQ(analog.fieldByName("NameCountry").asString(), "Казахстан");
     EXPECT_EQ(analog.recNo(), 3);
 
-    ASSERT_TRUE(dm->cdsDemands.locate("NumLot", {108}));
+    ASSERT_TRUE(dm->FList.locate("NumLot", {108}));
     dm->GEtLotDest();
     ASSERT_EQ(dm->cdsLotDestination.recordCount(), 1);
     EXPECT_EQ(dm->cdsLotDestination.fieldByName("CodeDestination").asString(), "130007;134002");
 
     global.FSessionState.IsFixedDelivCondition = 7;
-    dm->cdsDemands.edit();
-    dm->cdsDemands.fieldByName("IdUslPost").setAsString(QStringLiteral("2"));
-    dm->cdsDemands.post();
+    dm->FList.edit();
+    dm->FList.fieldByName("IdUslPost").setAsString(QStringLiteral("2"));
+    dm->FList.post();
     sim::Outcome note;
     note.errCode = 0;
     note.errMsg = QStringLiteral("справочник обновлён");
     server.script(QStringLiteral("GetIncotermDeliveryLink"), note);
     EXPECT_NO_THROW(dm->GetIncotermDeliveryLink()) << "a text without a code raises nothing";
-    EXPECT_EQ(dm->cdsUslPostLink.recordCount(), 3);
+    EXPECT_EQ(dm->FUslPostLink.recordCount(), 3);
     EXPECT_EQ(global.FSessionState.IsFixedDelivCondition, 1);
 
     dm->GetIncDelivCondLink(7008, 1);
-    EXPECT_EQ(dm->cdsIncUslPost.recordCount(), 2);
+    EXPECT_EQ(dm->FIncUslPost.recordCount(), 2);
     dm->GetIncDelivCondLink(7008, 9);
-    EXPECT_TRUE(dm->cdsIncUslPost.isEmpty());
+    EXPECT_TRUE(dm->FIncUslPost.isEmpty());
 }
 
 } // namespace

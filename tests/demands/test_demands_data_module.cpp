@@ -38,7 +38,7 @@ protected:
             n += c.newCard;
         return n;
     }
-    std::int32_t CurrentLot() const { return dm->cdsDemands.fieldByName("NumLot").asInteger(); }
+    std::int32_t CurrentLot() const { return dm->FList.fieldByName("NumLot").asInteger(); }
     std::vector<QString> Operations() const
     {
         std::vector<QString> ops;
@@ -80,8 +80,8 @@ TEST_F(DemandsModule, PageNumberIsClampedToThePagesAndNeverBelowOne)
     const int before = refreshes;
     dm->ClearAllDataSets();
     EXPECT_EQ(refreshes, before + 1);
-    EXPECT_TRUE(dm->cdsDemands.isEmpty() && dm->cdsDemandInfo.isEmpty() && dm->cdsAlterDemands.isEmpty() &&
-                dm->cdsCombinedDemands.isEmpty() && dm->cdsDatePost.isEmpty());
+    EXPECT_TRUE(dm->FList.isEmpty() && dm->FCard.isEmpty() && dm->FQueue.isEmpty() &&
+                dm->FLotRows.isEmpty() && dm->cdsDatePost.isEmpty());
     EXPECT_EQ(dm->FDemandsCount, 0);
     EXPECT_EQ(dm->FGetDemandsCount, 0);
     server.clearScripts();
@@ -111,7 +111,7 @@ TEST_F(DemandsModule, FiltersGoToPageOneWithTheirPatterns)
 TEST_F(DemandsModule, CursorStaysOnItsLotAcrossRefreshes)
 {
     Page(1);
-    ASSERT_TRUE(dm->cdsDemands.locate("NumLot", {105}));
+    ASSERT_TRUE(dm->FList.locate("NumLot", {105}));
     Page(1);
     EXPECT_EQ(CurrentLot(), 105);
     ScriptList(Table({ListRow(1, 101).text(), ListRow(2, 102).text()}));
@@ -123,11 +123,11 @@ TEST_F(DemandsModule, CardIsFetchedOncePerDemandAndView)
 {
     Page(1);
     // Nothing shown and nothing asked: nothing at all happens.
-    dm->cdsDemandInfo.append();
-    dm->cdsDemandInfo.post();
+    dm->FCard.append();
+    dm->FCard.post();
     dm->RequestCard(0, 4, card_plan::TCardTrigger::Follow);
     EXPECT_FALSE(dm->FEventGetDemandInfo->isSet());
-    EXPECT_EQ(dm->cdsDemandInfo.recordCount(), 1);
+    EXPECT_EQ(dm->FCard.recordCount(), 1);
 
     const auto hold = server.hold(QStringLiteral("GetDemandInfo"));
     dm->RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
@@ -142,7 +142,7 @@ TEST_F(DemandsModule, CardIsFetchedOncePerDemandAndView)
     hold->release();
     ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == 2 && dm->FDemandInfoIsRunning == 0; }));
     EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), 2u);
-    EXPECT_EQ(dm->cdsDemandInfo.fieldByName("IdDemand").asInteger(), 5001);
+    EXPECT_EQ(dm->FCard.fieldByName("IdDemand").asInteger(), 5001);
     EXPECT_EQ(priceSteps.back().vat, "20");
     EXPECT_EQ(priceSteps.back().currency, "BYN");
     EXPECT_DOUBLE_EQ(priceSteps.back().step, 0.5);
@@ -159,14 +159,14 @@ TEST_F(DemandsModule, CardIsFetchedOncePerDemandAndView)
     dm->RequestCard(4242, 2, card_plan::TCardTrigger::Follow);
     ASSERT_TRUE(zdtest::waitUntil([&] { return !errors.empty(); }));
     EXPECT_EQ(errors.back(), "Заявка №4242 не найдена");
-    EXPECT_TRUE(dm->cdsDemandInfo.isEmpty());
-    EXPECT_TRUE(dm->cdsCombinedDemands.isEmpty());
+    EXPECT_TRUE(dm->FCard.isEmpty());
+    EXPECT_TRUE(dm->FLotRows.isEmpty());
 }
 
 TEST_F(DemandsModule, CounterDemandChainOfViewFive)
 {
     Page(1);
-    ASSERT_TRUE(dm->cdsDemands.locate("NumLot", {104}));
+    ASSERT_TRUE(dm->FList.locate("NumLot", {104}));
     server.clearLog();
     dm->UpdateAlterDemands();
     ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == 1; }));
@@ -181,27 +181,27 @@ TEST_F(DemandsModule, CounterDemandChainOfViewFive)
     EXPECT_EQ(server.requests(QStringLiteral("GetIncDelivCondLink")).size(), 1u);
 
     // The counter demand's prices stand beside the own ones.
-    EXPECT_EQ(dm->cdsAlterDemands.fieldByName("IdDemand").asInteger(), 9001);
-    EXPECT_DOUBLE_EQ(dm->cdsCombinedDemands.fieldByName("CurPriceAlter").asFloat(), 598.0);
-    EXPECT_DOUBLE_EQ(dm->cdsCombinedDemands.fieldByName("LotValueAlter").asFloat(), 150.0);
-    EXPECT_DOUBLE_EQ(dm->cdsAlterDemands.fieldByName("CurPrice").asFloat(), 107640.0); // 598 x 150 + 20 %
-    EXPECT_DOUBLE_EQ(dm->cdsAlterDemands.fieldByName("StartPrice").asFloat(), 107640.0);
-    EXPECT_EQ(dm->cdsAlterDemands.fieldByName("SumAct").asString(), "17 940,00");
+    EXPECT_EQ(dm->FQueue.fieldByName("IdDemand").asInteger(), 9001);
+    EXPECT_DOUBLE_EQ(dm->FLotRows.fieldByName("CurPriceAlter").asFloat(), 598.0);
+    EXPECT_DOUBLE_EQ(dm->FLotRows.fieldByName("LotValueAlter").asFloat(), 150.0);
+    EXPECT_DOUBLE_EQ(dm->FQueue.fieldByName("CurPrice").asFloat(), 107640.0); // 598 x 150 + 20 %
+    EXPECT_DOUBLE_EQ(dm->FQueue.fieldByName("StartPrice").asFloat(), 107640.0);
+    EXPECT_EQ(dm->FQueue.fieldByName("SumAct").asString(), "17 940,00");
 
     // Another counter demand of the queue.
-    dm->cdsAlterDemands.last();
-    dm->UpdateAlterDemandInfo(dm->cdsAlterDemands.fieldByName("IdDemand").asInteger());
+    dm->FQueue.last();
+    dm->UpdateAlterDemandInfo(dm->FQueue.fieldByName("IdDemand").asInteger());
     ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == 2; }));
-    EXPECT_DOUBLE_EQ(dm->cdsCombinedDemands.fieldByName("CurPriceAlter").asFloat(), 605.0);
+    EXPECT_DOUBLE_EQ(dm->FLotRows.fieldByName("CurPriceAlter").asFloat(), 605.0);
 
     // A lot without counter demands: the queue, card and rows are emptied instead.
-    ASSERT_TRUE(dm->cdsDemands.locate("NumLot", {103}));
+    ASSERT_TRUE(dm->FList.locate("NumLot", {103}));
     dm->UpdateAlterDemands();
     EXPECT_FALSE(dm->FEventGetAlterDemands->isSet());
     EXPECT_EQ(alterEmptied, 1);
-    EXPECT_TRUE(dm->cdsAlterDemands.isEmpty() && dm->cdsDemandInfo.isEmpty() && dm->cdsCombinedDemands.isEmpty() &&
-                dm->cdsAlterCombinedDemands.isEmpty());
-    dm->RequestCard(dm->cdsDemands.fieldByName("IdDemand").asInteger(), cvQueue,
+    EXPECT_TRUE(dm->FQueue.isEmpty() && dm->FCard.isEmpty() && dm->FLotRows.isEmpty() &&
+                dm->FAlterRows.isEmpty());
+    dm->RequestCard(dm->FList.fieldByName("IdDemand").asInteger(), cvQueue,
                     card_plan::TCardTrigger::CounterRows); // the counter demand's rows came
     EXPECT_FALSE(dm->FEventGetDemandInfo->isSet()) << "view 5 with an empty queue fetches no card";
 }
@@ -222,15 +222,15 @@ TEST_F(DemandsModule, LotCountdownEverySecond)
     } cases[] = {{100, 0, "1/0:03:20", "0/0:00:00"}, {100, 30 * zd::kOneSecond, "1/0:02:50", "0/0:00:00"},
                  {301, 0, "1/0:00:00", "0/0:00:00"}};
     zd::FakeClock clock;
-    ASSERT_TRUE(dm->cdsDemands.locate("NumLot", {107}));
+    ASSERT_TRUE(dm->FList.locate("NumLot", {107}));
     for (const auto &c : cases) {
         // The exchange time is UTC + 2 h.
         clock.setUtc(zd::dateTimeOfDayCount(posted).addSecs(c.secondsAfter - 2 * 3600));
         global.FAppSettings->FDeltaTime = c.delta;
         dm->UpdateTimeInDemands();
         const auto time = [&](int lot) {
-            const int pos = dm->cdsDemands.find(QStringLiteral("NumLot"), {lot});
-            return dm->cdsDemands.recordAt(pos).asString(QStringLiteral("Time"));
+            const int pos = dm->FList.find(QStringLiteral("NumLot"), {lot});
+            return dm->FList.recordAt(pos).asString(QStringLiteral("Time"));
         };
         EXPECT_EQ(time(101), c.lot101) << c.secondsAfter;
         EXPECT_EQ(time(102), c.lot102) << c.secondsAfter;
@@ -241,12 +241,12 @@ TEST_F(DemandsModule, LotCountdownEverySecond)
     ScriptList(Table({ListRow(1, 101).text(), ListRow(2, 101).set(19, 3).text(), ListRow(3, 102).text()}));
     Page(1);
     clock.setUtc(QDateTime(QDate(2024, 3, 15), QTime(8, 1, 40), Qt::UTC)); // 100 s after posting
-    dm->cdsDemands.setRecNo(2);
+    dm->FList.setRecNo(2);
     dm->UpdateTimeInDemands();
-    EXPECT_EQ(dm->cdsDemands.recNo(), 2);
-    EXPECT_EQ(dm->cdsDemands.recordAt(0).asString(QStringLiteral("Time")), QStringLiteral("0/0:03:20"));
-    EXPECT_EQ(dm->cdsDemands.recordAt(1).asString(QStringLiteral("Time")), QStringLiteral("3/0:03:00")) << "as read";
-    EXPECT_EQ(dm->cdsDemands.recordAt(2).asString(QStringLiteral("Time")), QStringLiteral("0/0:03:20"));
+    EXPECT_EQ(dm->FList.recNo(), 2);
+    EXPECT_EQ(dm->FList.recordAt(0).asString(QStringLiteral("Time")), QStringLiteral("0/0:03:20"));
+    EXPECT_EQ(dm->FList.recordAt(1).asString(QStringLiteral("Time")), QStringLiteral("3/0:03:00")) << "as read";
+    EXPECT_EQ(dm->FList.recordAt(2).asString(QStringLiteral("Time")), QStringLiteral("0/0:03:20"));
     global.FAppSettings->FDeltaTime = 0;
 }
 

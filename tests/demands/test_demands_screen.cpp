@@ -76,7 +76,7 @@ protected:
     void Init()
     {
         frame->InitialisationFrame(Context());
-        ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsCount > 0 && !dm().cdsDemands.isEmpty(); }));
+        ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsCount > 0 && !dm().FList.isEmpty(); }));
         Settle();
     }
 
@@ -110,15 +110,15 @@ protected:
 
     void FocusLot(int numLot)
     {
-        ASSERT_TRUE(dm().cdsDemands.locate(QStringLiteral("NumLot"), {numLot}));
+        ASSERT_TRUE(dm().FList.locate(QStringLiteral("NumLot"), {numLot}));
         ASSERT_TRUE(zdtest::waitUntil(
-            [&] { return frame->GridDemands->currentRow() == dm().cdsDemands.recNo() - 1; }));
+            [&] { return frame->GridDemands->currentRow() == dm().FList.recNo() - 1; }));
     }
     // A click on the lot's row of the list, as the trader makes it.
     void ClickLot(int numLot)
     {
         ui::DataGridView *grid = frame->GridDemands;
-        const int row = dm().cdsDemands.find(QStringLiteral("NumLot"), {numLot});
+        const int row = dm().FList.find(QStringLiteral("NumLot"), {numLot});
         ASSERT_GE(row, 0) << numLot;
         const int column = grid->column(QStringLiteral("GridDemandsDBTableView1NumLot"))->index();
         const QPoint at = grid->visualRect(grid->dataModel()->index(row, column)).center();
@@ -133,21 +133,21 @@ protected:
     }
     int CurrentLot()
     {
-        return dm().cdsDemands.isEmpty() ? 0
-                                         : dm().cdsDemands.fieldByName(QStringLiteral("NumLot")).asInteger();
+        return dm().FList.isEmpty() ? 0
+                                         : dm().FList.fieldByName(QStringLiteral("NumLot")).asInteger();
     }
     // The list's row of a lot is the view's current row and the one shown selected.
     bool ShownCurrent(int numLot)
     {
-        const int row = dm().cdsDemands.find(QStringLiteral("NumLot"), {numLot});
+        const int row = dm().FList.find(QStringLiteral("NumLot"), {numLot});
         return row >= 0 && CurrentLot() == numLot && frame->GridDemands->currentRow() == row &&
                frame->GridDemands->selectionModel()->isRowSelected(row);
     }
     bool CardOf(int numLot)
     {
         return zdtest::waitUntil([&] {
-            return dm().FDemandInfoIsRunning == 0 && !dm().cdsDemandInfo.isEmpty() &&
-                   dm().cdsDemandInfo.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
+            return dm().FDemandInfoIsRunning == 0 && !dm().FCard.isEmpty() &&
+                   dm().FCard.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
         });
     }
     // The lot's card is shown and the workers rest.
@@ -338,8 +338,8 @@ TEST_F(DemandsScreen, PeriodLayoutCountdownAndTexts)
 
     // The countdown column is rewritten each tick, only while the period is active.
     frame->UpdateTimerInDemands->fire();
-    const int time = dm().cdsDemands.fieldIndex(QStringLiteral("Time"));
-    EXPECT_TRUE(dm().cdsDemands.valueAt(0, time).toString().contains(u'/'));
+    const int time = dm().FList.fieldIndex(QStringLiteral("Time"));
+    EXPECT_TRUE(dm().FList.valueAt(0, time).toString().contains(u'/'));
 
     // Addressed demands: the address filter and the status column instead.
     std::size_t all = Asked(kAll);
@@ -366,7 +366,7 @@ TEST_F(DemandsScreen, RowLooksAndCellTexts)
 {
     Init();
     data::DataSetModel *model = frame->GridDemands->dataModel();
-    data::DataSet &list = dm().cdsDemands;
+    data::DataSet &list = dm().FList;
     const int trader = list.fieldIndex(QStringLiteral("IdTrader"));
     const int nameCol = frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1NameGood"))->index();
     // A row of the own trader, corrected, and another trader's row.
@@ -430,7 +430,7 @@ public:
 TEST_F(DemandsScreen, TheStateColumnPaintsOneIconPerState)
 {
     Init();
-    data::DataSet &list = dm().cdsDemands;
+    data::DataSet &list = dm().FList;
     ASSERT_GE(list.recordCount(), 4);
     const int states[] = {0, 2, 4, 6};
     for (int k = 0; k < 4; ++k) {
@@ -488,9 +488,9 @@ TEST_F(DemandsScreen, InformationViewTogglesAndFollowsTheDoubleClick)
     // The same button again closes the panel and the card is forgotten.
     frame->btnInfoDemand->click();
     EXPECT_TRUE(frame->pMain1ClientInfo->isHidden());
-    EXPECT_TRUE(dm().cdsDemandInfo.isEmpty());
+    EXPECT_TRUE(dm().FCard.isEmpty());
     // A double click on a row does what the button does.
-    const int row = dm().cdsDemands.recNo() - 1;
+    const int row = dm().FList.recNo() - 1;
     const QRect cell = frame->GridDemands->visualRect(frame->GridDemands->dataModel()->index(row, 4));
     QTest::mouseDClick(frame->GridDemands->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_FALSE(frame->pMain1ClientInfo->isHidden());
@@ -534,7 +534,7 @@ TEST_F(DemandsScreen, OnePriceStepOverTheLotIsTheSpinsMinimum)
     FocusLot(102);
     frame->btnAddDemand->click();
     ASSERT_TRUE(CardOf(102));
-    data::DataSet &rows = dm().cdsCombinedDemands;
+    data::DataSet &rows = dm().FLotRows;
     rows.first();
     rows.edit();
     rows.fieldByName(QStringLiteral("LotValue")).setAsFloat(2.01);
@@ -559,7 +559,7 @@ TEST_F(DemandsScreen, ANewDemandIsSentOnceAndConfirmedWhenItsCardArrives)
     EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Купить лот №102"));
     EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoCodeClient"))->isEditable());
     // The client comes from the trader's clients.
-    EXPECT_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("IdClient")).asString(), QStringLiteral("100234"));
+    EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("IdClient")).asString(), QStringLiteral("100234"));
 
     // A double click sends one demand.
     QTest::mouseDClick(frame->btnEditDemandInfo, Qt::LeftButton);
@@ -651,7 +651,7 @@ TEST_F(DemandsScreen, TheCounterCardMarksWhatDiffersFromTheOwnCard)
     frame->btnCrossDemand->click();
     EXPECT_EQ(frame->pInfoTopCaption->text(), QStringLiteral("ВСТРЕЧНАЯ   "));
     EXPECT_FALSE(frame->pInfoAlterDemands->isHidden());
-    ASSERT_TRUE(zdtest::waitUntil([&] { return !dm().cdsAlterDemands.isEmpty() && CardOf(104) && Idle(); }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !dm().FQueue.isEmpty() && CardOf(104) && Idle(); }));
     frame->GetAlterDemandInfo();
     const auto look = [&](const char *row) {
         return frame->GridDemandInfoAlter->row(QLatin1String(row))->style().value_or(data::CellStyle{}).background;
@@ -665,7 +665,7 @@ TEST_F(DemandsScreen, TheCounterCardMarksWhatDiffersFromTheOwnCard)
     EXPECT_EQ(look("GridDemandInfoAlterNameVal"), readOnly);
     // Withdrawing the focused counter demand asks first.
     ASSERT_FALSE(frame->cxBtnDelAlter->isHidden());
-    ASSERT_TRUE(dm().cdsAlterDemands.locate(QStringLiteral("IdDemand"), {9002})); // the demo trader's own
+    ASSERT_TRUE(dm().FQueue.locate(QStringLiteral("IdDemand"), {9002})); // the demo trader's own
     ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
     boxes.answers = {ui::Answer::Yes};
     frame->cxBtnDelAlter->click();
@@ -729,9 +729,9 @@ TEST_F(DemandsScreen, ASellerCorrectsHisOwnDemandByPriceSteps)
     frame->btnEditDemandInfo->click();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Данные не изменились, заявка не принята"));
-    const double before = dm().cdsDemandInfo.fieldByName(QStringLiteral("Cost")).asFloat();
+    const double before = dm().FCard.fieldByName(QStringLiteral("Cost")).asFloat();
     frame->erForGridSpinCost->stepBy(1, before);
-    EXPECT_GT(dm().cdsDemandInfo.fieldByName(QStringLiteral("Cost")).asFloat(), before);
+    EXPECT_GT(dm().FCard.fieldByName(QStringLiteral("Cost")).asFloat(), before);
     frame->btnEditDemandInfo->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
     EXPECT_EQ(host.posted.back().wParam, 1);
@@ -748,7 +748,7 @@ TEST_F(DemandsScreen, ACounterDemandWithALowerOfferIsPlaced)
     EXPECT_EQ(frame->lblNameInfo->text(), QStringLiteral("Встречная заявка на покупку"));
     EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Подать заявку"));
     EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoUslOpl"))->isEditable());
-    frame->erForGridSpinPriceoffer->stepBy(-1, dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+    frame->erForGridSpinPriceoffer->stepBy(-1, dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
     frame->btnEditDemandInfo->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
         << LastBox();
@@ -772,7 +772,7 @@ TEST_F(DemandsScreen, ADemandOnALotWithDestinationsNeedsOneForEveryRow)
     EXPECT_TRUE(column->isVisible());
     EXPECT_TRUE(column->isEditable());
 
-    data::DataSet &rows = dm().cdsCombinedDemands;
+    data::DataSet &rows = dm().FLotRows;
     rows.first();
     rows.edit();
     rows.fieldByName(QStringLiteral("CodeDestinationBuy")).setAsInteger(0);
@@ -824,8 +824,8 @@ TEST_F(DemandsScreen, TheTermsDialogsOpenOnTheCardsTermsAndACancelKeepsThem)
     FocusLot(109);
     frame->btnAddAlterDemand->click();
     ASSERT_TRUE(CardReady(109));
-    const QString payment = dm().cdsDemandInfo.fieldByName(QStringLiteral("UslOpl")).asString();
-    const QString delivery = dm().cdsDemandInfo.fieldByName(QStringLiteral("DeliveryPeriod")).asString();
+    const QString payment = dm().FCard.fieldByName(QStringLiteral("UslOpl")).asString();
+    const QString delivery = dm().FCard.fieldByName(QStringLiteral("DeliveryPeriod")).asString();
     QStringList shown;
     const auto cancelNextDialog = [&] {
         QTimer::singleShot(0, [&] {
@@ -841,8 +841,8 @@ TEST_F(DemandsScreen, TheTermsDialogsOpenOnTheCardsTermsAndACancelKeepsThem)
     cancelNextDialog();
     frame->erForGridSrokPost->click(0);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Условия оплаты"), QStringLiteral("Срок поставки")}));
-    EXPECT_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("UslOpl")).asString(), payment);
-    EXPECT_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("DeliveryPeriod")).asString(), delivery);
+    EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("UslOpl")).asString(), payment);
+    EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("DeliveryPeriod")).asString(), delivery);
 }
 
 // ---- Flows that open forms and dialogs or meet the server's warnings ----
@@ -931,12 +931,12 @@ TEST_F(DemandsScreen, ANewDemandStepsFromTheBestPriceOnlyWhenTheLotHasBids)
             frame->btnCloseInfo2->click();
         frame->btnAddDemand->click();
         ASSERT_TRUE(CardReady(c.lot));
-        data::DataSet &rows = dm().cdsCombinedDemands;
+        data::DataSet &rows = dm().FLotRows;
         ASSERT_FALSE(rows.isEmpty());
         rows.first();
         const double cur = rows.fieldByName(QStringLiteral("CurPrice")).asFloat();
         EXPECT_DOUBLE_EQ(rows.fieldByName(QStringLiteral("PriceOffer")).asFloat(), cur + c.step);
-        const double offer = dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat();
+        const double offer = dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat();
         EXPECT_DOUBLE_EQ(frame->FOldPrice, offer) << "the stepped offer is the one compared at sending";
         if (c.sessionType == 4) {
             ASSERT_TRUE(frame->erForGridSpinPriceoffer->maximum().has_value());
@@ -971,7 +971,7 @@ TEST_F(DemandsScreen, PlacingWarningsAreShownAndTheDemandCountsAsPlaced)
         (c.view == 2 ? frame->btnAddDemand : frame->btnAddAlterDemand)->click();
         ASSERT_TRUE(CardReady(c.lot));
         if (c.view == 3)
-            frame->erForGridSpinPriceoffer->stepBy(-1, dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+            frame->erForGridSpinPriceoffer->stepBy(-1, dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
         frame->btnEditDemandInfo->click();
         ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
         ASSERT_EQ(boxes.shown.size(), 1u);
@@ -1016,10 +1016,10 @@ TEST_F(DemandsScreen, ConsigneesDroppedFromACounterDemandAreNotSent)
     ASSERT_EQ(shown.size(), 3);
     const double left = global.FSessionState.CargoTotalValue;
     EXPECT_GT(left, 0.0);
-    EXPECT_DOUBLE_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("LotValue")).asFloat(), left);
-    EXPECT_DOUBLE_EQ(dm().cdsCombinedDemands.fieldByName(QStringLiteral("LotValue")).asFloat(), left);
+    EXPECT_DOUBLE_EQ(dm().FCard.fieldByName(QStringLiteral("LotValue")).asFloat(), left);
+    EXPECT_DOUBLE_EQ(dm().FLotRows.fieldByName(QStringLiteral("LotValue")).asFloat(), left);
 
-    frame->erForGridSpinPriceoffer->stepBy(-1, dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+    frame->erForGridSpinPriceoffer->stepBy(-1, dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
     frame->btnEditDemandInfo->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
         << LastBox();
@@ -1049,9 +1049,9 @@ TEST_F(DemandsScreen, ConsigneesOfAQueuedCounterDemandAreFetchedForIt)
     ASSERT_TRUE(CardOf(104));
     frame->btnCrossDemand->click();
     ASSERT_TRUE(zdtest::waitUntil(
-        [&] { return !dm().cdsAlterDemands.isEmpty() && Idle() && !frame->cxBtnCargo->isHidden(); }));
+        [&] { return !dm().FQueue.isEmpty() && Idle() && !frame->cxBtnCargo->isHidden(); }));
     const std::size_t before = Asked(QStringLiteral("GetFirmsCargo"));
-    const std::int32_t alterGood = dm().cdsAlterDemands.fieldByName(QStringLiteral("IdGoodAlter")).asInteger();
+    const std::int32_t alterGood = dm().FQueue.fieldByName(QStringLiteral("IdGoodAlter")).asInteger();
     bool seen = false;
     zdtest::whenModal<TCargoThirdPeriod>([&](TCargoThirdPeriod *f) {
         seen = true;
@@ -1060,7 +1060,7 @@ TEST_F(DemandsScreen, ConsigneesOfAQueuedCounterDemandAreFetchedForIt)
         EXPECT_TRUE(f->GridGoodCargoDBTableView1CARGO_VALUE_OLD->isEditable());
         f->reject();
     });
-    const double volume = dm().cdsDemandInfo.fieldByName(QStringLiteral("LotValue")).asFloat();
+    const double volume = dm().FCard.fieldByName(QStringLiteral("LotValue")).asFloat();
     QTest::mouseClick(frame->cxBtnCargo, Qt::LeftButton);
     EXPECT_TRUE(seen);
     const auto asked = server.requests(QStringLiteral("GetFirmsCargo"));
@@ -1069,7 +1069,7 @@ TEST_F(DemandsScreen, ConsigneesOfAQueuedCounterDemandAreFetchedForIt)
     EXPECT_EQ(asked.back().params[1].i, alterGood);
     EXPECT_NE(alterGood, 0);
     EXPECT_EQ(global.FSessionState.CargoCount, 3);
-    EXPECT_DOUBLE_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("LotValue")).asFloat(), volume);
+    EXPECT_DOUBLE_EQ(dm().FCard.fieldByName(QStringLiteral("LotValue")).asFloat(), volume);
 }
 
 // Saved terms (payment and delivery period) reach the card and the counter demand sent.
@@ -1112,7 +1112,7 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
     });
     clickButtonOf("GridDemandInfoUslOpl");
     ASSERT_FALSE(paymentText.isEmpty());
-    EXPECT_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("UslOpl")).asString(), paymentText);
+    EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("UslOpl")).asString(), paymentText);
     EXPECT_EQ(dm().FPaymentCondition, payment);
 
     TDeliveryPeriod delivery;
@@ -1126,7 +1126,7 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
     });
     clickButtonOf("GridDemandInfoSrokPost");
     ASSERT_FALSE(deliveryText.isEmpty());
-    EXPECT_EQ(dm().cdsDemandInfo.fieldByName(QStringLiteral("DeliveryPeriod")).asString(), deliveryText);
+    EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("DeliveryPeriod")).asString(), deliveryText);
 
     frame->btnEditDemandInfo->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
@@ -1182,7 +1182,7 @@ TEST_F(DemandsScreen, AnIdleOpenCardAsksTheServerNothingWhileTheCountdownRuns)
     server.clearLog();
 
     // At least three ticks of the real timer on the lot's own time cell.
-    data::DataSet &list = dm().cdsDemands;
+    data::DataSet &list = dm().FList;
     const int time = list.fieldIndex(QStringLiteral("Time"));
     const auto cell = [&] {
         return list.valueAt(list.find(QStringLiteral("NumLot"), {103}), time).toString();
@@ -1215,7 +1215,7 @@ TEST_F(DemandsScreen, APageTakenOverKeepsTheTradersLotAndTheOpenCardFollowsIt)
     Click(frame->btnCrossDemand);
     const auto queueIs = [&](std::set<int> ids) {
         std::set<int> shown;
-        data::DataSet &queue = dm().cdsAlterDemands;
+        data::DataSet &queue = dm().FQueue;
         for (int k = 0; k < queue.recordCount(); ++k)
             shown.insert(queue.valueAt(k, queue.fieldIndex(QStringLiteral("IdDemand"))).toInt());
         return shown == ids;
@@ -1262,7 +1262,7 @@ TEST_F(DemandsScreen, APageTakenOverKeepsTheTradersLotAndTheOpenCardFollowsIt)
         Next(kAll, 1);
         ASSERT_TRUE(zdtest::waitUntil([&] { return Idle() && queueIs(step.queue) && CardOf(step.current); }))
             << "current " << CurrentLot() << ", card "
-            << dm().cdsDemandInfo.fieldByName(QStringLiteral("NumLot")).asInteger();
+            << dm().FCard.fieldByName(QStringLiteral("NumLot")).asInteger();
         EXPECT_TRUE(ShownCurrent(step.current));
         EXPECT_EQ(frame->lblCurLot->text(), QString::number(step.current));
         if (step.current == 104) { // the same lot: nothing to fetch again
@@ -1284,7 +1284,7 @@ TEST_F(DemandsScreen, TheOfferSpinStaysUnderTheMouseWhileTheTraderWorksOnTheCard
         const QRect r = card->buttonRect(spinRow, 0, 1);
         return r.isNull() ? r : QRect(card->viewport()->mapToGlobal(r.topLeft()), r.size());
     };
-    const auto offer = [&] { return dm().cdsDemandInfo.fieldByName(QStringLiteral("PriceOffer")).asFloat(); };
+    const auto offer = [&] { return dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat(); };
     const auto clickAt = [&](const QRect &global) {
         QTest::mouseClick(card->viewport(), Qt::LeftButton, {},
                           card->viewport()->mapFromGlobal(global.center()));

@@ -29,7 +29,7 @@ TEST_F(CorrectionsScenario, PagesFillTheGridInASessionEnteredInTheCorrectionPeri
 {
     open(Grain());
     const int own = ownLots(sim::DemandsWorld::kSession);
-    EXPECT_EQ(screen().pCoundDemandsThird->text(), QString::number(own));
+    EXPECT_EQ(screen().pCountDemands->text(), QString::number(own));
     const auto fills = [&](const char *size) {
         const int rows = rowCount(list());
         SCOPED_TRACE(size);
@@ -41,12 +41,12 @@ TEST_F(CorrectionsScenario, PagesFillTheGridInASessionEnteredInTheCorrectionPeri
         return rows;
     };
     const int rows = fills("usual");
-    EXPECT_EQ(screen().pCurDemandsThird->text(), QStringLiteral("1-%1").arg(rows));
-    ASSERT_TRUE(clickButton(screen().btnNextLotThird));
-    ASSERT_TRUE(waitFor([&] { return screen().pCurDemandsThird->text().startsWith(QString::number(rows + 1) + u'-'); },
+    EXPECT_EQ(screen().pCurDemands->text(), QStringLiteral("1-%1").arg(rows));
+    ASSERT_TRUE(clickButton(screen().btnNextLot));
+    ASSERT_TRUE(waitFor([&] { return screen().pCurDemands->text().startsWith(QString::number(rows + 1) + u'-'); },
                         QStringLiteral("the second page")));
     waitTicks(2);
-    EXPECT_EQ(screen().pCurDemandsThird->text(), QStringLiteral("%1-%2").arg(rows + 1).arg(std::min(2 * rows, own)));
+    EXPECT_EQ(screen().pCurDemands->text(), QStringLiteral("%1-%2").arg(rows + 1).arg(std::min(2 * rows, own)));
     EXPECT_EQ(rowCount(list()), std::min(rows, own - rows));
 
     // A smaller window holds fewer rows: the page around the focused lot is asked for again.
@@ -54,16 +54,16 @@ TEST_F(CorrectionsScenario, PagesFillTheGridInASessionEnteredInTheCorrectionPeri
     form->resize(form->minimumSizeHint());
     waitTicks(2);
     EXPECT_EQ(focusedLot(), focused);
-    for (int k = 0; k < 4 && !screen().pCurDemandsThird->text().startsWith(QStringLiteral("1-")); ++k) {
-        const QString before = screen().pCurDemandsThird->text();
-        ASSERT_TRUE(clickButton(screen().btnPreviousLotThird));
-        ASSERT_TRUE(waitFor([&] { return screen().pCurDemandsThird->text() != before; }, QStringLiteral("the page before")));
+    for (int k = 0; k < 4 && !screen().pCurDemands->text().startsWith(QStringLiteral("1-")); ++k) {
+        const QString before = screen().pCurDemands->text();
+        ASSERT_TRUE(clickButton(screen().btnPreviousLot));
+        ASSERT_TRUE(waitFor([&] { return screen().pCurDemands->text() != before; }, QStringLiteral("the page before")));
         waitTicks(1);
     }
-    ASSERT_TRUE(screen().pCurDemandsThird->text().startsWith(QStringLiteral("1-")));
+    ASSERT_TRUE(screen().pCurDemands->text().startsWith(QStringLiteral("1-")));
     const int fewer = fills("minimum");
     EXPECT_LT(fewer, rows);
-    EXPECT_EQ(screen().pCurDemandsThird->text(), QStringLiteral("1-%1").arg(fewer));
+    EXPECT_EQ(screen().pCurDemands->text(), QStringLiteral("1-%1").arg(fewer));
 }
 
 // The seller corrects his own combined lot, not the first one, by one step of the cost spin;
@@ -94,7 +94,7 @@ TEST_F(CorrectionsScenario, ACorrectionOfAnOwnLotOtherThanTheFirst)
 TEST_F(CorrectionsScenario, TheQueueAdmitsAndRejectsOnTheFocusedLot)
 {
     open(Purchase());
-    EXPECT_EQ(screen().pCoundDemandsThird->text(), QString::number(ownLots(sim::DemandsWorld::kSessionType4)));
+    EXPECT_EQ(screen().pCountDemands->text(), QString::number(ownLots(sim::DemandsWorld::kSessionType4)));
     const int numLot = 405;
     ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
     ASSERT_TRUE(clickButton(screen().btnThirdEditDemand));

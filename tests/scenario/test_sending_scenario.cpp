@@ -39,7 +39,7 @@ protected:
     }
     std::int32_t queueId(int row) const
     {
-        const data::DataSet &q = screen().FDemandsDataModule->cdsAlterDemands;
+        const data::DataSet &q = screen().FDemandsDataModule->FQueue;
         return q.valueAt(row, q.fieldIndex(QStringLiteral("IdDemand"))).toInt();
     }
 };
