@@ -3,7 +3,6 @@
 #include "platform/sys/Allocator.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <map>
 #include <unistd.h>
@@ -64,8 +63,8 @@ int runWithRatios(int argc, char **argv, const std::vector<Ratio> &ratios)
             std::printf(" (>= %.2fx)", r.goal);
         std::printf("\n");
         if (r.budgetMs > 0)
-            std::printf("  %-40s %8.3f ms per iteration (budget %.0f ms)\n", r.candidate.c_str(), c->second * 1e3,
-                        r.budgetMs);
+            std::printf("  %-40s %8.3f ms per iteration (budget %.0f ms)\n", r.candidate.c_str(),
+                        c->second * 1e3, r.budgetMs);
     }
     std::fflush(stdout);
     return 0;

@@ -23,8 +23,8 @@ struct Ratio
 };
 
 // Runs the benchmarks the command line selects, under the allocator settings the programs run
-// with (platform/sys/Allocator.h), then prints baseline time / candidate time (CPU time per iteration and unit of work, so
-// the candidate's relative throughput) for each pair whose two benchmarks both ran.
+// with (platform/sys/Allocator.h), then prints baseline time / candidate time (CPU time per iteration and
+// unit of work, so the candidate's relative throughput) for each pair whose two benchmarks both ran.
 int runWithRatios(int argc, char **argv, const std::vector<Ratio> &ratios);
 
 } // namespace bench

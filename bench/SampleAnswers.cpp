@@ -4,15 +4,18 @@
 #include "platform/soap/SoapWriter.h"
 
 #include <QStringList>
-
 #include <cstdint>
 
 namespace bench {
 
 QString sampleTextTable(int rows)
 {
-    static const char *const kNames[] = {"Пшеница продовольственная 3 класса", "Ячмень фуражный", "Овёс",
-                                         "Кукуруза на зерно", "Рожь 2 класса", "Подсолнечник"};
+    static const char *const kNames[] = {"Пшеница продовольственная 3 класса",
+                                         "Ячмень фуражный",
+                                         "Овёс",
+                                         "Кукуруза на зерно",
+                                         "Рожь 2 класса",
+                                         "Подсолнечник"};
     static const char *const kPlaces[] = {"Элеватор \"Северный\", г. Ростов-на-Дону", "ХПП Краснодар",
                                           "Склад №7", "КХП Воронеж"};
     QString text;
@@ -38,8 +41,9 @@ QString sampleTextTable(int rows)
                 break;
             case 2: { // "1 234,50"
                 const std::uint32_t whole = v % 100000;
-                text += whole >= 1000 ? QStringLiteral("%1 %2").arg(whole / 1000).arg(whole % 1000, 3, 10, QChar(u'0'))
-                                      : QString::number(whole);
+                text += whole >= 1000
+                            ? QStringLiteral("%1 %2").arg(whole / 1000).arg(whole % 1000, 3, 10, QChar(u'0'))
+                            : QString::number(whole);
                 text += u',';
                 text += QStringLiteral("%1").arg(v % 100, 2, 10, QChar(u'0'));
                 break;
@@ -77,8 +81,8 @@ QString sampleTextTable(int rows)
 
 QString sampleDemandList(int rows)
 {
-    static const char *const kNames[] = {"Пшеница продовольственная", "Ячмень фуражный", "Овёс", "Кукуруза на зерно",
-                                         "Рожь", "Тритикале"};
+    static const char *const kNames[] = {
+        "Пшеница продовольственная", "Ячмень фуражный", "Овёс", "Кукуруза на зерно", "Рожь", "Тритикале"};
     QStringList lines;
     lines.reserve(rows);
     for (int r = 0; r < rows; ++r) {

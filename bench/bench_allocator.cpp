@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -106,7 +105,8 @@ std::optional<Figures> runProbe(bool programSettings, bool large, int cycles)
 {
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--probe"), programSettings ? QStringLiteral("program") : QStringLiteral("defaults"),
+            {QStringLiteral("--probe"),
+             programSettings ? QStringLiteral("program") : QStringLiteral("defaults"),
              large ? QStringLiteral("large") : QStringLiteral("usual"), QString::number(cycles)});
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "probe failed: %s\n", p.readAllStandardError().constData());

@@ -11,7 +11,6 @@
 
 #include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
-
 #include <map>
 
 namespace {

@@ -5,7 +5,6 @@
 #include "platform/data/DataSet.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,8 +20,9 @@ void addFields(data::DataSet &ds, bool reversed = false)
 {
     for (int i = 0; i < kFields; ++i) {
         const int f = reversed ? kFields - 1 - i : i;
-        const data::FieldType type =
-            f % 3 == 0 ? data::FieldType::Integer : (f % 3 == 1 ? data::FieldType::Float : data::FieldType::String);
+        const data::FieldType type = f % 3 == 0
+                                         ? data::FieldType::Integer
+                                         : (f % 3 == 1 ? data::FieldType::Float : data::FieldType::String);
         ds.addField(QStringLiteral("F%1").arg(f), type, 100);
     }
 }
@@ -148,5 +148,6 @@ BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return bench::runWithRatios(argc, argv, {{"BM_Fill/0", "BM_PlainFill", 0.5}, {"BM_Fill/1", "BM_PlainFill", 0}});
+    return bench::runWithRatios(argc, argv,
+                                {{"BM_Fill/0", "BM_PlainFill", 0.5}, {"BM_Fill/1", "BM_PlainFill", 0}});
 }

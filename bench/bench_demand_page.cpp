@@ -22,7 +22,6 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <benchmark/benchmark.h>
-
 #include <map>
 #include <memory>
 #include <vector>
@@ -76,7 +75,8 @@ class Screen : public TDemandsDataModule
 {
 public:
     explicit Screen(TGlobalDataModule &g)
-        : TDemandsDataModule(Context(g), {g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients}, TDemandsCallbacks{})
+        : TDemandsDataModule(Context(g), {g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients},
+                             TDemandsCallbacks{})
     {
         for (int f = 0; f < FList.fieldCount(); ++f)
             columns.append(data::DataSetModel::Column(FList.field(f).name()));
@@ -182,7 +182,10 @@ class PlainModel : public QAbstractTableModel
 {
 public:
     int rowCount(const QModelIndex & = {}) const override { return int(rows.size()); }
-    int columnCount(const QModelIndex & = {}) const override { return rows.empty() ? 0 : int(rows.front().size()); }
+    int columnCount(const QModelIndex & = {}) const override
+    {
+        return rows.empty() ? 0 : int(rows.front().size());
+    }
     QVariant data(const QModelIndex &i, int role) const override
     {
         return role == Qt::DisplayRole ? rows[std::size_t(i.row())][i.column()].toString() : QVariant();

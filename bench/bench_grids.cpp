@@ -12,12 +12,11 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -37,14 +36,14 @@ struct FieldDef
 
 // The list columns of the demands screen, shown and hidden.
 const FieldDef kFields[] = {
-    {"IdImage", data::FieldType::Integer},    {"NumLot", data::FieldType::Integer},
-    {"NameGood", data::FieldType::String},    {"Sort", data::FieldType::String},
-    {"IdUslPost", data::FieldType::Integer},  {"DeliveryCondition", data::FieldType::String},
-    {"LotValue", data::FieldType::Float},     {"EdIzm", data::FieldType::String},
-    {"GoodPrice", data::FieldType::Float},    {"PriceWithAct", data::FieldType::String},
-    {"Valuta", data::FieldType::String},      {"Cost", data::FieldType::Float},
-    {"Time", data::FieldType::String},        {"IdTrader", data::FieldType::Integer},
-    {"PrCorrect", data::FieldType::Integer},  {"IdDemand", data::FieldType::Integer},
+    {"IdImage", data::FieldType::Integer},   {"NumLot", data::FieldType::Integer},
+    {"NameGood", data::FieldType::String},   {"Sort", data::FieldType::String},
+    {"IdUslPost", data::FieldType::Integer}, {"DeliveryCondition", data::FieldType::String},
+    {"LotValue", data::FieldType::Float},    {"EdIzm", data::FieldType::String},
+    {"GoodPrice", data::FieldType::Float},   {"PriceWithAct", data::FieldType::String},
+    {"Valuta", data::FieldType::String},     {"Cost", data::FieldType::Float},
+    {"Time", data::FieldType::String},       {"IdTrader", data::FieldType::Integer},
+    {"PrCorrect", data::FieldType::Integer}, {"IdDemand", data::FieldType::Integer},
 };
 
 void addFields(data::DataSet &ds)
@@ -56,8 +55,12 @@ void addFields(data::DataSet &ds)
 // A deterministic page: Cyrillic names and terms, amounts, codes.
 void fillPage(data::DataSet &ds)
 {
-    static const char *const kNames[] = {"Пшеница продовольственная 3 класса", "Ячмень фуражный", "Овёс",
-                                         "Кукуруза на зерно", "Рожь 2 класса", "Подсолнечник"};
+    static const char *const kNames[] = {"Пшеница продовольственная 3 класса",
+                                         "Ячмень фуражный",
+                                         "Овёс",
+                                         "Кукуруза на зерно",
+                                         "Рожь 2 класса",
+                                         "Подсолнечник"};
     std::uint32_t seed = 4711;
     const auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -71,14 +74,16 @@ void fillPage(data::DataSet &ds)
         ds.fieldByName(QStringLiteral("NameGood")).setAsString(QString::fromUtf8(kNames[v % 6]));
         ds.fieldByName(QStringLiteral("Sort")).setAsString(QStringLiteral("%1 сорт").arg(v % 3 + 1));
         ds.fieldByName(QStringLiteral("IdUslPost")).setAsInteger(int(v % 5) + 1);
-        ds.fieldByName(QStringLiteral("DeliveryCondition")).setAsString(QStringLiteral("Элеватор \"Северный\""));
+        ds.fieldByName(QStringLiteral("DeliveryCondition"))
+            .setAsString(QStringLiteral("Элеватор \"Северный\""));
         ds.fieldByName(QStringLiteral("LotValue")).setAsFloat(double(v % 100000) / 10.0);
         ds.fieldByName(QStringLiteral("EdIzm")).setAsString(QStringLiteral("т"));
         ds.fieldByName(QStringLiteral("GoodPrice")).setAsFloat(double(next() % 10000000) / 100.0);
         ds.fieldByName(QStringLiteral("PriceWithAct")).setAsString(QStringLiteral("20"));
         ds.fieldByName(QStringLiteral("Valuta")).setAsString(QStringLiteral("BYN"));
         ds.fieldByName(QStringLiteral("Cost")).setAsFloat(double(next() % 1000000000) / 100.0);
-        ds.fieldByName(QStringLiteral("Time")).setAsString(QStringLiteral("00:%1:%2").arg(v % 60).arg(v % 59));
+        ds.fieldByName(QStringLiteral("Time"))
+            .setAsString(QStringLiteral("00:%1:%2").arg(v % 60).arg(v % 59));
         ds.fieldByName(QStringLiteral("IdTrader")).setAsInteger(int(v % 7));
         ds.fieldByName(QStringLiteral("PrCorrect")).setAsInteger(int(v % 2));
         ds.fieldByName(QStringLiteral("IdDemand")).setAsInteger(100000 + r);
@@ -107,8 +112,14 @@ public:
         m_rows = rows;
         endResetModel();
     }
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 14; }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : 14;
+    }
     QVariant data(const QModelIndex &index, int role) const override
     {
         return role == Qt::DisplayRole ? QVariant(m_rows[index.row()][index.column()]) : QVariant();
@@ -190,7 +201,8 @@ void BM_DataGridViewRefresh(benchmark::State &state)
 
     const zd::Formats formats = zd::regionalFormats();
     const auto amount = [formats](const QVariant &v) {
-        return v.isValid() ? zd::FormatFloat(QStringLiteral(",0.00"), v.toDouble(), formats).trimmed() : QString();
+        return v.isValid() ? zd::FormatFloat(QStringLiteral(",0.00"), v.toDouble(), formats).trimmed()
+                           : QString();
     };
     QList<ui::DataGridView::Column> columns;
     for (int c = 0; c < 14; ++c) {
@@ -227,7 +239,8 @@ void BM_DataGridViewRefresh(benchmark::State &state)
         if (own)
             return data::CellStyle{15658734, corrected ? data::tcolorFromRgb(64, 64, 192) : 1865518, true};
         if (corrected)
-            return data::CellStyle{data::tcolorFromRgb(192, 192, 192), data::tcolorFromRgb(64, 64, 192), true};
+            return data::CellStyle{data::tcolorFromRgb(192, 192, 192), data::tcolorFromRgb(64, 64, 192),
+                                   true};
         return std::nullopt;
     });
     grid.setEmptyText(QStringLiteral("<Нет данных для отображения>"));
@@ -281,10 +294,12 @@ int main(int argc, char **argv)
     const std::string bare = "BM_BareTableViewRefresh";
     const std::string grid = "BM_DataGridViewRefresh";
     if (reporter.seconds.count(bare) && reporter.seconds.count(grid)) {
-        std::printf("refresh of a %d-row page (model reset and repaint): data grid %.3f ms (cpu %.3f), bare QTableView "
+        std::printf("refresh of a %d-row page (model reset and repaint): data grid %.3f ms (cpu %.3f), bare "
+                    "QTableView "
                     "%.3f ms (cpu %.3f), ratio %.2fx (cpu %.2fx); goal: well under 16 ms\n",
-                    kRows, reporter.seconds[grid] * 1e3, reporter.cpuSeconds[grid] * 1e3, reporter.seconds[bare] * 1e3,
-                    reporter.cpuSeconds[bare] * 1e3, reporter.seconds[grid] / reporter.seconds[bare],
+                    kRows, reporter.seconds[grid] * 1e3, reporter.cpuSeconds[grid] * 1e3,
+                    reporter.seconds[bare] * 1e3, reporter.cpuSeconds[bare] * 1e3,
+                    reporter.seconds[grid] / reporter.seconds[bare],
                     reporter.cpuSeconds[grid] / reporter.cpuSeconds[bare]);
     }
     benchmark::Shutdown();

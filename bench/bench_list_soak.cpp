@@ -12,8 +12,6 @@
 // Qt declares the cache's size only for its own tests; it counts in MiB, rounded up, about a
 // thousand small icons each.
 #define Q_TEST_QPIXMAPCACHE
-#include <QPixmapCache>
-
 #include "bench/SampleAnswers.h"
 #include "client/core/ZDDataModule.h"
 #include "client/demands/ZDDemandsDataModule.h"
@@ -28,7 +26,7 @@
 #include "sim/TradingServerSim.h"
 
 #include <QApplication>
-
+#include <QPixmapCache>
 #include <cstdio>
 #include <unistd.h>
 
@@ -137,7 +135,8 @@ int run(int ticks)
     }
     std::printf("\nFrom the first checkpoint to the last: pixmap cache %+d MiB, resident memory %+ld KiB "
                 "(%.3fx of the first checkpoint)\n",
-                lastCache - firstCache, lastRss - firstRss, firstRss > 0 ? double(lastRss) / double(firstRss) : 0.0);
+                lastCache - firstCache, lastRss - firstRss,
+                firstRss > 0 ? double(lastRss) / double(firstRss) : 0.0);
     return 0;
 }
 

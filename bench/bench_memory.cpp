@@ -22,7 +22,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-
 #include <cstdio>
 #include <optional>
 #include <sys/resource.h>
@@ -91,7 +90,8 @@ std::optional<QByteArray> runSelf(const QStringList &args)
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), args);
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(args.join(u' ')), p.readAllStandardError().constData());
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(args.join(u' ')),
+                     p.readAllStandardError().constData());
         return std::nullopt;
     }
     return p.readAllStandardOutput();
@@ -133,7 +133,8 @@ int generate(const QString &dir, double megabytes)
     const double target = megabytes * 1024 * 1024;
     {
         const double perGood = double(bench::demandAnswer(bench::sampleDemand(1000)).size()) / 1000;
-        write(dir + QStringLiteral("/demand.xml"), bench::demandAnswer(bench::sampleDemand(int(target / perGood))));
+        write(dir + QStringLiteral("/demand.xml"),
+              bench::demandAnswer(bench::sampleDemand(int(target / perGood))));
     }
     const double perRow = double(bench::listAnswer(bench::sampleTextTable(1000)).size()) / 1000;
     write(dir + QStringLiteral("/list.xml"), bench::listAnswer(bench::sampleTextTable(int(target / perRow))));
@@ -161,8 +162,10 @@ int main(int argc, char **argv)
         QTemporaryDir dir;
         if (!dir.isValid() || !runSelf({QStringLiteral("--generate"), dir.path(), megabytes}))
             return 1;
-        report("Record-heavy answer (demand card)", dir.filePath(QStringLiteral("demand.xml")), QStringLiteral("demand"));
-        report("List answer (one Response text)", dir.filePath(QStringLiteral("list.xml")), QStringLiteral("list"));
+        report("Record-heavy answer (demand card)", dir.filePath(QStringLiteral("demand.xml")),
+               QStringLiteral("demand"));
+        report("List answer (one Response text)", dir.filePath(QStringLiteral("list.xml")),
+               QStringLiteral("list"));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

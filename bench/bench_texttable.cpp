@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <cstring>
 

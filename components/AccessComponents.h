@@ -8,8 +8,17 @@
 // The four access components as the start-up chain uses them: their settings, their Execute
 // and their results. The real components derive from these; tests put fakes in their place.
 
-enum TPathLoaderURLType { plDefault, plLocal, plCustom };
-enum TPathLoaderLanguage { plRussian, plEnglish };
+enum TPathLoaderURLType
+{
+    plDefault,
+    plLocal,
+    plCustom
+};
+enum TPathLoaderLanguage
+{
+    plRussian,
+    plEnglish
+};
 
 // Server discovery.
 class TPathLoaderComponent
@@ -37,7 +46,11 @@ public:
     QString ErrorMessage;
 };
 
-enum TLanguage { en, ru };
+enum TLanguage
+{
+    en,
+    ru
+};
 
 // Version check and updater launch.
 class TUpdateComponent

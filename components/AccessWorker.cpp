@@ -11,9 +11,12 @@ QString AccessErrorText(int ErrorCode, const QString &text)
 QString AccessHttpText(THttpTextStyle style, int status, const QString &message)
 {
     switch (style) {
-    case THttpTextStyle::Discovery: return HttpStatusTextDiscovery(status, message);
-    case THttpTextStyle::Update: return HttpStatusTextUpdate(status, message);
-    case THttpTextStyle::Common: break;
+    case THttpTextStyle::Discovery:
+        return HttpStatusTextDiscovery(status, message);
+    case THttpTextStyle::Update:
+        return HttpStatusTextUpdate(status, message);
+    case THttpTextStyle::Common:
+        break;
     }
     return HttpStatusText(status, message);
 }

@@ -6,7 +6,12 @@
 #include <functional>
 
 // Which Russian wording an access component gives to HTTP-level failures.
-enum class THttpTextStyle { Common, Discovery, Update };
+enum class THttpTextStyle
+{
+    Common,
+    Discovery,
+    Update
+};
 
 // One request of an access component (discovery, version check, login, notices): a worker of
 // its own that asks its window for the inputs, calls the service and hands back the result or

@@ -14,7 +14,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -84,7 +83,8 @@ void messages(const QString &traders, const QString &answer)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
+    const QList<QByteArray> parts =
+        QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
     deposits(QString::fromUtf8(parts.value(0)));
     messages(QString::fromUtf8(parts.value(1)), QString::fromUtf8(parts.value(2)));
     return 0;

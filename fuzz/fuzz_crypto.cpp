@@ -15,7 +15,6 @@
 
 #include <QRegularExpression>
 #include <QStringList>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +45,8 @@ void readName(QByteArrayView der)
             // Several values of one relative name share a line (" + "); no value starts a line.
             for (const QString &line : text.split(QStringLiteral("\r\n")))
                 CHECK(attributeLine.match(line).hasMatch());
-            CHECK(!text.contains(QLatin1Char('\n')) || text.count(QLatin1Char('\n')) == text.count(QStringLiteral("\r\n")));
+            CHECK(!text.contains(QLatin1Char('\n')) ||
+                  text.count(QLatin1Char('\n')) == text.count(QStringLiteral("\r\n")));
         }
     }
 }

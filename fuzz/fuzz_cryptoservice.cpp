@@ -24,7 +24,8 @@ void readAll(const QByteArray &document)
         (void)c.CertSubjectName();
     QByteArray signature, soap, iap, signKey, cryptKey;
     TCertificateInfo certificate;
-    reader.GetSignatureAndCertificateInfoFromXmlBuff(document, document.size(), signature, certificate, error);
+    reader.GetSignatureAndCertificateInfoFromXmlBuff(document, document.size(), signature, certificate,
+                                                     error);
     TVerifyInfo verify;
     reader.GetVerifyInfoAndCertificateInfoFromXmlBuff(document, document.size(), verify, certificate, error);
     reader.GetSoapFromXmlBuff(document, document.size(), &soap, error);

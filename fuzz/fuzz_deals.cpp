@@ -11,7 +11,6 @@
 #include "platform/sys/Exception.h"
 
 #include <QString>
-
 #include <cstddef>
 #include <cstdint>
 

@@ -7,14 +7,14 @@
 #include "platform/sys/Exception.h"
 
 #include <QStringList>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QStringList parts = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)).split(u'\t');
+    const QStringList parts =
+        QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)).split(u'\t');
     std::vector<std::pair<QString, QString>> rows;
     for (qsizetype k = 0; k + 1 < parts.size(); k += 2)
         rows.emplace_back(parts[k], parts[k + 1]);

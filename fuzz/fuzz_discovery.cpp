@@ -11,7 +11,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +36,8 @@ void checkLines(const QString &text, const QStringList &lines)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
+    const QList<QByteArray> parts =
+        QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
     const auto part = [&](qsizetype i) { return i < parts.size() ? QString::fromUtf8(parts[i]) : QString(); };
     const QString menuText = part(0), pathText = part(1), addressText = part(2);
     const int index = part(3).toInt();
@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkLines(menuText, menu);
     checkLines(pathText, TextToLines(pathText));
     const bool empty = DiscoveryMenuIsEmpty(menuText);
-    CHECK(empty == std::all_of(menu.begin(), menu.end(), [](const QString &l) { return l.trimmed().isEmpty(); }));
+    CHECK(empty ==
+          std::all_of(menu.begin(), menu.end(), [](const QString &l) { return l.trimmed().isEmpty(); }));
 
     try {
         const QStringList paths = DiscoveryPaths(pathText, index, menu.value(index));

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QList>
 #include <QString>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -45,8 +44,8 @@ bool writableSection(const QString &s)
 
 bool writableKey(const QString &k)
 {
-    return !k.isEmpty() && k == k.trimmed() && !k.contains(u'=') && !k.startsWith(u';') && !k.startsWith(u'[') &&
-           !hasBreak(k);
+    return !k.isEmpty() && k == k.trimmed() && !k.contains(u'=') && !k.startsWith(u';') &&
+           !k.startsWith(u'[') && !hasBreak(k);
 }
 
 bool sameName(const QString &a, const QString &b)
@@ -58,7 +57,8 @@ bool sameName(const QString &a, const QString &b)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
+    const QList<QByteArray> parts =
+        QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
     const auto part = [&](qsizetype i, const char *def) {
         return i < parts.size() ? QString::fromUtf8(parts[i]) : QString::fromLatin1(def);
     };

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QList>
 #include <QString>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -55,7 +54,8 @@ void checkProxy(const QString &proxy)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
+    const QList<QByteArray> parts =
+        QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
     const auto part = [&](qsizetype i) { return i < parts.size() ? parts[i] : QByteArray(); };
 
     const QString root = fixture();

@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,8 +48,7 @@ bool referenceParseInt(QStringView text, std::int32_t &out)
     return true;
 }
 
-template<typename F>
-bool throwsZd(F &&f)
+template<typename F> bool throwsZd(F &&f)
 {
     try {
         f();

@@ -7,11 +7,9 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -77,7 +75,8 @@ void drainUntilClosed(int fd, int wakeFd, int timeoutMs = -1)
     for (;;) {
         int left = -1;
         if (timeoutMs >= 0) {
-            left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                             std::chrono::steady_clock::now())
                            .count());
             if (left <= 0)
                 return;
@@ -354,11 +353,13 @@ QByteArray CryptoServiceSim::answer(const CryptoRequest &request) const
             if (!certificate || certificate->keyIdentifier() != id)
                 continue;
             const QString keyPath = file.path() + u'/' + file.completeBaseName() + QStringLiteral(".key");
-            const auto key = SimKey::load(file.filePath(), keyPath, request.fields.value(QStringLiteral("Password")).toUtf8());
+            const auto key = SimKey::load(file.filePath(), keyPath,
+                                          request.fields.value(QStringLiteral("Password")).toUtf8());
             if (!key)
                 return errorDocument(kWrongPassword);
-            const auto content = QByteArray::fromBase64Encoding(request.fields.value(QStringLiteral("Content")).toLatin1(),
-                                                                QByteArray::AbortOnBase64DecodingErrors);
+            const auto content =
+                QByteArray::fromBase64Encoding(request.fields.value(QStringLiteral("Content")).toLatin1(),
+                                               QByteArray::AbortOnBase64DecodingErrors);
             const auto when = signingTime(request.fields.value(QStringLiteral("SigningTime")));
             if (!content || content.decoded.isEmpty())
                 return errorDocument(QStringLiteral("Нет данных для подписи"));
@@ -407,8 +408,8 @@ bool CryptoServiceSim::addCertificate(const QString &folder, const QString &name
     const auto key = SimKey::generate(spec);
     if (!key || !QDir().mkpath(folder))
         return false;
-    if (!key->save(folder + u'/' + name + QStringLiteral(".pem"), folder + u'/' + name + QStringLiteral(".key"),
-                   password))
+    if (!key->save(folder + u'/' + name + QStringLiteral(".pem"),
+                   folder + u'/' + name + QStringLiteral(".key"), password))
         return false;
     if (id)
         *id = key->keyIdentifier();

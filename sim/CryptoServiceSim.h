@@ -7,7 +7,6 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -23,12 +22,12 @@ struct CryptoRequest
 {
     std::uint8_t type = 0;
     std::uint32_t declaredLength = 0;
-    QByteArray packet;             // every byte of the packet, header included
-    QByteArray document;           // the XML document
-    QString root;                  // the document's root element
-    QString operation;             // its Type attribute
-    QStringList children;          // the root's child elements, in order
-    QMap<QString, QString> fields; // their texts
+    QByteArray packet;                // every byte of the packet, header included
+    QByteArray document;              // the XML document
+    QString root;                     // the document's root element
+    QString operation;                // its Type attribute
+    QStringList children;             // the root's child elements, in order
+    QMap<QString, QString> fields;    // their texts
     QMap<QString, QString> encodings; // their Encoding attributes, where they have one
 };
 
@@ -38,12 +37,12 @@ struct CryptoReply
     std::optional<std::uint8_t> typeByte;     // reply with this type byte (0x60, or a wrong one)
     std::optional<std::uint32_t> lengthField; // announce this document length (0, or beyond any cap)
     std::optional<QByteArray> document;       // answer this document instead of the operation's
-    int pieceBytes = 0;         // > 0: the packet goes out in pieces of this many bytes
-    bool splitLength = false;   // the packet goes out in two pieces, cut inside the length field
-    int pauseMs = 20;           // between the pieces
+    int pieceBytes = 0;                       // > 0: the packet goes out in pieces of this many bytes
+    bool splitLength = false;    // the packet goes out in two pieces, cut inside the length field
+    int pauseMs = 20;            // between the pieces
     qint64 closeAfterBytes = -1; // >= 0: the connection closes after this many bytes of the packet
-    bool silent = false;        // the request is read and never answered; the connection stays open
-    bool ignoreRequest = false; // the request is never read (its sender stalls once buffers fill)
+    bool silent = false;         // the request is read and never answered; the connection stays open
+    bool ignoreRequest = false;  // the request is never read (its sender stalls once buffers fill)
 
     static CryptoReply errorReport(const QString &text);
     static CryptoReply withDocument(QByteArray document);

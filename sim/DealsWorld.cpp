@@ -33,9 +33,10 @@ QString money(double v)
 // BYN for one unit of the currency.
 double dealRate(const QString &letters)
 {
-    static const std::map<QString, double> rates{
-        {QStringLiteral("BYN"), 1.0}, {QStringLiteral("RUB"), 0.0345}, {QStringLiteral("USD"), 3.27},
-        {QStringLiteral("EUR"), 3.55}};
+    static const std::map<QString, double> rates{{QStringLiteral("BYN"), 1.0},
+                                                 {QStringLiteral("RUB"), 0.0345},
+                                                 {QStringLiteral("USD"), 3.27},
+                                                 {QStringLiteral("EUR"), 3.55}};
     const auto it = rates.find(letters);
     return it != rates.end() ? it->second : 1.0;
 }
@@ -136,10 +137,17 @@ std::vector<const DealsWorld::Deal *> DealsWorld::listed(std::int32_t ownSign, s
         const bool own = d.buyer.trader == trader || d.seller.trader == trader;
         bool take = true;
         switch (filter) {
-        case 1: take = own; break;
-        case 2: take = d.stateFunds; break;
-        case 4: take = own && d.stateFunds; break;
-        default: break;
+        case 1:
+            take = own;
+            break;
+        case 2:
+            take = d.stateFunds;
+            break;
+        case 4:
+            take = own && d.stateFunds;
+            break;
+        default:
+            break;
         }
         if (analog == 2)
             take = take && d.changedGood;
@@ -354,8 +362,11 @@ void DealsWorld::install(SoapService &service)
 
 void DealsWorld::seed()
 {
-    const QString day = QDateTime::currentDateTimeUtc().addSecs(2 * 3600).date().toString(QStringLiteral("ddMMyyyy"));
-    const auto reg = [&day](int n) { return QStringLiteral("03/%1-%2").arg(day).arg(n, 3, 10, QLatin1Char('0')); };
+    const QString day =
+        QDateTime::currentDateTimeUtc().addSecs(2 * 3600).date().toString(QStringLiteral("ddMMyyyy"));
+    const auto reg = [&day](int n) {
+        return QStringLiteral("03/%1-%2").arg(day).arg(n, 3, 10, QLatin1Char('0'));
+    };
 
     Party demo;
     demo.trader = kDemoTrader;
@@ -365,19 +376,22 @@ void DealsWorld::seed()
     demo.traderRegNumber = QStringLiteral("Т-0101");
     Party demoForClient = demo;
     demoForClient.clientRegNumber = QStringLiteral("100234");
-    demoForClient.clientInformation = QStringLiteral("ООО «Агро-Запад», 224000, г. Брест, ул. Советская, 5, УНП 200100234");
+    demoForClient.clientInformation =
+        QStringLiteral("ООО «Агро-Запад», 224000, г. Брест, ул. Советская, 5, УНП 200100234");
     demoForClient.subdivision = QStringLiteral("Филиал в г. Бресте");
 
     Party niva;
     niva.trader = 310;
     niva.regNumber = QStringLiteral("190000567");
-    niva.information = QStringLiteral("ОАО «Нива-Агро», 222310, г. Молодечно, ул. Заводская, 3, УНП 690000567");
+    niva.information =
+        QStringLiteral("ОАО «Нива-Агро», 222310, г. Молодечно, ул. Заводская, 3, УНП 690000567");
     niva.traderName = QStringLiteral("Ковалёва Анна Викторовна");
     niva.traderRegNumber = QStringLiteral("Т-0310");
     Party kolos;
     kolos.trader = 322;
     kolos.regNumber = QStringLiteral("190000981");
-    kolos.information = QStringLiteral("КФХ «Колос», 247760, Гомельская обл., г. Мозырь, ул. Луговая, 8, УНП 400000981");
+    kolos.information =
+        QStringLiteral("КФХ «Колос», 247760, Гомельская обл., г. Мозырь, ул. Луговая, 8, УНП 400000981");
     kolos.clientRegNumber = kolos.regNumber; // trades for itself
     kolos.clientInformation = kolos.information;
     kolos.traderName = QStringLiteral("Петренко Олег Николаевич");
@@ -385,12 +399,13 @@ void DealsWorld::seed()
     Party khleb;
     khleb.trader = 205;
     khleb.regNumber = QStringLiteral("190000444");
-    khleb.information = QStringLiteral("ОАО «Хлебный двор», 230005, г. Гродно, ул. Мельничная, 1, УНП 500000444");
+    khleb.information =
+        QStringLiteral("ОАО «Хлебный двор», 230005, г. Гродно, ул. Мельничная, 1, УНП 500000444");
     khleb.traderName = QStringLiteral("Сидорович Мария Ивановна");
     khleb.traderRegNumber = QStringLiteral("Т-0205");
 
-    const auto grain = [](std::int32_t id, QString name, QString kind, QString grade, QString sort, QString tnved,
-                          double start, double price, double value) {
+    const auto grain = [](std::int32_t id, QString name, QString kind, QString grade, QString sort,
+                          QString tnved, double start, double price, double value) {
         Good g;
         g.id = id;
         g.name = std::move(name);
@@ -405,7 +420,8 @@ void DealsWorld::seed()
         g.value = value;
         return g;
     };
-    const auto deal = [&](std::int32_t id, std::int32_t numLot, Party buyer, Party seller, std::vector<Good> goods) {
+    const auto deal = [&](std::int32_t id, std::int32_t numLot, Party buyer, Party seller,
+                          std::vector<Good> goods) {
         Deal d;
         d.id = id;
         d.numDeal = 5000 + id % 1000;
@@ -420,35 +436,40 @@ void DealsWorld::seed()
         d.deliveryCondition = QStringLiteral("FCA, элеватор продавца");
         d.incoterm = QStringLiteral("FCA");
         d.deliveryPeriod = QStringLiteral("в течение 30 дней с даты заключения договора");
-        d.paymentTerms = QStringLiteral("предоплата 100 % в течение 5 банковских дней с даты заключения договора");
+        d.paymentTerms =
+            QStringLiteral("предоплата 100 % в течение 5 банковских дней с даты заключения договора");
         d.addInformation = QStringLiteral("Отгрузка автомобильным транспортом покупателя.");
         return d;
     };
 
-    Deal d = deal(1001, 3, demoForClient, niva,
-                  {grain(71001, QStringLiteral("Пшеница продовольственная"), QStringLiteral("озимая"),
-                         QStringLiteral("3 класс"), QStringLiteral("3"), QStringLiteral("1001990000"), 500, 520, 250)});
+    Deal d = deal(
+        1001, 3, demoForClient, niva,
+        {grain(71001, QStringLiteral("Пшеница продовольственная"), QStringLiteral("озимая"),
+               QStringLiteral("3 класс"), QStringLiteral("3"), QStringLiteral("1001990000"), 500, 520, 250)});
     d.vat = QStringLiteral("10");
     d.act = 2;
     put(d);
 
     d = deal(1002, 5, demo, kolos,
-             {grain(71002, QStringLiteral("Рожь продовольственная"), QStringLiteral("озимая"), QStringLiteral("2 класс"),
-                    QStringLiteral("2"), QStringLiteral("1002900000"), 14800, 15400, 180)});
+             {grain(71002, QStringLiteral("Рожь продовольственная"), QStringLiteral("озимая"),
+                    QStringLiteral("2 класс"), QStringLiteral("2"), QStringLiteral("1002900000"), 14800,
+                    15400, 180)});
     d.currency = QStringLiteral("RUB");
     d.location = QStringLiteral("Гомельская обл., г. Мозырь, склад продавца");
     put(d);
 
-    d = deal(1003, 7, khleb, niva,
-             {grain(71003, QStringLiteral("Ячмень пивоваренный"), QStringLiteral("яровой"), QStringLiteral("1 класс"),
-                    QStringLiteral("1"), QStringLiteral("1003900000"), 590, 610, 120)});
+    d = deal(
+        1003, 7, khleb, niva,
+        {grain(71003, QStringLiteral("Ячмень пивоваренный"), QStringLiteral("яровой"),
+               QStringLiteral("1 класс"), QStringLiteral("1"), QStringLiteral("1003900000"), 590, 610, 120)});
     put(d);
 
-    d = deal(1004, 8, demo, khleb,
-             {grain(71004, QStringLiteral("Пшеница фуражная"), QStringLiteral("яровая"), QStringLiteral("5 класс"),
-                    QStringLiteral("5"), QStringLiteral("1001990000"), 420, 430, 100),
-              grain(71005, QStringLiteral("Овёс"), QStringLiteral("яровой"), QStringLiteral("2 класс"),
-                    QStringLiteral("2"), QStringLiteral("1004900000"), 380, 390, 60)});
+    d = deal(
+        1004, 8, demo, khleb,
+        {grain(71004, QStringLiteral("Пшеница фуражная"), QStringLiteral("яровая"), QStringLiteral("5 класс"),
+               QStringLiteral("5"), QStringLiteral("1001990000"), 420, 430, 100),
+         grain(71005, QStringLiteral("Овёс"), QStringLiteral("яровой"), QStringLiteral("2 класс"),
+               QStringLiteral("2"), QStringLiteral("1004900000"), 380, 390, 60)});
     d.combined = true;
     d.vat = QStringLiteral("10");
     d.act = 2;
@@ -475,8 +496,9 @@ void DealsWorld::seed()
     put(d);
 
     d = deal(1007, 14, demo, niva,
-             {grain(71008, QStringLiteral("Гречиха"), QStringLiteral("продовольственная"), QStringLiteral("1 класс"),
-                    QStringLiteral("1"), QStringLiteral("1008100000"), 1100, 1150, 40)});
+             {grain(71008, QStringLiteral("Гречиха"), QStringLiteral("продовольственная"),
+                    QStringLiteral("1 класс"), QStringLiteral("1"), QStringLiteral("1008100000"), 1100, 1150,
+                    40)});
     d.vat = QStringLiteral("10");
     d.act = 2;
     d.changedGood = true;

@@ -61,10 +61,10 @@ double costWithVat(double price, double value, const QString &vat)
 // BYN per unit of a currency, by numeric or letter code.
 double rate(const QString &code)
 {
-    static const std::map<QString, double> rates{{QStringLiteral("933"), 1.0},   {QStringLiteral("BYN"), 1.0},
-                                                 {QStringLiteral("643"), 0.035}, {QStringLiteral("RUB"), 0.035},
-                                                 {QStringLiteral("840"), 3.2},   {QStringLiteral("USD"), 3.2},
-                                                 {QStringLiteral("978"), 3.5},   {QStringLiteral("EUR"), 3.5}};
+    static const std::map<QString, double> rates{
+        {QStringLiteral("933"), 1.0},   {QStringLiteral("BYN"), 1.0}, {QStringLiteral("643"), 0.035},
+        {QStringLiteral("RUB"), 0.035}, {QStringLiteral("840"), 3.2}, {QStringLiteral("USD"), 3.2},
+        {QStringLiteral("978"), 3.5},   {QStringLiteral("EUR"), 3.5}};
     const auto it = rates.find(code.toUpper());
     return it == rates.end() ? 1.0 : it->second;
 }
@@ -93,8 +93,9 @@ bool like(const QString &text, const QString &pattern)
         else
             re += QRegularExpression::escape(QString(ch));
     }
-    return QRegularExpression(QRegularExpression::anchoredPattern(re), QRegularExpression::CaseInsensitiveOption |
-                                                                          QRegularExpression::DotMatchesEverythingOption)
+    return QRegularExpression(QRegularExpression::anchoredPattern(re),
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::DotMatchesEverythingOption)
         .match(text)
         .hasMatch();
 }
@@ -144,7 +145,8 @@ struct LotSeed
     std::int32_t fund = 1;
 };
 
-DemandsWorld::Good good(std::int32_t id, const char *name, const char *sort, double price, double value, double step = 0.5)
+DemandsWorld::Good good(std::int32_t id, const char *name, const char *sort, double price, double value,
+                        double step = 0.5)
 {
     DemandsWorld::Good g;
     g.id = id;
@@ -168,9 +170,9 @@ DemandsWorld::Good good(std::int32_t id, const char *name, const char *sort, dou
 
 // A counter demand in `lot`'s queue: another firm offers the lot's goods from its country at its
 // own price and volume, on the terms the queues of the purchase and busy worlds share.
-DemandsWorld::Demand counterOn(const DemandsWorld::Demand &lot, std::int32_t id, std::int32_t trader, std::int32_t firm,
-                               const char *countryCode, const char *countryName, double price, double value,
-                               const char *status)
+DemandsWorld::Demand counterOn(const DemandsWorld::Demand &lot, std::int32_t id, std::int32_t trader,
+                               std::int32_t firm, const char *countryCode, const char *countryName,
+                               double price, double value, const char *status)
 {
     DemandsWorld::Demand c = lot;
     c.kind = DemandsWorld::Kind::Counter;
@@ -204,22 +206,79 @@ void DemandsWorld::seed()
 {
     const double start = m_now();
     const std::vector<LotSeed> seeds = {
-        {101, 201, 21, "200101", {good(7001, "Пшеница продовольственная", "3 класс", 520.0, 300)}, "склад продавца", true},
-        {102, 202, 22, "200202", {good(7002, "Пшеница фуражная", "5 класс", 430.5, 250)}, "элеватор продавца"},
-        {103, 201, 21, "200101", {good(7003, "Рожь продовольственная", "2 класс", 390.0, 200)}, "склад продавца"},
-        {104, 203, 23, "200303", {good(7004, "Ячмень пивоваренный", "1 класс", 610.0, 150, 1.0)}, "станция отправления",
-         true, true},
-        {105, 202, 22, "200202",
-         {good(7051, "Пшеница продовольственная", "3 класс", 515.0, 100), good(7052, "Рожь продовольственная", "2 класс", 385.0, 80)},
+        {101,
+         201,
+         21,
+         "200101",
+         {good(7001, "Пшеница продовольственная", "3 класс", 520.0, 300)},
+         "склад продавца",
+         true},
+        {102,
+         202,
+         22,
+         "200202",
+         {good(7002, "Пшеница фуражная", "5 класс", 430.5, 250)},
          "элеватор продавца"},
-        {106, 102, kDemoFirm, "100234", {good(7006, "Ячмень фуражный", "3 класс", 400.0, 120)}, "склад продавца"},
-        {107, 203, 23, "200303", {good(7007, "Овёс продовольственный", "1 класс", 350.0, 90)}, "склад продавца"},
-        {108, 201, 21, "200101", {good(7008, "Кукуруза на зерно", "2 класс", 480.0, 400)}, "элеватор продавца", false,
-         true, 2},
-        {109, 202, 22, "200202", {good(7009, "Тритикале", "3 класс", 370.0, 180)}, "станция отправления", true},
+        {103,
+         201,
+         21,
+         "200101",
+         {good(7003, "Рожь продовольственная", "2 класс", 390.0, 200)},
+         "склад продавца"},
+        {104,
+         203,
+         23,
+         "200303",
+         {good(7004, "Ячмень пивоваренный", "1 класс", 610.0, 150, 1.0)},
+         "станция отправления",
+         true,
+         true},
+        {105,
+         202,
+         22,
+         "200202",
+         {good(7051, "Пшеница продовольственная", "3 класс", 515.0, 100),
+          good(7052, "Рожь продовольственная", "2 класс", 385.0, 80)},
+         "элеватор продавца"},
+        {106,
+         102,
+         kDemoFirm,
+         "100234",
+         {good(7006, "Ячмень фуражный", "3 класс", 400.0, 120)},
+         "склад продавца"},
+        {107,
+         203,
+         23,
+         "200303",
+         {good(7007, "Овёс продовольственный", "1 класс", 350.0, 90)},
+         "склад продавца"},
+        {108,
+         201,
+         21,
+         "200101",
+         {good(7008, "Кукуруза на зерно", "2 класс", 480.0, 400)},
+         "элеватор продавца",
+         false,
+         true,
+         2},
+        {109,
+         202,
+         22,
+         "200202",
+         {good(7009, "Тритикале", "3 класс", 370.0, 180)},
+         "станция отправления",
+         true},
         {110, 203, 23, "200303", {good(7010, "Гречиха", "1 класс", 900.0, 60, 1.0)}, "склад продавца"},
-        {111, 201, 21, "200101", {good(7011, "Горох продовольственный", "1 класс", 560.0, 70)}, "склад продавца"},
-        {112, 202, 22, "200202",
+        {111,
+         201,
+         21,
+         "200101",
+         {good(7011, "Горох продовольственный", "1 класс", 560.0, 70)},
+         "склад продавца"},
+        {112,
+         202,
+         22,
+         "200202",
          {good(7121, "Просо", "2 класс", 450.0, 50), good(7122, "Гречиха", "2 класс", 880.0, 40, 1.0),
           good(7123, "Овёс продовольственный", "2 класс", 345.0, 30)},
          "элеватор продавца"},
@@ -256,8 +315,8 @@ void DemandsWorld::seed()
         m_demands[d.id] = d;
     }
 
-    const auto bid = [&](std::int32_t id, std::int32_t lotNum, std::int32_t trader, std::int32_t firm, const char *client,
-                         double raise) {
+    const auto bid = [&](std::int32_t id, std::int32_t lotNum, std::int32_t trader, std::int32_t firm,
+                         const char *client, double raise) {
         const Demand &l = *lot(lotNum);
         Demand b = l;
         b.kind = Kind::Bid;
@@ -321,7 +380,8 @@ void DemandsWorld::seedPurchaseSession(double start)
         bool analogues;
     } lots[] = {
         {201, kDemoTrader, kDemoFirm, "100234", good(7301, "Кукуруза на зерно", "3 класс", 470.0, 500), true},
-        {202, kDemoTrader, kDemoFirm, "100234", good(7302, "Кукуруза на зерно", "2 класс", 480.0, 200), false},
+        {202, kDemoTrader, kDemoFirm, "100234", good(7302, "Кукуруза на зерно", "2 класс", 480.0, 200),
+         false},
         {203, 301, 31, "300101", good(7303, "Кукуруза кормовая", "4 класс", 440.0, 300), true},
     };
     std::int32_t k = 0;
@@ -361,7 +421,8 @@ void DemandsWorld::seedPurchaseSession(double start)
     };
     counter(9101, 201, 201, 21, "Кукуруза на зерно (гибрид)", "643", "Россия", 455.0, 400, "Не рассмотрена");
     counter(9102, 201, 202, 22, "Кукуруза на зерно", "112", "Беларусь", 462.0, 500, "Допущена");
-    counter(9103, 201, 203, 23, "Кукуруза на зерно (сорт Днепровская)", "804", "Украина", 449.5, 300, "Отклонена");
+    counter(9103, 201, 203, 23, "Кукуруза на зерно (сорт Днепровская)", "804", "Украина", 449.5, 300,
+            "Отклонена");
     counter(9104, 202, 202, 22, "Кукуруза на зерно", "112", "Беларусь", 476.0, 200, "Не рассмотрена");
 }
 
@@ -379,9 +440,16 @@ void DemandsWorld::reset(World world)
 void DemandsWorld::seedBusy()
 {
     const double now = m_now();
-    static const char *const names[] = {"Пшеница продовольственная", "Пшеница фуражная", "Рожь продовольственная",
-                                        "Ячмень пивоваренный", "Ячмень фуражный", "Овёс продовольственный",
-                                        "Кукуруза на зерно", "Тритикале", "Гречиха", "Горох продовольственный",
+    static const char *const names[] = {"Пшеница продовольственная",
+                                        "Пшеница фуражная",
+                                        "Рожь продовольственная",
+                                        "Ячмень пивоваренный",
+                                        "Ячмень фуражный",
+                                        "Овёс продовольственный",
+                                        "Кукуруза на зерно",
+                                        "Тритикале",
+                                        "Гречиха",
+                                        "Горох продовольственный",
                                         "Просо"};
     constexpr int kNames = int(std::size(names));
     const auto makeLot = [&](std::int32_t session, std::int32_t id, std::int32_t numLot, std::int32_t trader,
@@ -409,8 +477,8 @@ void DemandsWorld::seedBusy()
         return d;
     };
     const auto makeCounter = [&](const Demand &l, std::int32_t id, std::int32_t trader, std::int32_t firm,
-                                 const QString &suffix, const char *countryCode, const char *countryName, double price,
-                                 double value, const char *status) {
+                                 const QString &suffix, const char *countryCode, const char *countryName,
+                                 double price, double value, const char *status) {
         Demand c = counterOn(l, id, trader, firm, countryCode, countryName, price, value, status);
         c.idGood = id + 5000;
         for (Good &g : c.goods)
@@ -429,7 +497,8 @@ void DemandsWorld::seedBusy()
         for (int j = 0; j < count; ++j) {
             const int n = (k + 4 * j) % kNames;
             goods.push_back(good(40000 + k * 10 + j + 1, names[n], j % 2 ? "2 класс" : "3 класс",
-                                 350.0 + (k * 7 + j * 31) % 300, 50.0 + (k * 13 + j * 17) % 400, k % 4 ? 0.5 : 1.0));
+                                 350.0 + (k * 7 + j * 31) % 300, 50.0 + (k * 13 + j * 17) % 400,
+                                 k % 4 ? 0.5 : 1.0));
         }
         Demand l = makeLot(kSession, 30000 + k, 300 + k, trader, firm, std::move(goods), double(k));
         m_demands[l.id] = l;
@@ -461,7 +530,8 @@ void DemandsWorld::seedBusy()
         const std::int32_t firm = own ? kDemoFirm : trader - 270;
         const int n = (k * 3) % kNames;
         Demand l = makeLot(kSessionType4, 33000 + k, 400 + k, trader, firm,
-                           {good(43000 + k * 10 + 1, names[n], "3 класс", 420.0 + (k * 11) % 200, 100.0 + (k * 19) % 500, 1.0)},
+                           {good(43000 + k * 10 + 1, names[n], "3 класс", 420.0 + (k * 11) % 200,
+                                 100.0 + (k * 19) % 500, 1.0)},
                            double(k));
         l.deliveryCondition = QStringLiteral("склад покупателя");
         l.paymentTerms = QStringLiteral("оплата в течение 10 банковских дней после поставки");
@@ -473,9 +543,10 @@ void DemandsWorld::seedBusy()
         const Demand &l = *find(33000 + k);
         const double price = l.goods.front().price;
         const double value = l.goods.front().value;
-        makeCounter(l, 34000 + k * 10 + 1, 201, 21, QStringLiteral(" (гибрид)"), "643", "Россия", price - 15, value - 50,
-                    "Не рассмотрена");
-        makeCounter(l, 34000 + k * 10 + 2, 202, 22, QString(), "112", "Беларусь", price - 8, value, "Допущена");
+        makeCounter(l, 34000 + k * 10 + 1, 201, 21, QStringLiteral(" (гибрид)"), "643", "Россия", price - 15,
+                    value - 50, "Не рассмотрена");
+        makeCounter(l, 34000 + k * 10 + 2, 202, 22, QString(), "112", "Беларусь", price - 8, value,
+                    "Допущена");
         makeCounter(l, 34000 + k * 10 + 3, 203, 23, QStringLiteral(" (сорт Днепровская)"), "804", "Украина",
                     price - 20.5, value - 20, "Отклонена");
     }
@@ -542,7 +613,8 @@ const DemandsWorld::Demand *DemandsWorld::leadingBid(const Demand &lot) const
 {
     const Demand *best = nullptr;
     for (const Demand *b : bidsOn(lot.id))
-        if (!best || demandCost(*b) > demandCost(*best) || (demandCost(*b) == demandCost(*best) && b->id > best->id))
+        if (!best || demandCost(*b) > demandCost(*best) ||
+            (demandCost(*b) == demandCost(*best) && b->id > best->id))
             best = b;
     return best;
 }
@@ -562,7 +634,9 @@ void DemandsWorld::install(SoapService &service)
     service.on(QStringLiteral("GetDemandInfoAnalog"), [this](Call &c) { demandInfo(c); });
     service.on(QStringLiteral("GetCombDemandInfo"), [this](Call &c) { goods(c); });
     service.on(QStringLiteral("GetCombDemandInfoAnalog"), [this](Call &c) { goods(c); });
-    service.on(QStringLiteral("GetVal"), [](Call &c) { c.setString(QStringLiteral("Response"), QStringLiteral("933\tBYN\n643\tRUB\n840\tUSD")); });
+    service.on(QStringLiteral("GetVal"), [](Call &c) {
+        c.setString(QStringLiteral("Response"), QStringLiteral("933\tBYN\n643\tRUB\n840\tUSD"));
+    });
     service.on(QStringLiteral("GetBuyerFund"), [](Call &c) { c.setInt(QStringLiteral("Response"), 2); });
     service.on(QStringLiteral("GetBuyerDemands"), [this](Call &c) { queue(c); });
     service.on(QStringLiteral("EditEngDemand"), [this](Call &c) { edit(c, false); });
@@ -574,8 +648,10 @@ void DemandsWorld::install(SoapService &service)
     service.on(QStringLiteral("DelAlterDemand"), [this](Call &c) { deleteCounter(c); });
     service.on(QStringLiteral("WithdrawDemand"), [this](Call &c) { withdraw(c); });
     service.on(QStringLiteral("SetObservedDemand"), [this](Call &c) { observe(c); });
-    service.on(QStringLiteral("AcceptAlterDemand"), [this](Call &c) { decide(c, QStringLiteral("Допущена")); });
-    service.on(QStringLiteral("RejectAlterDemand"), [this](Call &c) { decide(c, QStringLiteral("Отклонена")); });
+    service.on(QStringLiteral("AcceptAlterDemand"),
+               [this](Call &c) { decide(c, QStringLiteral("Допущена")); });
+    service.on(QStringLiteral("RejectAlterDemand"),
+               [this](Call &c) { decide(c, QStringLiteral("Отклонена")); });
     service.on(QStringLiteral("GetAnalogFieldsList"), [this](Call &c) { analogues(c, true); });
     service.on(QStringLiteral("GetAnalogFieldsListOriginal"), [this](Call &c) { analogues(c, false); });
     service.on(QStringLiteral("GetGoodsAnalogList"), [this](Call &c) { analogues(c, false); });
@@ -595,7 +671,8 @@ void DemandsWorld::install(SoapService &service)
 
 // ---- Lists ----
 
-QString DemandsWorld::listRow(const Demand &l, std::int32_t viewer, const QString &displayCode, std::int32_t total) const
+QString DemandsWorld::listRow(const Demand &l, std::int32_t viewer, const QString &displayCode,
+                              std::int32_t total) const
 {
     const Demand &best = leader(l);
     const Demand *lead = leadingBid(l);
@@ -668,18 +745,21 @@ void DemandsWorld::list(Call &c, int variant)
         if (l->session != h.Session_ID)
             continue;
         const Good &g = l->goods.front();
-        bool ok = (numLot == 0 || l->numLot == numLot) && like(l->combined ? lotName(*l) : g.name, c.inString(QStringLiteral("v_Name_Good"))) &&
-                  like(l->combined ? QStringLiteral("Сборный") : g.sort, c.inString(QStringLiteral("v_Sort"))) &&
-                  like(l->deliveryCondition, c.inString(QStringLiteral("v_Delivery_Condition"))) &&
-                  like(QStringLiteral("т"), c.inString(QStringLiteral("v_Unit"))) &&
-                  like(l->currency, c.inString(QStringLiteral("v_Currency"))) &&
-                  (minValue <= 0 || demandValue(*l) >= minValue) &&
-                  (maxPrice <= 0 || leader(*l).goods.front().price <= maxPrice) && (fltAnalog != 1 || l->analogues);
+        bool ok =
+            (numLot == 0 || l->numLot == numLot) &&
+            like(l->combined ? lotName(*l) : g.name, c.inString(QStringLiteral("v_Name_Good"))) &&
+            like(l->combined ? QStringLiteral("Сборный") : g.sort, c.inString(QStringLiteral("v_Sort"))) &&
+            like(l->deliveryCondition, c.inString(QStringLiteral("v_Delivery_Condition"))) &&
+            like(QStringLiteral("т"), c.inString(QStringLiteral("v_Unit"))) &&
+            like(l->currency, c.inString(QStringLiteral("v_Currency"))) &&
+            (minValue <= 0 || demandValue(*l) >= minValue) &&
+            (maxPrice <= 0 || leader(*l).goods.front().price <= maxPrice) && (fltAnalog != 1 || l->analogues);
         if (variant == 1)
             ok = ok && l->trader == owner;
         if (variant == 2) {
             const auto bids = bidsOn(l->id);
-            ok = ok && std::any_of(bids.begin(), bids.end(), [&](const Demand *b) { return b->trader == owner; });
+            ok = ok &&
+                 std::any_of(bids.begin(), bids.end(), [&](const Demand *b) { return b->trader == owner; });
         }
         if (flt == 4)
             ok = ok && l->fund == 2;
@@ -694,14 +774,20 @@ void DemandsWorld::list(Call &c, int variant)
     const auto key = [&](const Demand *d) -> std::pair<QString, double> {
         const Good &g = d->goods.front();
         switch (orderBy) {
-        case 1: return {d->combined ? lotName(*d) : g.name, double(d->numLot)};
-        case 2: return {d->combined ? QStringLiteral("Сборный") : g.sort, double(d->numLot)};
-        case 3: return {QString(), leader(*d).goods.front().price};
-        case 4: return {QString(), demandValue(*d)};
-        default: return {QString(), double(d->numLot)};
+        case 1:
+            return {d->combined ? lotName(*d) : g.name, double(d->numLot)};
+        case 2:
+            return {d->combined ? QStringLiteral("Сборный") : g.sort, double(d->numLot)};
+        case 3:
+            return {QString(), leader(*d).goods.front().price};
+        case 4:
+            return {QString(), demandValue(*d)};
+        default:
+            return {QString(), double(d->numLot)};
         }
     };
-    std::stable_sort(rows.begin(), rows.end(), [&](const Demand *a, const Demand *b) { return key(a) < key(b); });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const Demand *a, const Demand *b) { return key(a) < key(b); });
 
     const auto total = std::int32_t(rows.size());
     QStringList out;
@@ -785,7 +871,8 @@ void DemandsWorld::demandInfo(Call &c)
         c.setError(20, QStringLiteral("Заявка №%1 не найдена").arg(id));
         return;
     }
-    c.out(QStringLiteral("v_DemandInfo")) = TDemandInfo::soapBinding().toValue(info(*d, traderHeaderOf(c).ID_Trader));
+    c.out(QStringLiteral("v_DemandInfo")) =
+        TDemandInfo::soapBinding().toValue(info(*d, traderHeaderOf(c).ID_Trader));
     TPaymentCondition pc;
     pc.p_ID_GOOD = d->idGood;
     pc.p_PREPAYMENT = 100;
@@ -933,7 +1020,8 @@ void applyTerms(DemandsWorld::Demand &d, const TDemandInfo &i)
 
 bool pricesPositive(const std::vector<TGoodInfo> &goods)
 {
-    return std::all_of(goods.begin(), goods.end(), [](const TGoodInfo &g) { return g.p_PRICE > 0 && g.p_LOT_VALUE > 0; });
+    return std::all_of(goods.begin(), goods.end(),
+                       [](const TGoodInfo &g) { return g.p_PRICE > 0 && g.p_LOT_VALUE > 0; });
 }
 
 const QString kWrongKind = QStringLiteral("Операция не соответствует виду лота (одиночный или сборный)");
@@ -989,7 +1077,8 @@ void DemandsWorld::addBid(Call &c, bool combinedOp)
     }
     const Demand *lead = leadingBid(*l);
     if (lead && lead->trader == h.ID_Trader && i.p_Leading == 0) {
-        c.setError(241, QStringLiteral("Ваша заявка по лоту №%1 уже является лучшей. Подать новую заявку?").arg(l->numLot));
+        c.setError(241, QStringLiteral("Ваша заявка по лоту №%1 уже является лучшей. Подать новую заявку?")
+                            .arg(l->numLot));
         return;
     }
     Demand b = *l;
@@ -1119,16 +1208,19 @@ void DemandsWorld::analogues(Call &c, bool fields)
     {
         QString suffix, countryCode, countryName, tnved, packet;
     };
-    std::vector<Analogue> list{{QString(), QStringLiteral("112"), QStringLiteral("Беларусь"), g.tnved, g.packet}};
+    std::vector<Analogue> list{
+        {QString(), QStringLiteral("112"), QStringLiteral("Беларусь"), g.tnved, g.packet}};
     if (d->analogues) {
         // The winter analogue is classified and packed otherwise.
         list.push_back({QStringLiteral(" озимая"), QStringLiteral("643"), QStringLiteral("Россия"),
                         QStringLiteral("1001910000"), QStringLiteral("в мешках по 50 кг")});
-        list.push_back({QStringLiteral(" яровая"), QStringLiteral("398"), QStringLiteral("Казахстан"), g.tnved, g.packet});
+        list.push_back({QStringLiteral(" яровая"), QStringLiteral("398"), QStringLiteral("Казахстан"),
+                        g.tnved, g.packet});
     }
     QStringList out;
     for (const Analogue &a : list) {
-        std::vector<QString> f{g.name + a.suffix, g.wood, g.marka, a.tnved, g.size, g.sort, g.standart, a.packet};
+        std::vector<QString> f{g.name + a.suffix, g.wood,  g.marka, a.tnved, g.size, g.sort,
+                               g.standart,        a.packet};
         if (fields) {
             f.push_back(a.countryCode);
             f.push_back(a.countryName);

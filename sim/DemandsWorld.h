@@ -82,10 +82,10 @@ public:
         std::int32_t fund = 1;
         double datePost = 0;
         std::int32_t corrected = 0;
-        bool analogues = false;   // the lot has analogue goods
-        bool destinations = false; // buyers name a destination
-        QString status;            // of a counter demand
-        std::int32_t leading = 0;  // p_Leading of the request that placed a bid
+        bool analogues = false;          // the lot has analogue goods
+        bool destinations = false;       // buyers name a destination
+        QString status;                  // of a counter demand
+        std::int32_t leading = 0;        // p_Leading of the request that placed a bid
         std::int32_t session = kSession; // the trading session the demand belongs to
     };
 
@@ -118,7 +118,10 @@ public:
     std::vector<const Demand *> lots() const;
     std::vector<const Demand *> bidsOn(std::int32_t lotId) const;
     std::vector<const Demand *> countersOn(std::int32_t lotId) const;
-    bool observes(std::int32_t trader, std::int32_t lotId) const { return m_observed.count({trader, lotId}) > 0; }
+    bool observes(std::int32_t trader, std::int32_t lotId) const
+    {
+        return m_observed.count({trader, lotId}) > 0;
+    }
     // Adds or replaces a demand (tests shape the world with it).
     void put(Demand d);
     void removeDemand(std::int32_t id);
@@ -150,7 +153,8 @@ private:
     // The lot's best price per good: the leading bid's, else the lot's own.
     const Demand &leader(const Demand &lot) const;
     const Demand *leadingBid(const Demand &lot) const;
-    QString listRow(const Demand &lot, std::int32_t viewer, const QString &displayCode, std::int32_t total) const;
+    QString listRow(const Demand &lot, std::int32_t viewer, const QString &displayCode,
+                    std::int32_t total) const;
     QString goodsRow(const Demand &d, const Good &g) const;
     TDemandInfo info(const Demand &d, std::int32_t viewer) const;
 

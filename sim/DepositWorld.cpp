@@ -55,12 +55,14 @@ QString DepositWorld::page(const QString &firmName, const QString &clientName, s
 {
     std::vector<const SimDeposit *> matching;
     for (const SimDeposit &d : m_rows) {
-        if (d.firmName.contains(firmName, Qt::CaseInsensitive) && d.clientName.contains(clientName, Qt::CaseInsensitive))
+        if (d.firmName.contains(firmName, Qt::CaseInsensitive) &&
+            d.clientName.contains(clientName, Qt::CaseInsensitive))
             matching.push_back(&d);
     }
     std::stable_sort(matching.begin(), matching.end(), [](const SimDeposit *a, const SimDeposit *b) {
         const int byFirm = QString::compare(a->firmName, b->firmName, Qt::CaseInsensitive);
-        return byFirm != 0 ? byFirm < 0 : QString::compare(a->clientName, b->clientName, Qt::CaseInsensitive) < 0;
+        return byFirm != 0 ? byFirm < 0
+                           : QString::compare(a->clientName, b->clientName, Qt::CaseInsensitive) < 0;
     });
     if (size <= 0)
         return QString();
@@ -88,8 +90,9 @@ void DepositWorld::install(SoapService &service)
 {
     service.on(QStringLiteral("GetFirmDepositInfo"), [this](Call &c) {
         c.setString(QStringLiteral("Response"),
-                    page(c.inString(QStringLiteral("AFirmNameSh")), c.inString(QStringLiteral("AClientNameSh")),
-                         c.inInt(QStringLiteral("p_Frame_Num")), c.inInt(QStringLiteral("p_Size"))));
+                    page(c.inString(QStringLiteral("AFirmNameSh")),
+                         c.inString(QStringLiteral("AClientNameSh")), c.inInt(QStringLiteral("p_Frame_Num")),
+                         c.inInt(QStringLiteral("p_Size"))));
     });
     service.on(QStringLiteral("SetControlDeposit"), [this](Call &c) {
         if (!mayControl(traderHeaderOf(c).Role)) {
@@ -97,7 +100,8 @@ void DepositWorld::install(SoapService &service)
             c.result = soap::Value::ofBool(false);
             return;
         }
-        setControl(c.inInt(QStringLiteral("ASessionID")), c.inInt(QStringLiteral("AControlDeposit")) != 0 ? 1 : 0);
+        setControl(c.inInt(QStringLiteral("ASessionID")),
+                   c.inInt(QStringLiteral("AControlDeposit")) != 0 ? 1 : 0);
     });
     service.on(QStringLiteral("SetExcludedDepositFirm"), [this](Call &c) {
         if (!mayControl(traderHeaderOf(c).Role)) {
@@ -168,8 +172,8 @@ std::vector<SimDeposit> DepositWorld::demoRows()
             d.firmId = f.id;
             d.firmName = QString::fromUtf16(f.name);
             d.clientId = f.id * 100 + k;
-            d.clientName = k == 0 ? QString::fromUtf16(clients[0])
-                                  : QString::fromUtf16(clients[1 + (n * 7 + k) % 11]);
+            d.clientName =
+                k == 0 ? QString::fromUtf16(clients[0]) : QString::fromUtf16(clients[1 + (n * 7 + k) % 11]);
             d.currency = QString::fromUtf16(currencies[n % 5]);
             const qint64 full = 500000 + qint64((n * 7919) % 97) * 125000 + (n % 3) * 5050;
             const qint64 locked = (full * ((n * 31) % 60)) / 100;

@@ -51,7 +51,8 @@ public:
 
     // The answer of GetFirmDepositInfo: the page's rows, each ending with the number of matching
     // rows; empty when the page holds none.
-    QString page(const QString &firmName, const QString &clientName, std::int32_t frame, std::int32_t size) const;
+    QString page(const QString &firmName, const QString &clientName, std::int32_t frame,
+                 std::int32_t size) const;
 
     // 74 clients of 16 participants, some excluded, in three currencies.
     static std::vector<SimDeposit> demoRows();

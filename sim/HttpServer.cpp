@@ -4,24 +4,22 @@
 
 #include <QByteArrayView>
 #include <QList>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <memory>
-#include <optional>
-#include <utility>
-#include <vector>
-
-#include <arpa/inet.h>
 #include <fcntl.h>
+#include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 // The server is a poll() loop over non-blocking POSIX sockets on a std::thread rather than a
 // QTcpServer in a QThread: it needs no Qt event dispatcher, its shutdown is a single eventfd write
@@ -34,8 +32,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr qsizetype ReadChunk = 64 * 1024;
-constexpr qsizetype ReadBudgetPerTurn = 1024 * 1024;     // fairness between busy connections
-constexpr qsizetype InputBacklogLimit = 1024 * 1024;     // unparsed bytes held while an answer waits
+constexpr qsizetype ReadBudgetPerTurn = 1024 * 1024;      // fairness between busy connections
+constexpr qsizetype InputBacklogLimit = 1024 * 1024;      // unparsed bytes held while an answer waits
 constexpr qsizetype OutputBacklogLimit = 4 * 1024 * 1024; // stop parsing while the client does not read
 constexpr qsizetype MaxChunkLine = 4096;
 constexpr qsizetype MaxBodyPrealloc = 16 * 1024 * 1024;
@@ -47,32 +45,58 @@ constexpr auto HoldPollInterval = std::chrono::milliseconds(5);
 QByteArray standardReason(int status)
 {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 415: return "Unsupported Media Type";
-    case 417: return "Expectation Failed";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Unknown";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 415:
+        return "Unsupported Media Type";
+    case 417:
+        return "Expectation Failed";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Unknown";
     }
 }
 
@@ -89,8 +113,10 @@ QByteArray headerSafe(QByteArray value)
 QByteArray serializeHead(const HttpResponse &r, bool keepAlive, bool headRequest)
 {
     const int status = (r.status >= 200 && r.status <= 999) ? r.status : 500;
-    const QByteArray reason = headerSafe(r.reason.isEmpty() || status != r.status ? standardReason(status) : r.reason);
-    const QByteArray type = r.contentType.isEmpty() ? QByteArray("application/octet-stream") : headerSafe(r.contentType);
+    const QByteArray reason =
+        headerSafe(r.reason.isEmpty() || status != r.status ? standardReason(status) : r.reason);
+    const QByteArray type =
+        r.contentType.isEmpty() ? QByteArray("application/octet-stream") : headerSafe(r.contentType);
     QByteArray out;
     out.reserve(160 + reason.size() + type.size());
     out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
@@ -128,7 +154,8 @@ QList<QByteArray> bodyPieces(const HttpResponse &r, bool headRequest)
     if (headRequest)
         return pieces;
     const bool stalls = r.stallAfterBytes >= 0;
-    const QByteArray body = stalls ? r.body.left(qsizetype(std::min<qint64>(r.stallAfterBytes, r.body.size()))) : r.body;
+    const QByteArray body =
+        stalls ? r.body.left(qsizetype(std::min<qint64>(r.stallAfterBytes, r.body.size()))) : r.body;
     const qsizetype step = r.pieceBytes > 0 ? r.pieceBytes : std::max<qsizetype>(body.size(), 1);
     for (qsizetype at = 0; at < body.size(); at += step) {
         const QByteArray piece = body.mid(at, step);
@@ -214,9 +241,18 @@ std::optional<qint64> parseContentLength(const QByteArray &value)
     return result;
 }
 
-enum class Phase { Head, Body, ChunkSize, ChunkData, ChunkDataEnd, Trailers };
+enum class Phase
+{
+    Head,
+    Body,
+    ChunkSize,
+    ChunkData,
+    ChunkDataEnd,
+    Trailers
+};
 
-struct Pending {
+struct Pending
+{
     QByteArray bytes;
     QList<QByteArray> more; // further pieces of a trickling body, one every pieceDelay
     std::chrono::milliseconds pieceDelay{0};
@@ -229,7 +265,8 @@ struct Pending {
     bool held() const { return hold && !hold->released(); }
 };
 
-struct Connection {
+struct Connection
+{
     int fd = -1;
     QByteArray in;
     qsizetype inPos = 0;   // first unconsumed byte of `in`
@@ -257,12 +294,12 @@ struct Connection {
     bool outputPending() const { return outPos < out.size(); }
 };
 
-class Loop {
+class Loop
+{
 public:
     Loop(const HttpServer::Handler &handler, int listenFd, int wakeFd)
         : m_handler(handler), m_listenFd(listenFd), m_wakeFd(wakeFd), m_buffer(ReadChunk)
-    {
-    }
+    {}
 
     ~Loop()
     {
@@ -391,7 +428,8 @@ private:
                 budget -= n;
                 if (!c.lingering)
                     c.in.append(m_buffer.data(), qsizetype(n));
-                if (!c.lingering && c.unparsed() >= InputBacklogLimit && (c.pending || c.out.size() > OutputBacklogLimit))
+                if (!c.lingering && c.unparsed() >= InputBacklogLimit &&
+                    (c.pending || c.out.size() > OutputBacklogLimit))
                     return;
                 continue;
             }
@@ -410,7 +448,8 @@ private:
     void writeOutput(Connection &c)
     {
         while (c.outputPending()) {
-            const ssize_t n = ::send(c.fd, c.out.constData() + c.outPos, size_t(c.out.size() - c.outPos), MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(c.fd, c.out.constData() + c.outPos, size_t(c.out.size() - c.outPos), MSG_NOSIGNAL);
             if (n > 0) {
                 c.outPos += n;
                 continue;
@@ -443,7 +482,8 @@ private:
                 deliver(c, std::move(due)); // may leave the next piece pending
                 continue;
             }
-            if (c.closeAfterWrite || c.dropAfterWrite || c.stalled || c.out.size() - c.outPos > OutputBacklogLimit)
+            if (c.closeAfterWrite || c.dropAfterWrite || c.stalled ||
+                c.out.size() - c.outPos > OutputBacklogLimit)
                 break;
             if (!parse(c))
                 break;
@@ -549,7 +589,8 @@ private:
                     }
                     return false;
                 }
-                const std::optional<qint64> size = chunkSize(QByteArrayView(c.in.constData() + c.inPos, nl - c.inPos));
+                const std::optional<qint64> size =
+                    chunkSize(QByteArrayView(c.in.constData() + c.inPos, nl - c.inPos));
                 c.inPos = nl + 1;
                 if (!size) {
                     fail(c, 400);
@@ -692,8 +733,8 @@ private:
         const QByteArrayView version = requestLine.sliced(sp2 + 1);
         if (!isToken(method) || !isRequestTarget(target))
             return 400;
-        if (version.size() != 8 || !version.startsWith("HTTP/") || version[6] != '.' || version[5] < '0' || version[5] > '9' ||
-            version[7] < '0' || version[7] > '9')
+        if (version.size() != 8 || !version.startsWith("HTTP/") || version[6] != '.' || version[5] < '0' ||
+            version[5] > '9' || version[7] < '0' || version[7] > '9')
             return 400;
         if (version[5] != '1')
             return 505;

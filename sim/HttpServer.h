@@ -6,7 +6,6 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -15,7 +14,8 @@
 
 namespace sim {
 
-struct HttpRequest {
+struct HttpRequest
+{
     QByteArray method, path;              // path as sent, e.g. "/soap/IPolevod"
     QMap<QByteArray, QByteArray> headers; // keys lower-cased, values trimmed; repeats joined by ", "
     QByteArray body;                      // de-chunked when sent with Transfer-Encoding: chunked
@@ -23,7 +23,8 @@ struct HttpRequest {
 
 // Keeps an answer back until it is released (or the server stops), so that a test can hold a
 // request in flight for as long as it needs. Release from any thread.
-class HttpHold {
+class HttpHold
+{
 public:
     void release() { m_released.store(true); }
     bool released() const { return m_released.load(); }
@@ -32,7 +33,8 @@ private:
     std::atomic<bool> m_released{false};
 };
 
-struct HttpResponse {
+struct HttpResponse
+{
     int status = 200;
     QByteArray reason; // empty: a standard phrase for the status
     QByteArray contentType = "text/xml; charset=utf-8";
@@ -46,7 +48,12 @@ struct HttpResponse {
 
     // How the end of the body is marked: Content-Length, chunked transfer coding, or no length
     // at all (the body ends when the server closes the connection).
-    enum class Framing { ContentLength, Chunked, UntilClose };
+    enum class Framing
+    {
+        ContentLength,
+        Chunked,
+        UntilClose
+    };
     Framing framing = Framing::ContentLength;
 
     // A body that trickles: pieces of pieceBytes (> 0), the first with the head, each further one
@@ -65,7 +72,8 @@ struct HttpResponse {
 // The handler runs on the server thread, one request at a time; a delayed answer (delayMs) does
 // not block the thread, but a handler that itself blocks holds up every connection. The handler
 // must not call stop() or destroy the server: stop() waits for the server thread.
-class HttpServer {
+class HttpServer
+{
 public:
     using Handler = std::function<HttpResponse(const HttpRequest &)>; // runs on the server's own thread
 
@@ -82,7 +90,7 @@ public:
     bool start(quint16 port = 0, const QHostAddress &address = QHostAddress::LocalHost);
     void stop(); // idempotent; drops open connections and discards pending answers
     bool isRunning() const;
-    quint16 port() const; // 0 while not running
+    quint16 port() const;    // 0 while not running
     QString baseUrl() const; // "http://127.0.0.1:<port>"
 
 private:

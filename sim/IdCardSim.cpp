@@ -110,8 +110,9 @@ HttpResponse IdCardSim::handle(const HttpRequest &request)
     QByteArray signature;
     if (outcome.signature == Outcome::Signature::Made) {
         const QJsonDocument in = QJsonDocument::fromJson(request.body);
-        const auto data = QByteArray::fromBase64Encoding(in.object().value(QLatin1String("data")).toString().toLatin1(),
-                                                         QByteArray::AbortOnBase64DecodingErrors);
+        const auto data =
+            QByteArray::fromBase64Encoding(in.object().value(QLatin1String("data")).toString().toLatin1(),
+                                           QByteArray::AbortOnBase64DecodingErrors);
         if (data && !data.decoded.isEmpty())
             signature = m_card->signDetached(*data);
         if (signature.isEmpty()) {

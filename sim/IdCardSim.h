@@ -24,8 +24,19 @@ public:
     // What the next request meets instead of the normal answer.
     struct Outcome
     {
-        enum class Code { Number, String, Null, Absent };
-        enum class Signature { Made, Missing, Empty };
+        enum class Code
+        {
+            Number,
+            String,
+            Null,
+            Absent
+        };
+        enum class Signature
+        {
+            Made,
+            Missing,
+            Empty
+        };
 
         int status = 200;
         int code = 0x9000;
@@ -33,7 +44,7 @@ public:
         Signature signature = Signature::Made;
         std::optional<QByteArray> body; // answer this body (not JSON, say) instead of the object
         int delayMs = 0;
-        bool close = false; // drop the connection without answering
+        bool close = false;                           // drop the connection without answering
         QList<QPair<QByteArray, QByteArray>> headers; // further header fields of the answer
 
         // A refusal of the card or the service: that code, no signature.

@@ -1,17 +1,15 @@
-#include "sim/SimTables.h"
 #include "sim/LoginSim.h"
-
-#include "sim/SimCrypto.h"
 
 #include "components/login/md5.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/DayCount.h"
 #include "platform/sys/Exception.h"
+#include "sim/SimCrypto.h"
+#include "sim/SimTables.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QUuid>
-
 #include <cmath>
 
 namespace sim {
@@ -43,7 +41,8 @@ bool signatureMatches(int providerType, const QString &base64, const QString &te
 } // namespace
 
 LoginSim::LoginSim()
-    : SoapService(LoginService(), QStringLiteral("/soap/ILoginSRV")), m_signatureLogin(kDemoLogin), m_now(&exchangeNow)
+    : SoapService(LoginService(), QStringLiteral("/soap/ILoginSRV")), m_signatureLogin(kDemoLogin),
+      m_now(&exchangeNow)
 {
     m_accounts[kDemoLogin] = {kDemoLogin, kDemoPassword, 101, 11, 1};
     m_accounts[kStaffLogin] = {kStaffLogin, kDemoPassword, 900, 1, 3};
@@ -56,7 +55,8 @@ LoginSim::LoginSim()
         const auto it = m_accounts.find(in.Login);
         if (it == m_accounts.end() || Md5PasswordHash(it->second.password) != in.Password)
             throw zd::Exception(kRefused);
-        c.out(QStringLiteral("AuthorizedUserData")) = TAuthorizedUserData::soapBinding().toValue(authorize(it->second));
+        c.out(QStringLiteral("AuthorizedUserData")) =
+            TAuthorizedUserData::soapBinding().toValue(authorize(it->second));
     });
 
     on(QStringLiteral("GetTempKey"), [this](Call &c) {
@@ -78,7 +78,8 @@ LoginSim::LoginSim()
         if (it == m_accounts.end())
             throw zd::Exception(QStringLiteral("Сертификат не зарегистрирован"));
 
-        c.out(QStringLiteral("AuthorizedUserData")) = TAuthorizedUserData::soapBinding().toValue(authorize(it->second));
+        c.out(QStringLiteral("AuthorizedUserData")) =
+            TAuthorizedUserData::soapBinding().toValue(authorize(it->second));
         TSignerCertificateData cert;
         cert.SerialNumber = QStringLiteral("4A1B9C00000000D2");
         cert.PublicKey = QStringLiteral("3059301306072A8648CE3D020106082A8648CE3D03010703420004");

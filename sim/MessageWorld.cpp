@@ -42,14 +42,17 @@ MessageWorld::MessageWorld(std::function<double()> now) : m_now(std::move(now)),
                    QStringLiteral("Сделки по итогам торгов будут доступны после 17:00.")};
     const QString morning = QStringLiteral("09:%1:00");
     m_messages = {
-        {m_nextId++, -3, -1, morning.arg(30), QStringLiteral("Торговая сессия открыта. Желаем успешных торгов!")},
+        {m_nextId++, -3, -1, morning.arg(30),
+         QStringLiteral("Торговая сессия открыта. Желаем успешных торгов!")},
         {m_nextId++, -2, kDemoTrader, morning.arg(41),
          QStringLiteral("Ваша заявка на участие в торгах зарегистрирована, задаток внесён в полном объёме.")},
         {m_nextId++, 205, kDemoTrader, morning.arg(47),
-         QStringLiteral("Здравствуйте! Интересует ваш ячмень по лоту 7. Возможна ли поставка автотранспортом?")},
+         QStringLiteral(
+             "Здравствуйте! Интересует ваш ячмень по лоту 7. Возможна ли поставка автотранспортом?")},
         {m_nextId++, kDemoTrader, 205, morning.arg(52),
          QStringLiteral("Да, поставка автотранспортом возможна в течение 10 дней после оплаты.")},
-        {m_nextId++, 310, -1, morning.arg(58), QStringLiteral("Продаём рожь продовольственную, 600 т, склад в г. Лида.")},
+        {m_nextId++, 310, -1, morning.arg(58),
+         QStringLiteral("Продаём рожь продовольственную, 600 т, склад в г. Лида.")},
     };
 }
 
@@ -86,7 +89,8 @@ std::int32_t MessageWorld::post(std::int32_t from, std::int32_t to, const QStrin
 
 bool MessageWorld::known(std::int32_t trader) const
 {
-    return std::any_of(m_traders.begin(), m_traders.end(), [&](const SimTrader &t) { return t.id == trader; });
+    return std::any_of(m_traders.begin(), m_traders.end(),
+                       [&](const SimTrader &t) { return t.id == trader; });
 }
 
 void MessageWorld::deliverDue()
@@ -116,7 +120,8 @@ QString MessageWorld::receive(std::int32_t trader, std::int32_t role, std::int32
             continue;
         if (!staff(role) && m.to != trader && m.to != -1 && m.from != trader)
             continue;
-        rows << QStringList{QString::number(m.id), QString::number(m.from), QString::number(m.to), m.time, m.text}
+        rows << QStringList{QString::number(m.id), QString::number(m.from), QString::number(m.to), m.time,
+                            m.text}
                     .join(u'\t');
     }
     return rows.join(u'\n');
@@ -137,7 +142,8 @@ void MessageWorld::install(SoapService &service)
     service.on(QStringLiteral("ReceiveMessage"), [this](Call &c) {
         deliverDue();
         const TTraderHeader h = traderHeaderOf(c);
-        c.setString(QStringLiteral("Response"), receive(h.ID_Trader, h.Role, c.inInt(QStringLiteral("MsgID"))));
+        c.setString(QStringLiteral("Response"),
+                    receive(h.ID_Trader, h.Role, c.inInt(QStringLiteral("MsgID"))));
     });
     service.on(QStringLiteral("SendMessage"), [this](Call &c) {
         const std::int32_t to = c.inInt(QStringLiteral("IDTo"));
@@ -146,7 +152,8 @@ void MessageWorld::install(SoapService &service)
             c.result = soap::Value::ofBool(false);
             return;
         }
-        c.setInt(QStringLiteral("IDMsg"), post(traderHeaderOf(c).ID_Trader, to, c.inString(QStringLiteral("MsgText"))));
+        c.setInt(QStringLiteral("IDMsg"),
+                 post(traderHeaderOf(c).ID_Trader, to, c.inString(QStringLiteral("MsgText"))));
     });
     service.on(QStringLiteral("GetMessageTempl"),
                [this](Call &c) { c.setString(QStringLiteral("Response"), m_templates.join(u'\n')); });
@@ -157,13 +164,16 @@ std::vector<SimTrader> MessageWorld::demoTraders()
     return {
         {kDemoTrader, QStringLiteral("Иванов Иван Иванович"), QStringLiteral("ООО «Демо-Агро»")},
         {102, QStringLiteral("Петрова Анна Сергеевна"), QStringLiteral("ООО «Демо-Агро»")},
-        {205, QStringLiteral("Сидоренко Павел Николаевич"), QStringLiteral("ОАО «Гродненский комбинат хлебопродуктов»")},
-        {206, QStringLiteral("Жук Ольга Владимировна"), QStringLiteral("ОАО «Гродненский комбинат хлебопродуктов»")},
+        {205, QStringLiteral("Сидоренко Павел Николаевич"),
+         QStringLiteral("ОАО «Гродненский комбинат хлебопродуктов»")},
+        {206, QStringLiteral("Жук Ольга Владимировна"),
+         QStringLiteral("ОАО «Гродненский комбинат хлебопродуктов»")},
         {310, QStringLiteral("Коваленко Дмитрий Александрович"), QStringLiteral("ООО «Полесье-Зерно»")},
         {412, QStringLiteral("Романович Елена Викторовна"), QStringLiteral("ЗАО «Белагроторг»")},
         {413, QStringLiteral("Лукашевич Сергей Петрович"), QStringLiteral("ЗАО «Белагроторг»")},
         {517, QStringLiteral("Новик Андрей Михайлович"), QStringLiteral("ОАО «Минский мелькомбинат»")},
-        {618, QStringLiteral("Бондарь Татьяна Игоревна"), QStringLiteral("ООО «Брестская зерновая компания»")},
+        {618, QStringLiteral("Бондарь Татьяна Игоревна"),
+         QStringLiteral("ООО «Брестская зерновая компания»")},
         {719, QStringLiteral("Шевчук Виктор Олегович"), QStringLiteral("ОАО «Витебскхлебпром»")},
         {820, QStringLiteral("Мельник Ирина Геннадьевна"), QStringLiteral("ООО «Нива-Агро»")},
         {900, QStringLiteral("Ковалёва Наталья Сергеевна"), QStringLiteral("Товарная биржа")},

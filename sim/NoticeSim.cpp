@@ -2,7 +2,8 @@
 
 namespace sim {
 
-NoticeSim::NoticeSim() : SoapService(ZERNOInfoService(), QStringLiteral("/soap/IZERNOInfo")), m_notices(demoNotices())
+NoticeSim::NoticeSim()
+    : SoapService(ZERNOInfoService(), QStringLiteral("/soap/IZERNOInfo")), m_notices(demoNotices())
 {
     on(QStringLiteral("GetNotices"), [this](Call &c) {
         if (c.inString(QStringLiteral("Request")).trimmed().isEmpty()) {
@@ -16,10 +17,11 @@ NoticeSim::NoticeSim() : SoapService(ZERNOInfoService(), QStringLiteral("/soap/I
 
 QString NoticeSim::demoNotices()
 {
-    return QStringLiteral("Уважаемые участники торгов! Торги проводятся в демонстрационном режиме, сделки не "
-                          "имеют юридической силы.\n"
-                          "Приём заявок на продажу зерна нового урожая открыт с 10:00 до 12:00 по времени биржи.\n"
-                          "Задаток вносится не позднее чем за один рабочий день до начала торговой сессии.");
+    return QStringLiteral(
+        "Уважаемые участники торгов! Торги проводятся в демонстрационном режиме, сделки не "
+        "имеют юридической силы.\n"
+        "Приём заявок на продажу зерна нового урожая открыт с 10:00 до 12:00 по времени биржи.\n"
+        "Задаток вносится не позднее чем за один рабочий день до начала торговой сессии.");
 }
 
 void NoticeSim::setNotices(const QString &notices)

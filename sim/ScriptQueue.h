@@ -37,7 +37,10 @@ public:
 #pragma GCC diagnostic pop
 #endif
 
-    void clear() { m_items.clear(); }
+    void clear()
+    {
+        m_items.clear();
+    }
 
 private:
     std::deque<std::pair<T, int>> m_items;

@@ -1,7 +1,7 @@
 #include "sim/SimCrypto.h"
 
 #include <QXmlStreamWriter>
-
+#include <ctime>
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/cms.h>
@@ -11,8 +11,6 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <ctime>
 
 namespace sim {
 
@@ -82,9 +80,10 @@ QString extensionText(X509_EXTENSION *ext)
         return QString::fromUtf8(bioBytes(out.get())).trimmed();
     const ASN1_OCTET_STRING *data = X509_EXTENSION_get_data(ext);
     const unsigned char *p = ASN1_STRING_get0_data(data);
-    std::unique_ptr<ASN1_TYPE, Deleter<ASN1_TYPE, ASN1_TYPE_free>> value(d2i_ASN1_TYPE(nullptr, &p, ASN1_STRING_length(data)));
-    if (value && value->type != V_ASN1_OBJECT && value->type != V_ASN1_SEQUENCE && value->type != V_ASN1_SET &&
-        value->type != V_ASN1_BOOLEAN && value->type != V_ASN1_NULL)
+    std::unique_ptr<ASN1_TYPE, Deleter<ASN1_TYPE, ASN1_TYPE_free>> value(
+        d2i_ASN1_TYPE(nullptr, &p, ASN1_STRING_length(data)));
+    if (value && value->type != V_ASN1_OBJECT && value->type != V_ASN1_SEQUENCE &&
+        value->type != V_ASN1_SET && value->type != V_ASN1_BOOLEAN && value->type != V_ASN1_NULL)
         return stringText(value->value.asn1_string);
     return hex(ASN1_STRING_get0_data(data), ASN1_STRING_length(data));
 }
@@ -122,7 +121,8 @@ std::unique_ptr<SimKey> SimKey::generate(const CertificateSpec &spec)
     if (!impl->key || !cert)
         return nullptr;
 
-    const QDateTime from = spec.notBefore.isValid() ? spec.notBefore : QDateTime::currentDateTimeUtc().addDays(-30);
+    const QDateTime from =
+        spec.notBefore.isValid() ? spec.notBefore : QDateTime::currentDateTimeUtc().addDays(-30);
     const QDateTime to = spec.notAfter.isValid() ? spec.notAfter : from.addYears(10);
     X509_set_version(cert, X509_VERSION_3);
     ASN1_INTEGER_set_int64(X509_get_serialNumber(cert), QDateTime::currentMSecsSinceEpoch());
@@ -156,7 +156,8 @@ std::unique_ptr<SimKey> SimKey::generate(const CertificateSpec &spec)
     }
     for (const auto &[oid, value] : spec.extensions) {
         ObjPtr object(OBJ_txt2obj(oid.toLatin1().constData(), 1));
-        std::unique_ptr<ASN1_UTF8STRING, Deleter<ASN1_UTF8STRING, ASN1_UTF8STRING_free>> text(ASN1_UTF8STRING_new());
+        std::unique_ptr<ASN1_UTF8STRING, Deleter<ASN1_UTF8STRING, ASN1_UTF8STRING_free>> text(
+            ASN1_UTF8STRING_new());
         const QByteArray utf8 = value.toUtf8();
         if (!object || !text || !ASN1_STRING_set(text.get(), utf8.constData(), int(utf8.size())))
             return nullptr;
@@ -188,7 +189,8 @@ std::unique_ptr<SimKey> SimKey::load(const QString &certificatePath, const QStri
     impl->certificate.reset(PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr));
     QByteArray pass = password; // OpenSSL wants a writable, NUL-terminated buffer
     impl->key.reset(PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, pass.data()));
-    if (!impl->certificate || !impl->key || X509_check_private_key(impl->certificate.get(), impl->key.get()) != 1)
+    if (!impl->certificate || !impl->key ||
+        X509_check_private_key(impl->certificate.get(), impl->key.get()) != 1)
         return nullptr;
     return std::unique_ptr<SimKey>(new SimKey(std::move(impl)));
 }
@@ -213,8 +215,9 @@ bool SimKey::save(const QString &certificatePath, const QString &keyPath, const 
         return false;
     const EVP_CIPHER *cipher = password.isEmpty() ? nullptr : EVP_aes_256_cbc();
     QByteArray pass = password;
-    return PEM_write_bio_PKCS8PrivateKey(keyBio.get(), m->key.get(), cipher, pass.isEmpty() ? nullptr : pass.data(),
-                                         int(pass.size()), nullptr, nullptr) == 1;
+    return PEM_write_bio_PKCS8PrivateKey(keyBio.get(), m->key.get(), cipher,
+                                         pass.isEmpty() ? nullptr : pass.data(), int(pass.size()), nullptr,
+                                         nullptr) == 1;
 }
 
 QByteArray SimKey::certificatePem() const

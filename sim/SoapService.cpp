@@ -33,7 +33,8 @@ const soap::Value &LoggedCall::param(const QString &name) const
 }
 
 Call::Call(const soap::OpDesc &op, std::vector<soap::Value> params, std::optional<soap::Value> header)
-    : result(soap::Value::defaultOf(op.result)), m_op(op), m_params(std::move(params)), m_header(std::move(header))
+    : result(soap::Value::defaultOf(op.result)), m_op(op), m_params(std::move(params)),
+      m_header(std::move(header))
 {
     if (op.result.kind == soap::Kind::Bool)
         result.b = true;
@@ -45,11 +46,18 @@ int Call::index(const QString &name) const
         if (m_op.params[k].name == name)
             return int(k);
     }
-    throw std::logic_error("operation " + m_op.name.toStdString() + " has no parameter " + name.toStdString());
+    throw std::logic_error("operation " + m_op.name.toStdString() + " has no parameter " +
+                           name.toStdString());
 }
 
-const soap::Value &Call::in(const QString &name) const { return m_params[size_t(index(name))]; }
-soap::Value &Call::out(const QString &name) { return m_params[size_t(index(name))]; }
+const soap::Value &Call::in(const QString &name) const
+{
+    return m_params[size_t(index(name))];
+}
+soap::Value &Call::out(const QString &name)
+{
+    return m_params[size_t(index(name))];
+}
 
 void Call::setError(std::int32_t code, const QString &msg)
 {
@@ -60,13 +68,21 @@ void Call::setError(std::int32_t code, const QString &msg)
 SoapService::SoapService(const soap::ServiceDesc &service, QString path, std::optional<soap::Part> headerType)
     : m_service(service), m_path(std::move(path)), m_headerType(std::move(headerType)),
       m_http([this](const HttpRequest &r) { return handle(r); })
+{}
+
+SoapService::~SoapService()
 {
+    m_http.stop();
 }
 
-SoapService::~SoapService() { m_http.stop(); }
-
-bool SoapService::start(quint16 port) { return m_http.start(port); }
-void SoapService::stop() { m_http.stop(); }
+bool SoapService::start(quint16 port)
+{
+    return m_http.start(port);
+}
+void SoapService::stop()
+{
+    m_http.stop();
+}
 
 void SoapService::on(const QString &operation, Handler handler)
 {

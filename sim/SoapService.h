@@ -33,13 +33,13 @@ struct Outcome
     std::map<QString, soap::Value> values; // io parameters (or "return") to answer with
     std::optional<std::int32_t> errCode;   // sets ErrCode/ErrMsg
     QString errMsg;
-    std::optional<QString> fault;           // answer a SOAP fault with this text
-    int httpStatus = 0;                     // answer this status with a non-SOAP body
+    std::optional<QString> fault; // answer a SOAP fault with this text
+    int httpStatus = 0;           // answer this status with a non-SOAP body
     QByteArray httpBody;
-    bool close = false;                     // drop the connection without answering
-    bool lost = false;                      // apply the call as usual, then drop the answer
+    bool close = false; // drop the connection without answering
+    bool lost = false;  // apply the call as usual, then drop the answer
     int delayMs = 0;
-    std::shared_ptr<HttpHold> hold;         // the answer waits until this is released
+    std::shared_ptr<HttpHold> hold; // the answer waits until this is released
 
     static Outcome error(std::int32_t code, QString msg)
     {
@@ -132,7 +132,7 @@ public:
     bool start(quint16 port = 0);
     void stop();
     QString baseUrl() const { return m_http.baseUrl(); } // "http://127.0.0.1:<port>"
-    QString url() const { return baseUrl() + m_path; }    // the service's endpoint
+    QString url() const { return baseUrl() + m_path; }   // the service's endpoint
     quint16 port() const { return m_http.port(); }
 
     void on(const QString &operation, Handler handler);

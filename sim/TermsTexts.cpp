@@ -39,14 +39,15 @@ QString TermsTexts::paymentWording(const TPaymentCondition &pc) const
         QString moments = name(QStringLiteral("GetPaymentMoments"), 0, 1, moment);
         if (moments.isEmpty())
             moments = QStringLiteral("момент %1").arg(moment);
-        const QString due = day == 1 ? QStringLiteral("в течение %1 банковских дней %2").arg(term).arg(moments)
-                                     : QStringLiteral("%1 %2").arg(moments, date(when));
+        const QString due = day == 1
+                                ? QStringLiteral("в течение %1 банковских дней %2").arg(term).arg(moments)
+                                : QStringLiteral("%1 %2").arg(moments, date(when));
         return QStringLiteral("%1 %2% %3").arg(what).arg(share).arg(due);
     };
     QStringList parts;
     if (pc.p_PREPAYMENT > 0)
-        parts << part(QStringLiteral("предоплата"), pc.p_PREPAYMENT, pc.p_PREPAYMENT_TERM, pc.p_PREPAYMENT_MOMENT,
-                      pc.p_PREPAYMENT_DAY, pc.p_PREPAYMENT_DATE);
+        parts << part(QStringLiteral("предоплата"), pc.p_PREPAYMENT, pc.p_PREPAYMENT_TERM,
+                      pc.p_PREPAYMENT_MOMENT, pc.p_PREPAYMENT_DAY, pc.p_PREPAYMENT_DATE);
     if (pc.p_DEFERRED_1 > 0)
         parts << part(QStringLiteral("отсрочка"), pc.p_DEFERRED_1, pc.p_DEFERRED_TERM_1, pc.p_DEFERRED_MOMENT,
                       pc.p_DEFERRED_DAY, pc.p_DEFERRED_DATE);

@@ -1,7 +1,7 @@
-#include "sim/SimTables.h"
 #include "sim/TradingServerSim.h"
 
 #include "platform/sys/DayCount.h"
+#include "sim/SimTables.h"
 #include "sim/TraderHeader.h"
 
 #include <QDateTime>
@@ -22,10 +22,9 @@ const std::map<QString, QString> &demoTables()
     static const std::map<QString, QString> t{
         {QStringLiteral("GetBuyerClients"),
          QStringLiteral("100234\tООО «Агро-Запад»\n100567\tОАО «Нива-Агро»\n100981\tКФХ «Колос»")},
-        {QStringLiteral("GetBranchesList"),
-         QStringLiteral("100234\t1\tФилиал в г. Бресте\n100234\t2\tФилиал в г. Пинске\n100567\t3\tГоловное предприятие")},
-        {QStringLiteral("GetIncotermDelivery"),
-         QStringLiteral("FCA\t1\nCPT\t2\nEXW\t3")},
+        {QStringLiteral("GetBranchesList"), QStringLiteral("100234\t1\tФилиал в г. Бресте\n100234\t2\tФилиал "
+                                                           "в г. Пинске\n100567\t3\tГоловное предприятие")},
+        {QStringLiteral("GetIncotermDelivery"), QStringLiteral("FCA\t1\nCPT\t2\nEXW\t3")},
         {QStringLiteral("GetFunds"), QStringLiteral("1\tСобственные средства\n2\tКредитные средства")},
         {QStringLiteral("GetNDS"), QStringLiteral("1\t0\tБез НДС\n2\t10\t10%\n3\t20\t20%")},
         {QStringLiteral("GetStepPrice"), QStringLiteral("0,5\n1\n5\n10")},
@@ -35,17 +34,16 @@ const std::map<QString, QString> &demoTables()
         {QStringLiteral("GetPaymentMoments"),
          QStringLiteral("1\tс даты заключения договора\t1\n2\tс даты поставки\t1\n3\tне позднее\t0")},
         // Id, name, volume, share kind (1 all prepaid, 2 part, 3 none), prepayment moment, deferred moment.
-        {QStringLiteral("GetPaymentConditions"),
-         QStringLiteral("1\tПредоплата\t1\t1\t1\t\n"
-                        "2\tПредоплата к дате\t1\t1\t3\t\n"
-                        "3\tЧастичная предоплата\t1\t2\t1\t2\n"
-                        "4\tЧастичная предоплата\t1\t2\t1\t3\n"
-                        "5\tЧастичная предоплата к дате\t1\t2\t3\t2\n"
-                        "6\tОтсрочка платежа\t1\t3\t\t2\n"
-                        "7\tОтсрочка платежа к дате\t1\t3\t\t3\n"
-                        "8\tПредоплата\t2\t1\t1\t\n"
-                        "9\tЧастичная предоплата\t2\t2\t1\t2\n"
-                        "10\tОтсрочка платежа\t2\t3\t\t2")},
+        {QStringLiteral("GetPaymentConditions"), QStringLiteral("1\tПредоплата\t1\t1\t1\t\n"
+                                                                "2\tПредоплата к дате\t1\t1\t3\t\n"
+                                                                "3\tЧастичная предоплата\t1\t2\t1\t2\n"
+                                                                "4\tЧастичная предоплата\t1\t2\t1\t3\n"
+                                                                "5\tЧастичная предоплата к дате\t1\t2\t3\t2\n"
+                                                                "6\tОтсрочка платежа\t1\t3\t\t2\n"
+                                                                "7\tОтсрочка платежа к дате\t1\t3\t\t3\n"
+                                                                "8\tПредоплата\t2\t1\t1\t\n"
+                                                                "9\tЧастичная предоплата\t2\t2\t1\t2\n"
+                                                                "10\tОтсрочка платежа\t2\t3\t\t2")},
         // Code, name, 1 when the start of delivery is a date to be entered.
         {QStringLiteral("GetDelivMethod"),
          QStringLiteral("1\tс даты заключения договора\t0\n2\tс даты оплаты\t0\n3\tс даты\t1")},
@@ -68,8 +66,9 @@ soap::Part TradingServerSim::traderHeaderPart()
 }
 
 TradingServerSim::TradingServerSim()
-    : SoapService(PolevodService(), QStringLiteral("/soap/IPolevod"), traderHeaderPart()), m_now(&exchangeNow),
-      m_cycle(demoCycle()), m_cycleStart(exchangeNow()), m_sessions(demoSessions()), m_tables(demoTables())
+    : SoapService(PolevodService(), QStringLiteral("/soap/IPolevod"), traderHeaderPart()),
+      m_now(&exchangeNow), m_cycle(demoCycle()), m_cycleStart(exchangeNow()), m_sessions(demoSessions()),
+      m_tables(demoTables())
 {
     install();
 }
@@ -90,7 +89,8 @@ void TradingServerSim::setCycle(std::vector<SimPeriod> periods, double startsAt)
 bool TradingServerSim::startAtPeriod(std::int32_t type, int seconds)
 {
     return locked([&] {
-        const auto first = std::find_if(m_cycle.begin(), m_cycle.end(), [&](const SimPeriod &p) { return p.type == type; });
+        const auto first =
+            std::find_if(m_cycle.begin(), m_cycle.end(), [&](const SimPeriod &p) { return p.type == type; });
         if (first == m_cycle.end())
             return false;
         std::rotate(m_cycle.begin(), first, m_cycle.end());
@@ -120,20 +120,82 @@ std::vector<SimSession> TradingServerSim::demoSessions()
     const QDate today = QDateTime::currentDateTimeUtc().addSecs(2 * 3600).date();
     const QString day = today.toString(QStringLiteral("dd.MM.yyyy"));
     std::vector<SimSession> s(4);
-    s[0] = {8812, 3, day, 42, 0, 1, 0, 1, QStringLiteral("Зерновые: пшеница, рожь, ячмень"), 15, QString(),
-            day + QStringLiteral(" 10:00:00"), day + QStringLiteral(" 18:00:00"), QStringLiteral("Торги"), 0, 1,
-            QStringLiteral("0,5"), 0, 0};
-    s[1] = {8813, 3, today.addDays(1).toString(QStringLiteral("dd.MM.yyyy")), 0, 0, 1, 4, 0,
-            QStringLiteral("Масличные культуры"), 14, QString(),
-            today.addDays(1).toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 10:00:00"), QString(),
-            QStringLiteral("Сформирована"), 4, 0, QStringLiteral("1"), 0, 0};
-    s[2] = {8790, 3, today.addDays(-1).toString(QStringLiteral("dd.MM.yyyy")), 37, 0, 1, 0, 1,
-            QStringLiteral("Зернобобовые"), 20, QString(),
-            today.addDays(-1).toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 10:00:00"), QString(),
-            QStringLiteral("Завершена"), 0, 0, QStringLiteral("0,5"), 0, 0};
-    s[3] = {8815, 3, day, 12, 0, 1, 4, 1, QStringLiteral("Продажа кукурузы (обратные торги)"), 24, QString(),
-            day + QStringLiteral(" 11:00:00"), day + QStringLiteral(" 17:00:00"), QStringLiteral("Торги"), 4, 1,
-            QStringLiteral("1"), 0, 0};
+    s[0] = {8812,
+            3,
+            day,
+            42,
+            0,
+            1,
+            0,
+            1,
+            QStringLiteral("Зерновые: пшеница, рожь, ячмень"),
+            15,
+            QString(),
+            day + QStringLiteral(" 10:00:00"),
+            day + QStringLiteral(" 18:00:00"),
+            QStringLiteral("Торги"),
+            0,
+            1,
+            QStringLiteral("0,5"),
+            0,
+            0};
+    s[1] = {8813,
+            3,
+            today.addDays(1).toString(QStringLiteral("dd.MM.yyyy")),
+            0,
+            0,
+            1,
+            4,
+            0,
+            QStringLiteral("Масличные культуры"),
+            14,
+            QString(),
+            today.addDays(1).toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 10:00:00"),
+            QString(),
+            QStringLiteral("Сформирована"),
+            4,
+            0,
+            QStringLiteral("1"),
+            0,
+            0};
+    s[2] = {8790,
+            3,
+            today.addDays(-1).toString(QStringLiteral("dd.MM.yyyy")),
+            37,
+            0,
+            1,
+            0,
+            1,
+            QStringLiteral("Зернобобовые"),
+            20,
+            QString(),
+            today.addDays(-1).toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 10:00:00"),
+            QString(),
+            QStringLiteral("Завершена"),
+            0,
+            0,
+            QStringLiteral("0,5"),
+            0,
+            0};
+    s[3] = {8815,
+            3,
+            day,
+            12,
+            0,
+            1,
+            4,
+            1,
+            QStringLiteral("Продажа кукурузы (обратные торги)"),
+            24,
+            QString(),
+            day + QStringLiteral(" 11:00:00"),
+            day + QStringLiteral(" 17:00:00"),
+            QStringLiteral("Торги"),
+            4,
+            1,
+            QStringLiteral("1"),
+            0,
+            0};
     return s;
 }
 
@@ -211,11 +273,26 @@ QString TradingServerSim::sessionsTable() const
 {
     QStringList rows;
     for (const SimSession &s : m_sessions) {
-        rows << row({QString::number(s.id), QString::number(s.section), s.dateReg, QString::number(s.countTraders),
-                     QString::number(s.stop), QString::number(s.typeMarket), QString::number(s.sessionType),
-                     QString::number(s.complete), s.name, QString::number(s.stage), s.bagsGroupBy, s.timeBegin,
-                     s.dateEndStage, s.stageName, QString::number(s.typeSession), QString::number(s.groupAnalogues),
-                     QString(), s.priceStep, QString::number(s.addressDeals), QString::number(s.cpNoOrganizer)});
+        rows << row({QString::number(s.id),
+                     QString::number(s.section),
+                     s.dateReg,
+                     QString::number(s.countTraders),
+                     QString::number(s.stop),
+                     QString::number(s.typeMarket),
+                     QString::number(s.sessionType),
+                     QString::number(s.complete),
+                     s.name,
+                     QString::number(s.stage),
+                     s.bagsGroupBy,
+                     s.timeBegin,
+                     s.dateEndStage,
+                     s.stageName,
+                     QString::number(s.typeSession),
+                     QString::number(s.groupAnalogues),
+                     QString(),
+                     s.priceStep,
+                     QString::number(s.addressDeals),
+                     QString::number(s.cpNoOrganizer)});
     }
     return rows.join(u'\n');
 }
@@ -227,8 +304,8 @@ void TradingServerSim::install()
     on(QStringLiteral("GetSalerBuyerState"), [this](Call &c) {
         TTraderHeader h = traderHeaderOf(c);
         h.ID_Naprav = m_naprav;
-        c.answerHeaders.push_back(
-            {QStringLiteral("TTraderHeader"), TTraderHeader::soapBinding().type(), TTraderHeader::soapBinding().toValue(h)});
+        c.answerHeaders.push_back({QStringLiteral("TTraderHeader"), TTraderHeader::soapBinding().type(),
+                                   TTraderHeader::soapBinding().toValue(h)});
     });
     on(QStringLiteral("GetPeriodState"), [this](Call &c) {
         TPeriodData p = periodAt(m_now());

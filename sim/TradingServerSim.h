@@ -19,7 +19,7 @@ struct SimSession
 {
     std::int32_t id = 0;
     std::int32_t section = 0;
-    QString dateReg;            // "dd.MM.yyyy"
+    QString dateReg; // "dd.MM.yyyy"
     std::int32_t countTraders = 0;
     std::int32_t stop = 0;
     std::int32_t typeMarket = 1;
@@ -28,7 +28,7 @@ struct SimSession
     QString name;
     std::int32_t stage = 15;
     QString bagsGroupBy;
-    QString timeBegin;          // regional date-time text
+    QString timeBegin; // regional date-time text
     QString dateEndStage;
     QString stageName;
     std::int32_t typeSession = 0;

@@ -10,7 +10,8 @@ UpdateSim::UpdateSim() : SoapService(UpdateSrvService(), QStringLiteral("/soap/I
         if (c.inString(QStringLiteral("strSoftwareID")).trimmed().isEmpty()) {
             code = cvError;
             msg = QStringLiteral("Не задан идентификатор приложения");
-        } else if (!m_version.isEmpty() && compareVersions(c.inString(QStringLiteral("strVersion")), m_version) < 0) {
+        } else if (!m_version.isEmpty() &&
+                   compareVersions(c.inString(QStringLiteral("strVersion")), m_version) < 0) {
             code = cvOutdated;
             msg = m_version;
         }

@@ -106,7 +106,8 @@ int main(int argc, char **argv)
     sim::LoginSim login;
     sim::NoticeSim notice;
     sim::DiscoverySim discovery;
-    for (sim::SoapService *s : std::initializer_list<sim::SoapService *>{&trading, &update, &login, &notice}) {
+    for (sim::SoapService *s :
+         std::initializer_list<sim::SoapService *>{&trading, &update, &login, &notice}) {
         if (!s->start()) {
             std::fprintf(stderr, "zernosim: cannot listen\n");
             return 1;

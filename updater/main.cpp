@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTimer>
-
 #include <chrono>
 #include <memory>
 
@@ -38,9 +37,12 @@ public:
             return r.defaultAnswer;
         switch (r.buttons) {
         case ui::Buttons::YesNo:
-        case ui::Buttons::YesNoCancel: return ui::Answer::Yes;
-        case ui::Buttons::RetryCancel: return ui::Answer::Retry;
-        default: return ui::Answer::Ok;
+        case ui::Buttons::YesNoCancel:
+            return ui::Answer::Yes;
+        case ui::Buttons::RetryCancel:
+            return ui::Answer::Retry;
+        default:
+            return ui::Answer::Ok;
         }
     }
 

@@ -20,7 +20,6 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -440,7 +439,8 @@ void TfmMain::WMDownloadProgress(const ui::WindowMessageEvent &m)
         btUpdate->setEnabled(true);
         prbDownload->hide();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

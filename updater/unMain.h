@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QStringList>
 #include <QWidget>
-
 #include <memory>
 #include <vector>
 
@@ -106,9 +105,9 @@ private:
     const unConstants::TTexts *FTexts = &unConstants::EnTexts;
 
     QLabel *FStatusPanel = nullptr;
-    std::unique_ptr<QFile> FLog; // open while an update runs
-    zd::WorkerHandle FDownload;   // the download the window waits for, if any
-    quint64 FDownloadSerial = 0;  // its number; every download gets a new one
+    std::unique_ptr<QFile> FLog;                  // open while an update runs
+    zd::WorkerHandle FDownload;                   // the download the window waits for, if any
+    quint64 FDownloadSerial = 0;                  // its number; every download gets a new one
     std::vector<std::shared_future<void>> FEnded; // ends of the downloads started, in order
     bool FLastDownloadOk = false;
     bool FShownOnce = false;

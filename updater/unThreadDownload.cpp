@@ -8,10 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <curl/curl.h>
-
 #include <chrono>
+#include <curl/curl.h>
 #include <mutex>
 
 namespace {
@@ -109,8 +107,8 @@ int onPrereq(void *userData, char *, char *, int, int)
 
 } // namespace
 
-TThreadDownload::TThreadDownload(QObject *window, quint64 serial, TDownloadParams params, FinishedHandler onFinished,
-                                 std::shared_future<void> predecessor)
+TThreadDownload::TThreadDownload(QObject *window, quint64 serial, TDownloadParams params,
+                                 FinishedHandler onFinished, std::shared_future<void> predecessor)
     : m_window(window), m_serial(serial), m_params(std::move(params)), m_onFinished(std::move(onFinished)),
       m_predecessor(std::move(predecessor)), m_endedFuture(m_ended.get_future().share())
 {
@@ -191,7 +189,8 @@ bool TThreadDownload::Download()
     const QByteArray url = m_params.url.toUtf8();
     const bool systemProxy = m_params.proxyServer.isEmpty();
     const QByteArray proxy =
-        (systemProxy ? zd::systemProxyAddress(zd::DesktopEnvironment::current()) : m_params.proxyServer).toUtf8();
+        (systemProxy ? zd::systemProxyAddress(zd::DesktopEnvironment::current()) : m_params.proxyServer)
+            .toUtf8();
     const QByteArray user = m_params.proxyUser.toUtf8();
     const QByteArray pass = m_params.proxyPass.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());

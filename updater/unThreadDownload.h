@@ -4,7 +4,6 @@
 #include "platform/ui/WindowMessages.h"
 
 #include <QString>
-
 #include <functional>
 #include <future>
 
@@ -14,7 +13,8 @@ class QObject;
 constexpr int WM_DOWNLOAD_PROGRESS = ui::WM_USER + 100;
 
 // WParam values of WM_DOWNLOAD_PROGRESS.
-enum TDownloadProgress : int {
+enum TDownloadProgress : int
+{
     dpBegin = 0,    // posted; LParam: expected size in bytes (0 when the server does not say)
     dpProgress = 1, // posted; LParam: bytes received so far
     dpFailed = 2,   // sent and waited for; LParam 0
@@ -27,8 +27,7 @@ class TDownloadMessage : public ui::WindowMessageEvent
 public:
     TDownloadMessage(quint64 download, qintptr wParam, qintptr lParam)
         : ui::WindowMessageEvent(WM_DOWNLOAD_PROGRESS, wParam, lParam), download(download)
-    {
-    }
+    {}
     const quint64 download;
 };
 
@@ -38,8 +37,8 @@ constexpr qint64 kMaxInstallerBytes = 1LL << 30; // 1 GiB
 
 struct TDownloadParams
 {
-    QString targetFile; // created afresh: whatever is in its place goes first, a link included
-    QString url;        // http or https, also for every redirect
+    QString targetFile;  // created afresh: whatever is in its place goes first, a link included
+    QString url;         // http or https, also for every redirect
     QString proxyServer; // empty: the system proxy (zd::systemProxyAddress)
     int proxyPort = 0;   // 0: the proxy's default port
     QString proxyUser;   // empty: no proxy authentication

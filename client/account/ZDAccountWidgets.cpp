@@ -5,7 +5,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PanelButton.h"
 
-ui::PanelButton *NewPanelButton(QWidget *AParent, const char *AName, const QString &ACaption, bool ALitWithFocus)
+ui::PanelButton *NewPanelButton(QWidget *AParent, const char *AName, const QString &ACaption,
+                                bool ALitWithFocus)
 {
     auto *b = new ui::PanelButton(ACaption, AParent, ui::PanelButton::Face::Flat);
     b->setObjectName(QString::fromLatin1(AName));

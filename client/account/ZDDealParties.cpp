@@ -21,8 +21,11 @@ TDealParties ReadDealParties(const QString &AFirms, const QString &ATraders)
             side->ClientInformation = firms.fieldString(r, 2);
             break;
         case 5:
-        case 6: side->Subdivision = firms.fieldString(r, 1); break;
-        default: break;
+        case 6:
+            side->Subdivision = firms.fieldString(r, 1);
+            break;
+        default:
+            break;
         }
     }
     const soap::TextTable traders(ATraders);

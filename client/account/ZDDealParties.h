@@ -7,12 +7,12 @@ struct TDealParties
 {
     struct Side
     {
-        QString RegNumber;      // the participant's registration number
-        QString Information;    // the participant
+        QString RegNumber;   // the participant's registration number
+        QString Information; // the participant
         QString ClientRegNumber;
         QString ClientInformation;
-        QString Subdivision;    // the structural subdivision
-        QString Trader;         // "name,  registration number"
+        QString Subdivision; // the structural subdivision
+        QString Trader;      // "name,  registration number"
     };
     Side Buyer;
     Side Seller;

@@ -17,7 +17,9 @@ std::vector<TDealFilterItem> DealFilterItems(const TSessionData &ASession, const
     if (ASession.s_IsAddressDeals == 1 && AHeader.ID_Naprav == 1 &&
         ASession.s_NameSession.toUpper().contains(QStringLiteral("МОЛО")))
         return {{QStringLiteral("Свои"), 1}, {QStringLiteral("Свои за государственные средства"), 4}};
-    return {{QStringLiteral("Все"), 0}, {QStringLiteral("Свои"), 1}, {QStringLiteral("За государственные средства"), 2}};
+    return {{QStringLiteral("Все"), 0},
+            {QStringLiteral("Свои"), 1},
+            {QStringLiteral("За государственные средства"), 2}};
 }
 
 std::vector<TDealFilterItem> DealAnalogFilterItems()
@@ -43,8 +45,8 @@ QString DealsSumText(double ASum, bool AFirstCurrency, const QString &ACurrencyT
     return AFirstCurrency ? amount + QStringLiteral(" BYN") : amount + u' ' + ACurrencyText;
 }
 
-TDealRowLook DealRowLook(const QVariant &AIdTraderBuy, const QVariant &AIdTraderSale, const TTraderHeader &AHeader,
-                         bool AFocused)
+TDealRowLook DealRowLook(const QVariant &AIdTraderBuy, const QVariant &AIdTraderSale,
+                         const TTraderHeader &AHeader, bool AFocused)
 {
     const QVariant &trader = AHeader.ID_Naprav == 2 ? AIdTraderSale : AIdTraderBuy;
     if (!trader.isValid())
@@ -71,10 +73,11 @@ TDealsDataModule::TDealsDataModule(const TScreenContext &AContext,
 
     FGetDealsThread = zd::startWorker<TGetDealsThread>(
         FEventGetDeals, *AContext.AppSettings, *AContext.SOAPHeader,
-        [this] { return TDealsParameters{FDealsType, FDealsCurrency, FDealsUnit}; },
-        [this](data::DataSet &deals, data::DataSet &units, std::int32_t count, double sumLotValue, double sumDeal) {
-            ReceiveDeals(deals, units, count, sumLotValue, sumDeal);
+        [this] {
+            return TDealsParameters{FDealsType, FDealsCurrency, FDealsUnit};
         },
+        [this](data::DataSet &deals, data::DataSet &units, std::int32_t count, double sumLotValue,
+               double sumDeal) { ReceiveDeals(deals, units, count, sumLotValue, sumDeal); },
         [this](int running) { FDealsIsRunning = running; },
         [this](const std::exception &e) { DealsThreadError(e); });
     FGetDealInfoThread = zd::startWorker<TGetDealInfoThread>(
@@ -95,7 +98,8 @@ void TDealsDataModule::UpdateDeals(std::int32_t AType, const QString &ACurrency,
     FDealsType = AType;
     FDealsCurrency = ACurrency == QLatin1String("0") ? QStringLiteral("000") : ACurrency;
     const int unit = cdsDealUnits.find(QStringLiteral("UnitName"), {AUnit}, Qt::CaseInsensitive);
-    FDealsUnit = unit >= 0 ? cdsDealUnits.valueAt(unit, cdsDealUnits.fieldIndex(kUnitID)).toString() : QString();
+    FDealsUnit =
+        unit >= 0 ? cdsDealUnits.valueAt(unit, cdsDealUnits.fieldIndex(kUnitID)).toString() : QString();
     FGetDealsThread.wake();
 }
 
@@ -219,7 +223,8 @@ void TDealsDataModule::PrepareDealAccountList(std::int32_t ABeginRow, std::int32
             record.p_ID_Deal = deal.IdDeal;
             if (!succeeded(caller.Call(&IPolevod::GetDealParamsByID, deal.IdDeal, record)))
                 continue;
-            const TDealReportFile file = BuildDealReport(firms, traders, record, AExcel, FOwnSOAPHeader.Session_ID);
+            const TDealReportFile file =
+                BuildDealReport(firms, traders, record, AExcel, FOwnSOAPHeader.Session_ID);
             if (file.OpenFailed && !notOpened.contains(file.Folder))
                 notOpened << file.Folder;
         }

@@ -50,8 +50,8 @@ enum class TDealRowLook
     Focused,
     OwnFocused
 };
-TDealRowLook DealRowLook(const QVariant &AIdTraderBuy, const QVariant &AIdTraderSale, const TTraderHeader &AHeader,
-                         bool AFocused);
+TDealRowLook DealRowLook(const QVariant &AIdTraderBuy, const QVariant &AIdTraderSale,
+                         const TTraderHeader &AHeader, bool AFocused);
 
 // The model of the deals screen: the deals of the session for the chosen filter, display
 // currency and unit, their count and totals, the units the volume total can be shown in, and the
@@ -88,7 +88,8 @@ public:
 
     // Whether the report covers a deal for this trader: a buyer's deals are those he bought, a
     // seller's those he sold, any other direction sees every deal.
-    static bool DealConcernsTrader(std::int32_t AIdTraderBuy, std::int32_t AIdTraderSale, const TTraderHeader &AHeader);
+    static bool DealConcernsTrader(std::int32_t AIdTraderBuy, std::int32_t AIdTraderSale,
+                                   const TTraderHeader &AHeader);
 
     // The workers' deliveries (main thread).
     void ReceiveDeals(data::DataSet &ADealsData, data::DataSet &ADealUnitsData, std::int32_t ADealsCount,

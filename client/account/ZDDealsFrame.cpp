@@ -37,9 +37,9 @@ constexpr int kRowHeight = 24;
 constexpr int kStripHeight = 68;
 
 // Styles of the list rows.
-const CellStyle kStyleMain{15658734, 1865518, true};          // the trader's own deal
-const CellStyle kStyle11{6956042, 16777215, true};            // the focused row
-const CellStyle kStyleMainSelected{6956042, 8454143, true};   // the focused row, an own deal
+const CellStyle kStyleMain{15658734, 1865518, true};        // the trader's own deal
+const CellStyle kStyle11{6956042, 16777215, true};          // the focused row
+const CellStyle kStyleMainSelected{6956042, 8454143, true}; // the focused row, an own deal
 
 template<class W> W *named(W *w, const char *name)
 {
@@ -181,7 +181,8 @@ TDealsFrame::TDealsFrame(QWidget *parent) : TScreen(parent)
     infoTop->addWidget(lblRegNumber, 1);
     infoTop->addWidget(btnCloseInfo);
     infoLayout->addWidget(pDealInfoTop);
-    SplitterClientInfoBottom = named(new QSplitter(Qt::Vertical, pMain3ClientInfo), "SplitterClientInfoBottom");
+    SplitterClientInfoBottom =
+        named(new QSplitter(Qt::Vertical, pMain3ClientInfo), "SplitterClientInfoBottom");
     SplitterClientInfoBottom->setChildrenCollapsible(false);
     infoLayout->addWidget(SplitterClientInfoBottom, 1);
     SplitterMain3ClientInfo->addWidget(pMain3ClientInfo);
@@ -195,8 +196,8 @@ TDealsFrame::TDealsFrame(QWidget *parent) : TScreen(parent)
     auto *buttons = new QVBoxLayout(gbDealsButton);
     buttons->setContentsMargins(6, 8, 6, 8);
     btnDealInfo = named(new QPushButton(QStringLiteral("О сделке"), gbDealsButton), "btnDealInfo");
-    btnCreateListDeal =
-        named(new QPushButton(QStringLiteral("О сделке в Excel формате"), gbDealsButton), "btnCreateListDeal");
+    btnCreateListDeal = named(new QPushButton(QStringLiteral("О сделке в Excel формате"), gbDealsButton),
+                              "btnCreateListDeal");
     buttons->addWidget(btnDealInfo);
     buttons->addWidget(btnCreateListDeal);
     rightLayout->addWidget(gbDealsButton);
@@ -254,12 +255,14 @@ void TDealsFrame::LayoutTopStrip()
     place(cbDealFilter, 8 + captions + 6, kRowTop, textWidth);
     lblDealFilter->resize(captions, kRowHeight);
     place(lblDealFilterAnalog, 8, kRowSecond, captions);
-    place(cbDealFilterAnalog, 8 + captions + 6, kRowSecond, fm.horizontalAdvance(QStringLiteral("Изменен товар")) + 40);
+    place(cbDealFilterAnalog, 8 + captions + 6, kRowSecond,
+          fm.horizontalAdvance(QStringLiteral("Изменен товар")) + 40);
     gbDealsFilter->setGeometry(gbDealsCount->geometry().right() + 1 + kGap, 2,
                                lblDealFilter->width() + cbDealFilter->width() + 20, height);
 
     // Currency and sum; unit and volume: captions, then the values.
-    const auto pairGroup = [&](QGroupBox *g, QLabel *l1, QWidget *w1, QLabel *l2, QWidget *w2, int valueWidth) {
+    const auto pairGroup = [&](QGroupBox *g, QLabel *l1, QWidget *w1, QLabel *l2, QWidget *w2,
+                               int valueWidth) {
         const int captionWidth = std::max(l1->width(), l2->width());
         place(l1, 8, kRowTop, captionWidth);
         place(w1, 8 + captionWidth + 6, kRowTop, valueWidth);
@@ -334,7 +337,8 @@ void TDealsFrame::BuildGrids()
     // A ten-digit goods code in the bold of the trader's own deals.
     QFont boldFont = font();
     boldFont.setBold(true);
-    list[4].minWidth = std::max(list[4].minWidth, QFontMetrics(boldFont).horizontalAdvance(QStringLiteral("0000000000")) + 10);
+    list[4].minWidth = std::max(list[4].minWidth,
+                                QFontMetrics(boldFont).horizontalAdvance(QStringLiteral("0000000000")) + 10);
     list[8].def.alignment = Qt::AlignRight | Qt::AlignVCenter;
     list[13].def.format = money;
     GridDeals = named(new DataGridView(&dm.cdsDeals, list, pMain3Client), "GridDeals");
@@ -347,10 +351,14 @@ void TDealsFrame::BuildGrids()
         const data::Record r = FDealsDataModule->cdsDeals.recordAt(row);
         switch (DealRowLook(r.value(QStringLiteral("IdTraderBuy")), r.value(QStringLiteral("IdTraderSale")),
                             *FOwnSOAPHeader, current)) {
-        case TDealRowLook::Own: return kStyleMain;
-        case TDealRowLook::Focused: return kStyle11;
-        case TDealRowLook::OwnFocused: return kStyleMainSelected;
-        case TDealRowLook::Normal: break;
+        case TDealRowLook::Own:
+            return kStyleMain;
+        case TDealRowLook::Focused:
+            return kStyle11;
+        case TDealRowLook::OwnFocused:
+            return kStyleMainSelected;
+        case TDealRowLook::Normal:
+            break;
         }
         return std::nullopt;
     });
@@ -388,7 +396,8 @@ void TDealsFrame::BuildGrids()
         row("GridDealsInfoAct", {act}),
         row("GridDealsInfoSumAct", {item("SumAct", QStringLiteral("Сумма НДС"))}),
         row("GridDealsInfoCost", {cost}),
-        row("GridDealsInfoMultiEditorUslPost", {item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
+        row("GridDealsInfoMultiEditorUslPost",
+            {item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
         row("GridDealsInfoUslOpl", {item("UslOpl", QStringLiteral("Условия оплаты"))}),
         row("GridDealsInfoSrokPost", {item("DeliveryPeriod", QStringLiteral("Срок поставки"))}),
         row("GridDealsInfoStandart", {item("Standart", QStringLiteral("Качество товара"))}),
@@ -396,7 +405,8 @@ void TDealsFrame::BuildGrids()
         row("GridDealsInfoNameFund", {item("NameFund", QStringLiteral("Источник финансирования"))}),
         row("GridDealsInfoLocation", {item("Location", QStringLiteral("Местонахождение"))}),
     };
-    GridDealsInfo = named(new ui::RecordGridView(&dm.cdsDealInfo, rows, SplitterClientInfoBottom), "GridDealsInfo");
+    GridDealsInfo =
+        named(new ui::RecordGridView(&dm.cdsDealInfo, rows, SplitterClientInfoBottom), "GridDealsInfo");
     GridDealsInfo->row(QStringLiteral("GridDealsInfoCodeClient"))->setVisible(false);
     GridDealsInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
@@ -406,15 +416,17 @@ void TDealsFrame::BuildGrids()
         column("GridCombinedDealsDBTableView1IdGood", "IdGood", QString(), 0, false),
         column("GridCombinedDealsDBTableView1NumLot", "NumLot", QStringLiteral("№"), 35),
         column("GridCombinedDealsDBTableView1NameGood", "NameGood", QStringLiteral("Наименование"), 200),
-        column("GridCombinedDealsDBTableView1Description", "Description", QStringLiteral("Характеристика товара"), 80),
+        column("GridCombinedDealsDBTableView1Description", "Description",
+               QStringLiteral("Характеристика товара"), 80),
         column("GridCombinedDealsDBTableView1CodeTNVED", "CodeTNVED", QStringLiteral("Код ТНВЭД"), 0, false),
         column("GridCombinedDealsDBTableView1Sort", "Sort", QStringLiteral("Сорт"), 42),
         column("GridCombinedDealsDBTableView1LotValue", "LotValue", QStringLiteral("Количество"), 60),
-        column("GridCombinedDealsDBTableView1StartPrice", "StartPrice", QStringLiteral("Стартовая цена"), 0, false),
+        column("GridCombinedDealsDBTableView1StartPrice", "StartPrice", QStringLiteral("Стартовая цена"), 0,
+               false),
         column("GridCombinedDealsDBTableView1CurPrice", "CurPrice", QStringLiteral("Цена (без НДС)"), 50),
         column("GridCombinedDealsDBTableView1SumAct", "SumAct", QStringLiteral("Сумма НДС"), 70),
-        column("GridCombinedDealsDBTableView1CostWithAct", "CostWithAct", QStringLiteral("Стоимость (с учётом НДС)"),
-               90),
+        column("GridCombinedDealsDBTableView1CostWithAct", "CostWithAct",
+               QStringLiteral("Стоимость (с учётом НДС)"), 90),
     };
     goods[3].minWidth = 200;
     goods[7].def.format = amountFormat(",0.####");
@@ -464,9 +476,11 @@ void TDealsFrame::RequestDeals()
 {
     if (!FDealsDataModule)
         return;
-    const std::int32_t type = DealsRequestType(cbDealFilter->currentData().toInt(), !cbDealFilterAnalog->isHidden(),
-                                               cbDealFilterAnalog->currentData().toInt());
-    FDealsDataModule->UpdateDeals(type, cbCurrencyDeals->currentData().toString(), lcbUnitDeals->currentText());
+    const std::int32_t type =
+        DealsRequestType(cbDealFilter->currentData().toInt(), !cbDealFilterAnalog->isHidden(),
+                         cbDealFilterAnalog->currentData().toInt());
+    FDealsDataModule->UpdateDeals(type, cbCurrencyDeals->currentData().toString(),
+                                  lcbUnitDeals->currentText());
 }
 
 void TDealsFrame::cbCurrencyDealsPropertiesChange()
@@ -501,7 +515,8 @@ void TDealsFrame::RefreshInterface()
 {
     TDealsDataModule &dm = *FDealsDataModule;
     pCountDeal->setText(QString::number(dm.FDealsCount));
-    ceSumDeal->setText(DealsSumText(dm.FSumDeal, cbCurrencyDeals->currentIndex() == 0, cbCurrencyDeals->currentText()));
+    ceSumDeal->setText(
+        DealsSumText(dm.FSumDeal, cbCurrencyDeals->currentIndex() == 0, cbCurrencyDeals->currentText()));
     ceSumLotValue->setText(zd::FormatFloat(QStringLiteral(",0.00"), dm.FSumLotValue, zd::regionalFormats()));
 
     // The unit list follows the data module's units; the unit in use is selected.
@@ -518,11 +533,13 @@ void TDealsFrame::RefreshInterface()
         if (!same) {
             lcbUnitDeals->clear();
             for (int i = 0; i < units.recordCount(); ++i)
-                lcbUnitDeals->addItem(units.valueAt(i, nameField).toString(), units.valueAt(i, idField).toString());
+                lcbUnitDeals->addItem(units.valueAt(i, nameField).toString(),
+                                      units.valueAt(i, idField).toString());
         }
-        lcbUnitDeals->setCurrentIndex(units.recordCount() == 1
-                                          ? 0
-                                          : lcbUnitDeals->findData(dm.FDealsUnit, Qt::UserRole, Qt::MatchFixedString));
+        lcbUnitDeals->setCurrentIndex(
+            units.recordCount() == 1
+                ? 0
+                : lcbUnitDeals->findData(dm.FDealsUnit, Qt::UserRole, Qt::MatchFixedString));
     }
     // A unit the program selects asks for the list like one the trader picks.
     if (lcbUnitDeals->currentText() != before)
@@ -536,14 +553,16 @@ void TDealsFrame::RefreshInterface()
     case TAnalogFilterShown::Shown:
         lblDealFilterAnalog->show();
         cbDealFilterAnalog->show();
-        gbDealsFilter->resize(cbDealFilterAnalog->x() + cbDealFilterAnalog->width() + 5, gbDealsFilter->height());
+        gbDealsFilter->resize(cbDealFilterAnalog->x() + cbDealFilterAnalog->width() + 5,
+                              gbDealsFilter->height());
         break;
     case TAnalogFilterShown::Hidden:
         lblDealFilterAnalog->hide();
         cbDealFilterAnalog->hide();
         gbDealsFilter->resize(lblDealFilter->width() + cbDealFilter->width() + 20, gbDealsFilter->height());
         break;
-    case TAnalogFilterShown::Unchanged: return;
+    case TAnalogFilterShown::Unchanged:
+        return;
     }
     gbCurrencyDeals->move(gbDealsFilter->x() + gbDealsFilter->width() + kGap, gbCurrencyDeals->y());
     gbUnitDeals->move(gbCurrencyDeals->x() + gbCurrencyDeals->width() + kGap, gbUnitDeals->y());
@@ -592,7 +611,8 @@ void TDealsFrame::GridDealsDBTableView1FocusedRecordChanged(int previous, int cu
 void TDealsFrame::RefreshDealInfo()
 {
     const data::DataSet &deals = FDealsDataModule->cdsDeals;
-    lblRegNumber->setText(deals.isEmpty() ? QString() : deals.fieldByName(QStringLiteral("RegNumber")).asString());
+    lblRegNumber->setText(deals.isEmpty() ? QString()
+                                          : deals.fieldByName(QStringLiteral("RegNumber")).asString());
 }
 
 void TDealsFrame::btnCreateListDealClick()

@@ -53,7 +53,8 @@ namespace {
 // report keeps the blanks the mask writes before the first digit, as the exchange's reports do.
 QString moneyText(double amount, const QString &currency)
 {
-    return zd::FormatFloat(GetCurrencyDisplayFormat(currency), amount, zd::regionalFormats()) + u' ' + currency;
+    return zd::FormatFloat(GetCurrencyDisplayFormat(currency), amount, zd::regionalFormats()) + u' ' +
+           currency;
 }
 
 class ReportSheet
@@ -72,14 +73,18 @@ public:
         try {
             m_sheet.setText(r.first, text, m_formats[kind]);
         } catch (const std::length_error &) {
-            throw zd::Exception(QStringLiteral("Сведения о сделке %1 не помещаются в ячейку листа (%2 символов)")
-                                    .arg(m_numDeal)
-                                    .arg(text.size()));
+            throw zd::Exception(
+                QStringLiteral("Сведения о сделке %1 не помещаются в ячейку листа (%2 символов)")
+                    .arg(m_numDeal)
+                    .arg(text.size()));
         }
         if (r.first != r.last)
             m_sheet.merge(r);
     }
-    void format(const char *cells, int kind) { m_sheet.setStyle(range(QString::fromLatin1(cells)), m_formats[kind]); }
+    void format(const char *cells, int kind)
+    {
+        m_sheet.setStyle(range(QString::fromLatin1(cells)), m_formats[kind]);
+    }
 
 private:
     Sheet &m_sheet;
@@ -95,7 +100,8 @@ QString clientValue(const QString &client, const QString &own, const QString &su
 
 } // namespace
 
-Workbook DealReportWorkbook(const TDealParties &AParties, const TDealInfo &d, std::int32_t ASession, const QDate &ADate)
+Workbook DealReportWorkbook(const TDealParties &AParties, const TDealInfo &d, std::int32_t ASession,
+                            const QDate &ADate)
 {
     Workbook book(QString::number(d.p_NUM_DEAL));
     Sheet &sh = book.sheet();
@@ -181,12 +187,13 @@ Workbook DealReportWorkbook(const TDealParties &AParties, const TDealInfo &d, st
     r.put("A20:J20", QStringLiteral("Срок поставки : ") + d.p_DELIVERY_PERIOD, 6);
     r.put("A21:K21", QStringLiteral("Дополнительные условия : ") + d.p_ADD_INFORMATION, 6);
     r.put("A22:K22", QStringLiteral("Источник финансирования : ") + d.p_NAME_FINANCE, 6);
-    r.put("A23:J23",
-          QStringLiteral("Совершенная биржевая сделка оформляется биржевым договором. Условия, содержащиеся в "
-                         "биржевом договоре, должны соответствовать  существу совершенной биржевой сделки. "),
-          5);
-    r.put("A25:J25", QStringLiteral("xx-код секции; dddddddd-дата торгов, nnn-порядковый номер регистрации сделки"),
-          6);
+    r.put(
+        "A23:J23",
+        QStringLiteral("Совершенная биржевая сделка оформляется биржевым договором. Условия, содержащиеся в "
+                       "биржевом договоре, должны соответствовать  существу совершенной биржевой сделки. "),
+        5);
+    r.put("A25:J25",
+          QStringLiteral("xx-код секции; dddddddd-дата торгов, nnn-порядковый номер регистрации сделки"), 6);
 
     sh.fitRowHeights(3, 21, 1.1); // rows 4 to 22
     return book;
@@ -194,12 +201,12 @@ Workbook DealReportWorkbook(const TDealParties &AParties, const TDealInfo &d, st
 
 QString DealReportFolder(const QString &ADocuments, const QDate &ADate, std::int32_t ASession)
 {
-    return ADocuments + u'/' + ADate.toString(QStringLiteral("yyyy.dd.MM")) + u'_' + QString::number(ASession) +
-           QStringLiteral("_Сельхозпродукция");
+    return ADocuments + u'/' + ADate.toString(QStringLiteral("yyyy.dd.MM")) + u'_' +
+           QString::number(ASession) + QStringLiteral("_Сельхозпродукция");
 }
 
-TDealReportFile BuildDealReport(const QString &AFirms, const QString &ATraders, const TDealInfo &ADeal, bool AExcel,
-                                std::int32_t ASession)
+TDealReportFile BuildDealReport(const QString &AFirms, const QString &ATraders, const TDealInfo &ADeal,
+                                bool AExcel, std::int32_t ASession)
 {
     const TDealParties parties = ReadDealParties(AFirms, ATraders);
     const QDate today = zd::Clock::instance().currentLocal().date();
@@ -223,7 +230,8 @@ TDealReportFile BuildDealReport(const QString &AFirms, const QString &ATraders, 
     // An earlier file of the deal that could not be replaced is not this report: it is not opened.
     if (AExcel && saved) {
         const QString folder = result.Folder;
-        result.OpenFailed = !zd::openDocument(file, nullptr, [folder](const QString &) { TellDealReportNotOpened(folder); });
+        result.OpenFailed =
+            !zd::openDocument(file, nullptr, [folder](const QString &) { TellDealReportNotOpened(folder); });
     }
     return result;
 }

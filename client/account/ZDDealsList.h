@@ -16,8 +16,8 @@
 void SetReportCellFormat(int AKind, zd::xls::Style &AFormat);
 
 // The workbook of one deal, written on `ADate`.
-zd::xls::Workbook DealReportWorkbook(const TDealParties &AParties, const TDealInfo &ADeal, std::int32_t ASession,
-                                     const QDate &ADate);
+zd::xls::Workbook DealReportWorkbook(const TDealParties &AParties, const TDealInfo &ADeal,
+                                     std::int32_t ASession, const QDate &ADate);
 
 // The folder of the reports of `ADate` and of the trading session: under `ADocuments`,
 // "yyyy.dd.mm_<session>_Сельхозпродукция".
@@ -35,8 +35,8 @@ struct TDealReportFile
 // through; a read-only file is kept); a failed save is shown in a box, which names a read-only
 // file, and the caller goes on. With AExcel the file written is opened with the program the
 // desktop associates with it; a failure to open is left to the caller, who tells it once per run.
-TDealReportFile BuildDealReport(const QString &AFirms, const QString &ATraders, const TDealInfo &ADeal, bool AExcel,
-                                std::int32_t ASession);
+TDealReportFile BuildDealReport(const QString &AFirms, const QString &ATraders, const TDealInfo &ADeal,
+                                bool AExcel, std::int32_t ASession);
 
 // Tells the trader that written reports could not be opened, and in which folders they are.
 void ShowDealReportsNotOpened(const QStringList &AFolders);

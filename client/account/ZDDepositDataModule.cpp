@@ -1,17 +1,19 @@
 #include "client/account/ZDDepositDataModule.h"
 
-TDepositDataModule::TDepositDataModule(const TTraderHeader &AOwnSoapHeader, const TAppSettings &AOwnAppSettings,
+TDepositDataModule::TDepositDataModule(const TTraderHeader &AOwnSoapHeader,
+                                       const TAppSettings &AOwnAppSettings,
                                        TCallBackErrorProcedire ACallBackErrorProcedire)
     : TOwnClientDataModule(AOwnSoapHeader, AOwnAppSettings, std::move(ACallBackErrorProcedire))
-{
-}
+{}
 
 QString TDepositDataModule::GetFirmsDeposit(std::int32_t ASessionID, const QString &AFirmName,
-                                            const QString &AClientName, std::int32_t APage, std::int32_t ACount)
+                                            const QString &AClientName, std::int32_t APage,
+                                            std::int32_t ACount)
 {
     return Guarded(QString(), [&] {
         QString response;
-        Caller().Request(&IPolevod::GetFirmDepositInfo, ASessionID, AFirmName, AClientName, APage, ACount, response);
+        Caller().Request(&IPolevod::GetFirmDepositInfo, ASessionID, AFirmName, AClientName, APage, ACount,
+                         response);
         return response;
     });
 }

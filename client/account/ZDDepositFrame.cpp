@@ -91,7 +91,8 @@ TDepositFrame::TDepositFrame(QWidget *parent) : TScreen(parent)
     for (QPushButton *b : {btnPreviousPage, btnNextPage})
         b->setFixedWidth(32);
     btnPreviousPage->hide();
-    for (QWidget *w : std::initializer_list<QWidget *>{lblCurFirm, btnPreviousPage, rpPanCurFirm, btnNextPage})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{lblCurFirm, btnPreviousPage, rpPanCurFirm, btnNextPage})
         gbCurFirm->layout()->addWidget(w);
 
     gbNumFirm = newGroup(pnDepositFilter, "gbNumFirm");
@@ -104,7 +105,8 @@ TDepositFrame::TDepositFrame(QWidget *parent) : TScreen(parent)
     lblFirmsCount = newLabel(gbNumberFirms, "lblFirmsCount", QStringLiteral("Выводить по"));
     cbFirmsCount = new QComboBox(gbNumberFirms);
     cbFirmsCount->setObjectName(QStringLiteral("cbFirmsCount"));
-    cbFirmsCount->addItems({QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("50"), QStringLiteral("60")});
+    cbFirmsCount->addItems(
+        {QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("50"), QStringLiteral("60")});
     cbFirmsCount->setCurrentIndex(0);
     gbNumberFirms->layout()->addWidget(lblFirmsCount);
     gbNumberFirms->layout()->addWidget(cbFirmsCount);
@@ -161,7 +163,8 @@ TDepositFrame::TDepositFrame(QWidget *parent) : TScreen(parent)
     buttons->setContentsMargins(3, 8, 3, 8);
     buttons->setSpacing(8);
     btnCurFirm = NewPanelButton(gbDepositButtons, "btnCurFirm", QStringLiteral("Включить контроль"), true);
-    btnAllFirm = NewPanelButton(gbDepositButtons, "btnAllFirm", QStringLiteral("Включить контроль всем"), true);
+    btnAllFirm =
+        NewPanelButton(gbDepositButtons, "btnAllFirm", QStringLiteral("Включить контроль всем"), true);
     for (QPushButton *b : {btnCurFirm, btnAllFirm}) {
         b->setMinimumHeight(40);
         b->setEnabled(false);
@@ -437,7 +440,8 @@ void TDepositFrame::sgFirmsResize()
 {
     const int width = sgFirms->width();
     const auto share = [width](double part) { return int(std::lround(width * part)); };
-    int widths[kDepositColumns] = {40, share(0.25), share(0.25), share(0.10), share(0.10), share(0.12), share(0.06), 0};
+    int widths[kDepositColumns] = {40,          share(0.25), share(0.25), share(0.10),
+                                   share(0.10), share(0.12), share(0.06), 0};
     const auto used = [&widths] {
         int sum = 0;
         for (int c = 0; c < kDepositColumns - 1; ++c)
@@ -446,7 +450,8 @@ void TDepositFrame::sgFirmsResize()
     };
     // The grid's own resize (its viewport) follows this filter: take the client width from its frame.
     const QScrollBar *bar = sgFirms->verticalScrollBar();
-    const int client = sgFirms->contentsRect().width() - (bar->isVisibleTo(sgFirms) ? bar->sizeHint().width() : 0);
+    const int client =
+        sgFirms->contentsRect().width() - (bar->isVisibleTo(sgFirms) ? bar->sizeHint().width() : 0);
     widths[kDepositColumns - 1] = client - used();
     // In a narrow window no header word is split: the participant and client columns give way.
     const QFontMetrics fm(sgFirms->horizontalHeader()->font());

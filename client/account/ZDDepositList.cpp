@@ -31,7 +31,8 @@ QString DepositControlMark(std::int32_t AIsNeedControlDeposit, const TFirmDeposi
     return AIsNeedControlDeposit != 0 && ARecord.State != 1 ? QStringLiteral("+") : QStringLiteral("-");
 }
 
-TDepositButtons DepositButtons(std::int32_t AIsNeedControlDeposit, const TFirmDepositInfo &ARecords, int AIndex)
+TDepositButtons DepositButtons(std::int32_t AIsNeedControlDeposit, const TFirmDepositInfo &ARecords,
+                               int AIndex)
 {
     TDepositButtons b;
     if (AIsNeedControlDeposit == 0) {
@@ -42,7 +43,7 @@ TDepositButtons DepositButtons(std::int32_t AIsNeedControlDeposit, const TFirmDe
     if (AIndex >= 0 && size_t(AIndex) < ARecords.size()) {
         b.CurFirmEnabled = true;
         b.CurFirmCaption = ARecords[size_t(AIndex)].State == 1 ? QStringLiteral("Включить контроль")
-                                                                : QStringLiteral("Отключить контроль");
+                                                               : QStringLiteral("Отключить контроль");
     }
     return b;
 }

@@ -49,7 +49,8 @@ struct TDepositButtons
     bool AllFirmEnabled = true;
     QString AllFirmCaption;
 };
-TDepositButtons DepositButtons(std::int32_t AIsNeedControlDeposit, const TFirmDepositInfo &ARecords, int AIndex);
+TDepositButtons DepositButtons(std::int32_t AIsNeedControlDeposit, const TFirmDepositInfo &ARecords,
+                               int AIndex);
 
 // Paging of the deposits list: the first row shown (`FRecordNumber`), the page number
 // (`FFrameNum`) and the rows per page (`FPageCount`), with the range text and the arrows that

@@ -73,7 +73,9 @@ void TGetDealInfoDataModuleThread::GetDealInfo(const TDealInfo &d)
     ds.empty();
     cdsCombinedDealsThread.empty();
     const bool single = d.p_COMBINED_LOT < 1;
-    const auto set = [&ds](const char *field, const QVariant &v) { ds.fieldByName(QLatin1String(field)).setValue(v); };
+    const auto set = [&ds](const char *field, const QVariant &v) {
+        ds.fieldByName(QLatin1String(field)).setValue(v);
+    };
     ds.append();
     set("NumDeal", d.p_NUM_DEAL);
     set("RegNumber", d.p_REG_NUMBER);
@@ -81,7 +83,8 @@ void TGetDealInfoDataModuleThread::GetDealInfo(const TDealInfo &d)
     set("AddInformation", d.p_ADD_INFORMATION);
     set("Standart", d.p_STANDART);
     set("Location", d.p_LOCATION);
-    set("NameGood", single ? QStringList{d.p_NAME_GOOD, d.p_WOOD, d.p_MARKA, d.p_SIZE_GOOD}.join(u' ') : d.p_NAME_GOOD);
+    set("NameGood",
+        single ? QStringList{d.p_NAME_GOOD, d.p_WOOD, d.p_MARKA, d.p_SIZE_GOOD}.join(u' ') : d.p_NAME_GOOD);
     set("CodeTNVED", d.p_CODE_TNVED);
     set("PriceReal", d.p_PRICE);
     set("Marka", d.p_MARKA);
@@ -123,7 +126,8 @@ void TGetDealInfoDataModuleThread::GetCombinedDeals(const QString &ACombinedDeal
         row.set("AddGood", row.intOr0(1));
         row.set("IdGood", row.intOr0(0));
         row.set("NumLot", r + 1);
-        row.set("NameGood", Joined({row.text(19), row.text(9), row.text(10), row.text(25)}, QStringLiteral(", ")));
+        row.set("NameGood",
+                Joined({row.text(19), row.text(9), row.text(10), row.text(25)}, QStringLiteral(", ")));
         row.set("Description", row.text(8));
         row.set("CodeTNVED", row.text(2));
         row.set("Sort", row.text(7));
@@ -137,14 +141,16 @@ void TGetDealInfoDataModuleThread::GetCombinedDeals(const QString &ACombinedDeal
     double rate = 0;
     const bool vatIsNumber = zd::TryStrToFloat(vat, rate, zd::regionalFormats());
     card.edit();
-    card.fieldByName(QStringLiteral("PriceReal")).setAsFloat(ColumnTotal(QStringLiteral("CurPrice"), goods, QStringLiteral("0"), code));
+    card.fieldByName(QStringLiteral("PriceReal"))
+        .setAsFloat(ColumnTotal(QStringLiteral("CurPrice"), goods, QStringLiteral("0"), code));
     card.fieldByName(QStringLiteral("SumAct"))
         .setAsString(vatIsNumber ? zd::FormatFloat(GetCurrencyDisplayFormat(code),
                                                    ColumnTotal(QStringLiteral("SumAct"), goods, vat, code),
                                                    zd::regionalFormats())
                                        .trimmed()
                                  : QStringLiteral("-"));
-    card.fieldByName(QStringLiteral("SumDeal")).setAsFloat(ColumnTotal(QStringLiteral("CostWithAct"), goods, vat, code));
+    card.fieldByName(QStringLiteral("SumDeal"))
+        .setAsFloat(ColumnTotal(QStringLiteral("CostWithAct"), goods, vat, code));
     card.post();
     goods.first();
 }

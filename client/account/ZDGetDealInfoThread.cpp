@@ -1,16 +1,17 @@
 #include "client/account/ZDGetDealInfoThread.h"
 
-TGetDealInfoThread::TGetDealInfoThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
-                                       const TTraderHeader &ASoapHeader, TDealIdFunction AIdDeal,
-                                       TCallBackGetDealInfoProcedure ACallBackGetDealInfoProcedure,
-                                       TCallBackThreadIsRunningProcedure ACallBackGetDealInfoIsRunningProcedure,
-                                       TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure)
+TGetDealInfoThread::TGetDealInfoThread(
+    std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
+    const TTraderHeader &ASoapHeader, TDealIdFunction AIdDeal,
+    TCallBackGetDealInfoProcedure ACallBackGetDealInfoProcedure,
+    TCallBackThreadIsRunningProcedure ACallBackGetDealInfoIsRunningProcedure,
+    TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure)
     : TTradingWorker(std::move(AEvent), TRetry::Never, AAppSettings, ASoapHeader,
-                     std::move(ACallBackGetDealInfoIsRunningProcedure), std::move(ACallBackErrorThreadProcedure)),
+                     std::move(ACallBackGetDealInfoIsRunningProcedure),
+                     std::move(ACallBackErrorThreadProcedure)),
       FIdDealOf(std::move(AIdDeal)), FCallBackGetDealInfoProcedure(std::move(ACallBackGetDealInfoProcedure)),
       FFormats(AAppSettings.FFormatSettings)
-{
-}
+{}
 
 void TGetDealInfoThread::SyncCopyParameters()
 {

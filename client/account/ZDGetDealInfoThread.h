@@ -7,7 +7,8 @@
 using TDealIdFunction = std::function<std::int32_t()>;
 
 // The card and the goods of its lot (the worker's datasets, copied by the receiver during the call).
-using TCallBackGetDealInfoProcedure = std::function<void(data::DataSet &ADealInfoData, data::DataSet &ACombinedDealsData)>;
+using TCallBackGetDealInfoProcedure =
+    std::function<void(data::DataSet &ADealInfoData, data::DataSet &ACombinedDealsData)>;
 
 // The deal card worker: the deal and the goods of its lot each time its event is set. Every
 // failure is reported at once. A request for no deal (an identifier of 0 or below) asks nothing

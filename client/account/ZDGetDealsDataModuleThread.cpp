@@ -61,7 +61,8 @@ void TGetDealsDataModuleThread::GetAllDeals(const QString &ADealsString, const z
         row.set("PriceReal", row.number(4));
         row.set("IdTraderBuy", row.intOr0(5));
         row.set("IdTraderSale", row.intOr0(6));
-        row.set("NameGood", baseGood < 1 ? Joined({row.text(7), row.text(15), row.text(16), row.text(17)}, QStringLiteral(" "))
+        row.set("NameGood", baseGood < 1 ? Joined({row.text(7), row.text(15), row.text(16), row.text(17)},
+                                                  QStringLiteral(" "))
                                          : row.text(7));
         row.set("CodeTNVED", row.text(8));
         row.set("SumDeal", row.number(9));

@@ -6,11 +6,11 @@ TGetDealsThread::TGetDealsThread(std::shared_ptr<zd::AutoResetEvent> AEvent, con
                                  TCallBackThreadIsRunningProcedure ACallBackGetDealsIsRunningProcedure,
                                  TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure)
     : TTradingWorker(std::move(AEvent), TRetry::HttpFiveTimes, AAppSettings, ASoapHeader,
-                     std::move(ACallBackGetDealsIsRunningProcedure), std::move(ACallBackErrorThreadProcedure)),
+                     std::move(ACallBackGetDealsIsRunningProcedure),
+                     std::move(ACallBackErrorThreadProcedure)),
       FParameters(std::move(AParameters)), FCallBackGetDealsProcedure(std::move(ACallBackGetDealsProcedure)),
       FFormats(AAppSettings.FFormatSettings)
-{
-}
+{}
 
 void TGetDealsThread::SyncCopyParameters()
 {
@@ -42,7 +42,7 @@ void TGetDealsThread::Requests()
 
     synchronize([this] {
         if (FCallBackGetDealsProcedure)
-            FCallBackGetDealsProcedure(FDataModule.cdsDealsThread, FDataModule.cdsDealUnitsThread, FLocalDealsCount,
-                                       FSumLotValue, FSumDeal);
+            FCallBackGetDealsProcedure(FDataModule.cdsDealsThread, FDataModule.cdsDealUnitsThread,
+                                       FLocalDealsCount, FSumLotValue, FSumDeal);
     });
 }

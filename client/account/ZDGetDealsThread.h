@@ -15,8 +15,9 @@ using TDealsParametersFunction = std::function<TDealsParameters()>;
 
 // The list and the units (the worker's datasets, copied by the receiver during the call), the
 // number of deals and the two totals.
-using TCallBackGetDealsProcedure = std::function<void(data::DataSet &ADealsData, data::DataSet &ADealUnitsData,
-                                                      std::int32_t ADealsCount, double ASumLotValue, double ASumDeal)>;
+using TCallBackGetDealsProcedure =
+    std::function<void(data::DataSet &ADealsData, data::DataSet &ADealUnitsData, std::int32_t ADealsCount,
+                       double ASumLotValue, double ASumDeal)>;
 
 // The deals list worker: the units, the count and totals and the list for the owner's filter each
 // time its event is set. HTTP-level failures are tried again five times, 5 s apart.

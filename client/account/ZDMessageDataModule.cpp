@@ -1,10 +1,10 @@
 #include "client/account/ZDMessageDataModule.h"
 
-TMessageDataModule::TMessageDataModule(const TTraderHeader &AOwnSoapHeader, const TAppSettings &AOwnAppSettings,
+TMessageDataModule::TMessageDataModule(const TTraderHeader &AOwnSoapHeader,
+                                       const TAppSettings &AOwnAppSettings,
                                        TCallBackErrorProcedire ACallBackErrorProcedire)
     : TOwnClientDataModule(AOwnSoapHeader, AOwnAppSettings, std::move(ACallBackErrorProcedire))
-{
-}
+{}
 
 QString TMessageDataModule::GetAllTraders()
 {

@@ -171,7 +171,8 @@ TMessageFrame::TMessageFrame(QWidget *parent) : TScreen(parent)
             [this](int c) { sgMessagesHeaderClick(c); });
     connect(sgTraders->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { sgTradersHeaderClick(c); });
-    connect(sgTraders, &QTableWidget::currentCellChanged, this, [this](int row) { sgTradersSelectCell(row); });
+    connect(sgTraders, &QTableWidget::currentCellChanged, this,
+            [this](int row) { sgTradersSelectCell(row); });
     connect(sgMessages, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { pmMessages->popup(sgMessages->viewport()->mapToGlobal(at)); });
     connect(mMessage, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -225,7 +226,8 @@ bool TMessageFrame::eventFilter(QObject *watched, QEvent *event)
 {
     // At the limit a typed character is dropped; deletions always work.
     if (watched == mMessage && event->type() == QEvent::KeyPress &&
-        mMessage->toPlainText().size() >= kMaxMessageLength && typesCharacter(static_cast<QKeyEvent *>(event)))
+        mMessage->toPlainText().size() >= kMaxMessageLength &&
+        typesCharacter(static_cast<QKeyEvent *>(event)))
         return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -256,8 +258,8 @@ void TMessageFrame::ArrangeByRole()
         chbSendAll->hide();
     }
     UpdateSendControls();
-    sgMessages->setHeaderTexts(
-        {QStringLiteral("От кого"), QStringLiteral("Кому"), QStringLiteral("Время"), QStringLiteral("Сообщение")});
+    sgMessages->setHeaderTexts({QStringLiteral("От кого"), QStringLiteral("Кому"), QStringLiteral("Время"),
+                                QStringLiteral("Сообщение")});
     sgMessages->setColumnWidth(0, 170);
     sgMessages->setColumnWidth(1, 170);
     sgMessages->setColumnWidth(2, 60);

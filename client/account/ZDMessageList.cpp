@@ -30,7 +30,8 @@ QString PrepareMessageText(const QString &AText)
         }
     }
     if (text.size() > kMaxMessageLength)
-        text.truncate(text[kMaxMessageLength - 1].isHighSurrogate() ? kMaxMessageLength - 1 : kMaxMessageLength);
+        text.truncate(text[kMaxMessageLength - 1].isHighSurrogate() ? kMaxMessageLength - 1
+                                                                    : kMaxMessageLength);
     return text;
 }
 
@@ -73,10 +74,14 @@ void TMessageBook::SetTraders(const QString &AAnswer)
 QString TMessageBook::TraderNameByID(std::int32_t AID) const
 {
     switch (AID) {
-    case -1: return QStringLiteral("Всем");
-    case -2: return QStringLiteral("Маклер");
-    case -3: return QStringLiteral("Система");
-    default: break;
+    case -1:
+        return QStringLiteral("Всем");
+    case -2:
+        return QStringLiteral("Маклер");
+    case -3:
+        return QStringLiteral("Система");
+    default:
+        break;
     }
     const QString id = QString::number(AID);
     for (const TMessageTrader &t : FTraders) {

@@ -28,11 +28,11 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QScrollBar>
-#include <QStyle>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTabWidget>
@@ -47,7 +47,10 @@ namespace {
 class TPageControl : public QTabWidget
 {
 public:
-    explicit TPageControl(QWidget *parent) : QTabWidget(parent), bar(new TColorTabBar(this)) { setTabBar(bar); }
+    explicit TPageControl(QWidget *parent) : QTabWidget(parent), bar(new TColorTabBar(this))
+    {
+        setTabBar(bar);
+    }
     TColorTabBar *bar;
 };
 
@@ -188,8 +191,8 @@ void TMainForm::FormCreate()
     m_dm.FSessionState.CargoCount = 0;
     setWindowTitle(s.FAppCaption);
 
-    TopFrame->InitialisationFrame(s, m_dm.FSOAPHeader, m_dm.FPeriodData, m_dm.FSessionData, m_dm.FSessionState,
-                                  [this](const std::exception &e) { TopFrameError(e); });
+    TopFrame->InitialisationFrame(s, m_dm.FSOAPHeader, m_dm.FPeriodData, m_dm.FSessionData,
+                                  m_dm.FSessionState, [this](const std::exception &e) { TopFrameError(e); });
     TScreenContext context;
     context.AppSettings = &s;
     context.SOAPHeader = &m_dm.FSOAPHeader;
@@ -259,12 +262,13 @@ void TMainForm::TopFrameError(const std::exception &e)
     if (dynamic_cast<const soap::SoapFault *>(&e)) {
         GlobalTimer->stop();
         ErrorStop = true;
-        ui::showMessage(zd::messageOf(e), QStringLiteral("Ошибка"), ui::Icon::Error, ui::Buttons::Ok, ui::Answer::None,
-                        this);
+        ui::showMessage(zd::messageOf(e), QStringLiteral("Ошибка"), ui::Icon::Error, ui::Buttons::Ok,
+                        ui::Answer::None, this);
         close();
         return;
     }
-    ui::showMessage(zd::messageOf(e), QStringLiteral("Ошибка"), ui::Icon::Error, ui::Buttons::Ok, ui::Answer::None, this);
+    ui::showMessage(zd::messageOf(e), QStringLiteral("Ошибка"), ui::Icon::Error, ui::Buttons::Ok,
+                    ui::Answer::None, this);
 }
 
 void TMainForm::StartGlobalTimer()
@@ -307,7 +311,8 @@ void TMainForm::GlobalTimerTimer()
     if (next < 9000)
         next = 9000;
     GlobalTimer->setInterval(next);
-    TopFrame->lblInterval->setText(TopFrame->lblInterval->text() + QStringLiteral(" / ") + QString::number(next));
+    TopFrame->lblInterval->setText(TopFrame->lblInterval->text() + QStringLiteral(" / ") +
+                                   QString::number(next));
     StartGlobalTimer();
 }
 
@@ -324,11 +329,20 @@ bool TMainForm::event(QEvent *e)
         const qintptr w = m->wParam;
         ui::guarded([&] {
             switch (msg) {
-            case WM_REFRESH_DATA: WMRefreshData(); break;
-            case WM_ERROR_STOP: WMErrorStop(); break;
-            case WM_SHOW_STATUS: WMShowStatus(w); break;
-            case WM_NEW_MESSAGES: WMNewMessages(w); break;
-            default: break;
+            case WM_REFRESH_DATA:
+                WMRefreshData();
+                break;
+            case WM_ERROR_STOP:
+                WMErrorStop();
+                break;
+            case WM_SHOW_STATUS:
+                WMShowStatus(w);
+                break;
+            case WM_NEW_MESSAGES:
+                WMNewMessages(w);
+                break;
+            default:
+                break;
             }
         });
         return true;
@@ -446,10 +460,17 @@ void TMainForm::WMErrorStop()
 void TMainForm::WMShowStatus(qintptr wParam)
 {
     switch (wParam) {
-    case 1: lblCurrentState->setText(QStringLiteral("Заявка скорректирована")); break;
-    case 2: lblCurrentState->setText(QStringLiteral("Заявка принята")); break;
-    case 3: lblCurrentState->setText(QStringLiteral("Встречная заявка принята")); break;
-    default: break;
+    case 1:
+        lblCurrentState->setText(QStringLiteral("Заявка скорректирована"));
+        break;
+    case 2:
+        lblCurrentState->setText(QStringLiteral("Заявка принята"));
+        break;
+    case 3:
+        lblCurrentState->setText(QStringLiteral("Встречная заявка принята"));
+        break;
+    default:
+        break;
     }
     TimerMessage->ensureRunning();
 }
@@ -526,9 +547,9 @@ void TMainForm::closeEvent(QCloseEvent *e)
     bool close = true;
     try {
         if (!ErrorStop) {
-            const ui::Answer a = ui::showMessage(QStringLiteral("Завершить программу?"),
-                                                 QStringLiteral("Завершение работы"), ui::Icon::Information,
-                                                 ui::Buttons::YesNo, ui::Answer::None, this);
+            const ui::Answer a =
+                ui::showMessage(QStringLiteral("Завершить программу?"), QStringLiteral("Завершение работы"),
+                                ui::Icon::Information, ui::Buttons::YesNo, ui::Answer::None, this);
             if (a == ui::Answer::Yes)
                 m_dm.LogOff();
             else

@@ -52,7 +52,8 @@ int main(int argc, char **argv)
             mainForm->show();
         }
         // The analogues and destination forms live for the whole run.
-        std::unique_ptr<TForm1> form1 = TForm1::CreateForm(dataModule->cdsGoodAnalog, dataModule->cdsCountry, mainForm.get());
+        std::unique_ptr<TForm1> form1 =
+            TForm1::CreateForm(dataModule->cdsGoodAnalog, dataModule->cdsCountry, mainForm.get());
         std::unique_ptr<TForm2> form2 = TForm2::CreateForm(mainForm.get());
         rc = app.exec();
         form2.reset();

@@ -84,8 +84,8 @@ TGlobalDataModule::TGlobalDataModule(const QString &exeName, TAccessComponents c
     add(cdsCargo, "CARGO_DELETE", FieldType::Integer);
     add(cdsCargo, "CARGO_VALUE_OLD", FieldType::Float);
     add(cdsCargo, "Num", FieldType::Integer);
-    for (const char *f : {"CodeTNVED", "NameGood", "Wood", "Marka", "Size_Good", "Sort", "standart", "packet", "EdIzm",
-                          "NameEdIzm", "NameEdIzmBuy", "NameCountry", "ID_COUNTRY", "CodeCountry"})
+    for (const char *f : {"CodeTNVED", "NameGood", "Wood", "Marka", "Size_Good", "Sort", "standart", "packet",
+                          "EdIzm", "NameEdIzm", "NameEdIzmBuy", "NameCountry", "ID_COUNTRY", "CodeCountry"})
         add(cdsGoodAnalog, f, FieldType::String, 400);
 
     if (Components.PathLoaderAgri) {
@@ -202,12 +202,16 @@ void TGlobalDataModule::RunChain()
     discovery.AllowSetProxy = s.FPathAllowSetProxy;
     discovery.MenuID = s.FPathMenuID;
     switch (s.FPathURLType) {
-    case 1: discovery.PathLoaderURLType = plLocal; break;
+    case 1:
+        discovery.PathLoaderURLType = plLocal;
+        break;
     case 2:
         discovery.PathLoaderURLType = plCustom;
         discovery.PathLoaderURL = splitQuoted(s.FPathURL);
         break;
-    default: discovery.PathLoaderURLType = plDefault; break;
+    default:
+        discovery.PathLoaderURLType = plDefault;
+        break;
     }
     discovery.Transport = s.Transport();
 
@@ -262,7 +266,8 @@ void TGlobalDataModule::RunChain()
     }
     // 10. Dictionaries, beside the main window.
     FGetIncotermsThread = zd::startWorker<TGetIncotermsThread>(
-        s, FSOAPHeader, FSessionData, FSessionState.SessionID, [this](const TReferenceData &d) { ReceiveReferenceData(d); },
+        s, FSOAPHeader, FSessionData, FSessionState.SessionID,
+        [this](const TReferenceData &d) { ReceiveReferenceData(d); },
         [this](const std::exception &e) { ReferenceDataError(e); });
 }
 
@@ -291,7 +296,8 @@ bool TGlobalDataModule::ConnectToSession()
         std::int32_t groupAnalogues = 0, section = 0, session = 0;
         const bool chosen = ChooseSession(
             sessions, *FAppSettings, FSessionData,
-            [this](QString &err, QString &list) { return GetSessions(err, list); }, groupAnalogues, section, session);
+            [this](QString &err, QString &list) { return GetSessions(err, list); }, groupAnalogues, section,
+            session);
         if (!chosen) {
             QString err;
             CheckError(ResetConnection(err), err);
@@ -353,7 +359,7 @@ bool TGlobalDataModule::LoadCurrencyList()
             if (code0 == previous)
                 continue;
             const QString letter = code0 == QLatin1String("000") ? QStringLiteral("Валюта сделки")
-                                                                   : t.fieldString(r, 1).toUpper();
+                                                                 : t.fieldString(r, 1).toUpper();
             const QString decimals = t.fieldString(r, 2);
             const QString flag = t.fieldString(r, 3);
             CurrencyList << code0 << letter << decimals << flag;

@@ -40,10 +40,11 @@ TErrorForm::TErrorForm(QWidget *parent) : QDialog(parent)
 
     MemoMsgWorning = new QPlainTextEdit(this);
     MemoMsgWorning->setObjectName(QStringLiteral("MemoMsgWorning"));
-    MemoMsgWorning->setPlainText(QStringLiteral("Связь с торговой системой отсутствует.\n"
-                                                "Проверьте подключен ли Интернет.\n"
-                                                "Для получения дополнительной информации позвоните маклеру или \n"
-                                                "в службу технической поддержки биржи."));
+    MemoMsgWorning->setPlainText(
+        QStringLiteral("Связь с торговой системой отсутствует.\n"
+                       "Проверьте подключен ли Интернет.\n"
+                       "Для получения дополнительной информации позвоните маклеру или \n"
+                       "в службу технической поддержки биржи."));
     MemoMsgWorning->setEnabled(false);
     MemoMsgWorning->setFrameShape(QFrame::NoFrame);
     MemoMsgWorning->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

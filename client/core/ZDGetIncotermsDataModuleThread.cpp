@@ -193,7 +193,8 @@ void TGetIncotermsDataModuleThread::GetOwnValutaFiltr(const QString &text)
         const QString code = t.fieldString(r, 0);
         if (any && code == last)
             return;
-        const QString name = code == QLatin1String("000") ? QStringLiteral("Валюта заявки") : t.fieldString(r, 1);
+        const QString name =
+            code == QLatin1String("000") ? QStringLiteral("Валюта заявки") : t.fieldString(r, 1);
         ds.append();
         ds.fieldByName(QStringLiteral("CodeVal")).setAsString(code);
         ds.fieldByName(QStringLiteral("NameVal")).setAsString(name);

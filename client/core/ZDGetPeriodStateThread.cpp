@@ -32,7 +32,8 @@ double TGetPeriodStateThread::RemainingTime(const TPeriodData &p)
 
 bool TGetPeriodStateThread::SpecialFirstPeriod(const TPeriodData &p)
 {
-    return p.per_Is_Special_Trading_Period == 1 && p.per_Number_Trading_Period == 1 && p.per_ID_Type_Period == 2;
+    return p.per_Is_Special_Trading_Period == 1 && p.per_Number_Trading_Period == 1 &&
+           p.per_ID_Type_Period == 2;
 }
 
 void TGetPeriodStateThread::Requests()

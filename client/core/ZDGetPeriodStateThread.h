@@ -19,8 +19,9 @@ public:
     // `AAwaitingServer`, when given, is true exactly while the worker waits for the server's
     // answers; the owner reads it on the main thread.
     TGetPeriodStateThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
-                          const TTraderHeader &ASoapHeader, TPeriodData &APeriodData, TSessionData &ASessionData,
-                          TSessionState &ASessionState, TCallBackSendPeriodDataProcedure ACallBackSendPeriodDataProcedure,
+                          const TTraderHeader &ASoapHeader, TPeriodData &APeriodData,
+                          TSessionData &ASessionData, TSessionState &ASessionState,
+                          TCallBackSendPeriodDataProcedure ACallBackSendPeriodDataProcedure,
                           TCallBackThreadIsRunningProcedure ACallBackThreadIsRunningProcedure,
                           TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure,
                           std::shared_ptr<std::atomic<bool>> AAwaitingServer = {});

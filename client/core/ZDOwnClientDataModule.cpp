@@ -2,7 +2,8 @@
 
 #include "client/core/ZDAppSettings.h"
 
-TOwnClientDataModule::TOwnClientDataModule(const TTraderHeader &AOwnSoapHeader, const TAppSettings &AOwnAppSettings,
+TOwnClientDataModule::TOwnClientDataModule(const TTraderHeader &AOwnSoapHeader,
+                                           const TAppSettings &AOwnAppSettings,
                                            TCallBackErrorProcedire ACallBackErrorProcedire)
     : FOwnSoapHeader(AOwnSoapHeader), FOwnAppSettings(AOwnAppSettings),
       FCallBackErrorProcedire(std::move(ACallBackErrorProcedire))

@@ -32,7 +32,8 @@ public:
 protected:
     // Runs `call`, which makes its requests with Caller(); after a SOAP fault it gives `onFault`.
     //
-    //   return Guarded(QString(), [&] { QString r; Caller().Request(&IPolevod::GetAllTraders, r); return r; });
+    //   return Guarded(QString(), [&] { QString r; Caller().Request(&IPolevod::GetAllTraders, r); return r;
+    //   });
     template<class R, class F> R Guarded(R onFault, F &&call)
     {
         try {

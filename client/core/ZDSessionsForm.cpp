@@ -1,7 +1,5 @@
 #include "client/core/ZDSessionsForm.h"
 
-#include "platform/ui/HoverLook.h"
-
 #include "client/core/ZDAppSettings.h"
 #include "client/polevod/PolevodIntf.h"
 #include "platform/data/DataSetModel.h"
@@ -75,9 +73,10 @@ TSessionsForm::TSessionsForm(const QString &sessions, QWidget *parent) : QDialog
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     // Pointing at a button recolours its text. The faces keep each text readable and an enabled
     // button apart from the one disabled look (a stylesheet here would cover that look).
-    ui::setHoverLook(btnOk, {data::tcolorFromRgb(184, 184, 184), 4539717, data::tcolorFromRgb(112, 112, 112), 0xFFFFFF});
-    ui::setHoverLook(btnCancel,
-                     {data::tcolorFromRgb(144, 144, 144), 0xFFFFFF, data::tcolorFromRgb(64, 64, 64), 7592185});
+    ui::setHoverLook(
+        btnOk, {data::tcolorFromRgb(184, 184, 184), 4539717, data::tcolorFromRgb(112, 112, 112), 0xFFFFFF});
+    ui::setHoverLook(
+        btnCancel, {data::tcolorFromRgb(144, 144, 144), 0xFFFFFF, data::tcolorFromRgb(64, 64, 64), 7592185});
     for (QPushButton *b : {btnOk, btnCancel})
         b->setMinimumSize(110, 28);
     btnOk->setDefault(true);
@@ -117,7 +116,8 @@ TSessionsForm::TSessionsForm(const QString &sessions, QWidget *parent) : QDialog
     GridSessions->horizontalHeader()->setSectionsMovable(false);
     GridSessions->verticalHeader()->hide();
     GridSessions->setWordWrap(true);
-    connect(GridSessions, &QTableView::doubleClicked, this, [this] { ui::guarded([this] { btnOkClick(); }); });
+    connect(GridSessions, &QTableView::doubleClicked, this,
+            [this] { ui::guarded([this] { btnOkClick(); }); });
 
     connect(btnOk, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -143,7 +143,6 @@ TSessionsForm::~TSessionsForm()
     GridSessions->setModel(nullptr);
 }
 
-
 void TSessionsForm::FillSessions(const QString &sessions)
 {
     cdsSetSessions.empty();
@@ -163,11 +162,15 @@ void TSessionsForm::FillSessions(const QString &sessions)
             if (!col.field)
                 continue;
             switch (col.type) {
-            case FieldType::Integer: values << t.intField(r, c); break;
+            case FieldType::Integer:
+                values << t.intField(r, c);
+                break;
             case FieldType::DateTime:
                 values << zd::StrToDateTimeDef(t.fieldString(r, c), 0, regional);
                 break;
-            default: values << t.fieldString(r, c); break;
+            default:
+                values << t.fieldString(r, c);
+                break;
             }
         }
         // The whole row is read before the record is appended, so a bad row adds nothing.
@@ -233,12 +236,13 @@ void TSessionsForm::btnOkClick()
     s.s_ID_Session_Type = asInt("IdSessionType");
     s.s_Complete = asInt("Complete");
     s.s_NameSession = cdsSetSessions.fieldByName(QStringLiteral("NameSession")).asString();
-    s.s_Date_Reg = std::trunc(
-        zd::StrToDate(cdsSetSessions.fieldByName(QStringLiteral("DateReg")).asString(), FAppSettings->FFormatSettings));
+    s.s_Date_Reg = std::trunc(zd::StrToDate(cdsSetSessions.fieldByName(QStringLiteral("DateReg")).asString(),
+                                            FAppSettings->FFormatSettings));
     s.s_IsAddressDeals = asInt("IsAddressDeals");
     s.s_IsCpNoOrg = asInt("IS_CP_NO_ORGANIZER");
-    s.s_Price_Step = zd::StrToFloat(cdsSetSessions.fieldByName(QStringLiteral("PRICE_STEP")).asString().trimmed(),
-                                    FAppSettings->FFormatSettings);
+    s.s_Price_Step =
+        zd::StrToFloat(cdsSetSessions.fieldByName(QStringLiteral("PRICE_STEP")).asString().trimmed(),
+                       FAppSettings->FFormatSettings);
 
     switch (s.s_ID_Stage_Session) {
     case 14:
@@ -247,10 +251,12 @@ void TSessionsForm::btnOkClick()
                         windowTitle(), ui::Icon::Information, ui::Buttons::Ok, ui::Answer::None, this);
         break;
     case 20:
-        ui::showMessage(QStringLiteral("Сессия завершина."), windowTitle(), ui::Icon::Information, ui::Buttons::Ok,
-                        ui::Answer::None, this);
+        ui::showMessage(QStringLiteral("Сессия завершина."), windowTitle(), ui::Icon::Information,
+                        ui::Buttons::Ok, ui::Answer::None, this);
         break;
-    default: accept(); break;
+    default:
+        accept();
+        break;
     }
 }
 

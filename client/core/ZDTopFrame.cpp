@@ -86,10 +86,12 @@ TTopFrame::TTopFrame(QWidget *parent) : QWidget(parent)
     lblNameNaprav->setFont(bold);
 
     gbNamePeriod = box(this, "gbNamePeriod", QRect(280, 62, 420, 28));
-    lblNamePeriod = label(gbNamePeriod, "lblNamePeriod", QStringLiteral("Период не определен"), QRect(8, 4, 404, 20));
+    lblNamePeriod =
+        label(gbNamePeriod, "lblNamePeriod", QStringLiteral("Период не определен"), QRect(8, 4, 404, 20));
     lblNamePeriod->setFont(bold);
-    lblAnalogPeriod = label(gbNamePeriod, "lblAnalogPeriod",
-                            QStringLiteral("Аналоги: особый порядок первого периода торгов"), QRect(8, 27, 404, 18));
+    lblAnalogPeriod =
+        label(gbNamePeriod, "lblAnalogPeriod",
+              QStringLiteral("Аналоги: особый порядок первого периода торгов"), QRect(8, 27, 404, 18));
 
     gbPeriodState = box(this, "gbPeriodState", QRect(710, 48, 130, 42));
     lblPeriodState = label(gbPeriodState, "lblPeriodState", QStringLiteral("..."), QRect(8, 12, 114, 22));
@@ -97,7 +99,8 @@ TTopFrame::TTopFrame(QWidget *parent) : QWidget(parent)
     lblPeriodState->setAlignment(Qt::AlignCenter);
 
     gbTime = box(this, "gbTime", QRect(850, 4, 140, 42));
-    lblNameExchangeTime = label(gbTime, "lblNameExchangeTime", QStringLiteral("Биржевое время"), QRect(8, 2, 124, 16));
+    lblNameExchangeTime =
+        label(gbTime, "lblNameExchangeTime", QStringLiteral("Биржевое время"), QRect(8, 2, 124, 16));
     lblExchangeTime = label(gbTime, "lblExchangeTime", FExchangeTimeText, QRect(8, 18, 124, 20));
     lblExchangeTime->setFont(bold);
     lblExchangeTime->setAlignment(Qt::AlignCenter);
@@ -136,9 +139,9 @@ void TTopFrame::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
 }
 
-void TTopFrame::InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &ASOAPHeader, TPeriodData &APeriodData,
-                                    TSessionData &ASessionData, TSessionState &ASessionState,
-                                    TErrorProcedure AErrorProcedure)
+void TTopFrame::InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &ASOAPHeader,
+                                    TPeriodData &APeriodData, TSessionData &ASessionData,
+                                    TSessionState &ASessionState, TErrorProcedure AErrorProcedure)
 {
     FOwnAppSettings = &AAppSettings;
     FOwnSOAPHeader = &ASOAPHeader;
@@ -153,8 +156,8 @@ void TTopFrame::InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &A
         [this](const std::exception &e) { PeriodStateError(e); }, FAwaitingServer);
 
     lblVersion->setText(lblVersion->text() + AAppSettings.FVersionString);
-    lblSessionName->setText(lblSessionName->text() + QStringLiteral("№") + QString::number(ASOAPHeader.Session_ID) +
-                            u' ' + ASessionData.s_NameSession);
+    lblSessionName->setText(lblSessionName->text() + QStringLiteral("№") +
+                            QString::number(ASOAPHeader.Session_ID) + u' ' + ASessionData.s_NameSession);
     if (ASOAPHeader.ID_Naprav == 1)
         lblNameNaprav->setText(QStringLiteral("П о к у п а т е л ь"));
     else if (ASOAPHeader.ID_Naprav == 2)
@@ -190,8 +193,8 @@ void TTopFrame::ReceivePeriodData()
     const TSessionData &s = *FOwnSessionData;
     ui::postMessage(parentWidget() ? window() : nullptr, WM_REFRESH_DATA);
 
-    const bool special = p.per_Is_Special_Trading_Period == 1 && p.per_Number_Trading_Period == 1 &&
-                         p.per_ID_Type_Period == 2;
+    const bool special =
+        p.per_Is_Special_Trading_Period == 1 && p.per_Number_Trading_Period == 1 && p.per_ID_Type_Period == 2;
     if (special && p.per_ID_State == 3) {
         gbNamePeriod->setGeometry(gbNamePeriod->x(), 37, gbNamePeriod->width(), 50);
         lblNamePeriod->setText(p.per_Name_Type_Period);
@@ -201,20 +204,40 @@ void TTopFrame::ReceivePeriodData()
     }
     if (s.s_IsCpNoOrg == 1) {
         switch (p.per_ID_Type_Period) {
-        case 1: lblNamePeriod->setText(QStringLiteral("Предторговый период")); break;
-        case 2: lblNamePeriod->setText(QStringLiteral("Закрытый период торгов")); break;
-        case 3: lblNamePeriod->setText(QStringLiteral("Период корректировки заявок")); break;
-        case 4: lblNamePeriod->setText(QStringLiteral("Период торгов и подведения итогов")); break;
-        default: break;
+        case 1:
+            lblNamePeriod->setText(QStringLiteral("Предторговый период"));
+            break;
+        case 2:
+            lblNamePeriod->setText(QStringLiteral("Закрытый период торгов"));
+            break;
+        case 3:
+            lblNamePeriod->setText(QStringLiteral("Период корректировки заявок"));
+            break;
+        case 4:
+            lblNamePeriod->setText(QStringLiteral("Период торгов и подведения итогов"));
+            break;
+        default:
+            break;
         }
     }
     switch (p.per_ID_State) {
-    case 0: lblPeriodState->setText(QStringLiteral("НЕ АКТИВЕН")); break;
-    case 1: lblPeriodState->setText(QStringLiteral("ОСТАНОВЛЕН")); break;
-    case 2: lblPeriodState->setText(QStringLiteral("ПАУЗА")); break;
-    case 3: lblPeriodState->setText(QStringLiteral("АКТИВЕН")); break;
-    case 4: lblPeriodState->setText(QStringLiteral("ЗАВЕРШЕН")); break;
-    default: break;
+    case 0:
+        lblPeriodState->setText(QStringLiteral("НЕ АКТИВЕН"));
+        break;
+    case 1:
+        lblPeriodState->setText(QStringLiteral("ОСТАНОВЛЕН"));
+        break;
+    case 2:
+        lblPeriodState->setText(QStringLiteral("ПАУЗА"));
+        break;
+    case 3:
+        lblPeriodState->setText(QStringLiteral("АКТИВЕН"));
+        break;
+    case 4:
+        lblPeriodState->setText(QStringLiteral("ЗАВЕРШЕН"));
+        break;
+    default:
+        break;
     }
     if (s.s_IsCpNoOrg == 1 && s.s_ID_Stage_Session == 25) {
         lblNamePeriod->setText(QStringLiteral("Период подтверждения сделок покупателями"));
@@ -231,9 +254,8 @@ void TTopFrame::ReceivePeriodData()
 void TTopFrame::TimeTimeTimer()
 {
     const TPeriodData &p = *FOwnPeriodData;
-    const double now = p.per_Cur_Time != 0
-                           ? GetExchangeNow() + FOwnAppSettings->FDeltaTime
-                           : zd::dayCountFromDateTime(zd::Clock::instance().currentLocal());
+    const double now = p.per_Cur_Time != 0 ? GetExchangeNow() + FOwnAppSettings->FDeltaTime
+                                           : zd::dayCountFromDateTime(zd::Clock::instance().currentLocal());
     FExchangeTimeText = clockText(now, zd::regionalFormats());
     lblExchangeTime->setText(FExchangeTimeText);
 
@@ -256,6 +278,8 @@ void TTopFrame::TimeTimeTimer()
         RunOutTimer->stop();
         lblRemaindTime->setText(QStringLiteral("00:00:00"));
         break;
-    default: RunOutTimer->stop(); break;
+    default:
+        RunOutTimer->stop();
+        break;
     }
 }

@@ -28,7 +28,8 @@ public:
     ~TTopFrame() override;
 
     void InitialisationFrame(TAppSettings &AAppSettings, TTraderHeader &ASOAPHeader, TPeriodData &APeriodData,
-                             TSessionData &ASessionData, TSessionState &ASessionState, TErrorProcedure AErrorProcedure);
+                             TSessionData &ASessionData, TSessionState &ASessionState,
+                             TErrorProcedure AErrorProcedure);
 
     // The worker's callbacks (main thread).
     void ReceivePeriodData();

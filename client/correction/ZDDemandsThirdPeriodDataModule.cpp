@@ -8,7 +8,8 @@
 using namespace demand_shapes;
 
 TDemandsThirdPeriodDataModule::TDemandsThirdPeriodDataModule(const TScreenContext &AContext,
-                                                             TDemandsGlobalData AGlobal, TDemandsCallbacks ACallbacks)
+                                                             TDemandsGlobalData AGlobal,
+                                                             TDemandsCallbacks ACallbacks)
     : TDemandsDataModuleBase(AContext, AGlobal, std::move(ACallbacks), TDemandScreen::Corrections)
 {
     demand_shapes::DefineGoodAnalog(cdsGoodAnalog);
@@ -51,7 +52,8 @@ void TDemandsThirdPeriodDataModule::GetDemandInfoProcedure(data::DataSet &ADeman
     if (SentCardArrived() && FCallBacks.LockInterface)
         FCallBacks.LockInterface(false);
     if (FCallBacks.SetPriceStep)
-        FCallBacks.SetPriceStep(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue), Text(FCard, Card::Valuta), true);
+        FCallBacks.SetPriceStep(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
+                                Text(FCard, Card::Valuta), true);
 }
 
 void TDemandsThirdPeriodDataModule::GetAlterDemandsProcedure(data::DataSet &AAlterDemandsData)
@@ -60,9 +62,9 @@ void TDemandsThirdPeriodDataModule::GetAlterDemandsProcedure(data::DataSet &AAlt
     UpdateAlterDemandThirdInfo();
 }
 
-void TDemandsThirdPeriodDataModule::GetAlterDemandInfoProcedure(data::DataSet &AAlterCombinedDemandData,
-                                                                const TPaymentCondition &AAlterPaymentCondition,
-                                                                const TDeliveryPeriod &AAlterDeliveryPeriod)
+void TDemandsThirdPeriodDataModule::GetAlterDemandInfoProcedure(
+    data::DataSet &AAlterCombinedDemandData, const TPaymentCondition &AAlterPaymentCondition,
+    const TDeliveryPeriod &AAlterDeliveryPeriod)
 {
     TakeAlterRows(AAlterCombinedDemandData);
     FAlterPaymentConditionThird = AAlterPaymentCondition;
@@ -146,7 +148,8 @@ void TDemandsThirdPeriodDataModule::SetCurPriceAlter()
 bool TDemandsThirdPeriodDataModule::ApplyAlterDemand()
 {
     // Only the terms of the counter demand the trader looks at may be taken over.
-    if (FQueue.isEmpty() || FCard.isEmpty() || FAlterDeliveredFor < 1 || FAlterDeliveredFor != Int(FQueue, Queue::IdDemand))
+    if (FQueue.isEmpty() || FCard.isEmpty() || FAlterDeliveredFor < 1 ||
+        FAlterDeliveredFor != Int(FQueue, Queue::IdDemand))
         return false;
     const data::HandlerDetach card = FCard.field(Card::LotValue).detachOnChange();
     const data::HandlerDetach price = FLotRows.field(Rows::CurPrice).detachOnChange();
@@ -159,7 +162,8 @@ bool TDemandsThirdPeriodDataModule::ApplyAlterDemand()
     Set(FCard, Card::Cost, Float(FQueue, Queue::Cost));
     for (const auto &[to, from] :
          {std::pair{&Card::Valuta, &Queue::Valuta}, std::pair{&Card::Location, &Queue::Location},
-          std::pair{&Card::IdUslPost, &Queue::IdUslPost}, std::pair{&Card::DeliveryCondition, &Queue::DeliveryCondition},
+          std::pair{&Card::IdUslPost, &Queue::IdUslPost},
+          std::pair{&Card::DeliveryCondition, &Queue::DeliveryCondition},
           std::pair{&Card::UslOpl, &Queue::UslOpl}, std::pair{&Card::DeliveryPeriod, &Queue::DeliveryPeriod},
           std::pair{&Card::ActValue, &Queue::ActValue}, std::pair{&Card::CodeCountry, &Queue::CodeCountry}})
         Set(FCard, *to, Text(FQueue, *from));
@@ -213,7 +217,8 @@ bool TDemandsThirdPeriodDataModule::CheckDemandBeforAdd()
 
 bool TDemandsThirdPeriodDataModule::CheckLotValueByGoods(QString &AErrorMsg)
 {
-    return TDemandsDataModuleBase::CheckLotValueByGoods(Rows::CurPrice, QStringLiteral("Текущая цена"), AErrorMsg);
+    return TDemandsDataModuleBase::CheckLotValueByGoods(Rows::CurPrice, QStringLiteral("Текущая цена"),
+                                                        AErrorMsg);
 }
 
 bool TDemandsThirdPeriodDataModule::ChechDemandOnNull()
@@ -254,9 +259,8 @@ void TDemandsThirdPeriodDataModule::UpdateEditDemand(const QString &AActValue)
     SendEnded();
 }
 
-void TDemandsThirdPeriodDataModule::DecideOnCounterDemand(bool (IPolevod::*AOperation)(std::int32_t, QString &,
-                                                                                         std::int32_t &),
-                                                          std::int32_t id)
+void TDemandsThirdPeriodDataModule::DecideOnCounterDemand(
+    bool (IPolevod::*AOperation)(std::int32_t, QString &, std::int32_t &), std::int32_t id)
 {
     // Without a counter demand there is nothing to decide on.
     if (id < 1)

@@ -94,7 +94,6 @@ public:
     data::DataSet cdsGoodAnalog{QStringLiteral("cdsGoodAnalog")};
     data::DataSet cdsGoodOriginal{QStringLiteral("cdsGoodOriginal")};
 
-
     // The terms of the own card (the terms dialogs hand theirs here) and copies of the shown
     // counter demand's terms, which ApplyAlterDemand takes over.
     TPaymentCondition FAlterPaymentConditionThird;
@@ -116,8 +115,8 @@ private:
     void DecideOnCounterDemand(bool (IPolevod::*AOperation)(std::int32_t, QString &, std::int32_t &),
                                std::int32_t id);
     // A goods list (analogues or the original good) of the list lot into `ds`.
-    bool ReadGoods(bool (IPolevod::*AOperation)(std::int32_t, std::int32_t, std::int32_t, std::int32_t, QString &,
-                                                QString &, std::int32_t &),
+    bool ReadGoods(bool (IPolevod::*AOperation)(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                                QString &, QString &, std::int32_t &),
                    data::DataSet &ds, const std::function<void(const soap::TextTable &, int)> &AMore);
     void ReportFailure(const std::exception &e);
 

@@ -6,9 +6,9 @@
 #include "client/misc/ZDMisc.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/DataGridView.h"
-#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/FormParts.h"
+#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
 #include "platform/ui/SendGuard.h"
@@ -72,7 +72,8 @@ const QString kRejected = QStringLiteral("Отклонена");
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TDemandsThirdPeriodFrame::TDemandsThirdPeriodFrame(QWidget *parent) : TDemandsFrameBase(Names(), ListOptions(), parent)
+TDemandsThirdPeriodFrame::TDemandsThirdPeriodFrame(QWidget *parent)
+    : TDemandsFrameBase(Names(), ListOptions(), parent)
 {
     setObjectName(QStringLiteral("DemandsThirdPeriodFrame"));
     BuildRightPanel();
@@ -96,7 +97,8 @@ TDemandsThirdPeriodFrame::~TDemandsThirdPeriodFrame()
 
 void TDemandsThirdPeriodFrame::BuildRightPanel()
 {
-    btnCrossThirdInfoDemand = AddDemandButton("btnCrossThirdInfoDemand", QStringLiteral("Очередь встречных заявок"));
+    btnCrossThirdInfoDemand =
+        AddDemandButton("btnCrossThirdInfoDemand", QStringLiteral("Очередь встречных заявок"));
     btnThirdEditDemand = AddDemandButton("btnThirdEditDemand", QStringLiteral("Скорректировать"));
     btnThirdGoodAnalog = AddDemandButton("btnThirdGoodAnalog", QStringLiteral("Просмотреть аналоги"));
     gbDemandButtons->layout()->addWidget(cxBtnObserved);
@@ -157,8 +159,8 @@ void TDemandsThirdPeriodFrame::BuildCardPanel()
     atl->setContentsMargins(6, 4, 2, 4);
     atl->addWidget(caption(QStringLiteral("    Встречная"), alterTop), 1);
     left->addWidget(alterTop);
-    btnAlterDemandApply = SideButton(QStringLiteral("btnAlterDemandApply"), QStringLiteral("Принять условия встречной заявки"),
-                                     pnlDemandAlter);
+    btnAlterDemandApply = SideButton(QStringLiteral("btnAlterDemandApply"),
+                                     QStringLiteral("Принять условия встречной заявки"), pnlDemandAlter);
     btnAlterDemandApply->setMinimumHeight(30);
     left->addWidget(btnAlterDemandApply);
     onClick(btnAlterDemandApply, this, [this] { btnAlterDemandApplyClick(); });
@@ -178,7 +180,8 @@ void TDemandsThirdPeriodFrame::BuildCardPanel()
     otl->addWidget(btnCloseInfoAlter);
     right->addWidget(ownTop);
     onClick(btnCloseInfoAlter, this, [this] { btnThirdEditDemandClick(); });
-    btnCorrectDemandInfo = SideButton(QStringLiteral("btnCorrectDemandInfo"), QStringLiteral("Скорректировать"), pnlDemandOwn);
+    btnCorrectDemandInfo =
+        SideButton(QStringLiteral("btnCorrectDemandInfo"), QStringLiteral("Скорректировать"), pnlDemandOwn);
     btnCorrectDemandInfo->setMinimumHeight(30);
     right->addWidget(btnCorrectDemandInfo);
     onClick(btnCorrectDemandInfo, this, [this] { btnCorrectDemandInfoClick(); });
@@ -222,19 +225,24 @@ void TDemandsThirdPeriodFrame::BuildCardPanel()
     erForVerticalGridSpinPrice->setMaximum(999999999999.0001);
     erForVerticalGridSpinPrice->setOnStep([this](int d) { OnButtonClickHandler(d); });
     erForVerticalGridAct = cxEditRepository->add(K::List, QStringLiteral("erForVerticalGridAct"));
-    erForVerticalGridLookupIdUslPost = cxEditRepository->add(K::List, QStringLiteral("erForVerticalGridLookupIdUslPost"));
-    erForVerticalGridLookupComboBoxDeliv = cxEditRepository->add(K::List, QStringLiteral("erForVerticalGridLookupComboBoxDeliv"));
+    erForVerticalGridLookupIdUslPost =
+        cxEditRepository->add(K::List, QStringLiteral("erForVerticalGridLookupIdUslPost"));
+    erForVerticalGridLookupComboBoxDeliv =
+        cxEditRepository->add(K::List, QStringLiteral("erForVerticalGridLookupComboBoxDeliv"));
     erForVerticalGridTextDeliv = cxEditRepository->add(K::List, QStringLiteral("erForVerticalGridTextDeliv"));
     erForVerticalGridTextDeliv->setFreeText(true);
     erForVerticalGridCurrency = cxEditRepository->add(K::List, QStringLiteral("erForVerticalGridCurrency"));
     erForVerticalGridLocation = cxEditRepository->add(K::List, QStringLiteral("erForVerticalGridLocation"));
     erForVerticalGridLocation->setFreeText(true);
     erForVerticalGridUslOpl = cxEditRepository->add(K::ButtonText, QStringLiteral("erForVerticalGridUslOpl"));
-    erForVerticalGridSrokPost = cxEditRepository->add(K::ButtonText, QStringLiteral("erForVerticalGridSrokPost"));
-    erForVerticalGridNameGood = cxEditRepository->add(K::ButtonText, QStringLiteral("erForVerticalGridNameGood"));
+    erForVerticalGridSrokPost =
+        cxEditRepository->add(K::ButtonText, QStringLiteral("erForVerticalGridSrokPost"));
+    erForVerticalGridNameGood =
+        cxEditRepository->add(K::ButtonText, QStringLiteral("erForVerticalGridNameGood"));
     erForVerticalGridUslOpl->setOnClick([this](int) { GridDemandInfoUslOplEditPropertiesButtonClick(); });
     erForVerticalGridSrokPost->setOnClick([this](int) { GridDemandInfoSrokPostEditPropertiesButtonClick(); });
-    erForVerticalGridNameGood->setOnClick([this](int) { GridDemandThirdInfoNameGoodEditPropertiesButtonClick(); });
+    erForVerticalGridNameGood->setOnClick(
+        [this](int) { GridDemandThirdInfoNameGoodEditPropertiesButtonClick(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -301,12 +309,13 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     const TSharedData &g = Shared();
 
     // The own card.
-    GridDemandThirdInfo = new ui::RecordGridView(
-        &m.FCard,
-        OwnCardRows(QStringLiteral("GridDemandThirdInfo"), m.FUslPostLink,
-                    {QStringLiteral("PriceOffer"), QStringLiteral("NameGoodSAler"), QStringLiteral("GoodAnalog"),
-                     QStringLiteral("NameBuyAdr"), QStringLiteral("DBMultiEditorRow1")}),
-        pnlDemandOwn);
+    GridDemandThirdInfo =
+        new ui::RecordGridView(&m.FCard,
+                               OwnCardRows(QStringLiteral("GridDemandThirdInfo"), m.FUslPostLink,
+                                           {QStringLiteral("PriceOffer"), QStringLiteral("NameGoodSAler"),
+                                            QStringLiteral("GoodAnalog"), QStringLiteral("NameBuyAdr"),
+                                            QStringLiteral("DBMultiEditorRow1")}),
+                               pnlDemandOwn);
     GridDemandThirdInfo->setObjectName(QStringLiteral("GridDemandThirdInfo"));
     static_cast<QVBoxLayout *>(pnlDemandOwn->layout())->insertWidget(1, GridDemandThirdInfo, 1);
     erForVerticalGridAct->setSource(&g.cdsAct, QStringLiteral("ID"), QStringLiteral("StrValue"));
@@ -326,10 +335,11 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         VatRateEditability();
     });
     erForVerticalGridLocation->setSource(&g.cdsLocation, QStringLiteral("Name"), QStringLiteral("Name"));
-    erForVerticalGridLookupIdUslPost->setSource(&m.FUslPostLink, QStringLiteral("IdUslPost"), QStringLiteral("IdEng"));
+    erForVerticalGridLookupIdUslPost->setSource(&m.FUslPostLink, QStringLiteral("IdUslPost"),
+                                                QStringLiteral("IdEng"));
     erForVerticalGridLookupIdUslPost->setOnChange([this](int, const ui::Choice &) {
-        StandardDeliveryTermChanged(CardRow("GridDemandThirdInfoMultiEditorUslPost"), erForVerticalGridLookupComboBoxDeliv,
-                                    erForVerticalGridTextDeliv);
+        StandardDeliveryTermChanged(CardRow("GridDemandThirdInfoMultiEditorUslPost"),
+                                    erForVerticalGridLookupComboBoxDeliv, erForVerticalGridTextDeliv);
     });
     erForVerticalGridLookupComboBoxDeliv->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
                                                     QStringLiteral("deliv_condition"));
@@ -343,19 +353,20 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     CardRow("GridDemandThirdInfoMultiEditorUslPost")->setEditor(erForVerticalGridTextDeliv, 1);
     CardRow("GridDemandThirdInfoUslOpl")->setEditor(erForVerticalGridUslOpl);
     CardRow("GridDemandThirdInfoSrokPost")->setEditor(erForVerticalGridSrokPost);
-    for (const char *r : {"GridDemandThirdInfoNumLot", "GridDemandThirdInfoNameGood", "GridDemandThirdInfoNameTNVED",
-                          "GridDemandThirdInfoSort", "GridDemandThirdInfoMultiEditorLotValue", "GridDemandThirdInfoStartPrice",
-                          "GridDemandThirdInfoCurPrice", "GridDemandThirdInfoSumAct", "GridDemandThirdInfoPriceStep",
-                          "GridDemandThirdInfoStandart", "GridDemandThirdInfoAddInformation", "GridDemandThirdInfoDBPacket",
-                          "GridDemandThirdInfoDBEditorCountry", "GridDemandThirdInfoNameVal"}) {
+    for (const char *r :
+         {"GridDemandThirdInfoNumLot", "GridDemandThirdInfoNameGood", "GridDemandThirdInfoNameTNVED",
+          "GridDemandThirdInfoSort", "GridDemandThirdInfoMultiEditorLotValue",
+          "GridDemandThirdInfoStartPrice", "GridDemandThirdInfoCurPrice", "GridDemandThirdInfoSumAct",
+          "GridDemandThirdInfoPriceStep", "GridDemandThirdInfoStandart", "GridDemandThirdInfoAddInformation",
+          "GridDemandThirdInfoDBPacket", "GridDemandThirdInfoDBEditorCountry",
+          "GridDemandThirdInfoNameVal"}) {
         CardRow(r)->setEditable(false);
         CardRow(r)->setStyle(Styles.cxStyle15);
     }
 
     // The counter card: the queue's current row, read only.
-    GridDemandThirdInfoAlter =
-        new ui::RecordGridView(&m.FQueue, CounterCardRows(QStringLiteral("GridDemandThirdInfoAlter"), true),
-                               pnlDemandAlter);
+    GridDemandThirdInfoAlter = new ui::RecordGridView(
+        &m.FQueue, CounterCardRows(QStringLiteral("GridDemandThirdInfoAlter"), true), pnlDemandAlter);
     GridDemandThirdInfoAlter->setObjectName(QStringLiteral("GridDemandThirdInfoAlter"));
     static_cast<QVBoxLayout *>(pnlDemandAlter->layout())->insertWidget(1, GridDemandThirdInfoAlter, 1);
     for (int k = 0; k < GridDemandThirdInfoAlter->rowCount(); ++k) {
@@ -366,7 +377,8 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         card->installEventFilter(this);
 
     // The lot rows.
-    const QList<ui::DataGridView::Column> lots = LotRowColumns(QStringLiteral("GridCombinedDemandsThird"), false);
+    const QList<ui::DataGridView::Column> lots =
+        LotRowColumns(QStringLiteral("GridCombinedDemandsThird"), false);
     GridCombinedDemandsThird = new ui::DataGridView(&m.FLotRows, lots, pClientInfo2Bottom);
     GridCombinedDemandsThird->setObjectName(QStringLiteral("GridCombinedDemandsThird"));
     GridCombinedDemandsThird->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
@@ -377,16 +389,20 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     pClientInfo2Bottom->layout()->addWidget(GridCombinedDemandsThird);
     const int curPrice = LotColumn("CurPrice")->index();
     const int lotValue = LotColumn("LotValue")->index();
-    GridCombinedDemandsThird->setStyleHook([=, this](int, int column, bool) -> std::optional<data::CellStyle> {
-        // "Текущая цена" and "Количество" white while editable, silver otherwise.
-        if (column == curPrice || column == lotValue)
-            return GridCombinedDemandsThird->column(column)->isEditable() ? Styles.StyleEdit : Styles.cxStyle15;
-        return std::nullopt;
-    });
+    GridCombinedDemandsThird->setStyleHook(
+        [=, this](int, int column, bool) -> std::optional<data::CellStyle> {
+            // "Текущая цена" and "Количество" white while editable, silver otherwise.
+            if (column == curPrice || column == lotValue)
+                return GridCombinedDemandsThird->column(column)->isEditable() ? Styles.StyleEdit
+                                                                              : Styles.cxStyle15;
+            return std::nullopt;
+        });
 
     // The counter-demand queue.
-    const auto qc = [](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
-        return GridColumn(QStringLiteral("GridAlterDemandsThirdDBTableView"), name, field, caption, width, visible);
+    const auto qc = [](const char *name, const char *field, const QString &caption, int width,
+                       bool visible = true) {
+        return GridColumn(QStringLiteral("GridAlterDemandsThirdDBTableView"), name, field, caption, width,
+                          visible);
     };
     QList<ui::DataGridView::Column> queue{
         qc("NumLot1", "NumLot1", QStringLiteral("№"), 40),
@@ -414,9 +430,12 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         return ds->valueAt(row, ds->field(Queue::StatusDemand).index()).toString().trimmed();
     };
     GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))
-        ->setRowEditor([this, statusAt](int row) { return statusAt(row) == kAdmitted ? btnDopuskLock : btnDopuskUnlock; });
+        ->setRowEditor([this, statusAt](int row) {
+            return statusAt(row) == kAdmitted ? btnDopuskLock : btnDopuskUnlock;
+        });
     GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewReject"))
-        ->setRowEditor([this, statusAt](int row) { return statusAt(row) == kRejected ? btnRejected : btnUnRejected; });
+        ->setRowEditor(
+            [this, statusAt](int row) { return statusAt(row) == kRejected ? btnRejected : btnUnRejected; });
     GridAlterDemandsThird->setStyleHook(
         [this](int row, int, bool current) { return QueueRowStyle(GridAlterDemandsThird, row, current); });
     GridAlterDemandsThird->setOnFocusedRowChanged([this](int previous, int current) {
@@ -442,10 +461,11 @@ ui::RecordGridRow *TDemandsThirdPeriodFrame::CardRow(const char *name) const
 
 ui::DataGridColumn *TDemandsThirdPeriodFrame::LotColumn(const char *name) const
 {
-    ui::DataGridColumn *c = GridCombinedDemandsThird ? GridCombinedDemandsThird->column(
-                                                           QStringLiteral("GridCombinedDemandsThirdDBTableView1") +
-                                                           QLatin1String(name))
-                                                     : nullptr;
+    ui::DataGridColumn *c =
+        GridCombinedDemandsThird
+            ? GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableView1") +
+                                               QLatin1String(name))
+            : nullptr;
     if (!c)
         throw zd::Exception(QStringLiteral("Нет столбца ") + QLatin1String(name));
     return c;
@@ -496,7 +516,8 @@ void TDemandsThirdPeriodFrame::SetAnalogueVisible(bool visible)
     Label1->setVisible(visible);
     Image1->setVisible(visible);
     if (GridAlterDemandsThird)
-        GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewStatusDemand"))->setVisible(visible);
+        GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewStatusDemand"))
+            ->setVisible(visible);
 }
 
 void TDemandsThirdPeriodFrame::LayOutByDirection()
@@ -510,7 +531,8 @@ void TDemandsThirdPeriodFrame::LayOutByDirection()
     btnAlterDemandApply->setVisible(corrects);
     btnThirdGoodAnalog->setVisible(corrects && State().SessionType == 4 && State().IsGroupAnalogues == 1);
     if (!corrects) {
-        for (const char *c : {"GridAlterDemandsThirdDBTableViewDopusk", "GridAlterDemandsThirdDBTableViewReject"})
+        for (const char *c :
+             {"GridAlterDemandsThirdDBTableViewDopusk", "GridAlterDemandsThirdDBTableViewReject"})
             GridAlterDemandsThird->column(QLatin1String(c))->setVisible(false);
     }
     for (const char *r : {"GridDemandThirdInfoCodeClient", "GridDemandThirdInfoBranch"}) {
@@ -521,8 +543,8 @@ void TDemandsThirdPeriodFrame::LayOutByDirection()
     if (!corrects) {
         CardRow("GridDemandThirdInfoMultiEditorLotValue")->setEditable(false);
     }
-    for (const char *r : {"GridDemandThirdInfoCost", "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoUslOpl",
-                          "GridDemandThirdInfoSrokPost"}) {
+    for (const char *r : {"GridDemandThirdInfoCost", "GridDemandThirdInfoMultiEditorUslPost",
+                          "GridDemandThirdInfoUslOpl", "GridDemandThirdInfoSrokPost"}) {
         CardRow(r)->setEditable(corrects);
         CardRow(r)->setStyle(corrects ? Styles.StyleEdit : Styles.cxStyle15);
     }
@@ -564,7 +586,8 @@ void TDemandsThirdPeriodFrame::GridDemandsThirdDBTableView1FocusedRecordChanged(
     // A page taken over puts the view's current row again: only another demand is a change.
     const TFocusMove move = FocusMove();
     UpdateObservedButton();
-    GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))->setVisible(ListInt(List::DestinationVis) == 1);
+    GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))
+        ->setVisible(ListInt(List::DestinationVis) == 1);
     card_plan::TCardFacts facts = CardFacts(FPrButton);
     facts.onRow = current >= 0;
     facts.changed = move == TFocusMove::Other;
@@ -614,7 +637,9 @@ void TDemandsThirdPeriodFrame::ShowCargoButton()
 void TDemandsThirdPeriodFrame::SetDeliveryConditionEditor()
 {
     CardRow("GridDemandThirdInfoMultiEditorUslPost")
-        ->setEditor(State().IsFixedDelivCondition == 1 ? erForVerticalGridLookupComboBoxDeliv : erForVerticalGridTextDeliv, 1);
+        ->setEditor(State().IsFixedDelivCondition == 1 ? erForVerticalGridLookupComboBoxDeliv
+                                                       : erForVerticalGridTextDeliv,
+                    1);
     data::DataSet &link = FDemandsThirdPeriodDataModule->FUslPostLink;
     IdUslPostOld = link.isEmpty() ? QString() : link.field(UslPostLink::IdUslPost).asString();
 }
@@ -632,24 +657,51 @@ void TDemandsThirdPeriodFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardVi
     using S = card_plan::TCardStep;
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     switch (AStep) {
-    case S::ClosePanel: CloseCardPanel(); break;
-    case S::LayOut: LayOutView(AView); break;
-    case S::RefreshCargo: RefreshCargo(0); break;
-    case S::RefreshCargoAlter: RefreshCargo(QueueInt("IdgoodAlter")); break;
-    case S::ShowCargoButton: ShowCargoButton(); break;
-    case S::HideCargoButton: cxBtnCargoThird->setVisible(false); break;
-    case S::IncotermLink: dm.GetIncotermDeliveryLinkThrid(); break;
-    case S::DeliveryConditionEditor: SetDeliveryConditionEditor(); break;
+    case S::ClosePanel:
+        CloseCardPanel();
+        break;
+    case S::LayOut:
+        LayOutView(AView);
+        break;
+    case S::RefreshCargo:
+        RefreshCargo(0);
+        break;
+    case S::RefreshCargoAlter:
+        RefreshCargo(QueueInt("IdgoodAlter"));
+        break;
+    case S::ShowCargoButton:
+        ShowCargoButton();
+        break;
+    case S::HideCargoButton:
+        cxBtnCargoThird->setVisible(false);
+        break;
+    case S::IncotermLink:
+        dm.GetIncotermDeliveryLinkThrid();
+        break;
+    case S::DeliveryConditionEditor:
+        SetDeliveryConditionEditor();
+        break;
     case S::SetDestination:
         GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))
             ->setVisible(ListInt(List::DestinationVis) == 1);
         break;
-    case S::OpenCounterCard: OpenCounterCard(); break;
-    case S::CloseCounterCard: CloseCounterCard(); break;
-    case S::MarkCounterCard: GetAlterDemandInfo(); break;
-    case S::InitialGoodRule: InitialGoodRule(); break;
-    case S::DecisionColumns: DecisionColumnsRule(); break;
-    default: throw zd::Exception(QStringLiteral("Шаг карточки не для этого экрана"));
+    case S::OpenCounterCard:
+        OpenCounterCard();
+        break;
+    case S::CloseCounterCard:
+        CloseCounterCard();
+        break;
+    case S::MarkCounterCard:
+        GetAlterDemandInfo();
+        break;
+    case S::InitialGoodRule:
+        InitialGoodRule();
+        break;
+    case S::DecisionColumns:
+        DecisionColumnsRule();
+        break;
+    default:
+        throw zd::Exception(QStringLiteral("Шаг карточки не для этого экрана"));
     }
 }
 
@@ -682,7 +734,8 @@ void TDemandsThirdPeriodFrame::LayOutView(TCardView AView)
 void TDemandsThirdPeriodFrame::DecisionColumnsRule()
 {
     // Only the lot's owner decides, in sessions of type 4, on lots open to analogue goods.
-    const bool shown = State().TraderDirection == 2 && OwnLot() && State().SessionType == 4 && ListInt(List::PR_ANALOG) == 1;
+    const bool shown =
+        State().TraderDirection == 2 && OwnLot() && State().SessionType == 4 && ListInt(List::PR_ANALOG) == 1;
     for (const char *c : {"GridAlterDemandsThirdDBTableViewDopusk", "GridAlterDemandsThirdDBTableViewReject"})
         GridAlterDemandsThird->column(QLatin1String(c))->setVisible(shown);
 }
@@ -706,9 +759,11 @@ void TDemandsThirdPeriodFrame::OwnDemandEditing()
     const bool own = OwnLot() && State().TraderDirection == 2;
     EnableSendControl(btnCorrectDemandInfo, own);
     EnableSendControl(btnAlterDemandApply, own && QueueHasCurrentRow());
-    CardRow("GridDemandThirdInfoFunds")->setVisible(own && State().SessionType == 4 && State().TraderDirection == 2);
+    CardRow("GridDemandThirdInfoFunds")
+        ->setVisible(own && State().SessionType == 4 && State().TraderDirection == 2);
     CardRow("GridDemandThirdInfoDBEditorCountry")->setVisible(State().SessionType == 4);
-    GridDemandThirdInfoAlter->row(QStringLiteral("GridDemandThirdInfoAlterDBEditoCountry"))->setVisible(State().SessionType == 4);
+    GridDemandThirdInfoAlter->row(QStringLiteral("GridDemandThirdInfoAlterDBEditoCountry"))
+        ->setVisible(State().SessionType == 4);
     LotColumn("NameCountry")->setVisible(State().SessionType == 0);
     LotColumn("LotValue")->setEditable(own && State().CargoCount <= 1);
     LotColumn("CurPrice")->setEditable(own);
@@ -716,8 +771,9 @@ void TDemandsThirdPeriodFrame::OwnDemandEditing()
         CardRow(r)->setEditable(false);
         CardRow(r)->setStyle(Styles.cxStyle15);
     }
-    for (const char *r : {"GridDemandThirdInfoCost", "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoUslOpl",
-                          "GridDemandThirdInfoSrokPost", "GridDemandThirdInfoLocation"}) {
+    for (const char *r :
+         {"GridDemandThirdInfoCost", "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoUslOpl",
+          "GridDemandThirdInfoSrokPost", "GridDemandThirdInfoLocation"}) {
         ui::RecordGridRow *row = CardRow(r);
         row->setEditable(own);
         row->setStyle(own ? Styles.StyleEdit : Styles.cxStyle15);
@@ -762,7 +818,8 @@ void TDemandsThirdPeriodFrame::SetPriceStep(double AStep, const QString &AActVal
         }
         // 3.
         if (State().TraderDirection == 2) {
-            btnCorrectDemandInfo->setText(QStringLiteral("Скорректировать лот №") + ListValue(List::NumLot).toString());
+            btnCorrectDemandInfo->setText(QStringLiteral("Скорректировать лот №") +
+                                          ListValue(List::NumLot).toString());
             if (!btnAlterDemandApply->isHidden())
                 EnableSendControl(btnAlterDemandApply, QueueHasCurrentRow());
         }
@@ -856,8 +913,8 @@ void TDemandsThirdPeriodFrame::Dopusk()
     }
     // The counter demand asked about is the one decided on, whatever the queue shows by the answer.
     const std::int32_t idDemand = QueueInt("IdDemand");
-    if (ui::showMessage(QStringLiteral("Допустить встречную заявку?"), QStringLiteral("Заявки"), ui::Icon::Question,
-                        ui::Buttons::YesNo, ui::Answer::None, this) != ui::Answer::Yes)
+    if (ui::showMessage(QStringLiteral("Допустить встречную заявку?"), QStringLiteral("Заявки"),
+                        ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::None, this) != ui::Answer::Yes)
         return;
     const ui::SendGuard guard;
     FDemandsThirdPeriodDataModule->DopuskDemandCrossAnalog(idDemand);
@@ -876,8 +933,8 @@ void TDemandsThirdPeriodFrame::Rejected()
         return;
     }
     const std::int32_t idDemand = QueueInt("IdDemand");
-    if (ui::showMessage(QStringLiteral("Отклонить встречную заявку?"), QStringLiteral("Заявки"), ui::Icon::Question,
-                        ui::Buttons::YesNo, ui::Answer::None, this) != ui::Answer::Yes)
+    if (ui::showMessage(QStringLiteral("Отклонить встречную заявку?"), QStringLiteral("Заявки"),
+                        ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::None, this) != ui::Answer::Yes)
         return;
     const ui::SendGuard guard;
     FDemandsThirdPeriodDataModule->DeleteDemandCrossAnalog(idDemand);
@@ -959,11 +1016,14 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
     // One request at a time: a second click while one runs, or while its card is awaited, sends
     // nothing.
     const ui::HandlerGuard once(m_sending);
-    if (!once || FLocked || !FDemandsThirdPeriodDataModule || FDemandsThirdPeriodDataModule->AwaitsCard() || !btnCorrectDemandInfo->isEnabled())
+    if (!once || FLocked || !FDemandsThirdPeriodDataModule || FDemandsThirdPeriodDataModule->AwaitsCard() ||
+        !btnCorrectDemandInfo->isEnabled())
         return;
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     data::DataSet &card = dm.FCard;
-    const auto num = [&card](const data::FieldKey &f) { return card.isEmpty() ? 0.0 : card.field(f).asFloat(); };
+    const auto num = [&card](const data::FieldKey &f) {
+        return card.isEmpty() ? 0.0 : card.field(f).asFloat();
+    };
     TSendFacts facts;
     facts.periodState = FContext.PeriodData->per_ID_State;
     facts.view = 1;
@@ -991,8 +1051,8 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
 
 QList<QWidget *> TDemandsThirdPeriodFrame::SendControls() const
 {
-    return {GridDemandThirdInfo, btnCorrectDemandInfo, btnAlterDemandApply, btnCloseInfo1, btnCloseInfoAlter,
-            btnCrossThirdInfoDemand};
+    return {GridDemandThirdInfo, btnCorrectDemandInfo, btnAlterDemandApply,
+            btnCloseInfo1,       btnCloseInfoAlter,    btnCrossThirdInfoDemand};
 }
 
 void TDemandsThirdPeriodFrame::AfterUnlock()

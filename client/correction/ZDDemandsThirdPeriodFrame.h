@@ -9,7 +9,7 @@ namespace ui {
 class EditRepository;
 class EditorItem;
 class RecordGridRow;
-}
+} // namespace ui
 
 // The corrections screen of period type 3: the demands screen's list, and beside it a card panel
 // in which the owner of a demand corrects it (view 1) or works through the counter demands on it
@@ -74,7 +74,8 @@ public:
     // ---- The card panel ----
     void btnThirdEditDemandClick() { ViewButtonClick(cvCorrect); }
     void btnCrossThirdInfoDemandClick() { ViewButtonClick(cvQueue); }
-    void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency, bool ANeedRefreshDemandInfo) override;
+    void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency,
+                      bool ANeedRefreshDemandInfo) override;
     void GetAlterDemandInfo() override;
     void OnButtonClickHandler(int ADirection);
     void btnAlterDemandApplyClick();

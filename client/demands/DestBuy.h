@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDialog>
-
 #include <memory>
 #include <optional>
 
@@ -27,7 +26,8 @@ Q_SIGNALS:
 //   for (...) Form2->cbDestBuy->addItem(name, code);
 //   Form2->move(...);
 //   Form2->cbDestBuy->setCurrentIndex(Form2->cbDestBuy->findText(preselected)); // when there is one
-//   if (Form2->exec() == QDialog::Accepted) { name = Form2->cbDestBuy->currentText(); code = Form2->SelectedCode(); }
+//   if (Form2->exec() == QDialog::Accepted) { name = Form2->cbDestBuy->currentText(); code =
+//   Form2->SelectedCode(); }
 //
 // Closing the drop-down, with or without a new choice, closes the form with QDialog::Accepted.
 class TForm2 : public QDialog

@@ -15,17 +15,17 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
-using data::kWhite;
-using data::kSilver;
 using data::kBlack;
+using data::kSilver;
+using data::kWhite;
 
 const QString kUnknownCountry = QStringLiteral("000");
 
 } // namespace
 
 TForm1::TForm1(data::DataSet &AGoodAnalog, data::DataSet &ACountry, QWidget *parent)
-    : QDialog(parent), StyleEdit{kWhite, kBlack, true}, cxStyle15{kSilver, kBlack, true}, m_goodAnalog(AGoodAnalog),
-      m_country(ACountry)
+    : QDialog(parent), StyleEdit{kWhite, kBlack, true}, cxStyle15{kSilver, kBlack, true},
+      m_goodAnalog(AGoodAnalog), m_country(ACountry)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Аналоги"));
@@ -33,7 +33,8 @@ TForm1::TForm1(data::DataSet &AGoodAnalog, data::DataSet &ACountry, QWidget *par
 
     erForGoodComb = new ui::EditRepository(QStringLiteral("erForGoodComb"), this);
     cxEditRepository1 = new ui::EditRepository(QStringLiteral("cxEditRepository1"), this);
-    cxEditRepository1Label1 = cxEditRepository1->add(ui::EditorItem::Kind::Text, QStringLiteral("cxEditRepository1Label1"));
+    cxEditRepository1Label1 =
+        cxEditRepository1->add(ui::EditorItem::Kind::Text, QStringLiteral("cxEditRepository1Label1"));
     m_noCountries = cxEditRepository1->add(ui::EditorItem::Kind::List, QStringLiteral("erNoCountries"));
 
     const auto col = [](const char *field, const QString &caption, int width, bool visible = true) {
@@ -47,10 +48,12 @@ TForm1::TForm1(data::DataSet &AGoodAnalog, data::DataSet &ACountry, QWidget *par
     country.name = QStringLiteral("GridGoodAnalogDBTableView1Country");
     GridGoodAnalog = new ui::DataGridView(
         &AGoodAnalog,
-        {col("CodeTNVED", QStringLiteral("Код ТНВЭД"), 90), col("NameGood", QStringLiteral("Наименование товара"), 160),
+        {col("CodeTNVED", QStringLiteral("Код ТНВЭД"), 90),
+         col("NameGood", QStringLiteral("Наименование товара"), 160),
          col("Wood", QStringLiteral("Уточнение  наименования 1"), 110),
          col("Marka", QStringLiteral("Уточнение наименования 2"), 110),
-         col("Size_Good", QStringLiteral("Характеристика товара"), 110), col("Sort", QStringLiteral("Сорт"), 60),
+         col("Size_Good", QStringLiteral("Характеристика товара"), 110),
+         col("Sort", QStringLiteral("Сорт"), 60),
          col("standart", QStringLiteral("Качество товара (стандарт)"), 120),
          col("packet", QStringLiteral("Упаковка и маркировка (стандарт)"), 120),
          col("NameEdIzm", QStringLiteral("Единица измерения"), 80, false),
@@ -62,16 +65,18 @@ TForm1::TForm1(data::DataSet &AGoodAnalog, data::DataSet &ACountry, QWidget *par
     GridGoodAnalog->setRowAutoHeight(true);
     GridGoodAnalog->setHeaderAutoHeight(true);
     GridGoodAnalog->setCellHints(true);
-    GridGoodAnalogDBTableView1Country = GridGoodAnalog->column(QStringLiteral("GridGoodAnalogDBTableView1Country"));
+    GridGoodAnalogDBTableView1Country =
+        GridGoodAnalog->column(QStringLiteral("GridGoodAnalogDBTableView1Country"));
     GridGoodAnalogDBTableView1Country->setEditor(cxEditRepository1Label1);
     GridGoodAnalogDBTableView1Country->setRowEditor([this](int row) { return CountryEditor(row); });
 
     const int countryColumn = GridGoodAnalogDBTableView1Country->index();
-    GridGoodAnalog->setStyleHook([this, countryColumn](int, int column, bool) -> std::optional<data::CellStyle> {
-        if (column != countryColumn)
-            return std::nullopt;
-        return m_pressedButtonID == 3 ? StyleEdit : cxStyle15;
-    });
+    GridGoodAnalog->setStyleHook(
+        [this, countryColumn](int, int column, bool) -> std::optional<data::CellStyle> {
+            if (column != countryColumn)
+                return std::nullopt;
+            return m_pressedButtonID == 3 ? StyleEdit : cxStyle15;
+        });
     GridGoodAnalog->setOnCellClick([this](int, int) { GridGoodAnalogDBTableView1CellClick(); });
 
     cxBtnGoodAnalog = new QPushButton(QStringLiteral("Изменить товар"), this);
@@ -86,7 +91,8 @@ TForm1::TForm1(data::DataSet &AGoodAnalog, data::DataSet &ACountry, QWidget *par
         ui::setHoverLook(b, {data::tcolorFromRgb(143, 143, 143), kWhite, data::tcolorFromRgb(212, 212, 212),
                              data::tcolorFromRgb(69, 69, 69)});
     }
-    connect(cxBtnGoodAnalog, &QPushButton::clicked, this, [this] { ui::guarded([this] { cxBtnGoodAnalogClick(); }); });
+    connect(cxBtnGoodAnalog, &QPushButton::clicked, this,
+            [this] { ui::guarded([this] { cxBtnGoodAnalogClick(); }); });
     connect(cxBtnCancel, &QPushButton::clicked, this, [this] { cxBtnCancelClick(); });
 
     auto *buttons = new QHBoxLayout;
@@ -105,7 +111,8 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-std::unique_ptr<TForm1> TForm1::CreateForm(data::DataSet &AGoodAnalog, data::DataSet &ACountry, QWidget *parent)
+std::unique_ptr<TForm1> TForm1::CreateForm(data::DataSet &AGoodAnalog, data::DataSet &ACountry,
+                                           QWidget *parent)
 {
     if (!ui::AppState::showMainForm())
         return nullptr;
@@ -158,7 +165,8 @@ void TForm1::CreateCombobox()
     for (int pos = 0; pos < m_country.recordCount(); ++pos)
         countries.append({m_country.valueAt(pos, name).toString(), m_country.valueAt(pos, code)});
     for (int row = 0; row < m_goodAnalog.recordCount(); ++row) {
-        ui::EditorItem *item = erForGoodComb->add(ui::EditorItem::Kind::List, QStringLiteral("EditItem_%1").arg(row));
+        ui::EditorItem *item =
+            erForGoodComb->add(ui::EditorItem::Kind::List, QStringLiteral("EditItem_%1").arg(row));
         item->setChoices(countries);
         item->setOnChange([this](int, const ui::Choice &written) { CountryCloseUp(written.text); });
     }
@@ -169,25 +177,29 @@ void TForm1::CountryCloseUp(const QString &AText)
 {
     if (AText.isEmpty() || !ShowsGlobalList())
         return;
-    const int at = m_country.find(m_country.fieldIndex(QStringLiteral("NameCountry")), AText, Qt::CaseInsensitive);
+    const int at =
+        m_country.find(m_country.fieldIndex(QStringLiteral("NameCountry")), AText, Qt::CaseInsensitive);
     if (at < 0)
         return;
     const data::Record country = m_country.recordAt(at);
     m_goodAnalog.edit();
-    m_goodAnalog.fieldByName(QStringLiteral("NameCountry")).setAsString(country.asString(QStringLiteral("NameCountry")));
-    m_goodAnalog.fieldByName(QStringLiteral("CodeCountry")).setAsString(country.asString(QStringLiteral("CodeCountry")));
+    m_goodAnalog.fieldByName(QStringLiteral("NameCountry"))
+        .setAsString(country.asString(QStringLiteral("NameCountry")));
+    m_goodAnalog.fieldByName(QStringLiteral("CodeCountry"))
+        .setAsString(country.asString(QStringLiteral("CodeCountry")));
     m_goodAnalog.post();
 }
 
 void TForm1::GridGoodAnalogDBTableView1CellClick()
 {
-    GridGoodAnalogDBTableView1Country->setEditable(ShowsGlobalList() && CountryUnknown(m_goodAnalog.recNo() - 1));
+    GridGoodAnalogDBTableView1Country->setEditable(ShowsGlobalList() &&
+                                                   CountryUnknown(m_goodAnalog.recNo() - 1));
 }
 
 void TForm1::cxBtnGoodAnalogClick()
 {
-    if (ShowsGlobalList() && m_pressedButtonID == 3 && !m_goodAnalog.isEmpty()
-        && m_goodAnalog.fieldByName(QStringLiteral("CodeCountry")).asString() == kUnknownCountry) {
+    if (ShowsGlobalList() && m_pressedButtonID == 3 && !m_goodAnalog.isEmpty() &&
+        m_goodAnalog.fieldByName(QStringLiteral("CodeCountry")).asString() == kUnknownCountry) {
         ui::showPlainMessage(QStringLiteral("Необходимо указать Страну происхождения"), this);
         return;
     }

@@ -14,7 +14,7 @@ class DataGridColumn;
 class DataGridView;
 class EditRepository;
 class EditorItem;
-}
+} // namespace ui
 
 // The analogues form "Аналоги": a modal list of goods from which the trader picks one (an
 // analogue good of a lot, or the initial good of a purchase demand on the corrections screen).

@@ -11,9 +11,9 @@
 
 namespace {
 
-using data::kSilver;
 using data::kBlack;
 using data::kRed;
+using data::kSilver;
 
 QString Volume(const QVariant &value)
 {
@@ -26,9 +26,10 @@ TCargoThirdPeriod *CargoThirdPeriod = nullptr;
 
 TCargoThirdPeriod::TCargoThirdPeriod(data::DataSet &ACargo, const TSessionData &ASessionData,
                                      TSessionState &ASessionState, QWidget *parent)
-    : QDialog(parent), cxStyle15{kSilver, kBlack, true},
-      cxStyleCargoDelete{data::tcolorFromRgb(176, 176, 176), kRed, true}, m_cargo(ACargo), m_session(ASessionData),
-      m_state(ASessionState)
+    : QDialog(parent), cxStyle15{kSilver, kBlack, true}, cxStyleCargoDelete{data::tcolorFromRgb(176, 176,
+                                                                                                176),
+                                                                            kRed, true},
+      m_cargo(ACargo), m_session(ASessionData), m_state(ASessionState)
 {
     setObjectName(QStringLiteral("CargoThirdPeriod"));
     setWindowTitle(QStringLiteral("Грузополучатели"));
@@ -50,9 +51,11 @@ TCargoThirdPeriod::TCargoThirdPeriod(data::DataSet &ACargo, const TSessionData &
     };
     ui::DataGridView::Column num = col("Column1", "Num", QString(), 32);
     num.def.editable = true;
-    ui::DataGridView::Column firm = col("CodeTNVED", "NAME_FIRM", QStringLiteral("Наименование грузополучателя"), 230);
+    ui::DataGridView::Column firm =
+        col("CodeTNVED", "NAME_FIRM", QStringLiteral("Наименование грузополучателя"), 230);
     firm.def.footer = data::DataSetModel::Footer::Count;
-    ui::DataGridView::Column value = col("NameGood", "CARGO_VALUE", QStringLiteral("Текущий объем поставки"), 130);
+    ui::DataGridView::Column value =
+        col("NameGood", "CARGO_VALUE", QStringLiteral("Текущий объем поставки"), 130);
     value.def.footer = data::DataSetModel::Footer::Sum;
     value.def.footerFormat = Volume;
     ui::DataGridView::Column old =
@@ -99,7 +102,8 @@ TCargoThirdPeriod::TCargoThirdPeriod(data::DataSet &ACargo, const TSessionData &
         b->setMinimumSize(110, 26);
         b->setAutoDefault(false);
     }
-    connect(cxBtnCargoSave, &QPushButton::clicked, this, [this] { ui::guarded([this] { cxBtnCargoSaveClick(); }); });
+    connect(cxBtnCargoSave, &QPushButton::clicked, this,
+            [this] { ui::guarded([this] { cxBtnCargoSaveClick(); }); });
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
     auto *buttons = new QHBoxLayout(RzPanel2);
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -125,7 +129,8 @@ std::optional<data::CellStyle> TCargoThirdPeriod::CellStyle(int row, int column)
         return cxStyle15;
     if (m_session.s_IsCpNoOrg != 0)
         return std::nullopt;
-    const bool dropped = m_cargo.valueAt(row, m_cargo.fieldIndex(QStringLiteral("CARGO_DELETE"))).toInt() == 1;
+    const bool dropped =
+        m_cargo.valueAt(row, m_cargo.fieldIndex(QStringLiteral("CARGO_DELETE"))).toInt() == 1;
     return dropped ? cxStyleCargoDelete : cxStyle15;
 }
 

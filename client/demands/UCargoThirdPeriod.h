@@ -14,7 +14,7 @@ class DataGridColumn;
 class DataGridView;
 class EditRepository;
 class EditorItem;
-}
+} // namespace ui
 
 // The consignees form "Грузополучатели": the consignees of the lot on the card with their
 // volumes, places, funding sources and contract kinds; the trader may drop consignees from the

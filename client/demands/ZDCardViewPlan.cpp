@@ -25,8 +25,9 @@ TCardRequestPlan PlanCardRequest(TDemandScreen AScreen, TCardTrigger ATrigger, c
         (AIdDemand != AShown.demand || AShown.sentAwaited || AView != AShown.view || queueAgain)) {
         plan.take = true;
         // On the demands screen the queue's own card follows its queue: with none, nothing to show.
-        const bool fetch = demands && ATrigger == TCardTrigger::Follow && AView == cvQueue ? AShown.queueHasRows
-                                                                                          : AIdDemand >= 1;
+        const bool fetch = demands && ATrigger == TCardTrigger::Follow && AView == cvQueue
+                               ? AShown.queueHasRows
+                               : AIdDemand >= 1;
         plan.card = fetch ? TCardRequestPlan::Card::Fetch : TCardRequestPlan::Card::Empty;
         plan.tellEmptied = !demands && !fetch;
     }
@@ -86,10 +87,11 @@ std::vector<TCardStep> DemandsViewButton(const TCardFacts &f)
         p.insert(p.end(), {S::HideCargoButton, S::AnalogRule, S::ViewAnalogCaption, S::LayOut});
         break;
     case cvQueue:
-        p.insert(p.end(), {S::HideDestinationList, S::AnalogModeOff, S::LayOut, S::ForgetAnalog, S::AnalogRule,
-                           S::ViewAnalogCaption, S::HideFundRow, S::OpenCounterCard});
+        p.insert(p.end(), {S::HideDestinationList, S::AnalogModeOff, S::LayOut, S::ForgetAnalog,
+                           S::AnalogRule, S::ViewAnalogCaption, S::HideFundRow, S::OpenCounterCard});
         break;
-    default: return {};
+    default:
+        return {};
     }
 
     // The same view again closes the panel.
@@ -133,13 +135,18 @@ std::vector<TCardStep> DemandsViewButton(const TCardFacts &f)
         if (f.destinationVis)
             p.push_back(S::ShowDestination);
         break;
-    case cvCounter: p.insert(p.end(), {S::SetView, S::DeliveryConditionEditor, S::CloseCounterCard}); break;
-    case cvInfo: p.insert(p.end(), {S::SetView, S::IncotermLink, S::FollowCard, S::CloseCounterCard}); break;
+    case cvCounter:
+        p.insert(p.end(), {S::SetView, S::DeliveryConditionEditor, S::CloseCounterCard});
+        break;
+    case cvInfo:
+        p.insert(p.end(), {S::SetView, S::IncotermLink, S::FollowCard, S::CloseCounterCard});
+        break;
     case cvQueue:
         if (type4)
             p.push_back(S::RefreshCargo);
         break;
-    default: break;
+    default:
+        break;
     }
     p.push_back(S::SetView);
     return p;
@@ -197,8 +204,8 @@ std::vector<TCardStep> DemandsFocusMove(const TCardFacts &f)
         break;
     case cvNewDemand:
         if (changed)
-            p.insert(p.end(), {S::FollowCard, S::RefreshCargo, S::LoadAnalogues, S::AnalogRule, S::ShowCargoButton,
-                               S::OfferAnalogCaption, S::Destinations});
+            p.insert(p.end(), {S::FollowCard, S::RefreshCargo, S::LoadAnalogues, S::AnalogRule,
+                               S::ShowCargoButton, S::OfferAnalogCaption, S::Destinations});
         p.push_back(S::SendCaption);
         break;
     case cvCounter:
@@ -217,9 +224,11 @@ std::vector<TCardStep> DemandsFocusMove(const TCardFacts &f)
     case cvQueue:
         p.push_back(S::HideDestinationList);
         if (changed)
-            p.insert(p.end(), {S::LayOut, S::FetchQueue, S::AnalogRule, S::ViewAnalogCaption, S::RefreshCargo});
+            p.insert(p.end(),
+                     {S::LayOut, S::FetchQueue, S::AnalogRule, S::ViewAnalogCaption, S::RefreshCargo});
         break;
-    default: break;
+    default:
+        break;
     }
     return p;
 }
@@ -258,7 +267,9 @@ TViewLayout CorrectionsLayout(const TLayoutFacts &f)
     const bool corrects = f.direction == 2;
     const bool type4 = f.sessionType == 4;
     const bool baseGood0 = f.baseGood == 0;
-    const auto row = [&l](const char *name, const TItemLook &look) { l.rows.emplace_back(QLatin1String(name), look); };
+    const auto row = [&l](const char *name, const TItemLook &look) {
+        l.rows.emplace_back(QLatin1String(name), look);
+    };
     l.columns.emplace_back(QStringLiteral("LotValueAlter"), Look(l.queue));
     l.columns.emplace_back(QStringLiteral("CurPriceAlter"), Look(l.queue));
     if (l.queue) {
@@ -271,8 +282,9 @@ TViewLayout CorrectionsLayout(const TLayoutFacts &f)
         row("GridDemandThirdInfoMultiEditorLotValue", readOnly);
     for (const char *r : {"GridDemandThirdInfoCodeClient", "GridDemandThirdInfoBranch"})
         row(r, Look(corrects, false, St::ReadOnly));
-    for (const char *r : {"GridDemandThirdInfoCost", "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoUslOpl",
-                          "GridDemandThirdInfoSrokPost", "GridDemandThirdInfoLocation"})
+    for (const char *r :
+         {"GridDemandThirdInfoCost", "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoUslOpl",
+          "GridDemandThirdInfoSrokPost", "GridDemandThirdInfoLocation"})
         row(r, corrects ? edit : readOnly);
     const bool vatEditable = corrects && baseGood0 && type4;
     row("GridDemandThirdInfoAct", vatEditable ? edit : readOnly);
@@ -301,22 +313,32 @@ TViewLayout PlanViewLayout(const TLayoutFacts &f)
     const bool type4 = f.sessionType == 4;
     const QString side = type4 ? QStringLiteral("продажу") : QStringLiteral("покупку");
     switch (v) {
-    case cvCorrect: l.title = QStringLiteral("Корректировка заявки"); break;
-    case cvNewDemand: l.title = QStringLiteral("Заявка на ") + side; break;
-    case cvCounter: l.title = QStringLiteral("Встречная заявка на ") + side; break;
-    default: l.title = QStringLiteral("Информация по заявке"); break;
+    case cvCorrect:
+        l.title = QStringLiteral("Корректировка заявки");
+        break;
+    case cvNewDemand:
+        l.title = QStringLiteral("Заявка на ") + side;
+        break;
+    case cvCounter:
+        l.title = QStringLiteral("Встречная заявка на ") + side;
+        break;
+    default:
+        l.title = QStringLiteral("Информация по заявке");
+        break;
     }
     l.queue = v == cvQueue;
     l.headerCaption = l.queue ? QStringLiteral("ВСТРЕЧНАЯ   ") : QString();
     l.delAlter = l.queue && f.periodType == 2 && f.direction == 1;
 
-    const auto row = [&l](const char *name, const TItemLook &look) { l.rows.emplace_back(QLatin1String(name), look); };
+    const auto row = [&l](const char *name, const TItemLook &look) {
+        l.rows.emplace_back(QLatin1String(name), look);
+    };
     const auto column = [&l](const char *name, const TItemLook &look) {
         l.columns.emplace_back(QLatin1String(name), look);
     };
     const auto terms = [&](const TItemLook &look) {
-        for (const char *r : {"GridDemandInfoDBMultiEditorRow1", "GridDemandInfoMultiEditorUslPost", "GridDemandInfoUslOpl",
-                              "GridDemandInfoSrokPost"})
+        for (const char *r : {"GridDemandInfoDBMultiEditorRow1", "GridDemandInfoMultiEditorUslPost",
+                              "GridDemandInfoUslOpl", "GridDemandInfoSrokPost"})
             row(r, look);
         // The hidden twins follow the visible delivery-term row but never show.
         for (const char *r : {"GridDemandInfoMultiEditorUslPost", "GridDemandInfoGoodAnalog"})
@@ -413,7 +435,8 @@ TViewLayout PlanViewLayout(const TLayoutFacts &f)
         l.costCaption = costCaption;
         l.sendShown = false;
         break;
-    default: break;
+    default:
+        break;
     }
     // The leading good shows only in the information view, on the own lot of a selling buyer.
     if (v != cvCorrect)
@@ -427,7 +450,8 @@ TViewLayout PlanViewLayout(const TLayoutFacts &f)
 
 std::vector<TCardStep> PlanViewButton(const TCardFacts &AFacts)
 {
-    return AFacts.screen == TDemandScreen::Demands ? DemandsViewButton(AFacts) : CorrectionsViewButton(AFacts);
+    return AFacts.screen == TDemandScreen::Demands ? DemandsViewButton(AFacts)
+                                                   : CorrectionsViewButton(AFacts);
 }
 
 std::vector<TCardStep> PlanFocusMove(const TCardFacts &AFacts)

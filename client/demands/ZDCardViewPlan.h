@@ -36,10 +36,10 @@ enum class TCardTrigger
 // The card the data module holds or has asked for.
 struct TCardState
 {
-    std::int32_t demand = 0;   // FIdDemand
+    std::int32_t demand = 0;    // FIdDemand
     std::int32_t view = cvInfo; // FBtnID
-    bool sentAwaited = false;  // a sent demand waits for its card (FIdNewDemand)
-    bool queueHasRows = false; // the counter-demand queue holds a row
+    bool sentAwaited = false;   // a sent demand waits for its card (FIdNewDemand)
+    bool queueHasRows = false;  // the counter-demand queue holds a row
 };
 
 struct TCardRequestPlan
@@ -69,20 +69,20 @@ enum class TCardStep
 {
     OpenPanel,
     ClosePanel,
-    SetView,            // FPrButton := the view
-    LayOut,             // the rows and columns of the view
-    FetchCard,          // the card of the view (a view button's request)
-    FollowCard,         // the card of the view (a focus change's request)
-    FetchQueue,         // the counter-demand queue of the lot
-    RefreshCargo,       // the consignees of the lot
-    RefreshCargoAlter,  // the consignees of the lot and of the queue's counter demand
-    ShowCargoButton,    // shown when there are consignees
+    SetView,           // FPrButton := the view
+    LayOut,            // the rows and columns of the view
+    FetchCard,         // the card of the view (a view button's request)
+    FollowCard,        // the card of the view (a focus change's request)
+    FetchQueue,        // the counter-demand queue of the lot
+    RefreshCargo,      // the consignees of the lot
+    RefreshCargoAlter, // the consignees of the lot and of the queue's counter demand
+    ShowCargoButton,   // shown when there are consignees
     HideCargoButton,
-    IncotermLink,       // the standard delivery terms of the lot
+    IncotermLink, // the standard delivery terms of the lot
     DeliveryConditionEditor,
     AnalogModeOn,
     AnalogModeOff,
-    ForgetAnalog,       // the module's PrAnalog := false
+    ForgetAnalog, // the module's PrAnalog := false
     HideAnalogButton,
     AnalogRule,         // the analogue rule of the view
     PressedView4,       // PressedButtonID := 4
@@ -90,10 +90,10 @@ enum class TCardStep
     ViewAnalogCaption,  // "Просмотреть аналоги"
     LoadAnalogues,      // the analogue goods of the view
     HideDestinationList,
-    ShowDestination,    // "Место назначения"
-    SetDestination,     // "Место назначения" shown or hidden by the lot
-    Destinations,       // the buyer's destination lists of view 2
-    FundRowBySession,   // "Источник финансирования" shown only in sessions of type 0
+    ShowDestination,  // "Место назначения"
+    SetDestination,   // "Место назначения" shown or hidden by the lot
+    Destinations,     // the buyer's destination lists of view 2
+    FundRowBySession, // "Источник финансирования" shown only in sessions of type 0
     HideFundRow,
     OpenCounterCard,
     CloseCounterCard,
@@ -109,12 +109,12 @@ enum class TCardStep
 struct TCardFacts
 {
     TDemandScreen screen = TDemandScreen::Demands;
-    std::int32_t view = cvInfo;       // the view asked for (a button) or open (a focus change)
+    std::int32_t view = cvInfo; // the view asked for (a button) or open (a focus change)
     bool panelOpen = false;
-    std::int32_t openView = cvInfo;   // FPrButton
+    std::int32_t openView = cvInfo; // FPrButton
     std::int32_t sessionType = 0;
-    std::int32_t direction = 0;       // TraderDirection
-    bool destinationVis = false;      // the lot's DestinationVis is 1
+    std::int32_t direction = 0;  // TraderDirection
+    bool destinationVis = false; // the lot's DestinationVis is 1
     // Focus changes: whether the focus is on a row, and whether it moved to another demand than
     // the one seen last (`first`: no row was seen before).
     bool onRow = true;
@@ -149,15 +149,15 @@ struct TLayoutFacts
     TDemandScreen screen = TDemandScreen::Demands;
     std::int32_t view = cvInfo;
     std::int32_t sessionType = 0;
-    std::int32_t noOrg = 0;        // the session's s_IsCpNoOrg
+    std::int32_t noOrg = 0; // the session's s_IsCpNoOrg
     std::int32_t periodType = 0;
-    std::int32_t direction = 0;    // TraderDirection
-    std::int32_t idNaprav = 0;     // the header's ID_Naprav
-    bool own = false;              // the focused lot is the own trader's
-    std::int32_t baseGood = 0;     // the focused lot's BaseGood
-    bool destinationVis = false;   // the focused lot's DestinationVis is 1
-    std::int32_t cargoCount = 0;   // CargoCount
-    std::int32_t prAnalog = 0;     // the focused lot's pr_analog
+    std::int32_t direction = 0;  // TraderDirection
+    std::int32_t idNaprav = 0;   // the header's ID_Naprav
+    bool own = false;            // the focused lot is the own trader's
+    std::int32_t baseGood = 0;   // the focused lot's BaseGood
+    bool destinationVis = false; // the focused lot's DestinationVis is 1
+    std::int32_t cargoCount = 0; // CargoCount
+    std::int32_t prAnalog = 0;   // the focused lot's pr_analog
 };
 
 struct TViewLayout

@@ -18,9 +18,9 @@ public:
     double FPrice = 0;
     double FCost = 0;
     std::int32_t FFundID = 0;
-    std::int32_t FAct = 0;    // corrections screen only
-    double FPriceStep = 0;    // corrections screen only
-    QString FValuta;          // corrections screen only
+    std::int32_t FAct = 0; // corrections screen only
+    double FPriceStep = 0; // corrections screen only
+    QString FValuta;       // corrections screen only
     QString FLocation;
     QString fNameGood;
     QString FSort;

@@ -9,14 +9,14 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 TFDeliveryPeriod *FDeliveryPeriod = nullptr;
 
-TFDeliveryPeriod::TFDeliveryPeriod(QWidget *AOwner, const TTraderHeader &ASoapHeader, const TAppSettings &AAppSettings,
-                                   const TSessionData &ASessionData, const QStringList &AMethods,
-                                   const QStringList &ATerms, const TDeliveryPeriod &ADelivPeriod)
+TFDeliveryPeriod::TFDeliveryPeriod(QWidget *AOwner, const TTraderHeader &ASoapHeader,
+                                   const TAppSettings &AAppSettings, const TSessionData &ASessionData,
+                                   const QStringList &AMethods, const QStringList &ATerms,
+                                   const TDeliveryPeriod &ADelivPeriod)
     : TTermsDialog(AOwner, QStringLiteral("Срок поставки"), QSize(615, 177)), FSessionData(ASessionData),
       FDelivPeriod(ADelivPeriod), FLists(AMethods, ATerms)
 {
@@ -103,8 +103,10 @@ void TFDeliveryPeriod::BuildControls()
     column->addLayout(grid);
     column->addWidget(mDeliveryPeriod, 1);
 
-    connect(cbDeliveryMethod, &QComboBox::currentIndexChanged, this, Reaction(&TFDeliveryPeriod::cbDeliveryMethodChange));
-    connect(cbDeliveryTerm, &QComboBox::currentIndexChanged, this, Reaction(&TFDeliveryPeriod::cbDeliveryTermChange));
+    connect(cbDeliveryMethod, &QComboBox::currentIndexChanged, this,
+            Reaction(&TFDeliveryPeriod::cbDeliveryMethodChange));
+    connect(cbDeliveryTerm, &QComboBox::currentIndexChanged, this,
+            Reaction(&TFDeliveryPeriod::cbDeliveryTermChange));
     for (ui::DatePicker *date : {dtpDeliveryDateFrom, dtpDeliveryDateTo})
         connect(date, &QDateEdit::dateChanged, this, Reaction(&TFDeliveryPeriod::DateChange));
 }

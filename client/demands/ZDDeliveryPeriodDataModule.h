@@ -21,7 +21,9 @@ public:
 class TDeliveryLists
 {
 public:
-    TDeliveryLists(const QStringList &AMethods, const QStringList &ATerms) : FlstMethods(AMethods), FlstTerms(ATerms) {}
+    TDeliveryLists(const QStringList &AMethods, const QStringList &ATerms)
+        : FlstMethods(AMethods), FlstTerms(ATerms)
+    {}
 
     // In list order; a code that is no number raises.
     QList<TCodeItem> Methods() const;
@@ -42,7 +44,7 @@ private:
 // The dialog's controls as values.
 struct TDeliveryInput
 {
-    QString MethodText; // what the method box shows
+    QString MethodText;       // what the method box shows
     std::int32_t Method = -1; // -1: none chosen
     QString TermText;
     std::int32_t Term = -1;
@@ -50,7 +52,7 @@ struct TDeliveryInput
     double DateFrom = 0; // day counts
     bool DateToShown = false;
     double DateTo = 0;
-    QString Text; // the wording
+    QString Text;          // the wording
     QString MethodCaption; // captions of the method's and the term's labels, for the messages
     QString TermCaption;
 };

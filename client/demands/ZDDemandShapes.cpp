@@ -44,7 +44,8 @@ void defineGoodsRowHead(data::DataSet &ds)
 
 void defineGoodsRowTail(data::DataSet &ds)
 {
-    define(ds, {{Rows::CurPriceAlter, F}, {Rows::SumAct, S, 32}, {Rows::CostWithAct, S, 32}, {Rows::Price, F}});
+    define(ds,
+           {{Rows::CurPriceAlter, F}, {Rows::SumAct, S, 32}, {Rows::CostWithAct, S, 32}, {Rows::Price, F}});
 }
 
 bool demands(TDemandScreen screen)
@@ -113,7 +114,12 @@ void DefineDemandList(data::DataSet &ds, TDemandScreen screen)
 
 void DefineDatePost(data::DataSet &ds)
 {
-    define(ds, {{DatePost::NumLot, I}, {DatePost::IdGood, I}, {DatePost::NameGood, S, 400}, {DatePost::Sort, S, 50}, {DatePost::Price, F}, {DatePost::LotValue, F}});
+    define(ds, {{DatePost::NumLot, I},
+                {DatePost::IdGood, I},
+                {DatePost::NameGood, S, 400},
+                {DatePost::Sort, S, 50},
+                {DatePost::Price, F},
+                {DatePost::LotValue, F}});
 }
 
 void DefineDemandCard(data::DataSet &ds, TDemandScreen screen)
@@ -163,7 +169,10 @@ void DefineDemandCard(data::DataSet &ds, TDemandScreen screen)
                     {Card::NameGoodSaler, S, 400},
                     {Card::p_Is_First_Rate, I}});
     } else {
-        define(ds, {{Card::SumAct, S, 32}, {Card::CodeCountry, S, 20}, {Card::NameCountry, S, 200}, {Card::IsOriginal, I}});
+        define(ds, {{Card::SumAct, S, 32},
+                    {Card::CodeCountry, S, 20},
+                    {Card::NameCountry, S, 200},
+                    {Card::IsOriginal, I}});
     }
 }
 
@@ -200,7 +209,10 @@ void DefineQueue(data::DataSet &ds, TDemandScreen screen)
 {
     define(ds, {{Queue::CodeCountry, S, 20}, {Queue::NameCountry, S, 200}});
     if (!demands(screen))
-        define(ds, {{Queue::StatusDemand, S, 20}, {Queue::NameGoodRef, S, 400}, {Queue::CodeEdIzm, S, 20}, {Queue::packet, S, 200}});
+        define(ds, {{Queue::StatusDemand, S, 20},
+                    {Queue::NameGoodRef, S, 400},
+                    {Queue::CodeEdIzm, S, 20},
+                    {Queue::packet, S, 200}});
     define(ds, {{Queue::IdDemand, I},
                 {Queue::IdGood, I},
                 {Queue::AddGood, I},
@@ -248,7 +260,9 @@ void DefineAlterRows(data::DataSet &ds)
 
 void DefineUslPostLink(data::DataSet &ds)
 {
-    define(ds, {{UslPostLink::IdUslPost, S, 30}, {UslPostLink::IdEng, S, 30}, {UslPostLink::is_fixed_deliv_condition_agri, I}});
+    define(ds, {{UslPostLink::IdUslPost, S, 30},
+                {UslPostLink::IdEng, S, 30},
+                {UslPostLink::is_fixed_deliv_condition_agri, I}});
 }
 
 void DefineIncUslPost(data::DataSet &ds)
@@ -258,7 +272,9 @@ void DefineIncUslPost(data::DataSet &ds)
 
 void DefineLotDestination(data::DataSet &ds)
 {
-    define(ds, {{Destination::Destination, S, 2000}, {Destination::CodeDestination, S, 200}, {Destination::BidDestination, S, 2000}});
+    define(ds, {{Destination::Destination, S, 2000},
+                {Destination::CodeDestination, S, 200},
+                {Destination::BidDestination, S, 2000}});
 }
 
 void DefineGoodOriginal(data::DataSet &ds)
@@ -269,7 +285,10 @@ void DefineGoodOriginal(data::DataSet &ds)
 void DefineGoodAnalog(data::DataSet &ds)
 {
     defineGood(ds, 200);
-    define(ds, {{Good::NameCountry, S, 50}, {Good::ID_COUNTRY, S, 20}, {Good::CodeCountry, S, 20}, {Good::NameEdIzmBuy, S, 20}});
+    define(ds, {{Good::NameCountry, S, 50},
+                {Good::ID_COUNTRY, S, 20},
+                {Good::CodeCountry, S, 20},
+                {Good::NameEdIzmBuy, S, 20}});
 }
 
 } // namespace demand_shapes

@@ -7,7 +7,6 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QScopeGuard>
-
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
@@ -50,15 +49,18 @@ void TDemandsDataModule::GetDemandsProcedure(data::DataSet &ADemandsData, data::
     });
 }
 
-void TDemandsDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
-                                                data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
+void TDemandsDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData,
+                                                data::DataSet &ACombinedDemandData,
+                                                data::DataSet &ACurrencyData,
+                                                const TPaymentCondition &APaymentCondition,
                                                 const TDeliveryPeriod &ADeliveryPeriod)
 {
     TakeCard(ADemandInfoData, ACombinedDemandData, ACurrencyData, APaymentCondition, ADeliveryPeriod);
     if (FBtnID == cvQueue)
         SetAlterPrices();
     if (FCallBacks.SetPriceStep)
-        FCallBacks.SetPriceStep(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue), Text(FCard, Card::Valuta), true);
+        FCallBacks.SetPriceStep(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
+                                Text(FCard, Card::Valuta), true);
     if (SentCardArrived() && FCallBacks.LockInterface)
         FCallBacks.LockInterface(false);
 }
@@ -69,8 +71,8 @@ void TDemandsDataModule::GetAlterDemandsProcedure(data::DataSet &AAlterDemandsDa
     UpdateAlterDemandInfo(Int(FQueue, Queue::IdDemand));
 }
 
-void TDemandsDataModule::GetAlterDemandInfoProcedure(data::DataSet &AAlterCombinedDemandData, const TPaymentCondition &,
-                                                     const TDeliveryPeriod &)
+void TDemandsDataModule::GetAlterDemandInfoProcedure(data::DataSet &AAlterCombinedDemandData,
+                                                     const TPaymentCondition &, const TDeliveryPeriod &)
 {
     TakeAlterRows(AAlterCombinedDemandData);
     // The list demand's own card beside the counter demand.
@@ -151,7 +153,8 @@ void TDemandsDataModule::UpdateTimeInDemands()
         FList.setRecNo(pos + 1);
         const double remaining = std::max(0.0, lifetime - (now - datePost.asDateTime()));
         FList.edit();
-        time.setAsString(QString::number(buyCount.asInteger()) + QLatin1Char('/') + zd::TimeToStr(remaining, regional));
+        time.setAsString(QString::number(buyCount.asInteger()) + QLatin1Char('/') +
+                         zd::TimeToStr(remaining, regional));
         FList.post();
     }
     if (current >= 1)
@@ -258,7 +261,8 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
         if (Int(FList, List::DestinationVis) == 1) {
             for (int pos = 0; pos < FLotRows.recordCount(); ++pos) {
                 const data::Record row = FLotRows.recordAt(pos);
-                d.p_Arr_TGoodInfo[std::size_t(pos)].p_ID_DESTINATION = row.asInteger(Rows::CodeDestinationBuy);
+                d.p_Arr_TGoodInfo[std::size_t(pos)].p_ID_DESTINATION =
+                    row.asInteger(Rows::CodeDestinationBuy);
                 d.p_Arr_TGoodInfo[std::size_t(pos)].p_PLACE_DESTINATION = row.asString(Rows::DestinationBuy);
             }
         }
@@ -280,8 +284,9 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
         std::int32_t newDemand = 0;
         for (;;) {
             RequestGoesOut();
-            answer = d.p_BASE_GOOD < 1 ? FCaller.Call(&IPolevod::AddOppositeDemand, d, newGood, newDemand)
-                                       : FCaller.Call(&IPolevod::AddOppositeCombDemand, d, newGood, newDemand);
+            answer = d.p_BASE_GOOD < 1
+                         ? FCaller.Call(&IPolevod::AddOppositeDemand, d, newGood, newDemand)
+                         : FCaller.Call(&IPolevod::AddOppositeCombDemand, d, newGood, newDemand);
             if (answer.ErrCode != 241)
                 break;
             // The server asks; only the trader's Yes sends the demand again.
@@ -328,11 +333,11 @@ void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
         std::int32_t newGood = 0;
         std::int32_t newDemand = 0;
         RequestGoesOut();
-        const TPolevodAnswer answer =
-            d.p_BASE_GOOD < 1
-                ? FCaller.Call(&IPolevod::AddAlterDemand, d, FPaymentCondition, FDeliveryPeriod, newGood, newDemand)
-                : FCaller.Call(&IPolevod::AddAlterCombDemand, d, FPaymentCondition, FDeliveryPeriod, newGood,
-                               newDemand);
+        const TPolevodAnswer answer = d.p_BASE_GOOD < 1
+                                          ? FCaller.Call(&IPolevod::AddAlterDemand, d, FPaymentCondition,
+                                                         FDeliveryPeriod, newGood, newDemand)
+                                          : FCaller.Call(&IPolevod::AddAlterCombDemand, d, FPaymentCondition,
+                                                         FDeliveryPeriod, newGood, newDemand);
         CheckPlaced(answer, 385);
         FIdNewGood = newGood;
         AwaitPlacedCard();
@@ -365,10 +370,10 @@ bool TDemandsDataModule::GoodsAnalog(std::int32_t pr_button)
     const std::int32_t trader = FOwnSOAPHeader.ID_Trader;
     const bool fields = pr_button == cvCounter;
     const bool result =
-        fields ? FCaller.Request(&IPolevod::GetAnalogFieldsList, session, Int(FList, List::IdDemand), Int(FList, List::IdGood),
-                                 trader, response)
-               : FCaller.Request(&IPolevod::GetGoodsAnalogList, session, Int(FList, List::IdDemand), Int(FList, List::IdGood),
-                                 trader, response);
+        fields ? FCaller.Request(&IPolevod::GetAnalogFieldsList, session, Int(FList, List::IdDemand),
+                                 Int(FList, List::IdGood), trader, response)
+               : FCaller.Request(&IPolevod::GetGoodsAnalogList, session, Int(FList, List::IdDemand),
+                                 Int(FList, List::IdGood), trader, response);
     data::DataSet &analog = FGlobal.cdsGoodAnalog;
     const QString edIzm = Text(FList, List::EdIzm);
     ReadLookup(analog, response, [&](const soap::TextTable &t, int r) {
@@ -389,7 +394,8 @@ bool TDemandsDataModule::GoodsAnalog(std::int32_t pr_button)
 bool TDemandsDataModule::GEtLotDest()
 {
     QString response;
-    const bool result = FCaller.Request(&IPolevod::GetCombDemandInfoAnalog, Int(FList, List::IdGood), response);
+    const bool result =
+        FCaller.Request(&IPolevod::GetCombDemandInfoAnalog, Int(FList, List::IdGood), response);
     ReadLookup(cdsLotDestination, response, [this](const soap::TextTable &t, int r) {
         Set(cdsLotDestination, Destination::Destination, t.fieldString(r, 26));
         Set(cdsLotDestination, Destination::CodeDestination, t.fieldString(r, 27));
@@ -402,7 +408,8 @@ bool TDemandsDataModule::GEtLotDest()
 
 void TDemandsDataModule::RecalcPrices(bool AEdit, const QString &AActValue)
 {
-    RecalcLot(AEdit ? Rows::CurPrice : Rows::PriceOffer, AEdit ? Card::Cost : Card::PriceOffer, AEdit, AActValue);
+    RecalcLot(AEdit ? Rows::CurPrice : Rows::PriceOffer, AEdit ? Card::Cost : Card::PriceOffer, AEdit,
+              AActValue);
 }
 
 void TDemandsDataModule::cdsCombinedDemandsCurPriceChange()
@@ -455,12 +462,14 @@ void TDemandsDataModule::ChangePriceOfferInCombinedLot(std::int32_t ARatio, doub
     const QString currency = Text(FCard, Card::Valuta);
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         FLotRows.edit();
-        const double offer = RoundCurrency(currency, Float(FLotRows, Rows::PriceOffer) + Float(FLotRows, Rows::PriceStep) * ARatio);
+        const double offer = RoundCurrency(currency, Float(FLotRows, Rows::PriceOffer) +
+                                                         Float(FLotRows, Rows::PriceStep) * ARatio);
         Set(FLotRows, Rows::PriceOffer, offer);
         if (offer <= 0) {
             FLotRows.post();
-            ShowPriceRefusal(QStringLiteral("Цена одного или нескольких товаров в лоте становится меньше либо равна 0. "
-                                            "Заявка не может быть подана"));
+            ShowPriceRefusal(
+                QStringLiteral("Цена одного или нескольких товаров в лоте становится меньше либо равна 0. "
+                               "Заявка не может быть подана"));
             SetMaxCurPrice();
             return;
         }
@@ -511,8 +520,9 @@ void TDemandsDataModule::SetMaxCost(const QString &AActValue)
             // With no price step that moves the lot it can never get within its maximum cost: the
             // demand cannot be placed, as when an offer would fall below 0.
             if (refused || !lowered) {
-                ShowPriceRefusal(QStringLiteral("При указанном значении ставки НДС цена одного или нескольких товаров в "
-                                                "лоте становится меньше 0. Заявка не может быть подана"));
+                ShowPriceRefusal(
+                    QStringLiteral("При указанном значении ставки НДС цена одного или нескольких товаров в "
+                                   "лоте становится меньше 0. Заявка не может быть подана"));
                 SetMaxCurPrice();
                 break;
             }
@@ -526,7 +536,8 @@ void TDemandsDataModule::SetMaxCost(const QString &AActValue)
 void TDemandsDataModule::SetMaxCurPrice()
 {
     const data::HandlerDetach detached = FLotRows.field(Rows::PriceOffer).detachOnChange();
-    const double step = Int(FList, List::BuyCount) > 0 && FBtnID == cvNewDemand ? Float(FLotRows, Rows::PriceStep) : 0.0;
+    const double step =
+        Int(FList, List::BuyCount) > 0 && FBtnID == cvNewDemand ? Float(FLotRows, Rows::PriceStep) : 0.0;
     const QString currency = Text(FCard, Card::Valuta);
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         FLotRows.edit();
@@ -591,10 +602,11 @@ void TDemandsDataModule::SaveInfoDemand()
 bool TDemandsDataModule::CheckDemandBeforAdd(std::int32_t AButton)
 {
     const TDemandInfoClass &s = FDemandInfoClass;
-    if (CardDiffersFromSnapshot(Card::PriceOffer) || Float(FCard, Card::Price) != s.FPrice || Float(FCard, Card::Cost) != s.FCost)
+    if (CardDiffersFromSnapshot(Card::PriceOffer) || Float(FCard, Card::Price) != s.FPrice ||
+        Float(FCard, Card::Cost) != s.FCost)
         return true;
     return AButton == cvCorrect ? LotRowsChanged(Rows::CurPrice, Rows::CurPriceBase)
-                        : LotRowsChanged(Rows::PriceOffer, Rows::CurPrice);
+                                : LotRowsChanged(Rows::PriceOffer, Rows::CurPrice);
 }
 
 bool TDemandsDataModule::ChechDemandOnNull()

@@ -8,7 +8,8 @@
 class TDemandsDataModule : public TDemandsDataModuleBase
 {
 public:
-    TDemandsDataModule(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandsCallbacks ACallbacks);
+    TDemandsDataModule(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
+                       TDemandsCallbacks ACallbacks);
     ~TDemandsDataModule() override;
 
     // ---- Card and queue ----
@@ -78,7 +79,8 @@ public:
 
 protected:
     void ClearScreenDataSets() override;
-    void GetDemandsProcedure(data::DataSet &ADemandsData, data::DataSet &ADatePostData, std::int32_t ADemandsCount) override;
+    void GetDemandsProcedure(data::DataSet &ADemandsData, data::DataSet &ADatePostData,
+                             std::int32_t ADemandsCount) override;
     void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
                                 data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
                                 const TDeliveryPeriod &ADeliveryPeriod) override;

@@ -27,10 +27,10 @@ bool IsNumber(const QString &text)
 TDemandDataSetNames TDemandDataSetNames::For(TDemandScreen screen)
 {
     if (screen == TDemandScreen::Demands) {
-        return {QStringLiteral("cdsDemands"),       QStringLiteral("cdsDemandInfo"),
+        return {QStringLiteral("cdsDemands"),         QStringLiteral("cdsDemandInfo"),
                 QStringLiteral("cdsCombinedDemands"), QStringLiteral("cdsCurrency"),
-                QStringLiteral("cdsAlterDemands"),  QStringLiteral("cdsAlterCombinedDemands"),
-                QStringLiteral("cdsUslPostLink"),   QStringLiteral("cdsIncUslPost")};
+                QStringLiteral("cdsAlterDemands"),    QStringLiteral("cdsAlterCombinedDemands"),
+                QStringLiteral("cdsUslPostLink"),     QStringLiteral("cdsIncUslPost")};
     }
     return {QStringLiteral("cdsDemandsThird"),         QStringLiteral("cdsDemandThirdInfo"),
             QStringLiteral("cdsCombinedDemandsThird"), QStringLiteral("cdsCurrencyThird"),
@@ -59,11 +59,12 @@ TDemandsDataModuleBase::TDemandsDataModuleBase(const TScreenContext &AContext, T
     : FOwnAppSettings(*AContext.AppSettings), FOwnSOAPHeader(*AContext.SOAPHeader),
       // The corrections screen has no lot countdown and reads no period record.
       FOwnPeriodData(AScreen == TDemandScreen::Demands ? AContext.PeriodData : nullptr),
-      FSessionState(*AContext.SessionState),
-      FOWNHTTPRIO(*AContext.HTTPRIO), FCallBackSendSOAPHeader(AContext.SendSOAPHeader),
-      FCallBacks(std::move(ACallbacks)), FGlobal(AGlobal), FCaller(AContext.Caller()), FScreen(AScreen), FNames(TDemandDataSetNames::For(AScreen)), FList(FNames.List),
-      FCard(FNames.Card), FLotRows(FNames.LotRows), FCurrency(FNames.Currency), FQueue(FNames.Queue),
-      FAlterRows(FNames.AlterRows), FUslPostLink(FNames.UslPostLink), FIncUslPost(FNames.IncUslPost)
+      FSessionState(*AContext.SessionState), FOWNHTTPRIO(*AContext.HTTPRIO),
+      FCallBackSendSOAPHeader(AContext.SendSOAPHeader), FCallBacks(std::move(ACallbacks)), FGlobal(AGlobal),
+      FCaller(AContext.Caller()), FScreen(AScreen), FNames(TDemandDataSetNames::For(AScreen)),
+      FList(FNames.List), FCard(FNames.Card), FLotRows(FNames.LotRows), FCurrency(FNames.Currency),
+      FQueue(FNames.Queue), FAlterRows(FNames.AlterRows), FUslPostLink(FNames.UslPostLink),
+      FIncUslPost(FNames.IncUslPost)
 {
     demand_shapes::DefineDemandList(FList, AScreen);
     demand_shapes::DefineDemandCard(FCard, AScreen);
@@ -98,18 +99,21 @@ void TDemandsDataModuleBase::StartWorkers()
         return [this, error](const std::exception &e) { (this->*error)(e); };
     };
     FGetDemandsThread = zd::startWorker<TGetDemandsThread>(
-        FEventGetDemands, FOwnAppSettings, FOwnSOAPHeader, FSessionState, FOwnPeriodData, [this] { return ListParameters(); },
+        FEventGetDemands, FOwnAppSettings, FOwnSOAPHeader, FSessionState, FOwnPeriodData,
+        [this] { return ListParameters(); },
         [this](data::DataSet &list, data::DataSet &datePost, std::int32_t count) {
             GetDemandsProcedure(list, datePost, count);
         },
-        [this](int n) { FDemandsIsRunning = n; }, report(&TDemandsDataModuleBase::ErrorDemandsProcedure), FScreen);
+        [this](int n) { FDemandsIsRunning = n; }, report(&TDemandsDataModuleBase::ErrorDemandsProcedure),
+        FScreen);
     FGetDemandInfoThread = zd::startWorker<TGetDemandInfoThread>(
         FEventGetDemandInfo, FOwnAppSettings, FOwnSOAPHeader, FSessionState.SessionType,
         [this] {
             // Each card request is counted: a send knows which cards were asked for after it.
             FCardAskedFor = FIdDemand;
             ++FCardFetches;
-            return TDemandCardParameters{FIdDemand, FBtnID, FSessionState.AnalogMode, FGlobal.cdsTraderClients.recordCount()};
+            return TDemandCardParameters{FIdDemand, FBtnID, FSessionState.AnalogMode,
+                                         FGlobal.cdsTraderClients.recordCount()};
         },
         [this](data::DataSet &card, data::DataSet &rows, data::DataSet &currency, const TPaymentCondition &pc,
                const TDeliveryPeriod &dp) { GetDemandInfoProcedure(card, rows, currency, pc, dp); },
@@ -121,7 +125,8 @@ void TDemandsDataModuleBase::StartWorkers()
         report(&TDemandsDataModuleBase::ErrorDemandInfoProcedure), FScreen);
     FGetAlterDemandsThread = zd::startWorker<TGetAlterDemandsThread>(
         FEventGetAlterDemands, FOwnAppSettings, FOwnSOAPHeader, [this] { return FIdGood; },
-        [this](data::DataSet &queue) { GetAlterDemandsProcedure(queue); }, [this](int n) { FAlterDemansIsRunning = n; },
+        [this](data::DataSet &queue) { GetAlterDemandsProcedure(queue); },
+        [this](int n) { FAlterDemansIsRunning = n; },
         report(&TDemandsDataModuleBase::ErrorAlterDemandsProcedure), FScreen);
     FGetAlterDemandInfoThread = zd::startWorker<TGetAlterDemandInfoThread>(
         FEventGetAlterDemandInfo, FOwnAppSettings, FOwnSOAPHeader,
@@ -134,7 +139,8 @@ void TDemandsDataModuleBase::StartWorkers()
             FAlterDeliveredFor = FAlterAskedFor;
             GetAlterDemandInfoProcedure(rows, pc, dp);
         },
-        [this](int n) { FAlterDemandInfoIsRunning = n; }, report(&TDemandsDataModuleBase::ErrorAlterDemandInfoProcedure));
+        [this](int n) { FAlterDemandInfoIsRunning = n; },
+        report(&TDemandsDataModuleBase::ErrorAlterDemandInfoProcedure));
 }
 
 // ---- Worker deliveries ----
@@ -174,7 +180,8 @@ void TDemandsDataModuleBase::TakeListPage(data::DataSet &ADemandsData, data::Dat
 {
     FDemandsCount = ADemandsCount;
     const std::int32_t pageSize = std::max(1, FSessionState.DemandsPageSize);
-    const std::int32_t pages = std::max<std::int32_t>(1, ADemandsCount / pageSize + (ADemandsCount % pageSize ? 1 : 0));
+    const std::int32_t pages =
+        std::max<std::int32_t>(1, ADemandsCount / pageSize + (ADemandsCount % pageSize ? 1 : 0));
     FFrameNum = std::clamp(FFrameNum, 1, pages);
 
     const QVariant lot = FList.isEmpty() ? QVariant() : FList.field(List::NumLot).value();
@@ -202,7 +209,8 @@ void TDemandsDataModuleBase::TakeListPage(data::DataSet &ADemandsData, data::Dat
 }
 
 void TDemandsDataModuleBase::TakeCard(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
-                                      data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
+                                      data::DataSet &ACurrencyData,
+                                      const TPaymentCondition &APaymentCondition,
                                       const TDeliveryPeriod &ADeliveryPeriod)
 {
     const data::ControlsDisabled card(FCard);
@@ -269,7 +277,8 @@ void TDemandsDataModuleBase::UpdateDemands(std::int32_t AFrameNum)
     AskForPage();
 }
 
-void TDemandsDataModuleBase::FilterOwnDemands(std::int32_t AIdTrader, std::int32_t AType, std::int32_t ATypeAnalog)
+void TDemandsDataModuleBase::FilterOwnDemands(std::int32_t AIdTrader, std::int32_t AType,
+                                              std::int32_t ATypeAnalog)
 {
     FIdTrader = AIdTrader;
     FDemandType = AType;
@@ -287,7 +296,8 @@ void TDemandsDataModuleBase::SetFiltrCodeVal()
 void TDemandsDataModuleBase::FiltringData(std::int32_t AFilterNumLot, const QString &AFilterNameGood,
                                           const QString &AFilterSort, const QString &AFilterUslPost,
                                           const QString &AFilterUnit, const QString &AFilterCurrency,
-                                          double AFilterLotValue, double AFilterPrice, std::int32_t AFilterOrderBy)
+                                          double AFilterLotValue, double AFilterPrice,
+                                          std::int32_t AFilterOrderBy)
 {
     const auto anywhere = [](const QString &text) { return QLatin1Char('%') + text + QLatin1Char('%'); };
     FFrameNum = 1;
@@ -353,8 +363,8 @@ QString TDemandsDataModuleBase::CardVatTotal()
     const QString currency = Text(FCard, Card::Valuta);
     if (!IsNumber(vat))
         return QStringLiteral("-");
-    return zd::FormatFloat(GetCurrencyDisplayFormat(currency), ColumnTotal(Rows::SumAct, FLotRows, vat, currency),
-                           zd::regionalFormats())
+    return zd::FormatFloat(GetCurrencyDisplayFormat(currency),
+                           ColumnTotal(Rows::SumAct, FLotRows, vat, currency), zd::regionalFormats())
         .trimmed();
 }
 
@@ -390,7 +400,8 @@ void TDemandsDataModuleBase::ChangeCurPriceInCombinedLot(std::int32_t ARatio)
     const QString currency = Text(FCard, Card::Valuta);
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         FLotRows.edit();
-        const double price = RoundCurrency(currency, Float(FLotRows, Rows::CurPrice) + Float(FLotRows, Rows::PriceStep) * ARatio);
+        const double price = RoundCurrency(currency, Float(FLotRows, Rows::CurPrice) +
+                                                         Float(FLotRows, Rows::PriceStep) * ARatio);
         const double value = Float(FLotRows, Rows::LotValue);
         Set(FLotRows, Rows::CurPrice, price);
         Set(FLotRows, Rows::SumAct, GetVat(vat, currency, true, value, price));
@@ -426,7 +437,8 @@ void TDemandsDataModuleBase::SetNewCost()
 void TDemandsDataModuleBase::PriceStepChanged()
 {
     if (FCallBacks.SetPriceStep && !FCard.isEmpty())
-        FCallBacks.SetPriceStep(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue), Text(FCard, Card::Valuta), false);
+        FCallBacks.SetPriceStep(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
+                                Text(FCard, Card::Valuta), false);
 }
 
 void TDemandsDataModuleBase::CurPriceChanged()
@@ -454,8 +466,8 @@ void TDemandsDataModuleBase::PutGoodIntoCard(const data::DataSet &AGood, const Q
     const auto a = [&AGood](const data::FieldKey &field) { return GoodText(AGood, field); };
     FCard.edit();
     Set(FCard, Card::NameGood,
-        a(Good::NameGood) + QLatin1Char(' ') + a(Good::Wood) + QLatin1Char(' ') + a(Good::Marka) + QLatin1Char(' ') +
-            a(Good::Size_Good) + ANameEnd);
+        a(Good::NameGood) + QLatin1Char(' ') + a(Good::Wood) + QLatin1Char(' ') + a(Good::Marka) +
+            QLatin1Char(' ') + a(Good::Size_Good) + ANameEnd);
     Set(FCard, Card::Wood, a(Good::Wood));
     Set(FCard, Card::marka, a(Good::Marka));
     Set(FCard, Card::SizeGood, a(Good::Size_Good));
@@ -471,7 +483,8 @@ QString TDemandsDataModuleBase::GoodText(const data::DataSet &AGood, const data:
     return AGood.fieldByName(QString(AField.name())).asString();
 }
 
-void TDemandsDataModuleBase::SetGood(data::DataSet &AGood, const data::FieldKey &AField, const QVariant &AValue)
+void TDemandsDataModuleBase::SetGood(data::DataSet &AGood, const data::FieldKey &AField,
+                                     const QVariant &AValue)
 {
     AGood.fieldByName(QString(AField.name())).setValue(AValue);
 }
@@ -479,8 +492,8 @@ void TDemandsDataModuleBase::SetGood(data::DataSet &AGood, const data::FieldKey 
 void TDemandsDataModuleBase::ReadGoodFields(data::DataSet &ds, const soap::TextTable &t, int r)
 {
     int pos = 0;
-    for (const data::FieldKey *f : {&Good::NameGood, &Good::Wood, &Good::Marka, &Good::CodeTNVED, &Good::Size_Good,
-                                    &Good::Sort, &Good::standart, &Good::packet})
+    for (const data::FieldKey *f : {&Good::NameGood, &Good::Wood, &Good::Marka, &Good::CodeTNVED,
+                                    &Good::Size_Good, &Good::Sort, &Good::standart, &Good::packet})
         SetGood(ds, *f, t.fieldString(r, pos++));
 }
 
@@ -509,14 +522,16 @@ bool TDemandsDataModuleBase::CardDiffersFromSnapshot(const data::FieldKey &APric
     const TDemandInfoClass &s = FDemandInfoClass;
     return Float(FCard, Card::LotValue) != s.FLotValue || Text(FCard, Card::IdClient) != s.FIdClient ||
            Float(FCard, APriceField) != s.FPriceOffer || Text(FCard, Card::IdUslPost) != s.FIdUslPost ||
-           Text(FCard, Card::DeliveryCondition) != s.FDeliveryCondition || Text(FCard, Card::UslOpl) != s.FUslOpl ||
-           Text(FCard, Card::DeliveryPeriod) != s.FDeliveryPeriod || Text(FCard, Card::Location) != s.FLocation ||
-           Int(FCard, Card::Fund) != s.FFundID || Text(FCard, Card::NameGood) != s.fNameGood || Text(FCard, Card::Sort) != s.FSort ||
+           Text(FCard, Card::DeliveryCondition) != s.FDeliveryCondition ||
+           Text(FCard, Card::UslOpl) != s.FUslOpl || Text(FCard, Card::DeliveryPeriod) != s.FDeliveryPeriod ||
+           Text(FCard, Card::Location) != s.FLocation || Int(FCard, Card::Fund) != s.FFundID ||
+           Text(FCard, Card::NameGood) != s.fNameGood || Text(FCard, Card::Sort) != s.FSort ||
            Text(FCard, Card::Standart) != s.FStandart || Text(FCard, Card::packet) != s.FPacket ||
            Text(FCard, Card::CodeTNVED) != s.FCodeTNVED;
 }
 
-bool TDemandsDataModuleBase::LotRowsChanged(const data::FieldKey &APriceField, const data::FieldKey &ABaseField) const
+bool TDemandsDataModuleBase::LotRowsChanged(const data::FieldKey &APriceField,
+                                            const data::FieldKey &ABaseField) const
 {
     const int price = FLotRows.field(APriceField).index();
     const int base = FLotRows.field(ABaseField).index();
@@ -554,8 +569,8 @@ void TDemandsDataModuleBase::SetDeliveryPeriod()
     FCard.post();
 }
 
-bool TDemandsDataModuleBase::CheckLotValueByGoods(const data::FieldKey &APriceField, const QString &AFieldCaption,
-                                                  QString &AErrorMsg)
+bool TDemandsDataModuleBase::CheckLotValueByGoods(const data::FieldKey &APriceField,
+                                                  const QString &AFieldCaption, QString &AErrorMsg)
 {
     return CheckLotValues(FLotRows.field(APriceField), AFieldCaption, AErrorMsg);
 }
@@ -566,7 +581,8 @@ bool TDemandsDataModuleBase::CheckLotValueByGoods(const QString &APriceField, co
     return CheckLotValues(FLotRows.fieldByName(APriceField), AFieldCaption, AErrorMsg);
 }
 
-bool TDemandsDataModuleBase::CheckLotValues(const data::Field &price, const QString &AFieldCaption, QString &AErrorMsg)
+bool TDemandsDataModuleBase::CheckLotValues(const data::Field &price, const QString &AFieldCaption,
+                                            QString &AErrorMsg)
 {
     AErrorMsg.clear();
     // The cursor stays on the first good that fails, so the screen shows it.
@@ -618,15 +634,17 @@ void TDemandsDataModuleBase::PutAlterPrices()
             Set(FLotRows, Rows::LotValueAlter, QVariant());
         }
         FLotRows.post();
-        totalVat += zd::StrToFloatDef(
-            GetVat(vat, currency, false, Float(FLotRows, Rows::LotValueAlter), Float(FLotRows, Rows::CurPriceAlter)), 0.0, regional);
+        totalVat += zd::StrToFloatDef(GetVat(vat, currency, false, Float(FLotRows, Rows::LotValueAlter),
+                                             Float(FLotRows, Rows::CurPriceAlter)),
+                                      0.0, regional);
     }
     FQueue.edit();
     const double total = ColumnTotal(Rows::CurPriceAlter, FLotRows, vat, currency);
     Set(FQueue, Queue::StartPrice, total);
     Set(FQueue, Queue::CurPrice, total);
-    Set(FQueue, Queue::SumAct, IsNumber(vat) ? zd::FormatFloat(GetCurrencyDisplayFormat(currency), totalVat, regional).trimmed()
-                                        : QStringLiteral("-"));
+    Set(FQueue, Queue::SumAct,
+        IsNumber(vat) ? zd::FormatFloat(GetCurrencyDisplayFormat(currency), totalVat, regional).trimmed()
+                      : QStringLiteral("-"));
     FQueue.post();
 }
 
@@ -699,7 +717,8 @@ QString TDemandsDataModuleBase::CardCurrencyID() const
     const QString currency = Text(FCard, Card::Valuta);
     const QString id = GetCurrencyID(currency);
     if (id.isEmpty())
-        throw zd::Exception(QStringLiteral("Валюта \"%1\" не найдена среди валют лота. Заявка не отправлена").arg(currency));
+        throw zd::Exception(
+            QStringLiteral("Валюта \"%1\" не найдена среди валют лота. Заявка не отправлена").arg(currency));
     return id;
 }
 
@@ -710,7 +729,8 @@ void TDemandsDataModuleBase::RefuseWhileAnotherCardIsFetched() const
     const bool fetching = FDemandInfoIsRunning != 0 && FCardAskedFor != shown;
     const bool asked = FEventGetDemandInfo->isSet() && FIdDemand != shown;
     if (fetching || asked)
-        throw zd::Exception(QStringLiteral("Данные заявки обновляются. Заявка не отправлена, повторите отправку"));
+        throw zd::Exception(
+            QStringLiteral("Данные заявки обновляются. Заявка не отправлена, повторите отправку"));
 }
 
 TDemandInfo TDemandsDataModuleBase::DemandFromCard(TSendKind AKind) const
@@ -816,8 +836,7 @@ void TDemandsDataModuleBase::FetchSentCard()
     // The demands screen fetches the sent demand wherever it stands; the corrections screen shows
     // the list's row, moved to the corrected demand when the page has it.
     std::int32_t id = Int(FList, List::IdDemand);
-    if (FIdNewDemand > 0 &&
-        (FScreen == TDemandScreen::Demands || FList.locate(List::IdDemand, FIdNewDemand)))
+    if (FIdNewDemand > 0 && (FScreen == TDemandScreen::Demands || FList.locate(List::IdDemand, FIdNewDemand)))
         id = FIdNewDemand;
     FIdNewDemand = 0;
     if (id > 0) {
@@ -832,7 +851,8 @@ void TDemandsDataModuleBase::FetchSentCard()
         FCallBacks.LockInterface(false);
 }
 
-void TDemandsDataModuleBase::RequestCard(std::int32_t AIdDemand, std::int32_t AView, card_plan::TCardTrigger ATrigger)
+void TDemandsDataModuleBase::RequestCard(std::int32_t AIdDemand, std::int32_t AView,
+                                         card_plan::TCardTrigger ATrigger)
 {
     using Card = card_plan::TCardRequestPlan::Card;
     const card_plan::TCardRequestPlan plan = card_plan::PlanCardRequest(
@@ -892,7 +912,8 @@ bool TDemandsDataModuleBase::SetObservedDemand(std::int32_t AIdDemand, std::int3
 bool TDemandsDataModuleBase::GetIncotermDeliveryLink()
 {
     QString response;
-    const TPolevodAnswer answer = FCaller.Call(&IPolevod::GetIncotermDeliveryLink, Int(FList, List::IdGood), response);
+    const TPolevodAnswer answer =
+        FCaller.Call(&IPolevod::GetIncotermDeliveryLink, Int(FList, List::IdGood), response);
     if (!answer.ErrMsg.isEmpty())
         answer.Check();
     ReadLookup(FUslPostLink, response, [this](const soap::TextTable &t, int r) {
@@ -907,7 +928,8 @@ bool TDemandsDataModuleBase::GetIncotermDeliveryLink()
         const data::Record row = FUslPostLink.recordAt(pos);
         std::int32_t id = 0;
         if (soap::TextTable::parseInt(row.asString(QStringLiteral("IdUslPost")), id) && id == own)
-            FSessionState.IsFixedDelivCondition = row.asInteger(QStringLiteral("is_fixed_deliv_condition_agri"));
+            FSessionState.IsFixedDelivCondition =
+                row.asInteger(QStringLiteral("is_fixed_deliv_condition_agri"));
     }
     return answer.Result;
 }

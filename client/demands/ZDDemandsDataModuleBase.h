@@ -24,8 +24,8 @@ class TAppSettings;
 // The screen's callbacks, run on the main thread.
 using TCallBackRefreshIntarface = std::function<void()>;
 using TCallBackGetAlterDemandInfo = std::function<void()>;
-using TCallBackSetPriceStepProcedure =
-    std::function<void(double AStep, const QString &AActValue, const QString &ACurrency, bool ANeedRefreshDemandInfo)>;
+using TCallBackSetPriceStepProcedure = std::function<void(
+    double AStep, const QString &AActValue, const QString &ACurrency, bool ANeedRefreshDemandInfo)>;
 using TCallBackLockInterfaceProcedure = std::function<void(bool Lock)>;
 using TCallBackErrorDemandsFrameProcedure = std::function<void(const std::exception &ErrorExc)>;
 // A sending request ended without placing anything and without a failure (the trader declined
@@ -53,7 +53,6 @@ struct TDemandsGlobalData
     std::function<void(std::int32_t IdGood)> EnsureCargoOf = {};
 };
 
-
 // The object names of a screen's datasets.
 struct TDemandDataSetNames
 {
@@ -71,8 +70,8 @@ class TDemandsDataModuleBase
 public:
     // `AContext`: the screen's context (settings, trader header, period record, main client and
     // header sender; held, not owned); `AGlobal`: the global data module's datasets.
-    TDemandsDataModuleBase(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandsCallbacks ACallbacks,
-                           TDemandScreen AScreen);
+    TDemandsDataModuleBase(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
+                           TDemandsCallbacks ACallbacks, TDemandScreen AScreen);
     virtual ~TDemandsDataModuleBase();
     TDemandsDataModuleBase(const TDemandsDataModuleBase &) = delete;
     TDemandsDataModuleBase &operator=(const TDemandsDataModuleBase &) = delete;
@@ -92,8 +91,9 @@ public:
     void SetFiltrCodeVal();
     // The search fields: texts are matched anywhere ("%" + text + "%").
     void FiltringData(std::int32_t AFilterNumLot, const QString &AFilterNameGood, const QString &AFilterSort,
-                      const QString &AFilterUslPost, const QString &AFilterUnit, const QString &AFilterCurrency,
-                      double AFilterLotValue, double AFilterPrice, std::int32_t AFilterOrderBy);
+                      const QString &AFilterUslPost, const QString &AFilterUnit,
+                      const QString &AFilterCurrency, double AFilterLotValue, double AFilterPrice,
+                      std::int32_t AFilterOrderBy);
     void SetOrderBy(std::int32_t AOrderBy);
     // The card panel was closed: no demand, the information view; a screen locked for a sent
     // demand's card is unlocked.
@@ -122,7 +122,8 @@ public:
     void SetDeliveryPeriod();
     // Per good: volume within its base volume and above 0, the price field above 0. False with
     // the first failure's text in `AErrorMsg`.
-    bool CheckLotValueByGoods(const data::FieldKey &APriceField, const QString &AFieldCaption, QString &AErrorMsg);
+    bool CheckLotValueByGoods(const data::FieldKey &APriceField, const QString &AFieldCaption,
+                              QString &AErrorMsg);
     // The same with the price field by name, as the send rules name it.
     bool CheckLotValueByGoods(const QString &APriceField, const QString &AFieldCaption, QString &AErrorMsg);
     // The id of a currency letter code among the lot's currencies; empty when the lot has none
@@ -158,7 +159,7 @@ public:
     std::int32_t FIdNewGood = 0;     // non-zero while a sent demand waits for its card
     // A sent demand waits for a card fetched after it: the screen stays locked until it comes.
     bool AwaitsCard() const { return FIdNewGood != 0; }
-    std::int32_t FBtnID = cvInfo;        // the open card view
+    std::int32_t FBtnID = cvInfo; // the open card view
 
     // List state and the list request's filter (the list worker copies them before a request).
     std::int32_t FDemandsCount = 0;    // demands matching the filter, as the server counts them
@@ -201,7 +202,8 @@ protected:
     virtual void GetDemandsProcedure(data::DataSet &ADemandsData, data::DataSet &ADatePostData,
                                      std::int32_t ADemandsCount) = 0;
     virtual void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
-                                        data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
+                                        data::DataSet &ACurrencyData,
+                                        const TPaymentCondition &APaymentCondition,
                                         const TDeliveryPeriod &ADeliveryPeriod) = 0;
     virtual void GetAlterDemandsProcedure(data::DataSet &AAlterDemandsData) = 0;
     virtual void GetAlterDemandInfoProcedure(data::DataSet &AAlterCombinedDemandData,
@@ -218,11 +220,13 @@ protected:
     // A list page taken over: the count, the page clamped to [1, pages], the page copied with
     // the current lot kept, `afterCopy` (also when the copy failed, whose failure then goes on),
     // the rows counted and the screen told.
-    void TakeListPage(data::DataSet &ADemandsData, data::DataSet *ADatePostData, data::DataSet *ADatePostTarget,
-                      std::int32_t ADemandsCount, const std::function<void()> &AAfterCopy);
+    void TakeListPage(data::DataSet &ADemandsData, data::DataSet *ADatePostData,
+                      data::DataSet *ADatePostTarget, std::int32_t ADemandsCount,
+                      const std::function<void()> &AAfterCopy);
     // The card, its rows, currencies and terms taken over.
-    void TakeCard(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData, data::DataSet &ACurrencyData,
-                  const TPaymentCondition &APaymentCondition, const TDeliveryPeriod &ADeliveryPeriod);
+    void TakeCard(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
+                  data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
+                  const TDeliveryPeriod &ADeliveryPeriod);
     // The queue taken over with the current counter demand kept.
     void TakeQueue(data::DataSet &AAlterDemandsData);
     // The counter demand's rows taken over.
@@ -359,10 +363,22 @@ protected:
     };
 
     // Reads and writes on the current record, by key.
-    static double Float(const data::DataSet &ds, const data::FieldKey &field) { return ds.field(field).asFloat(); }
-    static std::int32_t Int(const data::DataSet &ds, const data::FieldKey &field) { return ds.field(field).asInteger(); }
-    static QString Text(const data::DataSet &ds, const data::FieldKey &field) { return ds.field(field).asString(); }
-    static void Set(data::DataSet &ds, const data::FieldKey &field, const QVariant &value) { ds.field(field).setValue(value); }
+    static double Float(const data::DataSet &ds, const data::FieldKey &field)
+    {
+        return ds.field(field).asFloat();
+    }
+    static std::int32_t Int(const data::DataSet &ds, const data::FieldKey &field)
+    {
+        return ds.field(field).asInteger();
+    }
+    static QString Text(const data::DataSet &ds, const data::FieldKey &field)
+    {
+        return ds.field(field).asString();
+    }
+    static void Set(data::DataSet &ds, const data::FieldKey &field, const QVariant &value)
+    {
+        ds.field(field).setValue(value);
+    }
 
     TAppSettings &FOwnAppSettings;
     const TTraderHeader &FOwnSOAPHeader;

@@ -43,7 +43,8 @@ using ui::onClick;
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TDemandsFrame::TDemandsFrame(QWidget *parent) : TDemandsFrameBase(TDemandsFrameNames{}, TListOptions{}, parent)
+TDemandsFrame::TDemandsFrame(QWidget *parent)
+    : TDemandsFrameBase(TDemandsFrameNames{}, TListOptions{}, parent)
 {
     setObjectName(QStringLiteral("DemandsFrame"));
 
@@ -89,8 +90,8 @@ void TDemandsFrame::BuildRightPanel()
     cxBtnGoodAnalog = button("cxBtnGoodAnalog", QStringLiteral("Просмотреть аналоги"));
     gbDemandButtons->layout()->addWidget(cxBtnObserved);
     cxBtnCargo = button("cxBtnCargo", QStringLiteral("Грузополучатели"));
-    for (QPushButton *b : {btnEditDemand, btnAddDemand, btnAddAlterDemand, btnInfoDemand, btnCrossDemand, cxBtnDelAlter,
-                           cxBtnGoodAnalog, cxBtnCargo})
+    for (QPushButton *b : {btnEditDemand, btnAddDemand, btnAddAlterDemand, btnInfoDemand, btnCrossDemand,
+                           cxBtnDelAlter, cxBtnGoodAnalog, cxBtnCargo})
         b->setVisible(false);
     onClick(btnEditDemand, this, [this] { btnEditDemandClick(); });
     onClick(btnAddDemand, this, [this] { btnAddDemandClick(); });
@@ -146,7 +147,8 @@ void TDemandsFrame::BuildCardPanel()
     pInfoTop = new QWidget(pMain1ClientInfo);
     pInfoTop->setObjectName(QStringLiteral("pInfoTop"));
     pInfoTop->setAutoFillBackground(true);
-    pInfoTop->setStyleSheet(QStringLiteral("#pInfoTop{background:#8f8f8f;} QLabel{color:white;font-weight:bold;}"));
+    pInfoTop->setStyleSheet(
+        QStringLiteral("#pInfoTop{background:#8f8f8f;} QLabel{color:white;font-weight:bold;}"));
     auto *tl = new QHBoxLayout(pInfoTop);
     tl->setContentsMargins(6, 2, 2, 2);
     pInfoTopCaption = label(QString(), pInfoTop, "pInfoTopCaption");
@@ -216,7 +218,8 @@ void TDemandsFrame::BuildCardPanel()
     erForGridSpinCost->setOnStep([this](int d) { OnCostButtonClickHandler(d); });
     erForGridSpinPriceoffer->setOnStep([this](int d) { OnPriceOfferButtonClickHandler(d); });
     erForGridLookupComboBoxAct = cxEditRepository->add(K::List, QStringLiteral("erForGridLookupComboBoxAct"));
-    erForGridLookupComboBoxCodeClient = cxEditRepository->add(K::List, QStringLiteral("erForGridLookupComboBoxCodeClient"));
+    erForGridLookupComboBoxCodeClient =
+        cxEditRepository->add(K::List, QStringLiteral("erForGridLookupComboBoxCodeClient"));
     erForGridLookupBranch = cxEditRepository->add(K::List, QStringLiteral("erForGridLookupBranch"));
     erForGridLookupCurrency = cxEditRepository->add(K::List, QStringLiteral("erForGridLookupCurrency"));
     erForGridLookupFund = cxEditRepository->add(K::List, QStringLiteral("erForGridLookupFund"));
@@ -252,23 +255,27 @@ void TDemandsFrame::InitialisationFrame(const TScreenContext &AContext)
     CardRow("GridDemandInfoSort")->setVisible(!type7);
     GridDemandInfoAlter->row(QStringLiteral("GridDemandInfoAlterSort"))->setVisible(!type7);
     if (Form1 && type7) {
-        if (ui::DataGridColumn *c = Form1->GridGoodAnalog->column(QStringLiteral("GridGoodAnalogDBTableView1Sort")))
+        if (ui::DataGridColumn *c =
+                Form1->GridGoodAnalog->column(QStringLiteral("GridGoodAnalogDBTableView1Sort")))
             c->setVisible(false);
     }
     Label1->setVisible(State().IsGroupAnalogues == 1);
     Image1->setVisible(State().IsGroupAnalogues == 1);
-    if (ui::DataGridColumn *status = GridAlterDemands->column(QStringLiteral("GridAlterDemandsDBTableViewstatus")))
+    if (ui::DataGridColumn *status =
+            GridAlterDemands->column(QStringLiteral("GridAlterDemandsDBTableViewstatus")))
         status->setVisible(State().IsGroupAnalogues == 1);
 
     CardRow("GridDemandInfoFunds")->setVisible(FContext.SOAPHeader->ID_Naprav == 1);
     if (sessionType == 0 || sessionType == 4) {
         const bool sell = sessionType == 4;
-        lblLegendSelfDemand->setText(sell ? QStringLiteral("- Своя заявка на продажу") : QStringLiteral("- Своя заявка на покупку"));
+        lblLegendSelfDemand->setText(sell ? QStringLiteral("- Своя заявка на продажу")
+                                          : QStringLiteral("- Своя заявка на покупку"));
         lblLegendNotSelfDemand->setText(sell ? QStringLiteral("- Чужая заявка на продажу")
                                              : QStringLiteral("- Чужая заявка на покупку"));
         lblLegendCorrectDemand->setText(sell ? QStringLiteral("- Скорректированная    заявка на покупку")
                                              : QStringLiteral("- Скорректированная    заявка на продажу"));
-        btnAddDemand->setText(sell ? QStringLiteral("Заявка на продажу") : QStringLiteral("Заявка на покупку"));
+        btnAddDemand->setText(sell ? QStringLiteral("Заявка на продажу")
+                                   : QStringLiteral("Заявка на покупку"));
         btnAddAlterDemand->setText(sell ? QStringLiteral("Встречная заявка на продажу")
                                         : QStringLiteral("Встречная заявка на покупку"));
     }
@@ -295,13 +302,15 @@ void TDemandsFrame::BuildCardGrids()
     GridDemandInfo->setObjectName(QStringLiteral("GridDemandInfo"));
     GridDemandInfo->setCaptionWidth(200);
     SplitterDemandAlter->addWidget(GridDemandInfo);
-    for (const char *hidden : {"GridDemandInfoMultiEditorUslPost", "GridDemandInfoGoodAnalog", "GridDemandInfoNameGoodSAler",
-                               "GridDemandInfoNameBuyAdr"})
+    for (const char *hidden : {"GridDemandInfoMultiEditorUslPost", "GridDemandInfoGoodAnalog",
+                               "GridDemandInfoNameGoodSAler", "GridDemandInfoNameBuyAdr"})
         CardRow(hidden)->setVisible(false);
 
-    erForGridLookupComboBoxCodeClient->setSource(&g.cdsTraderClients, QStringLiteral("CodeClient"), QStringLiteral("NameClient"));
+    erForGridLookupComboBoxCodeClient->setSource(&g.cdsTraderClients, QStringLiteral("CodeClient"),
+                                                 QStringLiteral("NameClient"));
     erForGridLookupComboBoxCodeClient->setOnChange([this](int, const ui::Choice &) { FilterBranches(true); });
-    erForGridLookupBranch->setSource(&g.cdsClientBranches, QStringLiteral("BranchID"), QStringLiteral("BranchName"));
+    erForGridLookupBranch->setSource(&g.cdsClientBranches, QStringLiteral("BranchID"),
+                                     QStringLiteral("BranchName"));
     erForGridLookupCurrency->setSource(&m.FCurrency, QStringLiteral("Value"), QStringLiteral("Value"));
     erForGridLookupComboBoxAct->setSource(&g.cdsAct, QStringLiteral("ID"), QStringLiteral("StrValue"));
     erForGridLookupComboBoxAct->setOnChange([this](int, const ui::Choice &) {
@@ -322,12 +331,16 @@ void TDemandsFrame::BuildCardGrids()
     });
     erForGridLookupFund->setSource(&g.cdsFunds, QStringLiteral("IdF"), QStringLiteral("NameF"));
     erForGridLookupLocation->setSource(&g.cdsLocation, QStringLiteral("Name"), QStringLiteral("Name"));
-    erForGridLookupIdUslPost->setSource(&m.FUslPostLink, QStringLiteral("IdUslPost"), QStringLiteral("IdEng"));
+    erForGridLookupIdUslPost->setSource(&m.FUslPostLink, QStringLiteral("IdUslPost"),
+                                        QStringLiteral("IdEng"));
     erForGridLookupIdUslPost->setOnChange([this](int, const ui::Choice &) {
-        StandardDeliveryTermChanged(CardRow("GridDemandInfoDBMultiEditorRow1"), erForGridLookupComboBox, erForGridText);
+        StandardDeliveryTermChanged(CardRow("GridDemandInfoDBMultiEditorRow1"), erForGridLookupComboBox,
+                                    erForGridText);
     });
-    erForGridLookupComboBox->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"), QStringLiteral("deliv_condition"));
-    erForGridText->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"), QStringLiteral("deliv_condition"));
+    erForGridLookupComboBox->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
+                                       QStringLiteral("deliv_condition"));
+    erForGridText->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
+                             QStringLiteral("deliv_condition"));
 
     CardRow("GridDemandInfoCodeClient")->setEditor(erForGridLookupComboBoxCodeClient);
     CardRow("GridDemandInfoBranch")->setEditor(erForGridLookupBranch);
@@ -353,7 +366,8 @@ void TDemandsFrame::BuildCardGrids()
         card->installEventFilter(this);
 
     // The lot rows.
-    const auto lc = [](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
+    const auto lc = [](const char *name, const char *field, const QString &caption, int width,
+                       bool visible = true) {
         return GridColumn(QString(), name, field, caption, width, visible);
     };
     const QList<ui::DataGridView::Column> lots = LotRowColumns(QStringLiteral("GridCombinedDemands"), true);
@@ -378,7 +392,8 @@ void TDemandsFrame::BuildCardGrids()
         return std::nullopt;
     });
     ui::DataGridColumn *dest = LotColumn("GridCombinedDemandsDBTableView1DestComb");
-    dest->setRowEditor([this](int row) { return erForGrodComb->item(QStringLiteral("EditItem_") + QString::number(row)); });
+    dest->setRowEditor(
+        [this](int row) { return erForGrodComb->item(QStringLiteral("EditItem_") + QString::number(row)); });
 
     // The counter-demand queue.
     QList<ui::DataGridView::Column> queue{
@@ -386,7 +401,8 @@ void TDemandsFrame::BuildCardGrids()
         lc("GridAlterDemandsDBTableViewNameGood", "NameGood", QStringLiteral("Наименование товара"), 160),
         lc("GridAlterDemandsDBTableViewLotValue", "LotValue", QStringLiteral("Объём"), 70),
         lc("GridAlterDemandsDBTableViewAct", "Act", QStringLiteral("Ставка НДС"), 60),
-        lc("GridAlterDemandsDBTableViewsum_without_NDS", "sum_without_NDS", QStringLiteral("Цена (без НДС)"), 80),
+        lc("GridAlterDemandsDBTableViewsum_without_NDS", "sum_without_NDS", QStringLiteral("Цена (без НДС)"),
+           80),
         lc("GridAlterDemandsDBTableViewCost", "Cost", QStringLiteral("Стоимость (с учётом НДС)"), 100),
         lc("GridAlterDemandsDBTableViewValuta", "Valuta", QStringLiteral("Валюта"), 50),
         lc("GridAlterDemandsDBTableViewstatus", "status", QStringLiteral("Статус"), 90),
@@ -567,10 +583,12 @@ void TDemandsFrame::ApplyLayoutToControls(const TPeriodLayout &l)
         LotColumn("GridCombinedDemandsDBTableView1PriceOffer")->setVisible(*l.offerCostRow);
     }
     if (l.lotPriceColumns && card) {
-        for (const char *c : {"GridCombinedDemandsDBTableView1CurPrice", "GridCombinedDemandsDBTableView1SumAct",
-                              "GridCombinedDemandsDBTableView1CostWithAct"})
+        for (const char *c :
+             {"GridCombinedDemandsDBTableView1CurPrice", "GridCombinedDemandsDBTableView1SumAct",
+              "GridCombinedDemandsDBTableView1CostWithAct"})
             LotColumn(c)->setVisible(*l.lotPriceColumns);
-        for (const char *c : {"GridAlterDemandsDBTableViewsum_without_NDS", "GridAlterDemandsDBTableViewCost"})
+        for (const char *c :
+             {"GridAlterDemandsDBTableViewsum_without_NDS", "GridAlterDemandsDBTableViewCost"})
             GridAlterDemands->column(QLatin1String(c))->setVisible(*l.lotPriceColumns);
     }
     apply(l.btnEditDemand, btnEditDemand);
@@ -582,15 +600,20 @@ void TDemandsFrame::ApplyLayoutToControls(const TPeriodLayout &l)
     apply(l.cxBtnObserved, cxBtnObserved);
     using A = TPeriodLayout::Analog;
     switch (l.analog) {
-    case A::Hide: cxBtnGoodAnalog->setVisible(false); break;
-    case A::View4: AnalogRule(cvInfo); break;
+    case A::Hide:
+        cxBtnGoodAnalog->setVisible(false);
+        break;
+    case A::View4:
+        AnalogRule(cvInfo);
+        break;
     case A::OpenView:
         if (CardPanelOpen() && lblNameInfo->text() == QStringLiteral("Встречная заявка на продажу"))
             AnalogRule(FPrButton);
         else
             AnalogRule(cvInfo);
         break;
-    case A::Unchanged: break;
+    case A::Unchanged:
+        break;
     }
     if (l.counterSplitter && !*l.counterSplitter && card)
         pnlOther->setVisible(false);
@@ -612,8 +635,10 @@ void TDemandsFrame::ApplyLayoutToControls(const TPeriodLayout &l)
 void TDemandsFrame::ApplyFundRow(bool byView)
 {
     // By view: shown in view 2 of a session of type 0, hidden in the others.
-    CardRow("GridDemandInfoFunds")->setVisible(byView && FPrButton == cvNewDemand && State().SessionType == 0);
-    if (byView && FPrButton == cvCounter && State().TraderDirection == 1 && FContext.PeriodData->per_ID_Type_Period == 2)
+    CardRow("GridDemandInfoFunds")
+        ->setVisible(byView && FPrButton == cvNewDemand && State().SessionType == 0);
+    if (byView && FPrButton == cvCounter && State().TraderDirection == 1 &&
+        FContext.PeriodData->per_ID_Type_Period == 2)
         LotColumn("GridCombinedDemandsDBTableView1PriceOffer")->setVisible(true);
 }
 

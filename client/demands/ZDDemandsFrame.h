@@ -22,7 +22,7 @@ class EditorItem;
 class RecordGridRow;
 class RecordGridView;
 class Timer;
-}
+} // namespace ui
 
 // The demands screen of period types 1, 2, 4 and 5: one page of the session's demands with its
 // filters, search, sort order, display currency and paging, and beside it the card panel with
@@ -112,7 +112,8 @@ public:
     void btnInfoDemandClick() { ViewButtonClick(cvInfo); }
     void btnCrossDemandClick() { ViewButtonClick(cvQueue); }
     void btnCloseInfo();
-    void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency, bool ANeedRefreshDemandInfo) override;
+    void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency,
+                      bool ANeedRefreshDemandInfo) override;
     void GetAlterDemandInfo() override;
     void OnCostButtonClickHandler(int ADirection);
     void OnPriceOfferButtonClickHandler(int ADirection);

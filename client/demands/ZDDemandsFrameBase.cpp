@@ -11,8 +11,8 @@
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
-#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/FormParts.h"
+#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
@@ -105,17 +105,19 @@ QString TDemandsFrameNames::operator()(const char *name) const
 // Construction
 
 TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptions &AList, QWidget *parent)
-    : TScreen(parent), FNames(std::move(ANames)), m_listShape(new data::DataSet(QStringLiteral("cdsDemandsShape"), this))
+    : TScreen(parent), FNames(std::move(ANames)),
+      m_listShape(new data::DataSet(QStringLiteral("cdsDemandsShape"), this))
 {
-    demand_shapes::DefineDemandList(*m_listShape,
-                                    AList.addressStatus ? TDemandScreen::Demands : TDemandScreen::Corrections);
+    demand_shapes::DefineDemandList(*m_listShape, AList.addressStatus ? TDemandScreen::Demands
+                                                                      : TDemandScreen::Corrections);
 
     BuildTopBar();
     BuildRightPanel();
 
     // The list: on the shape until the data module exists.
     const QString prefix = FNames("GridDemands") + QStringLiteral("DBTableView1");
-    const auto col = [&prefix](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
+    const auto col = [&prefix](const char *name, const char *field, const QString &caption, int width,
+                               bool visible = true) {
         return GridColumn(prefix, name, field, caption, width, visible);
     };
     QList<ui::DataGridView::Column> cols;
@@ -145,7 +147,9 @@ TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptio
     // "Аналоги" reads Да/Нет; "Сост." is an icon for the screen's states.
     at("PR_ANALOG").def.format = [](const QVariant &v) {
         const QString s = v.toString();
-        return s == QLatin1String("1") ? QStringLiteral("Да") : s == QLatin1String("0") ? QStringLiteral("Нет") : QString();
+        return s == QLatin1String("1")   ? QStringLiteral("Да")
+               : s == QLatin1String("0") ? QStringLiteral("Нет")
+                                         : QString();
     };
     at("IdImage").def.format = [](const QVariant &) { return QString(); };
     // One icon per state, made here: a colour handed out per paint became a new icon, and a new
@@ -155,11 +159,20 @@ TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptio
     for (const int state : AList.stateIcons) {
         QColor colour;
         switch (state) {
-        case 0: colour = QColor(46, 119, 28); break;  // leading
-        case 2: colour = QColor(64, 64, 192); break;  // outbid
-        case 4: colour = QColor(220, 150, 0); break;  // counter demands queued
-        case 6: colour = QColor(160, 32, 32); break;  // withdrawn from the auction
-        default: continue;
+        case 0:
+            colour = QColor(46, 119, 28);
+            break; // leading
+        case 2:
+            colour = QColor(64, 64, 192);
+            break; // outbid
+        case 4:
+            colour = QColor(220, 150, 0);
+            break; // counter demands queued
+        case 6:
+            colour = QColor(160, 32, 32);
+            break; // withdrawn from the auction
+        default:
+            continue;
         }
         QPixmap swatch(iconSide, iconSide);
         swatch.fill(colour);
@@ -177,7 +190,8 @@ TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptio
         at(c).def.alignment = Qt::AlignRight | Qt::AlignVCenter;
     // Volumes, prices, costs and the countdown are never cut: the list scrolls sideways instead.
     for (ui::DataGridView::Column &c : cols)
-        if (c.def.alignment == (Qt::AlignRight | Qt::AlignVCenter) || c.name == prefix + QLatin1String("Time"))
+        if (c.def.alignment == (Qt::AlignRight | Qt::AlignVCenter) ||
+            c.name == prefix + QLatin1String("Time"))
             c.minWidth = c.width;
     at("DeliveryCondition").def.text = [this](int row, const QString &text) {
         // The delivery term's short name, a blank, the condition.
@@ -207,7 +221,8 @@ TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptio
         const QVariant trader = ds->valueAt(row, ds->field(List::IdTrader).index());
         const QVariant corrected = ds->valueAt(row, ds->field(List::PrCorrect).index());
         TRowLook look;
-        look.own = FContext.SOAPHeader && !trader.isNull() && trader.toInt() == FContext.SOAPHeader->ID_Trader;
+        look.own =
+            FContext.SOAPHeader && !trader.isNull() && trader.toInt() == FContext.SOAPHeader->ID_Trader;
         look.corrected = !corrected.isNull() && corrected.toInt() == 1;
         look.fieldsPresent = !trader.isNull() && !corrected.isNull();
         return RowStyle(Styles, look, current);
@@ -311,7 +326,8 @@ void TDemandsFrameBase::BuildTopBar()
     }
     pCurDemands = label(QStringLiteral("0"), gbNavigation, FNames("pCurDemands"));
     pCurDemands->setAlignment(Qt::AlignCenter);
-    pCurDemands->setMinimumWidth(pCurDemands->fontMetrics().horizontalAdvance(QStringLiteral("0000-0000")) + 6);
+    pCurDemands->setMinimumWidth(pCurDemands->fontMetrics().horizontalAdvance(QStringLiteral("0000-0000")) +
+                                 6);
     nl->addWidget(btnPreviousLot);
     nl->addWidget(pCurDemands);
     nl->addWidget(btnNextLot);
@@ -328,11 +344,13 @@ void TDemandsFrameBase::BuildTopBar()
         auto *e = new QLineEdit(gbFilter);
         e->setObjectName(FNames(name));
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 12);
-        connect(e, &QLineEdit::returnPressed, this, [this] { ui::guarded([this] { btnFilterApplyClick(); }); });
+        connect(e, &QLineEdit::returnPressed, this,
+                [this] { ui::guarded([this] { btnFilterApplyClick(); }); });
         return e;
     };
     meFilterNumLot = edit("meFilterNumLot", 5);
-    meFilterNumLot->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), meFilterNumLot));
+    meFilterNumLot->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), meFilterNumLot));
     meFilterNameGood = edit("meFilterNameGood", 12);
     meFilterSort = edit("meFilterSort", 6);
     meFilterUslPost = edit("meFilterUslPost", 8);
@@ -406,13 +424,15 @@ void TDemandsFrameBase::BuildRightPanel()
     bl->setContentsMargins(4, 4, 4, 4);
     bl->setSpacing(4);
     // The derived screen places it among its buttons.
-    cxBtnObserved = SideButton(QStringLiteral("cxBtnObserved"), QStringLiteral("Добавить заявку в наблюдаемые"), gbDemandButtons);
+    cxBtnObserved = SideButton(QStringLiteral("cxBtnObserved"),
+                               QStringLiteral("Добавить заявку в наблюдаемые"), gbDemandButtons);
     cxBtnObserved->setMinimumHeight(34);
     cxBtnObserved->setProperty("tag", 1);
     // The panel is as wide as the longest caption a button may take.
     int widest = 0;
-    for (const QString &caption : {QStringLiteral("Удалить из наблюдаемых заявок"), QStringLiteral("Добавить заявку в наблюдаемые"),
-                                   QStringLiteral("Встречная заявка на продажу"), QStringLiteral("Очередь встречных заявок")})
+    for (const QString &caption :
+         {QStringLiteral("Удалить из наблюдаемых заявок"), QStringLiteral("Добавить заявку в наблюдаемые"),
+          QStringLiteral("Встречная заявка на продажу"), QStringLiteral("Очередь встречных заявок")})
         widest = std::max(widest, cxBtnObserved->fontMetrics().horizontalAdvance(caption));
     pMain1Right->setFixedWidth(widest + 36);
     onClick(cxBtnObserved, this, [this] { cxBtnObservedClick(); });
@@ -439,7 +459,8 @@ void TDemandsFrameBase::BuildRightPanel()
     // Row 0 is left to the screen.
     lblLegendSelfDemand = wrapped("lblLegendSelfDemand", QStringLiteral("- Своя заявка на покупку"));
     lblLegendNotSelfDemand = wrapped("lblLegendNotSelfDemand", QStringLiteral("- Чужая заявка на покупку"));
-    lblLegendCorrectDemand = wrapped("lblLegendCorrectDemand", QStringLiteral("- Скорректированная     заявка на продажу"));
+    lblLegendCorrectDemand =
+        wrapped("lblLegendCorrectDemand", QStringLiteral("- Скорректированная     заявка на продажу"));
     LegendLayout->addWidget(swatch(Styles.StyleMain), 1, 0);
     LegendLayout->addWidget(lblLegendSelfDemand, 1, 1);
     LegendLayout->addWidget(swatch({kWhite, 0, false}), 2, 0);
@@ -500,9 +521,10 @@ void TDemandsFrameBase::BindDisplayCurrencies()
     if (!m_currencyBeforeContext.isEmpty())
         State().OutputCurrencyCode = std::exchange(m_currencyBeforeContext, QString());
     const auto fillCurrencies = [this] {
-        const QString keep = LCBValutaFiltr->currentData().isValid() ? LCBValutaFiltr->currentData().toString()
-                                                                     : (State().OutputCurrencyCode.isEmpty() ? QStringLiteral("000")
-                                                                                                     : State().OutputCurrencyCode);
+        const QString keep =
+            LCBValutaFiltr->currentData().isValid()
+                ? LCBValutaFiltr->currentData().toString()
+                : (State().OutputCurrencyCode.isEmpty() ? QStringLiteral("000") : State().OutputCurrencyCode);
         const ui::HandlerGuard filling(m_fillingCurrency);
         LCBValutaFiltr->clear();
         data::DataSet &v = Shared().cdsValuta;
@@ -568,8 +590,9 @@ void TDemandsFrameBase::btnFilterApplyClick()
         return;
     TSearch s;
     try {
-        s = ParseSearch({meFilterNumLot->text(), meFilterNameGood->text(), meFilterSort->text(), meFilterUslPost->text(),
-                         meFilterUnit->text(), meFilterCurrency->text(), meFilterLotValue->text(), meFilterPrice->text()});
+        s = ParseSearch({meFilterNumLot->text(), meFilterNameGood->text(), meFilterSort->text(),
+                         meFilterUslPost->text(), meFilterUnit->text(), meFilterCurrency->text(),
+                         meFilterLotValue->text(), meFilterPrice->text()});
     } catch (const zd::Exception &e) {
         ShowError(e.message());
         return;
@@ -580,8 +603,8 @@ void TDemandsFrameBase::btnFilterApplyClick()
 
 void TDemandsFrameBase::btnFilterClearClick()
 {
-    for (QLineEdit *e : {meFilterNumLot, meFilterNameGood, meFilterSort, meFilterUslPost, meFilterUnit, meFilterCurrency,
-                         meFilterLotValue, meFilterPrice})
+    for (QLineEdit *e : {meFilterNumLot, meFilterNameGood, meFilterSort, meFilterUslPost, meFilterUnit,
+                         meFilterCurrency, meFilterLotValue, meFilterPrice})
         e->clear();
     if (FModule)
         FModule->FiltringData(0, QString(), QString(), QString(), QString(), QString(), 0, 0, 0);
@@ -634,7 +657,8 @@ void TDemandsFrameBase::SetListAnalogueVisible(bool visible)
     cbDemandFilterAnalog->setVisible(visible);
     cxLabel1->setVisible(visible);
     if (!visible) {
-        gbDemandsFilter->setFixedWidth(lblDemandFilter->sizeHint().width() + cbDemandFilter->sizeHint().width() + 20);
+        gbDemandsFilter->setFixedWidth(lblDemandFilter->sizeHint().width() +
+                                       cbDemandFilter->sizeHint().width() + 20);
     } else {
         gbDemandsFilter->setMinimumWidth(0);
         gbDemandsFilter->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -645,7 +669,8 @@ void TDemandsFrameBase::ShowPaging()
 {
     TDemandsDataModuleBase &dm = *FModule;
     pCountDemands->setText(QString::number(dm.FDemandsCount));
-    const TPaging paging = Paging(dm.FDemandsCount, dm.FGetDemandsCount, dm.FFrameNum, State().DemandsPageSize);
+    const TPaging paging =
+        Paging(dm.FDemandsCount, dm.FGetDemandsCount, dm.FFrameNum, State().DemandsPageSize);
     pCurDemands->setText(paging.range);
     btnPreviousLot->setEnabled(paging.previous);
     btnNextLot->setEnabled(paging.next);
@@ -656,7 +681,8 @@ void TDemandsFrameBase::PageSizeChanged(int AOldSize)
     if (!FModule || FModule->FFrameNum < 1)
         return;
     // The focused lot's place in the whole list stays; only the page around it changes.
-    const int place = (FModule->FFrameNum - 1) * std::max(1, AOldSize) + std::max(0, FModule->FList.recNo() - 1);
+    const int place =
+        (FModule->FFrameNum - 1) * std::max(1, AOldSize) + std::max(0, FModule->FList.recNo() - 1);
     FModule->UpdateDemands(place / std::max(1, State().DemandsPageSize) + 1);
 }
 
@@ -753,15 +779,21 @@ void TDemandsFrameBase::ApplyCardPlan(const std::vector<card_plan::TCardStep> &A
     using S = card_plan::TCardStep;
     for (const S step : APlan) {
         switch (step) {
-        case S::OpenPanel: OpenCardPanel(); break;
-        case S::SetView: FPrButton = AView; break;
+        case S::OpenPanel:
+            OpenCardPanel();
+            break;
+        case S::SetView:
+            FPrButton = AView;
+            break;
         case S::FetchCard:
         case S::FollowCard:
             FModule->RequestCard(AIdDemand ? *AIdDemand : ListInt(List::IdDemand), AView,
                                  step == S::FetchCard ? card_plan::TCardTrigger::Button
                                                       : card_plan::TCardTrigger::Follow);
             break;
-        default: ApplyCardStep(step, AView); break;
+        default:
+            ApplyCardStep(step, AView);
+            break;
         }
     }
 }
@@ -773,7 +805,8 @@ void TDemandsFrameBase::ApplyRowLook(ui::RecordGridRow *ARow, const card_plan::T
     if (ALook.editable)
         ARow->setEditable(*ALook.editable);
     if (ALook.style != card_plan::TItemLook::Style::Keep)
-        ARow->setStyle(ALook.style == card_plan::TItemLook::Style::Edit ? Styles.StyleEdit : Styles.cxStyle15);
+        ARow->setStyle(ALook.style == card_plan::TItemLook::Style::Edit ? Styles.StyleEdit
+                                                                        : Styles.cxStyle15);
 }
 
 QString TDemandsFrameBase::VatText(const QVariant &AActId) const
@@ -790,8 +823,9 @@ QString TDemandsFrameBase::VatText(const QVariant &AActId) const
     return zd::FloatToStr(v.toDouble(), zd::regionalFormats());
 }
 
-ui::DataGridView::Column TDemandsFrameBase::GridColumn(const QString &prefix, const char *name, const char *field,
-                                                       const QString &caption, int width, bool visible)
+ui::DataGridView::Column TDemandsFrameBase::GridColumn(const QString &prefix, const char *name,
+                                                       const char *field, const QString &caption, int width,
+                                                       bool visible)
 {
     ui::DataGridView::Column c{prefix + QLatin1String(name), {QLatin1String(field), caption}};
     c.width = width;
@@ -803,7 +837,8 @@ ui::DataGridView::Column TDemandsFrameBase::GridColumn(const QString &prefix, co
 QList<ui::DataGridView::Column> TDemandsFrameBase::LotRowColumns(const QString &AGrid, bool AOfferColumns)
 {
     const QString prefix = AGrid + QStringLiteral("DBTableView1");
-    const auto lc = [&prefix](const char *name, const char *field, const QString &caption, int width, bool visible = true) {
+    const auto lc = [&prefix](const char *name, const char *field, const QString &caption, int width,
+                              bool visible = true) {
         return GridColumn(prefix, name, field, caption, width, visible);
     };
     QList<ui::DataGridView::Column> lots{
@@ -821,10 +856,11 @@ QList<ui::DataGridView::Column> TDemandsFrameBase::LotRowColumns(const QString &
     lots << lc("CurPriceAlter", "CurPriceAlter", QStringLiteral("Встречная цена (без НДС)"), 80, false)
          << lc("SumAct", "SumAct", QStringLiteral("Сумма НДС"), 70)
          << lc("CostWithAct", "CostWithAct", QStringLiteral("Стоимость (с учётом НДС)"), 90)
-         << GridColumn(AGrid + QStringLiteral("DBTableView"), "destination", "Destination", QStringLiteral("Место назначения"),
-                       120, false);
+         << GridColumn(AGrid + QStringLiteral("DBTableView"), "destination", "Destination",
+                       QStringLiteral("Место назначения"), 120, false);
     if (AOfferColumns)
-        lots << lc("DestComb", "DestinationBuy", QStringLiteral("Место назначения (ставка покупателя)"), 140, false);
+        lots << lc("DestComb", "DestinationBuy", QStringLiteral("Место назначения (ставка покупателя)"), 140,
+                   false);
     lots << lc("NameCountry", "NameCountry", QStringLiteral("Страна происхождения"), 90);
     for (ui::DataGridView::Column &c : lots) {
         if (c.def.field == QLatin1String("LotValue"))
@@ -835,7 +871,8 @@ QList<ui::DataGridView::Column> TDemandsFrameBase::LotRowColumns(const QString &
     return lots;
 }
 
-std::optional<data::CellStyle> TDemandsFrameBase::QueueRowStyle(ui::DataGridView *AQueue, int row, bool current) const
+std::optional<data::CellStyle> TDemandsFrameBase::QueueRowStyle(ui::DataGridView *AQueue, int row,
+                                                                bool current) const
 {
     data::DataSet *ds = AQueue->dataSet();
     const QVariant trader = ds->valueAt(row, ds->field(Queue::IdTrader).index());
@@ -845,7 +882,8 @@ std::optional<data::CellStyle> TDemandsFrameBase::QueueRowStyle(ui::DataGridView
     return own ? std::optional<data::CellStyle>(Styles.StyleMain) : std::nullopt;
 }
 
-void TDemandsFrameBase::StandardDeliveryTermChanged(ui::RecordGridRow *ARow, ui::EditorItem *AFixed, ui::EditorItem *AFree)
+void TDemandsFrameBase::StandardDeliveryTermChanged(ui::RecordGridRow *ARow, ui::EditorItem *AFixed,
+                                                    ui::EditorItem *AFree)
 {
     TDemandsDataModuleBase &dm = *FModule;
     const QString term = dm.FCard.field(Card::IdUslPost).asString();
@@ -855,7 +893,8 @@ void TDemandsFrameBase::StandardDeliveryTermChanged(ui::RecordGridRow *ARow, ui:
     data::DataSet &link = dm.FUslPostLink;
     const int pos = link.find(UslPostLink::IdUslPost, term);
     const bool fixed =
-        pos >= 0 && link.valueAt(pos, link.field(UslPostLink::is_fixed_deliv_condition_agri).index()).toInt() == 1;
+        pos >= 0 &&
+        link.valueAt(pos, link.field(UslPostLink::is_fixed_deliv_condition_agri).index()).toInt() == 1;
     ARow->setEditor(fixed ? AFixed : AFree, 1);
     IdUslPostOld = term;
     dm.FCard.edit();
@@ -866,13 +905,16 @@ void TDemandsFrameBase::StandardDeliveryTermChanged(ui::RecordGridRow *ARow, ui:
 void TDemandsFrameBase::PutGoodIntoCard(const std::function<void()> &APut)
 {
     data::DataSet &card = FModule->FCard;
-    const auto str = [&card](const data::FieldKey &f) { return card.isEmpty() ? QString() : card.field(f).asString(); };
+    const auto str = [&card](const data::FieldKey &f) {
+        return card.isEmpty() ? QString() : card.field(f).asString();
+    };
     const QString oldTnved = str(Card::CodeTNVED);
     const QString oldPacket = str(Card::packet);
     APut();
     card.edit();
     card.field(Card::AddInformation)
-        .setAsString(RewriteAddInformation(str(Card::AddInformation), oldTnved, str(Card::CodeTNVED), oldPacket, str(Card::packet)));
+        .setAsString(RewriteAddInformation(str(Card::AddInformation), oldTnved, str(Card::CodeTNVED),
+                                           oldPacket, str(Card::packet)));
     card.post();
 }
 
@@ -881,7 +923,8 @@ void TDemandsFrameBase::FitCardCaptions(ui::RecordGridView *ACard)
     ACard->setCaptionWidth(std::clamp(ACard->width() * 2 / 5, 110, 200));
 }
 
-double TDemandsFrameBase::StepCostOverLot(double AStep, const QString &AActValue, const QString &ACurrency) const
+double TDemandsFrameBase::StepCostOverLot(double AStep, const QString &AActValue,
+                                          const QString &ACurrency) const
 {
     double vat = 0;
     if (!zd::TryStrToFloat(AActValue, vat, zd::regionalFormats()))
@@ -922,7 +965,8 @@ bool TDemandsFrameBase::MarkCounterDifferences(ui::RecordGridView *ACounterCard,
         if (ui::RecordGridRow *r = ACounterCard->row(APrefix + QLatin1String(row)))
             r->setStyle(Styles.cxStyleCorrected);
     };
-    mark("LotValue", number(queue, "LotValue") != number(own, "LotValue") || text(queue, "EdIzm") != text(own, "EdIzm"));
+    mark("LotValue",
+         number(queue, "LotValue") != number(own, "LotValue") || text(queue, "EdIzm") != text(own, "EdIzm"));
     mark("Cost", number(queue, "Cost") != number(own, "Cost"));
     mark("CurPrice", number(queue, "CurPrice") != number(own, "CurPrice"));
     mark("NameVal", text(queue, "Valuta") != text(own, "Valuta"));
@@ -945,8 +989,8 @@ bool TDemandsFrameBase::MarkCounterDifferences(ui::RecordGridView *ACounterCard,
 void TDemandsFrameBase::GridDemandInfoUslOplEditPropertiesButtonClick()
 {
     TDemandsDataModuleBase &dm = *FModule;
-    TFPaymentConditions dialog(this, *FContext.SOAPHeader, *FContext.AppSettings, Shared().FSessionData, VolumesList,
-                               PaymentMomentsList, PaymentConditionsList, dm.FPaymentCondition);
+    TFPaymentConditions dialog(this, *FContext.SOAPHeader, *FContext.AppSettings, Shared().FSessionData,
+                               VolumesList, PaymentMomentsList, PaymentConditionsList, dm.FPaymentCondition);
     if (dialog.exec() == TFPaymentConditions::ResultSaved)
         dm.FPaymentCondition = dialog.FPayCondition;
     dm.SetPaymentCondition();
@@ -956,8 +1000,8 @@ void TDemandsFrameBase::GridDemandInfoUslOplEditPropertiesButtonClick()
 void TDemandsFrameBase::GridDemandInfoSrokPostEditPropertiesButtonClick()
 {
     TDemandsDataModuleBase &dm = *FModule;
-    TFDeliveryPeriod dialog(this, *FContext.SOAPHeader, *FContext.AppSettings, Shared().FSessionData, DeliveryMethodsList,
-                            DeliveryTermsList, dm.FDeliveryPeriod);
+    TFDeliveryPeriod dialog(this, *FContext.SOAPHeader, *FContext.AppSettings, Shared().FSessionData,
+                            DeliveryMethodsList, DeliveryTermsList, dm.FDeliveryPeriod);
     if (dialog.exec() == TFDeliveryPeriod::ResultSaved)
         dm.FDeliveryPeriod = dialog.FDelivPeriod;
     dm.SetDeliveryPeriod();
@@ -967,8 +1011,9 @@ void TDemandsFrameBase::GridDemandInfoSrokPostEditPropertiesButtonClick()
 // ---------------------------------------------------------------------------------------------
 // The cards' rows
 
-QList<data::DataSetRecordModel::Row> TDemandsFrameBase::OwnCardRows(const QString &prefix, data::DataSet &AUslPostLink,
-                                                                   const QStringList &leaveOut) const
+QList<data::DataSetRecordModel::Row> TDemandsFrameBase::OwnCardRows(const QString &prefix,
+                                                                    data::DataSet &AUslPostLink,
+                                                                    const QStringList &leaveOut) const
 {
     using demands_frame::Amount;
     using demands_frame::Volume;
@@ -979,12 +1024,12 @@ QList<data::DataSetRecordModel::Row> TDemandsFrameBase::OwnCardRows(const QStrin
         row("NameGood", {item("NameGood", QStringLiteral("Наименование"))}),
         row("NameTNVED", {item("CodeTNVED", QStringLiteral("Код ТНВЭД"))}),
         row("Sort", {item("Sort", QStringLiteral("Сорт"))}),
-        row("MultiEditorLotValue",
-            {item("LotValue", QStringLiteral("Объём лота"), Volume), item("EdIzm", QStringLiteral("Ед. изм."))}),
-        row("CodeClient",
-            {lookup(item("IdClient", QStringLiteral("Клиент")), g.cdsTraderClients, "CodeClient", "NameClient")}),
-        row("Branch",
-            {lookup(item("BranchID", QStringLiteral("Подразделение")), g.cdsClientBranches, "BranchID", "BranchName")}),
+        row("MultiEditorLotValue", {item("LotValue", QStringLiteral("Объём лота"), Volume),
+                                    item("EdIzm", QStringLiteral("Ед. изм."))}),
+        row("CodeClient", {lookup(item("IdClient", QStringLiteral("Клиент")), g.cdsTraderClients,
+                                  "CodeClient", "NameClient")}),
+        row("Branch", {lookup(item("BranchID", QStringLiteral("Подразделение")), g.cdsClientBranches,
+                              "BranchID", "BranchName")}),
         row("StartPrice", {item("StartPrice", QStringLiteral("Стартовая стоимость (с уч. НДС)"), Amount)}),
         row("CurPrice", {item("CurPrice", QStringLiteral("Текущая стоимость (с уч. НДС)"), Amount)}),
         row("NameVal", {item("Valuta", QStringLiteral("Валюта"))}),
@@ -994,17 +1039,18 @@ QList<data::DataSetRecordModel::Row> TDemandsFrameBase::OwnCardRows(const QStrin
         row("PriceOffer", {item("PriceOffer", QStringLiteral("Стоимость предложения (с уч. НДС)"), Amount)}),
         row("PriceStep", {item("PriceStep", QStringLiteral("Шаг цены"))}),
         row("Location", {item("Location", QStringLiteral("Местонахождение"))}),
-        row("DBMultiEditorRow1",
-            {lookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")), AUslPostLink, "IdUslPost", "IdEng"),
-             item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
-        row("MultiEditorUslPost",
-            {lookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")), AUslPostLink, "IdUslPost", "IdEng"),
-             item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
+        row("DBMultiEditorRow1", {lookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")),
+                                         AUslPostLink, "IdUslPost", "IdEng"),
+                                  item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
+        row("MultiEditorUslPost", {lookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")),
+                                          AUslPostLink, "IdUslPost", "IdEng"),
+                                   item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
         row("UslOpl", {item("UslOpl", QStringLiteral("Условия оплаты"))}),
         row("SrokPost", {item("DeliveryPeriod", QStringLiteral("Срок поставки"))}),
         row("Standart", {item("Standart", QStringLiteral("Качество товара"))}),
         row("AddInformation", {item("AddInformation", QStringLiteral("Доп. информация"))}),
-        row("Funds", {lookup(item("Fund", QStringLiteral("Источник финансирования")), g.cdsFunds, "IdF", "NameF")}),
+        row("Funds",
+            {lookup(item("Fund", QStringLiteral("Источник финансирования")), g.cdsFunds, "IdF", "NameF")}),
         row("DBPacket", {item("packet", QStringLiteral("Упаковка и маркировка"))}),
         row("NameGoodSAler", {item("NameGoodSaler", QStringLiteral("Лидирующий товар"))}),
         row("GoodAnalog", {item("NameGoodSaler", QStringLiteral("Заявки аналоги"))}),
@@ -1018,7 +1064,8 @@ QList<data::DataSetRecordModel::Row> TDemandsFrameBase::OwnCardRows(const QStrin
     return named;
 }
 
-QList<data::DataSetRecordModel::Row> TDemandsFrameBase::CounterCardRows(const QString &prefix, bool withStep) const
+QList<data::DataSetRecordModel::Row> TDemandsFrameBase::CounterCardRows(const QString &prefix,
+                                                                        bool withStep) const
 {
     // The own card's rows that a counter demand has, under the counter card's names; its
     // delivery term is looked up among all standard terms.

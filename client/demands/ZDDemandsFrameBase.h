@@ -31,7 +31,7 @@ class DataGridColumn;
 class EditorItem;
 class RecordGridRow;
 class RecordGridView;
-}
+} // namespace ui
 
 // The object names of a screen's shared controls: the demands screen's names, each followed by
 // the screen's suffix unless the screen names it otherwise.

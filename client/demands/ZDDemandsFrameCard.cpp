@@ -14,8 +14,8 @@
 #include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
-#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/EditRepository.h"
+#include "platform/ui/HandlerGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
 #include "platform/ui/SendGuard.h"
@@ -31,7 +31,6 @@
 using namespace demand_shapes;
 
 using namespace demands_screen;
-
 
 void TDemandsFrame::CloseCardPanel()
 {
@@ -66,7 +65,8 @@ void TDemandsFrame::AnalogRule(TCardView AView)
         cxBtnGoodAnalog->setVisible(true);
         return;
     }
-    if (AView == cvCounter && type == 2 && State().IsSpecialFirstPeriod && ListValue(List::PR_ANALOG).toString() == QLatin1String("1") &&
+    if (AView == cvCounter && type == 2 && State().IsSpecialFirstPeriod &&
+        ListValue(List::PR_ANALOG).toString() == QLatin1String("1") &&
         cxBtnGoodAnalog->text() == QStringLiteral("Предложить аналог")) {
         cxBtnGoodAnalog->setVisible(true);
         return;
@@ -90,15 +90,20 @@ void TDemandsFrame::SetSendCaption()
 {
     const QString lot = ListValue(List::NumLot).toString();
     switch (FPrButton) {
-    case cvCorrect: btnEditDemandInfo->setText(QStringLiteral("Скорректировать лот №") + lot); break;
+    case cvCorrect:
+        btnEditDemandInfo->setText(QStringLiteral("Скорректировать лот №") + lot);
+        break;
     case cvNewDemand:
         if (State().SessionType == 0)
             btnEditDemandInfo->setText(QStringLiteral("Купить лот №") + lot);
         else if (State().SessionType == 4)
             btnEditDemandInfo->setText(QStringLiteral("Подать заявку на лот №") + lot);
         break;
-    case cvCounter: btnEditDemandInfo->setText(QStringLiteral("Подать заявку")); break;
-    default: break;
+    case cvCounter:
+        btnEditDemandInfo->setText(QStringLiteral("Подать заявку"));
+        break;
+    default:
+        break;
     }
 }
 
@@ -201,7 +206,8 @@ void TDemandsFrame::SetDestinations()
     std::vector<int> malformed;
     m_destinations = DestinationLists(rows, &malformed);
     for (std::size_t k = 0; k < m_destinations.size(); ++k) {
-        ui::EditorItem *list = erForGrodComb->add(ui::EditorItem::Kind::List, QStringLiteral("EditItem_") + QString::number(k));
+        ui::EditorItem *list =
+            erForGrodComb->add(ui::EditorItem::Kind::List, QStringLiteral("EditItem_") + QString::number(k));
         QList<ui::Choice> choices;
         for (const TDestinationChoice &c : m_destinations[k])
             choices.append({c.text, c.code});
@@ -222,8 +228,8 @@ void TDemandsFrame::SetDestinations()
         QStringList which;
         for (int k : malformed)
             which << QString::number(k + 1);
-        ShowError(QStringLiteral("Список мест назначения лота задан неверно (строки: ") + which.join(QStringLiteral(", ")) +
-                  QStringLiteral(")"));
+        ShowError(QStringLiteral("Список мест назначения лота задан неверно (строки: ") +
+                  which.join(QStringLiteral(", ")) + QStringLiteral(")"));
     }
 }
 
@@ -240,34 +246,89 @@ void TDemandsFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardView AView)
     using S = card_plan::TCardStep;
     TDemandsDataModule &dm = *FDemandsDataModule;
     switch (AStep) {
-    case S::ClosePanel: CloseCardPanel(); break;
-    case S::LayOut: LayOutView(AView); break;
-    case S::FetchQueue: dm.UpdateAlterDemands(); break;
-    case S::RefreshCargo: RefreshCargo(); break;
-    case S::ShowCargoButton: ShowCargoButton(); break;
-    case S::HideCargoButton: cxBtnCargo->setVisible(false); break;
-    case S::IncotermLink: dm.GetIncotermDeliveryLink(); break;
-    case S::DeliveryConditionEditor: SetDeliveryConditionEditor(); break;
-    case S::AnalogModeOn: State().AnalogMode = 1; break;
-    case S::AnalogModeOff: State().AnalogMode = 0; break;
-    case S::ForgetAnalog: dm.PrAnalog = false; break;
-    case S::HideAnalogButton: cxBtnGoodAnalog->setVisible(false); break;
-    case S::AnalogRule: AnalogRule(AView); break;
-    case S::PressedView4: State().PressedButtonID = cvInfo; break;
-    case S::OfferAnalogCaption: cxBtnGoodAnalog->setText(QStringLiteral("Предложить аналог")); break;
-    case S::ViewAnalogCaption: cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги")); break;
-    case S::LoadAnalogues: dm.GoodsAnalog(AView); break;
-    case S::HideDestinationList: LotColumn("GridCombinedDemandsDBTableView1DestComb")->setVisible(false); break;
-    case S::ShowDestination: LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(true); break;
-    case S::Destinations: SetDestinations(); break;
-    case S::FundRowBySession: CardRow("GridDemandInfoFunds")->setVisible(State().SessionType == 0); break;
-    case S::HideFundRow: CardRow("GridDemandInfoFunds")->setVisible(false); break;
-    case S::OpenCounterCard: pnlOther->setVisible(true); break;
-    case S::CloseCounterCard: pnlOther->setVisible(false); break;
-    case S::HideDelAlter: cxBtnDelAlter->setVisible(false); break;
-    case S::SendCaption: SetSendCaption(); break;
-    case S::OwnDemandEditing: OwnDemandEditing(); break;
-    default: throw zd::Exception(QStringLiteral("Шаг карточки не для этого экрана"));
+    case S::ClosePanel:
+        CloseCardPanel();
+        break;
+    case S::LayOut:
+        LayOutView(AView);
+        break;
+    case S::FetchQueue:
+        dm.UpdateAlterDemands();
+        break;
+    case S::RefreshCargo:
+        RefreshCargo();
+        break;
+    case S::ShowCargoButton:
+        ShowCargoButton();
+        break;
+    case S::HideCargoButton:
+        cxBtnCargo->setVisible(false);
+        break;
+    case S::IncotermLink:
+        dm.GetIncotermDeliveryLink();
+        break;
+    case S::DeliveryConditionEditor:
+        SetDeliveryConditionEditor();
+        break;
+    case S::AnalogModeOn:
+        State().AnalogMode = 1;
+        break;
+    case S::AnalogModeOff:
+        State().AnalogMode = 0;
+        break;
+    case S::ForgetAnalog:
+        dm.PrAnalog = false;
+        break;
+    case S::HideAnalogButton:
+        cxBtnGoodAnalog->setVisible(false);
+        break;
+    case S::AnalogRule:
+        AnalogRule(AView);
+        break;
+    case S::PressedView4:
+        State().PressedButtonID = cvInfo;
+        break;
+    case S::OfferAnalogCaption:
+        cxBtnGoodAnalog->setText(QStringLiteral("Предложить аналог"));
+        break;
+    case S::ViewAnalogCaption:
+        cxBtnGoodAnalog->setText(QStringLiteral("Просмотреть аналоги"));
+        break;
+    case S::LoadAnalogues:
+        dm.GoodsAnalog(AView);
+        break;
+    case S::HideDestinationList:
+        LotColumn("GridCombinedDemandsDBTableView1DestComb")->setVisible(false);
+        break;
+    case S::ShowDestination:
+        LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(true);
+        break;
+    case S::Destinations:
+        SetDestinations();
+        break;
+    case S::FundRowBySession:
+        CardRow("GridDemandInfoFunds")->setVisible(State().SessionType == 0);
+        break;
+    case S::HideFundRow:
+        CardRow("GridDemandInfoFunds")->setVisible(false);
+        break;
+    case S::OpenCounterCard:
+        pnlOther->setVisible(true);
+        break;
+    case S::CloseCounterCard:
+        pnlOther->setVisible(false);
+        break;
+    case S::HideDelAlter:
+        cxBtnDelAlter->setVisible(false);
+        break;
+    case S::SendCaption:
+        SetSendCaption();
+        break;
+    case S::OwnDemandEditing:
+        OwnDemandEditing();
+        break;
+    default:
+        throw zd::Exception(QStringLiteral("Шаг карточки не для этого экрана"));
     }
 }
 
@@ -351,8 +412,8 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
                 data::DataSet &clients = Shared().cdsTraderClients;
                 if (!clients.isEmpty()) {
                     card.edit();
-                    card.field(Card::IdClient).setAsString(
-                        clients.fieldByName(QStringLiteral("CodeClient")).asString());
+                    card.field(Card::IdClient)
+                        .setAsString(clients.fieldByName(QStringLiteral("CodeClient")).asString());
                     card.post();
                 }
             }
@@ -374,7 +435,8 @@ void TDemandsFrame::FilterBranches(bool AForce)
     if (code.isEmpty())
         code = QStringLiteral("0");
     const int codeField = branches.fieldIndex(QStringLiteral("CodeClient"));
-    branches.setFilter([code, codeField](const data::Record &r) { return r.value(codeField).toString() == code; });
+    branches.setFilter(
+        [code, codeField](const data::Record &r) { return r.value(codeField).toString() == code; });
     branches.setFiltered(true);
     if (card.isEmpty())
         return;
@@ -412,8 +474,8 @@ void TDemandsFrame::OnPriceOfferButtonClickHandler(int ADirection)
     data::DataSet &card = dm.FCard;
     GridCombinedDemands->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemands->setEnabled(true); });
-    const bool checkMax =
-        FPrButton == cvNewDemand && State().SessionType == 4 && !IsDecimal(card.field(Card::BaseActValue).asString());
+    const bool checkMax = FPrButton == cvNewDemand && State().SessionType == 4 &&
+                          !IsDecimal(card.field(Card::BaseActValue).asString());
     dm.ChangePriceOfferInCombinedLot(ADirection, card.field(Card::PriceOffer).asFloat(), checkMax);
     dm.RecalcPrices(false, VatText(card.field(Card::Act).value()));
 }
@@ -425,7 +487,8 @@ void TDemandsFrame::cxBtnGoodAnalogClick()
     dm.GoodsAnalog(State().PressedButtonID);
     const int rows = g.cdsGoodAnalog.recordCount();
     if (State().PressedButtonID == cvCounter && rows == 0) {
-        ui::showPlainMessage(QStringLiteral("Отсутствуют заявки на продажу на данную заявку на покупку"), this);
+        ui::showPlainMessage(QStringLiteral("Отсутствуют заявки на продажу на данную заявку на покупку"),
+                             this);
         return;
     }
     if (State().PressedButtonID != cvCounter && rows < 2) {
@@ -503,12 +566,17 @@ void TDemandsFrame::btnEditDemandInfoClick()
     // One request at a time: a second click while one runs, or while its card is awaited, sends
     // nothing.
     const ui::HandlerGuard once(m_sending);
-    if (!once || FLocked || !FDemandsDataModule || FDemandsDataModule->AwaitsCard() || !btnEditDemandInfo->isEnabled())
+    if (!once || FLocked || !FDemandsDataModule || FDemandsDataModule->AwaitsCard() ||
+        !btnEditDemandInfo->isEnabled())
         return;
     TDemandsDataModule &dm = *FDemandsDataModule;
     data::DataSet &card = dm.FCard;
-    const auto num = [&card](const data::FieldKey &f) { return card.isEmpty() ? 0.0 : card.field(f).asFloat(); };
-    const auto str = [&card](const data::FieldKey &f) { return card.isEmpty() ? QString() : card.field(f).asString(); };
+    const auto num = [&card](const data::FieldKey &f) {
+        return card.isEmpty() ? 0.0 : card.field(f).asFloat();
+    };
+    const auto str = [&card](const data::FieldKey &f) {
+        return card.isEmpty() ? QString() : card.field(f).asString();
+    };
 
     TSendFacts facts;
     facts.periodState = FContext.PeriodData->per_ID_State;
@@ -578,7 +646,8 @@ void TDemandsFrame::btnEditDemandInfoClick()
         }
         break;
     }
-    case TSendAction::None: break;
+    case TSendAction::None:
+        break;
     }
 }
 
@@ -605,8 +674,8 @@ void TDemandsFrame::cxBtnDelAlterClick()
 
 QList<QWidget *> TDemandsFrame::SendControls() const
 {
-    return {GridDemandInfo, btnEditDemandInfo, btnCloseInfo1, btnCloseInfo2, btnEditDemand, btnAddDemand,
-            btnAddAlterDemand, cxBtnDelAlter, btnInfoDemand, btnCrossDemand};
+    return {GridDemandInfo, btnEditDemandInfo, btnCloseInfo1, btnCloseInfo2, btnEditDemand,
+            btnAddDemand,   btnAddAlterDemand, cxBtnDelAlter, btnInfoDemand, btnCrossDemand};
 }
 
 void TDemandsFrame::AfterUnlock()

@@ -34,7 +34,8 @@ TSearch ParseSearch(const TSearchInput &AInput)
         bool ok = false;
         s.numLot = AInput.numLot.trimmed().toInt(&ok);
         if (!ok)
-            throw zd::Exception(QStringLiteral("Номер лота должен быть целым числом: \"") + AInput.numLot + u'"');
+            throw zd::Exception(QStringLiteral("Номер лота должен быть целым числом: \"") + AInput.numLot +
+                                u'"');
     }
     s.name = AInput.name;
     s.sort = AInput.sort;
@@ -54,8 +55,8 @@ TSearch ParseSearch(const TSearchInput &AInput)
     return s;
 }
 
-std::vector<std::vector<TDestinationChoice>> DestinationLists(const std::vector<std::pair<QString, QString>> &ARows,
-                                                              std::vector<int> *AMalformed)
+std::vector<std::vector<TDestinationChoice>>
+DestinationLists(const std::vector<std::pair<QString, QString>> &ARows, std::vector<int> *AMalformed)
 {
     std::vector<std::vector<TDestinationChoice>> lists;
     int index = 0;

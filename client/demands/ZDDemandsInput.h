@@ -36,8 +36,9 @@ struct TDestinationChoice
 // `CodeDestination` split at ";", trimmed, paired up to the shorter of the two. A code that is
 // not an integer, or lists of different lengths, add the row's number to `AMalformed` (the
 // frame reports them once); a malformed code leaves its entry out.
-std::vector<std::vector<TDestinationChoice>> DestinationLists(const std::vector<std::pair<QString, QString>> &ARows,
-                                                              std::vector<int> *AMalformed = nullptr);
+std::vector<std::vector<TDestinationChoice>>
+DestinationLists(const std::vector<std::pair<QString, QString>> &ARows,
+                 std::vector<int> *AMalformed = nullptr);
 
 // Whether a text reads as a decimal number (comma or point), as the VAT value checks want.
 bool IsDecimal(const QString &AText);

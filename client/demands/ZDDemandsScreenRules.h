@@ -48,18 +48,27 @@ std::int32_t PageCount(std::int32_t N, std::int32_t S);
 // nullopt when the control keeps its state. `noOrg` is the session's s_IsCpNoOrg.
 struct TPeriodLayout
 {
-    std::optional<bool> priceColumns;    // list "Цена (без НДС)", "Стоимость (с учётом НДС)" and the card rows like them
-    std::optional<bool> offerCostRow;    // own card "Стоимость предложения (с уч. НДС)", lot columns of the offer
+    std::optional<bool>
+        priceColumns; // list "Цена (без НДС)", "Стоимость (с учётом НДС)" and the card rows like them
+    std::optional<bool>
+        offerCostRow; // own card "Стоимость предложения (с уч. НДС)", lot columns of the offer
     std::optional<bool> lotPriceColumns; // lot "Текущая цена", "Сумма НДС", "Стоимость"; queue prices
     std::optional<bool> btnEditDemand, btnAddDemand, btnAddAlterDemand, cxBtnDelAlter, btnInfoDemand,
         btnCrossDemand, cxBtnObserved;
     // cxBtnGoodAnalog: hidden, the analogue rule of view 4, or (direction 1, type 2) that of the
     // open view when the counter demand's view is open, else of view 4.
-    enum class Analog { Unchanged, Hide, View4, OpenView };
+    enum class Analog
+    {
+        Unchanged,
+        Hide,
+        View4,
+        OpenView
+    };
     Analog analog = Analog::Unchanged;
     std::optional<bool> counterSplitter; // SplitterDemandAlter
-    std::optional<bool> addressMode;     // cbDemandFilterAdr and "Статус" instead of cbDemandFilter, "Сост.", "Время"
-    std::optional<bool> buyerRow;        // own card "Покупатель"
+    std::optional<bool>
+        addressMode; // cbDemandFilterAdr and "Статус" instead of cbDemandFilter, "Сост.", "Время"
+    std::optional<bool> buyerRow; // own card "Покупатель"
     // "Источник финансирования": hidden when false, by view when true, unchanged when nullopt.
     std::optional<bool> fundByView;
 };
@@ -76,10 +85,14 @@ struct TRowLook
 struct TScreenStyles
 {
     data::CellStyle StyleMain{data::tcolorFromRgb(238, 238, 238), data::tcolorFromRgb(46, 119, 28), true};
-    data::CellStyle StyleDemandEditMain{data::tcolorFromRgb(238, 238, 238), data::tcolorFromRgb(64, 64, 192), true};
-    data::CellStyle StyleDemandEdit{data::tcolorFromRgb(192, 192, 192), data::tcolorFromRgb(64, 64, 192), true};
-    data::CellStyle StyleMainSelected{data::tcolorFromRgb(10, 36, 106), data::tcolorFromRgb(255, 255, 128), true};
-    data::CellStyle StyleEditSelected{data::tcolorFromRgb(10, 36, 106), data::tcolorFromRgb(192, 192, 255), true};
+    data::CellStyle StyleDemandEditMain{data::tcolorFromRgb(238, 238, 238), data::tcolorFromRgb(64, 64, 192),
+                                        true};
+    data::CellStyle StyleDemandEdit{data::tcolorFromRgb(192, 192, 192), data::tcolorFromRgb(64, 64, 192),
+                                    true};
+    data::CellStyle StyleMainSelected{data::tcolorFromRgb(10, 36, 106), data::tcolorFromRgb(255, 255, 128),
+                                      true};
+    data::CellStyle StyleEditSelected{data::tcolorFromRgb(10, 36, 106), data::tcolorFromRgb(192, 192, 255),
+                                      true};
     data::CellStyle cxStyle11{data::tcolorFromRgb(10, 36, 106), data::tcolorFromRgb(255, 255, 255), true};
     data::CellStyle StyleEdit{data::tcolorFromRgb(255, 255, 255), data::tcolorFromRgb(0, 0, 0), true};
     data::CellStyle cxStyle15{data::tcolorFromRgb(192, 192, 192), data::tcolorFromRgb(0, 0, 0), true};
@@ -101,9 +114,9 @@ struct TSendFacts
     double oldPrice = 0;
     QString idClient;
     QString baseActValue;
-    bool needsDestinations = false;      // the focused lot's DestinationVis is 1
-    bool everyRowHasDestination = true;  // every lot row has a non-zero CodeDestinationBuy
-    bool correctionNeedsTerms = false;   // a correction (view 1) checks the terms are filled too
+    bool needsDestinations = false;     // the focused lot's DestinationVis is 1
+    bool everyRowHasDestination = true; // every lot row has a non-zero CodeDestinationBuy
+    bool correctionNeedsTerms = false;  // a correction (view 1) checks the terms are filled too
     std::function<bool(std::int32_t AButton)> checkDemandBeforAdd;
     std::function<bool()> chechDemandOnNull;
     std::function<bool(const QString &field, const QString &caption, QString &message)> checkLotValueByGoods;
@@ -122,7 +135,6 @@ struct TSendDecision
     TSendAction action = TSendAction::None;
 };
 TSendDecision CheckSend(const TSendFacts &AFacts);
-
 
 // `AddInformation` after an analogue good replaced the card's: every "Код ТНВЭД: " + old code and
 // "Упаковка: " + old packing take the new ones.

@@ -10,8 +10,8 @@ TGetAlterDemandInfoDataModuleThread::TGetAlterDemandInfoDataModuleThread()
     cdsAlterCombinedDemandsThread.setIndexFieldNames(QStringLiteral("IdGood"));
 }
 
-void TGetAlterDemandInfoDataModuleThread::GetAlterCombinedDemandInfo(const QString &AAlterCombinedDemandsString,
-                                                                     const zd::Formats &AFormats)
+void TGetAlterDemandInfoDataModuleThread::GetAlterCombinedDemandInfo(
+    const QString &AAlterCombinedDemandsString, const zd::Formats &AFormats)
 {
     data::DataSet &ds = cdsAlterCombinedDemandsThread;
     ds.empty();

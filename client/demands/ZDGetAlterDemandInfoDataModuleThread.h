@@ -2,7 +2,6 @@
 
 #include "client/demands/ZDDemandShapes.h"
 
-
 // The counter-card worker's dataset: the goods rows of one counter demand, of which only the
 // lot number, the good, the price and the volume are read. Both demand screens use it as it is.
 class TGetAlterDemandInfoDataModuleThread

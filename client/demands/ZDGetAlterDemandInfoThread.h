@@ -5,9 +5,9 @@
 
 // The counter demand's goods rows (the worker's dataset) and its terms (the worker's records),
 // copied by the receiver during the call.
-using TCallBackGetAlterDemandInfoProcedure =
-    std::function<void(data::DataSet &AAlterCombinedDemandData, const TPaymentCondition &AAlterPaymentCondition,
-                       const TDeliveryPeriod &AAlterDeliveryPeriod)>;
+using TCallBackGetAlterDemandInfoProcedure = std::function<void(
+    data::DataSet &AAlterCombinedDemandData, const TPaymentCondition &AAlterPaymentCondition,
+    const TDeliveryPeriod &AAlterDeliveryPeriod)>;
 
 // The counter-card worker: the goods rows of one counter demand, each time its event is set.
 // Every failure is reported at once.

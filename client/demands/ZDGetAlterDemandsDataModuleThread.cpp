@@ -52,12 +52,14 @@ void TGetAlterDemandsDataModuleThread::GetAlterDemands(const QString &AAlterDema
         row.set(Queue::StartPrice, curPrice);
         double v = 0;
         // The real VAT sum comes when the counter demand's goods arrive.
-        row.set(Queue::SumAct, zd::TryStrToFloat(vat, v, regional)
-                              ? zd::FormatFloat(GetCurrencyDisplayFormat(currency), 0.0, regional).trimmed()
-                              : QStringLiteral("-"));
-        row.set(Queue::NameGood, baseGood > 0 ? row.text(18)
-                                         : demand_reading::Joined({row.text(18), row.text(8), row.text(9), row.text(7)},
-                                                                  QStringLiteral(" ")));
+        row.set(Queue::SumAct,
+                zd::TryStrToFloat(vat, v, regional)
+                    ? zd::FormatFloat(GetCurrencyDisplayFormat(currency), 0.0, regional).trimmed()
+                    : QStringLiteral("-"));
+        row.set(Queue::NameGood,
+                baseGood > 0 ? row.text(18)
+                             : demand_reading::Joined({row.text(18), row.text(8), row.text(9), row.text(7)},
+                                                      QStringLiteral(" ")));
         row.set(Queue::EdIzm, row.text(19));
         row.set(Queue::Valuta, currency);
         row.setText(Queue::IdTrader, 22);
@@ -65,11 +67,12 @@ void TGetAlterDemandsDataModuleThread::GetAlterDemands(const QString &AAlterDema
         row.set(Queue::Standart, row.text(26));
         if (demands) {
             const QString withoutVat = row.text(30);
-            row.set(Queue::sum_without_NDS, withoutVat == QLatin1String("0")
-                                           ? QStringLiteral("-")
-                                           : zd::FormatFloat(QStringLiteral("### ### ### ### ### ##0.00"),
-                                                             row.number(30), regional)
-                                                 .trimmed());
+            row.set(
+                Queue::sum_without_NDS,
+                withoutVat == QLatin1String("0")
+                    ? QStringLiteral("-")
+                    : zd::FormatFloat(QStringLiteral("### ### ### ### ### ##0.00"), row.number(30), regional)
+                          .trimmed());
             row.set(Queue::status, row.text(42));
         } else {
             row.set(Queue::StatusDemand, row.text(42));

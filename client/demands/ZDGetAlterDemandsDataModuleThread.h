@@ -2,7 +2,6 @@
 
 #include "client/demands/ZDDemandShapes.h"
 
-
 // The queue worker's dataset and the reader of the counter demands that stand against a good.
 // With TDemandScreen::Corrections a row carries `StatusDemand`, `NameGoodRef` and `CodeEdIzm` and
 // no `sum_without_NDS`.

@@ -22,8 +22,9 @@ bool isNumber(const QString &text)
 TGetDemandInfoDataModuleThread::TGetDemandInfoDataModuleThread(TDemandScreen screen)
     : cdsDemandInfoThread(screen == TDemandScreen::Demands ? QStringLiteral("cdsDemandInfoThread")
                                                            : QStringLiteral("cdsDemandThirdInfoThread")),
-      cdsCombinedDemandsThread(screen == TDemandScreen::Demands ? QStringLiteral("cdsCombinedDemandsThread")
-                                                                : QStringLiteral("cdsCombinedDemandsThirdThread")),
+      cdsCombinedDemandsThread(screen == TDemandScreen::Demands
+                                   ? QStringLiteral("cdsCombinedDemandsThread")
+                                   : QStringLiteral("cdsCombinedDemandsThirdThread")),
       cdsCurrencyThread(screen == TDemandScreen::Demands ? QStringLiteral("cdsCurrencyThread")
                                                          : QStringLiteral("cdsCurrencyThirdThread")),
       m_screen(screen)
@@ -42,7 +43,9 @@ void TGetDemandInfoDataModuleThread::GetOwnDemandInfo(std::int32_t AIdDemand, st
     cdsCombinedDemandsThread.empty();
     card.empty();
     const bool demands = m_screen == TDemandScreen::Demands;
-    const auto put = [&card](const data::FieldKey &field, const QVariant &value) { card.field(field).setValue(value); };
+    const auto put = [&card](const data::FieldKey &field, const QVariant &value) {
+        card.field(field).setValue(value);
+    };
 
     data::ControlsDisabled quiet(card);
     card.append();
@@ -63,7 +66,8 @@ void TGetDemandInfoDataModuleThread::GetOwnDemandInfo(std::int32_t AIdDemand, st
         put(Card::NameGood, d.p_NAME_GOOD);
         put(Card::Sort, QStringLiteral("Сборный"));
     } else {
-        put(Card::NameGood, demand_reading::Joined({d.p_NAME_GOOD, d.p_WOOD, d.p_MARKA, d.p_SIZE_GOOD}, QStringLiteral(" ")));
+        put(Card::NameGood,
+            demand_reading::Joined({d.p_NAME_GOOD, d.p_WOOD, d.p_MARKA, d.p_SIZE_GOOD}, QStringLiteral(" ")));
         put(Card::Sort, d.p_SORT);
     }
     put(Card::Wood, d.p_WOOD);
@@ -102,9 +106,9 @@ void TGetDemandInfoDataModuleThread::GetOwnDemandInfo(std::int32_t AIdDemand, st
     put(Card::NameGoodSaler, d.p_NAME_GOOD_LEADER);
     const QString twoBlanks = QStringLiteral("  ");
     put(Card::NameBuyAdr, d.p_NAME_BUY_ADDR == d.p_NAME_CLIENT_BUY_ADDR
-                          ? d.p_NAME_BUY_ADDR + twoBlanks + d.p_NAME_BRANCH_BUY_ADDR
-                          : d.p_NAME_BUY_ADDR + twoBlanks + d.p_NAME_CLIENT_BUY_ADDR + twoBlanks +
-                                d.p_NAME_BRANCH_BUY_ADDR);
+                              ? d.p_NAME_BUY_ADDR + twoBlanks + d.p_NAME_BRANCH_BUY_ADDR
+                              : d.p_NAME_BUY_ADDR + twoBlanks + d.p_NAME_CLIENT_BUY_ADDR + twoBlanks +
+                                    d.p_NAME_BRANCH_BUY_ADDR);
 
     const bool buyerSide = (ANapravID == 1 && ATypeSession == 0) || (ANapravID == 2 && ATypeSession == 4);
     const bool sellerSide = (ANapravID == 2 && ATypeSession == 0) || (ANapravID == 1 && ATypeSession == 4);
@@ -117,7 +121,8 @@ void TGetDemandInfoDataModuleThread::GetOwnDemandInfo(std::int32_t AIdDemand, st
     card.post();
 }
 
-void TGetDemandInfoDataModuleThread::GetOwnCombinedDemandInfo(std::int32_t ABtnID, const QString &ACombinedDemandsString,
+void TGetDemandInfoDataModuleThread::GetOwnCombinedDemandInfo(std::int32_t ABtnID,
+                                                              const QString &ACombinedDemandsString,
                                                               const zd::Formats &AFormats, bool AAnalogMode)
 {
     if (ACombinedDemandsString.isEmpty())
@@ -135,18 +140,20 @@ void TGetDemandInfoDataModuleThread::GetOwnCombinedDemandInfo(std::int32_t ABtnI
         row.set(Rows::NumLot, r + 1);
         row.setText(Rows::IdGood, 0);
         row.setText(Rows::AddGood, 1);
-        row.set(Rows::NameGood, demand_reading::Joined({row.text(19), row.text(9), row.text(10), row.text(25)},
-                                                   QStringLiteral(", ")));
+        row.set(Rows::NameGood,
+                demand_reading::Joined({row.text(19), row.text(9), row.text(10), row.text(25)},
+                                       QStringLiteral(", ")));
         row.set(Rows::Description, row.text(8));
         row.set(Rows::CodeTNVED, row.text(2));
         row.set(Rows::Sort, row.text(7));
         row.setNumber(Rows::StartPrice, 3);
         row.setNumber(Rows::PriceStep, 6);
         const QString startPrice1 = row.text(4);
-        row.set(Rows::StartPrice1, startPrice1.isEmpty()
-                                   ? QStringLiteral("-")
-                                   : zd::FormatFloat(kLotMask, zd::StrToFloatDef(startPrice1, 0.0, regional), regional)
-                                         .trimmed());
+        row.set(Rows::StartPrice1,
+                startPrice1.isEmpty()
+                    ? QStringLiteral("-")
+                    : zd::FormatFloat(kLotMask, zd::StrToFloatDef(startPrice1, 0.0, regional), regional)
+                          .trimmed());
         for (const data::FieldKey *f : {&Rows::CurPrice, &Rows::CurPriceBase, &Rows::Price})
             row.set(*f, price);
         row.set(Rows::CurPriceAlter, 0.0);

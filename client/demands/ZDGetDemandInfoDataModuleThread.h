@@ -1,8 +1,7 @@
 #pragma once
 
-#include "client/polevod/PolevodClasses.h"
 #include "client/demands/ZDDemandShapes.h"
-
+#include "client/polevod/PolevodClasses.h"
 
 // The card worker's datasets and their readers: the card of one demand, the goods rows of its
 // lot and the currencies it may be priced in. With TDemandScreen::Corrections the card keeps the

@@ -2,20 +2,19 @@
 
 #include "client/misc/ZDMisc.h"
 
-TGetDemandInfoThread::TGetDemandInfoThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
-                                           const TTraderHeader &ASoapHeader, std::int32_t ATypeSession,
-                                           TDemandCardParametersFunction AParameters,
-                                           TCallBackGetDemandInfoProcedure ACallBackGetDemandInfoProcedure,
-                                           TCallBackThreadIsRunningProcedure ACallBackGetDemandInfoIsRunningProcedure,
-                                           TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure,
-                                           TDemandScreen AScreen)
+TGetDemandInfoThread::TGetDemandInfoThread(
+    std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
+    const TTraderHeader &ASoapHeader, std::int32_t ATypeSession, TDemandCardParametersFunction AParameters,
+    TCallBackGetDemandInfoProcedure ACallBackGetDemandInfoProcedure,
+    TCallBackThreadIsRunningProcedure ACallBackGetDemandInfoIsRunningProcedure,
+    TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure, TDemandScreen AScreen)
     : TTradingWorker(std::move(AEvent), TRetry::Never, AAppSettings, ASoapHeader,
-                     std::move(ACallBackGetDemandInfoIsRunningProcedure), std::move(ACallBackErrorThreadProcedure)),
+                     std::move(ACallBackGetDemandInfoIsRunningProcedure),
+                     std::move(ACallBackErrorThreadProcedure)),
       FTypeSession(ATypeSession), FParameters(std::move(AParameters)),
-      FCallBackGetDemandInfoProcedure(std::move(ACallBackGetDemandInfoProcedure)), FFormats(AAppSettings.FFormatSettings),
-      FDataModule(AScreen)
-{
-}
+      FCallBackGetDemandInfoProcedure(std::move(ACallBackGetDemandInfoProcedure)),
+      FFormats(AAppSettings.FFormatSettings), FDataModule(AScreen)
+{}
 
 void TGetDemandInfoThread::SyncCopyParameters()
 {
@@ -37,7 +36,8 @@ void TGetDemandInfoThread::Requests()
     std::int32_t fund = demands ? 1 : 0;
 
     if (analog)
-        Request(&IPolevod::GetDemandInfoAnalog, FRequest.IdDemandInfo, FDemandInfo, FPayCondition, FDeliveryPeriod);
+        Request(&IPolevod::GetDemandInfoAnalog, FRequest.IdDemandInfo, FDemandInfo, FPayCondition,
+                FDeliveryPeriod);
     else
         Request(&IPolevod::GetDemandInfo, FRequest.IdDemandInfo, FDemandInfo, FPayCondition, FDeliveryPeriod);
 

@@ -120,18 +120,22 @@ void TGetDemandsDataModuleThread::GetAllDemands(const QString &DemandsString, st
                 remaining = TimeLifeDemand - (dateRas - datePostValue);
             if (remaining) {
                 const double left = std::max(0.0, *remaining);
-                row.set(List::Time, QString::number(buyCount) + QLatin1Char('/') + zd::TimeToStr(left, regional));
+                row.set(List::Time,
+                        QString::number(buyCount) + QLatin1Char('/') + zd::TimeToStr(left, regional));
                 datePost.append();
                 for (const auto &[to, from] :
-                     {std::pair{&DatePost::NumLot, &List::NumLot}, std::pair{&DatePost::IdGood, &List::IdGood},
-                      std::pair{&DatePost::NameGood, &List::NameGood}, std::pair{&DatePost::Sort, &List::Sort},
-                      std::pair{&DatePost::Price, &List::Price}, std::pair{&DatePost::LotValue, &List::LotValue}})
+                     {std::pair{&DatePost::NumLot, &List::NumLot},
+                      std::pair{&DatePost::IdGood, &List::IdGood},
+                      std::pair{&DatePost::NameGood, &List::NameGood},
+                      std::pair{&DatePost::Sort, &List::Sort}, std::pair{&DatePost::Price, &List::Price},
+                      std::pair{&DatePost::LotValue, &List::LotValue}})
                     datePost.field(*to).setValue(list.field(*from).value());
                 datePost.post();
             }
         }
 
-        const std::optional<int> marker = Marker(alterDemand, buyCount, idTraderBuy == IdTrader, row.intOr0(36));
+        const std::optional<int> marker =
+            Marker(alterDemand, buyCount, idTraderBuy == IdTrader, row.intOr0(36));
         if (marker)
             row.set(List::IdImage, *marker);
         if (countdown)

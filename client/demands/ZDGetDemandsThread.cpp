@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-TDemandListOperation ChooseDemandListOperation(TDemandScreen AScreen, std::int32_t AIdTrader, std::int32_t ADirection)
+TDemandListOperation ChooseDemandListOperation(TDemandScreen AScreen, std::int32_t AIdTrader,
+                                               std::int32_t ADirection)
 {
     if (AIdTrader == 0)
         return TDemandListOperation::GetFilterDemandsNew;
@@ -13,19 +14,21 @@ TDemandListOperation ChooseDemandListOperation(TDemandScreen AScreen, std::int32
     return TDemandListOperation::None;
 }
 
-TGetDemandsThread::TGetDemandsThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
-                                     const TTraderHeader &ASoapHeader, const TSessionState &ASessionState,
-                                     const TPeriodData *APeriodData, TDemandListParametersFunction AParameters,
+TGetDemandsThread::TGetDemandsThread(std::shared_ptr<zd::AutoResetEvent> AEvent,
+                                     const TAppSettings &AAppSettings, const TTraderHeader &ASoapHeader,
+                                     const TSessionState &ASessionState, const TPeriodData *APeriodData,
+                                     TDemandListParametersFunction AParameters,
                                      TCallBackGetDemandsProcedure ACallBackGetDemandsProcedure,
                                      TCallBackThreadIsRunningProcedure ACallBackGetDemandsIsRunningProcedure,
-                                     TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure, TDemandScreen AScreen)
+                                     TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure,
+                                     TDemandScreen AScreen)
     : TTradingWorker(std::move(AEvent), TRetry::HttpFiveTimes, AAppSettings, ASoapHeader,
-                     std::move(ACallBackGetDemandsIsRunningProcedure), std::move(ACallBackErrorThreadProcedure)),
+                     std::move(ACallBackGetDemandsIsRunningProcedure),
+                     std::move(ACallBackErrorThreadProcedure)),
       FSessionState(ASessionState), FPeriodData(APeriodData), FParameters(std::move(AParameters)),
-      FCallBackGetDemandsProcedure(std::move(ACallBackGetDemandsProcedure)), FFormats(AAppSettings.FFormatSettings),
-      FDataModule(AScreen)
-{
-}
+      FCallBackGetDemandsProcedure(std::move(ACallBackGetDemandsProcedure)),
+      FFormats(AAppSettings.FFormatSettings), FDataModule(AScreen)
+{}
 
 void TGetDemandsThread::SyncCopyParameters()
 {
@@ -44,19 +47,21 @@ void TGetDemandsThread::Requests()
     QString response;
     switch (ChooseDemandListOperation(FDataModule.screen(), p.IdTrader, FDirection)) {
     case TDemandListOperation::GetFilterDemandsNew:
-        Request(&IPolevod::GetFilterDemandsNew, FPageSize, p.FrameNum, p.FilterNumLot, p.FilterOrderBy, p.DemandsType,
-                p.DemandsTypeAnalog, p.FilterLotValue, p.FilterPrice, p.FilterNameGood, p.FilterSort, p.FilterUslPost,
-                p.FilterUnit, p.FilterCurrency, FFilterCodeVal, response);
+        Request(&IPolevod::GetFilterDemandsNew, FPageSize, p.FrameNum, p.FilterNumLot, p.FilterOrderBy,
+                p.DemandsType, p.DemandsTypeAnalog, p.FilterLotValue, p.FilterPrice, p.FilterNameGood,
+                p.FilterSort, p.FilterUslPost, p.FilterUnit, p.FilterCurrency, FFilterCodeVal, response);
         break;
     case TDemandListOperation::GetOwnFilterDemandsNew:
-        Request(&IPolevod::GetOwnFilterDemandsNew, FPageSize, p.IdTrader, p.FrameNum, p.FilterNumLot, p.FilterOrderBy,
-                p.DemandsType, p.DemandsTypeAnalog, p.FilterLotValue, p.FilterPrice, p.FilterNameGood, p.FilterSort,
-                p.FilterUslPost, p.FilterUnit, p.FilterCurrency, FFilterCodeVal, response);
+        Request(&IPolevod::GetOwnFilterDemandsNew, FPageSize, p.IdTrader, p.FrameNum, p.FilterNumLot,
+                p.FilterOrderBy, p.DemandsType, p.DemandsTypeAnalog, p.FilterLotValue, p.FilterPrice,
+                p.FilterNameGood, p.FilterSort, p.FilterUslPost, p.FilterUnit, p.FilterCurrency,
+                FFilterCodeVal, response);
         break;
     case TDemandListOperation::GetOwnBuyFilterDemandsNew:
-        Request(&IPolevod::GetOwnBuyFilterDemandsNew, FPageSize, DemandListNaprav(FSessionType), p.IdTrader, p.FrameNum,
-                p.FilterNumLot, p.FilterOrderBy, p.DemandsType, p.DemandsTypeAnalog, p.FilterLotValue, p.FilterPrice,
-                p.FilterNameGood, p.FilterSort, p.FilterUslPost, p.FilterUnit, p.FilterCurrency, FFilterCodeVal, response);
+        Request(&IPolevod::GetOwnBuyFilterDemandsNew, FPageSize, DemandListNaprav(FSessionType), p.IdTrader,
+                p.FrameNum, p.FilterNumLot, p.FilterOrderBy, p.DemandsType, p.DemandsTypeAnalog,
+                p.FilterLotValue, p.FilterPrice, p.FilterNameGood, p.FilterSort, p.FilterUslPost,
+                p.FilterUnit, p.FilterCurrency, FFilterCodeVal, response);
         break;
     case TDemandListOperation::None:
         break;
@@ -65,6 +70,7 @@ void TGetDemandsThread::Requests()
     FDataModule.GetAllDemands(response, FLocalHeader.ID_Trader, FDemandsCount, FFormats, FSoundTimeBegin,
                               FIdState, FPageSize);
     synchronize([this] {
-        FCallBackGetDemandsProcedure(FDataModule.cdsDemandsThread, FDataModule.cdsDatePostThread, FDemandsCount);
+        FCallBackGetDemandsProcedure(FDataModule.cdsDemandsThread, FDataModule.cdsDatePostThread,
+                                     FDemandsCount);
     });
 }

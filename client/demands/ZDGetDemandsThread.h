@@ -21,8 +21,8 @@ struct TDemandListParameters
 using TDemandListParametersFunction = std::function<TDemandListParameters()>;
 
 // The page: the worker's own datasets, which the receiver copies during the call.
-using TCallBackGetDemandsProcedure =
-    std::function<void(data::DataSet &ADemandsData, data::DataSet &ADatePostData, std::int32_t ADemandsCount)>;
+using TCallBackGetDemandsProcedure = std::function<void(
+    data::DataSet &ADemandsData, data::DataSet &ADatePostData, std::int32_t ADemandsCount)>;
 
 enum class TDemandListOperation
 {
@@ -35,7 +35,8 @@ enum class TDemandListOperation
 // The list operation for a request: all demands (`AIdTrader` 0), a seller's own (direction 2) or
 // a buyer's own (direction 1). The demands screen lists nothing for an own-demands request
 // without a direction; the corrections screen then asks as a buyer.
-TDemandListOperation ChooseDemandListOperation(TDemandScreen AScreen, std::int32_t AIdTrader, std::int32_t ADirection);
+TDemandListOperation ChooseDemandListOperation(TDemandScreen AScreen, std::int32_t AIdTrader,
+                                               std::int32_t ADirection);
 // The direction a buyer's own list is asked with.
 inline std::int32_t DemandListNaprav(std::int32_t ASessionType)
 {
@@ -44,7 +45,8 @@ inline std::int32_t DemandListNaprav(std::int32_t ASessionType)
 
 // The list worker: one page of the demand list each time its event is set, in the display
 // currency, with the lot countdowns; the page size, currency, direction and session type are
-// copied from the session state in the main-thread step. HTTP-level failures are retried five times, 5 s apart.
+// copied from the session state in the main-thread step. HTTP-level failures are retried five times, 5 s
+// apart.
 class TGetDemandsThread : public TTradingWorker
 {
 public:

@@ -34,7 +34,8 @@ QComboBox *ListBox(const char *name, QWidget *parent)
 TFPaymentConditions::TFPaymentConditions(QWidget *AOwner, const TTraderHeader &ASoapHeader,
                                          const TAppSettings &AAppSettings, const TSessionData &ASessionData,
                                          const QStringList &AVolumes, const QStringList &AMoments,
-                                         const QStringList &AConditions, const TPaymentCondition &APaymentCondition)
+                                         const QStringList &AConditions,
+                                         const TPaymentCondition &APaymentCondition)
     : TTermsDialog(AOwner, QStringLiteral("Условия оплаты"), QSize(396, 320)), FSessionData(ASessionData),
       FLists(AVolumes, AMoments, AConditions)
 {
@@ -62,9 +63,9 @@ void TFPaymentConditions::BuildControls()
     cbDeliveryValue = ListBox("cbDeliveryValue", upper);
 
     const auto part = [upper](const char *group, const QString &title, ui::NumericEdit *&share, int termMax,
-                              ui::NumericEdit *&term, QComboBox *&unit, ui::DatePicker *&date, QComboBox *&moment,
-                              const char *shareName, const char *termName, const char *unitName, const char *dateName,
-                              const char *momentName) {
+                              ui::NumericEdit *&term, QComboBox *&unit, ui::DatePicker *&date,
+                              QComboBox *&moment, const char *shareName, const char *termName,
+                              const char *unitName, const char *dateName, const char *momentName) {
         auto *box = new QGroupBox(title, upper);
         box->setObjectName(QLatin1String(group));
         share = new ui::NumericEdit(0, 100, false, box);
@@ -101,11 +102,13 @@ void TFPaymentConditions::BuildControls()
         grid->setColumnStretch(3, 1);
         return box;
     };
-    gbPrepayment = part("gbPrepayment", QStringLiteral("Предоплата"), nePrepayment, 10000, nePrepaymentPeriod,
-                        cbPrepaymentPeriod, dtpPrepaymentDate, cbPrepaymentMoment, "nePrepayment",
-                        "nePrepaymentPeriod", "cbPrepaymentPeriod", "dtpPrepaymentDate", "cbPrepaymentMoment");
-    gbDelay = part("gbDelay", QStringLiteral("Отсрочка"), neDelay, 1000, neDelayPeriod, cbDelayPeriod, dtpDelayDate,
-                   cbDelayMoment, "neDelay", "neDelayPeriod", "cbDelayPeriod", "dtpDelayDate", "cbDelayMoment");
+    gbPrepayment =
+        part("gbPrepayment", QStringLiteral("Предоплата"), nePrepayment, 10000, nePrepaymentPeriod,
+             cbPrepaymentPeriod, dtpPrepaymentDate, cbPrepaymentMoment, "nePrepayment", "nePrepaymentPeriod",
+             "cbPrepaymentPeriod", "dtpPrepaymentDate", "cbPrepaymentMoment");
+    gbDelay =
+        part("gbDelay", QStringLiteral("Отсрочка"), neDelay, 1000, neDelayPeriod, cbDelayPeriod, dtpDelayDate,
+             cbDelayMoment, "neDelay", "neDelayPeriod", "cbDelayPeriod", "dtpDelayDate", "cbDelayMoment");
     neDelay->setEnabled(false);
     neDelayPeriod->setEnabled(false);
     cbDelayMoment->setEnabled(false);
@@ -128,11 +131,13 @@ void TFPaymentConditions::BuildControls()
     column->addWidget(mPayCondition, 1);
 
     // The trader's input; values set by code run none of these.
-    connect(cbDeliveryValue, &QComboBox::currentIndexChanged, this, Reaction(&TFPaymentConditions::cbDeliveryValueChange));
+    connect(cbDeliveryValue, &QComboBox::currentIndexChanged, this,
+            Reaction(&TFPaymentConditions::cbDeliveryValueChange));
     connect(nePrepayment, &QLineEdit::textEdited, this, Reaction(&TFPaymentConditions::nePrepaymentChange));
     connect(cbPrepaymentMoment, &QComboBox::currentIndexChanged, this,
             Reaction(&TFPaymentConditions::cbPrepaymentMomentChange));
-    connect(cbDelayMoment, &QComboBox::currentIndexChanged, this, Reaction(&TFPaymentConditions::cbDelayMomentChange));
+    connect(cbDelayMoment, &QComboBox::currentIndexChanged, this,
+            Reaction(&TFPaymentConditions::cbDelayMomentChange));
     for (ui::NumericEdit *term : {nePrepaymentPeriod, neDelayPeriod})
         connect(term, &QLineEdit::textEdited, this, Reaction(&TFPaymentConditions::TermChange));
     for (ui::DatePicker *date : {dtpPrepaymentDate, dtpDelayDate})
@@ -166,7 +171,8 @@ void TFPaymentConditions::SetValues()
         };
         setPart(nePrepayment, nePrepaymentPeriod, dtpPrepaymentDate, pc.p_PREPAYMENT, pc.p_PREPAYMENT_TERM,
                 pc.p_PREPAYMENT_DATE);
-        setPart(neDelay, neDelayPeriod, dtpDelayDate, pc.p_DEFERRED_1, pc.p_DEFERRED_TERM_1, pc.p_DEFERRED_DATE);
+        setPart(neDelay, neDelayPeriod, dtpDelayDate, pc.p_DEFERRED_1, pc.p_DEFERRED_TERM_1,
+                pc.p_DEFERRED_DATE);
         ApplyEnabling();
         FillPrepaymentMoments();
         if (pc.p_PREPAYMENT_MOMENT > 0)
@@ -186,8 +192,8 @@ void TFPaymentConditions::SetValues()
 
 void TFPaymentConditions::FillPrepaymentMoments()
 {
-    const QList<TCodeItem> items =
-        FLists.PrepaymentMoments(ChosenCode(cbDeliveryValue), TPaymentLists::ShareKind(nePrepayment->value()));
+    const QList<TCodeItem> items = FLists.PrepaymentMoments(ChosenCode(cbDeliveryValue),
+                                                            TPaymentLists::ShareKind(nePrepayment->value()));
     FillCodeBox(cbPrepaymentMoment, items, items.isEmpty() ? -1 : 0);
     cbPrepaymentMoment->setEnabled(items.size() > 1);
     FillDelayMoments();
@@ -205,8 +211,8 @@ void TFPaymentConditions::FillDelayMoments()
 void TFPaymentConditions::UpdateTermControls()
 {
     // A part without a moment follows code -1, which takes a term in days.
-    const auto follow = [this](ui::NumericEdit *share, ui::NumericEdit *term, QComboBox *unit, ui::DatePicker *date,
-                               QComboBox *moment) {
+    const auto follow = [this](ui::NumericEdit *share, ui::NumericEdit *term, QComboBox *unit,
+                               ui::DatePicker *date, QComboBox *moment) {
         if (share->value() <= 0)
             return;
         const bool inDays = FLists.IsMomentInDays(ChosenCode(moment));
@@ -279,8 +285,8 @@ void TFPaymentConditions::btnSaveMouseEnter()
 
 TPaymentInput TFPaymentConditions::Input() const
 {
-    const auto part = [](const ui::NumericEdit *share, const ui::NumericEdit *term, const ui::DatePicker *date,
-                         const QComboBox *moment) {
+    const auto part = [](const ui::NumericEdit *share, const ui::NumericEdit *term,
+                         const ui::DatePicker *date, const QComboBox *moment) {
         TPaymentPart p;
         p.Share = share->value();
         p.TermEnabled = term->isEnabled();

@@ -10,7 +10,7 @@ class QPlainTextEdit;
 namespace ui {
 class DatePicker;
 class NumericEdit;
-}
+} // namespace ui
 
 // The payment-terms dialog "Условия оплаты": the trader composes the terms of the shown demand
 // on a copy; after every change the server words them. The screen opens it with its header,
@@ -27,8 +27,9 @@ class TFPaymentConditions : public TTermsDialog
 {
 public:
     TFPaymentConditions(QWidget *AOwner, const TTraderHeader &ASoapHeader, const TAppSettings &AAppSettings,
-                        const TSessionData &ASessionData, const QStringList &AVolumes, const QStringList &AMoments,
-                        const QStringList &AConditions, const TPaymentCondition &APaymentCondition);
+                        const TSessionData &ASessionData, const QStringList &AVolumes,
+                        const QStringList &AMoments, const QStringList &AConditions,
+                        const TPaymentCondition &APaymentCondition);
 
     QComboBox *cbDeliveryValue;
     QGroupBox *gbPrepayment;

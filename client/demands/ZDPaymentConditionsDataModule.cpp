@@ -63,8 +63,8 @@ QList<TCodeItem> TPaymentLists::DelayMoments(std::int32_t AVolume, int AShareKin
         return out;
     for (qsizetype r = 0; r < FlstConditions.size() / kConditionRow; ++r) {
         const QString *row = FlstConditions.constData() + r * kConditionRow;
-        if (IsCode(row[1], AVolume) && IsCode(row[2], AShareKind)
-            && zd::StrToIntDef(row[3], -1) == APrepaymentMoment && !row[4].isEmpty())
+        if (IsCode(row[1], AVolume) && IsCode(row[2], AShareKind) &&
+            zd::StrToIntDef(row[3], -1) == APrepaymentMoment && !row[4].isEmpty())
             out.append({GetMomentName(row[4]), zd::StrToInt(row[4])});
     }
     return out;
@@ -142,7 +142,8 @@ QString CheckPaymentValues(const TPaymentInput &AInput, double ASessionDate)
     QString message = CheckPart(AInput.Prepayment, sessionDay, QStringLiteral("Срок предоплаты"),
                                 QStringLiteral("Момент предоплаты"));
     if (message.isEmpty())
-        message = CheckPart(AInput.Delay, sessionDay, QStringLiteral("Срок отсрочки"), QStringLiteral("Момент отсрочки"));
+        message = CheckPart(AInput.Delay, sessionDay, QStringLiteral("Срок отсрочки"),
+                            QStringLiteral("Момент отсрочки"));
     if (!message.isEmpty())
         return message;
     if (AInput.Volume < 0)
@@ -156,8 +157,8 @@ void StorePaymentValues(const TPaymentInput &AInput, TPaymentCondition &APayCond
 {
     TPaymentCondition &pc = APayCondition;
     pc.p_DELIVERIES = AInput.Volume;
-    StorePart(AInput.Prepayment, pc.p_PREPAYMENT, pc.p_PREPAYMENT_TERM, pc.p_PREPAYMENT_MOMENT, pc.p_PREPAYMENT_DAY,
-              pc.p_PREPAYMENT_DATE);
+    StorePart(AInput.Prepayment, pc.p_PREPAYMENT, pc.p_PREPAYMENT_TERM, pc.p_PREPAYMENT_MOMENT,
+              pc.p_PREPAYMENT_DAY, pc.p_PREPAYMENT_DATE);
     StorePart(AInput.Delay, pc.p_DEFERRED_1, pc.p_DEFERRED_TERM_1, pc.p_DEFERRED_MOMENT, pc.p_DEFERRED_DAY,
               pc.p_DEFERRED_DATE);
     pc.p_P_C_TEXT = AInput.Text;

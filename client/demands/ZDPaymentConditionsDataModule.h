@@ -64,7 +64,7 @@ struct TPaymentPart
     int Term = 0;
     bool DateEnabled = false;
     bool DateShown = false;
-    double Date = 0; // day count
+    double Date = 0;          // day count
     std::int32_t Moment = -1; // chosen moment's code; -1 none
 };
 

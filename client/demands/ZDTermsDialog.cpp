@@ -16,11 +16,11 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 TTermsDataModule::TTermsDataModule(QObject *AOwner, const TTraderHeader &AOwnSoapHeader,
-                                   const TAppSettings &AOwnAppSettings, TCallBackErrorProcedire ACallBackErrorProcedire)
+                                   const TAppSettings &AOwnAppSettings,
+                                   TCallBackErrorProcedire ACallBackErrorProcedire)
     : QObject(AOwner), FOwnSoapHeader(AOwnSoapHeader), FOwnAppSettings(AOwnAppSettings),
       FCallBackErrorProcedire(std::move(ACallBackErrorProcedire))
 {

@@ -25,8 +25,8 @@ using TCallBackErrorProcedire = std::function<void(const std::exception &ErrorEx
 class TTermsDataModule : public QObject
 {
 public:
-    TTermsDataModule(QObject *AOwner, const TTraderHeader &AOwnSoapHeader, const TAppSettings &AOwnAppSettings,
-                     TCallBackErrorProcedire ACallBackErrorProcedire);
+    TTermsDataModule(QObject *AOwner, const TTraderHeader &AOwnSoapHeader,
+                     const TAppSettings &AOwnAppSettings, TCallBackErrorProcedire ACallBackErrorProcedire);
 
     // Hands the header to HTTPRIODEPOSIT for its next call.
     void SendOwnSOAPHeader();

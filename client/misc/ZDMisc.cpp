@@ -185,7 +185,8 @@ double ColumnTotal(const QString &column, data::DataSet &ds, const QString &vatT
     return GetColumnTotal(column, rows, vatText, code);
 }
 
-double ColumnTotal(const data::FieldKey &column, data::DataSet &ds, const QString &vatText, const QString &code)
+double ColumnTotal(const data::FieldKey &column, data::DataSet &ds, const QString &vatText,
+                   const QString &code)
 {
     return ColumnTotal(ds.field(column).name(), ds, vatText, code);
 }

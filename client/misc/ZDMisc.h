@@ -8,7 +8,7 @@
 namespace data {
 class DataSet;
 class FieldKey;
-}
+} // namespace data
 
 // Puts payment terms into their state of nothing chosen; the two dates keep their values.
 void ResetPaymentCondition(TPaymentCondition &pc);
@@ -71,7 +71,8 @@ double GetColumnTotal(const QString &columnName, IRowSource &dataset, const QStr
 // GetColumnTotal over a dataset, walked with the dataset's own cursor.
 double ColumnTotal(const QString &column, data::DataSet &ds, const QString &vatText, const QString &code);
 // The same by key (refused on a dataset of another shape).
-double ColumnTotal(const data::FieldKey &column, data::DataSet &ds, const QString &vatText, const QString &code);
+double ColumnTotal(const data::FieldKey &column, data::DataSet &ds, const QString &vatText,
+                   const QString &code);
 
 // ---- Time and places ----
 

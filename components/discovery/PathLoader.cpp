@@ -19,9 +19,15 @@ QString PathLoaderURLList(TPathLoaderURLType type, const QStringList &custom)
 {
     QStringList lines;
     switch (type) {
-    case plLocal: lines = QStringList{PathLoaderLocalURL()}; break;
-    case plCustom: lines = custom.isEmpty() ? PathLoaderDefaultURLs() : custom; break;
-    case plDefault: lines = PathLoaderDefaultURLs(); break;
+    case plLocal:
+        lines = QStringList{PathLoaderLocalURL()};
+        break;
+    case plCustom:
+        lines = custom.isEmpty() ? PathLoaderDefaultURLs() : custom;
+        break;
+    case plDefault:
+        lines = PathLoaderDefaultURLs();
+        break;
     }
     QString text;
     for (const QString &line : lines)

@@ -101,7 +101,8 @@ BrowserProgram defaultBrowser(const Places &p)
     if (id.isEmpty())
         return b;
     const IniFile desktop(entry);
-    const QString program = execProgram(desktop.readString(QStringLiteral("Desktop Entry"), QStringLiteral("Exec")));
+    const QString program =
+        execProgram(desktop.readString(QStringLiteral("Desktop Entry"), QStringLiteral("Exec")));
     if (program.isEmpty())
         return b;
     p.findProgram(program, b.named, b.onDisk);
@@ -143,9 +144,12 @@ int GetDefaultBrowserKind(const TBrowserEnvironment &env)
 QString GetBrowserProxyServer(const TBrowserEnvironment &env)
 {
     switch (GetDefaultBrowserKind(env)) {
-    case bkFirefox: return GetFirefoxProxyServer(env);
-    case bkOpera: return GetOperaProxyServer(env);
-    default: return GetSystemProxyServer(env);
+    case bkFirefox:
+        return GetFirefoxProxyServer(env);
+    case bkOpera:
+        return GetOperaProxyServer(env);
+    default:
+        return GetSystemProxyServer(env);
     }
 }
 

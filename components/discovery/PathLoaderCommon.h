@@ -20,7 +20,8 @@
 using TBrowserEnvironment = zd::DesktopEnvironment;
 
 // Browser kinds; the numbers are also the Tags of the dialog's proxy-import menu items.
-enum TBrowserKind {
+enum TBrowserKind
+{
     bkIE = 0, // the system proxy's item
     bkFirefox = 1,
     bkOpera = 2,

@@ -34,7 +34,6 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <climits>
 
@@ -214,7 +213,8 @@ TfmPathLoaderConnection::TfmPathLoaderConnection(QWidget *parent) : QDialog(pare
     lblProxyPassword = new QLabel(QStringLiteral("Пароль"), gbProxy);
     edtProxyServer = new QLineEdit(gbProxy);
     edtProxyServer->setObjectName(QStringLiteral("edtProxyServer"));
-    edtProxyServer->setToolTip(QStringLiteral("Если не заполнено, берется системный прокси (из Internet Explorer)"));
+    edtProxyServer->setToolTip(
+        QStringLiteral("Если не заполнено, берется системный прокси (из Internet Explorer)"));
     edtProxyUser = new QLineEdit(gbProxy);
     edtProxyUser->setObjectName(QStringLiteral("edtProxyUser"));
     edtProxyPassword = new QLineEdit(gbProxy);
@@ -261,30 +261,39 @@ TfmPathLoaderConnection::TfmPathLoaderConnection(QWidget *parent) : QDialog(pare
         connect(a, &QAction::triggered, this, [this, tag] { ui::guarded([&] { miBrowserClick(tag); }); });
         return a;
     };
-    miFirefox = item("miFirefox", QStringLiteral("Mozilla Firefox"), bkFirefox, browserIcon(QStringLiteral("F"), QColor(230, 96, 0)));
-    miOpera = item("miOpera", QStringLiteral("Opera"), bkOpera, browserIcon(QStringLiteral("O"), QColor(204, 15, 22)));
-    miChrome = item("miChrome", QStringLiteral("Google Chrome"), bkChrome, browserIcon(QStringLiteral("C"), QColor(52, 168, 83)));
-    miSafari = item("miSafari", QStringLiteral("Apple Safari"), bkSafari, browserIcon(QStringLiteral("S"), QColor(0, 122, 255)));
-    miIE = item("miIE", QStringLiteral("Internet Explorer"), bkIE, browserIcon(QStringLiteral("IE"), QColor(21, 101, 192)));
+    miFirefox = item("miFirefox", QStringLiteral("Mozilla Firefox"), bkFirefox,
+                     browserIcon(QStringLiteral("F"), QColor(230, 96, 0)));
+    miOpera = item("miOpera", QStringLiteral("Opera"), bkOpera,
+                   browserIcon(QStringLiteral("O"), QColor(204, 15, 22)));
+    miChrome = item("miChrome", QStringLiteral("Google Chrome"), bkChrome,
+                    browserIcon(QStringLiteral("C"), QColor(52, 168, 83)));
+    miSafari = item("miSafari", QStringLiteral("Apple Safari"), bkSafari,
+                    browserIcon(QStringLiteral("S"), QColor(0, 122, 255)));
+    miIE = item("miIE", QStringLiteral("Internet Explorer"), bkIE,
+                browserIcon(QStringLiteral("IE"), QColor(21, 101, 192)));
 
     connect(btnAbort, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnAbortClick(); }); });
-    connect(btnTryAgain, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnTryAgainClick(); }); });
-    connect(btnImportProxy, &QToolButton::clicked, this, [this] { ui::guarded([this] { btnImportProxyClick(); }); });
+    connect(btnTryAgain, &QPushButton::clicked, this,
+            [this] { ui::guarded([this] { btnTryAgainClick(); }); });
+    connect(btnImportProxy, &QToolButton::clicked, this,
+            [this] { ui::guarded([this] { btnImportProxyClick(); }); });
 
     // FormCreate
     InProcess = false;
     FAlwaysVisiblePartHeight = pnlStatus->height() + pnlAction->height();
     FTipsHeight = pnlTips->height();
     FProxyHeight = pnlProxy->height();
-    gbProxy->setToolTip(QStringLiteral("Прокси – промежуточный компьютер, который является посредником между\n"
-                                       "Вашим компьютером и Интернетом. Через него проходят все Ваши обращения\n"
-                                       "в Интернет. Прокси их обрабатывает, и результаты передает Вам."));
+    gbProxy->setToolTip(
+        QStringLiteral("Прокси – промежуточный компьютер, который является посредником между\n"
+                       "Вашим компьютером и Интернетом. Через него проходят все Ваши обращения\n"
+                       "в Интернет. Прокси их обрабатывает, и результаты передает Вам."));
     for (QWidget *w : {static_cast<QWidget *>(gbProxy), static_cast<QWidget *>(edtProxyServer),
                        static_cast<QWidget *>(btnImportProxy)})
         w->installEventFilter(this);
     ClearResults();
 
-    const TBrowserEnvironment env = g_browserEnvironment ? *g_browserEnvironment : TBrowserEnvironment::current();
+    const TBrowserEnvironment env =
+        g_browserEnvironment ? *g_browserEnvironment : TBrowserEnvironment::current();
     const int kind = GetDefaultBrowserKind(env);
     FSystemProxy = GetSystemProxyServer(env);
     FDefaultProxy = GetBrowserProxyServer(env);
@@ -305,7 +314,8 @@ TfmPathLoaderConnection::TfmPathLoaderConnection(QWidget *parent) : QDialog(pare
     redtTips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     redtTips->setFrameShape(QFrame::StyledPanel);
     redtTips->setGeometry(3, 0, 420 - 6, pnlTips->height());
-    connect(redtTips, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { TipsURLClick(url.toString()); });
+    connect(redtTips, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl &url) { TipsURLClick(url.toString()); });
 
     setFixedWidth(420);
 }
@@ -343,8 +353,9 @@ void TfmPathLoaderConnection::SetShowMode(int mode)
     btnTryAgain->setVisible(mode != 0);
 
     const bool editable = mode != 0 && FAllowSetProxy && FErrorCode != -1;
-    for (QWidget *w : std::initializer_list<QWidget *>{edtProxyServer, edtProxyUser, edtProxyPassword, btnImportProxy,
-                                                       lblProxyServer, lblProxyUser, lblProxyPassword})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{edtProxyServer, edtProxyUser, edtProxyPassword, btnImportProxy,
+                                          lblProxyServer, lblProxyUser, lblProxyPassword})
         w->setEnabled(editable);
 
     if (mode == 0) {
@@ -392,16 +403,23 @@ void TfmPathLoaderConnection::ShowErrorTips()
         case 403:
         case 404:
         case 500:
-        case -1: advice = QStringLiteral("* Свяжитесь со службой технической поддержки. (%MAIL%)"); break;
-        case 407: advice = QStringLiteral("* Проверьте настройки прокси-сервера"); break;
-        case 503: advice = QStringLiteral("* Повторите попытку через несколько минут"); break;
+        case -1:
+            advice = QStringLiteral("* Свяжитесь со службой технической поддержки. (%MAIL%)");
+            break;
+        case 407:
+            advice = QStringLiteral("* Проверьте настройки прокси-сервера");
+            break;
+        case 503:
+            advice = QStringLiteral("* Повторите попытку через несколько минут");
+            break;
         default:
             advice = QStringLiteral(
                 "* Проверьте Ваше соединение с Интернет\r\n"
                 "* Если соединение с Интернет осуществляется через прокси-сервер, проверьте настройки "
                 "прокси-сервера (обратитесь к Вашему техническому специалисту)\r\n"
                 "* Проверьте из браузера доступность адреса %URL%\r\n"
-                "* Если у Вас включен файрвол(брандмауэр) или установлен антивирус, проверьте, не блокируют ли "
+                "* Если у Вас включен файрвол(брандмауэр) или установлен антивирус, проверьте, не блокируют "
+                "ли "
                 "они соединение данного приложения с адресом %URL% (обратитесь к Вашему техническому "
                 "специалисту)");
         }
@@ -459,11 +477,12 @@ QString TfmPathLoaderConnection::MailLink(const QString &URL) const
         id += QStringLiteral(" : ") + FMenuID;
     // Every inserted value is percent-encoded, so a "&", "#" or "%" of an error text cannot cut
     // the message short; blanks come out as %20 as everywhere in the link.
-    QString body = QStringLiteral("?subject=PathLoader%20Error&Body=Error%20message:%20") + encoded(FErrorMessage) +
-                   QStringLiteral("%0D%0A") + QStringLiteral("Time%20=%20") + encoded(now) + QStringLiteral("%0D%0A") +
-                   QStringLiteral("Application%20=%20") + encoded(QFileInfo(zd::programPath()).completeBaseName()) +
-                   QStringLiteral("%0D%0A") + QStringLiteral("Title%20=%20") + encoded(windowTitle()) +
-                   QStringLiteral("%0D%0A") + QStringLiteral("ID%20=%20") + encoded(id) + QStringLiteral("%0D%0A");
+    QString body = QStringLiteral("?subject=PathLoader%20Error&Body=Error%20message:%20") +
+                   encoded(FErrorMessage) + QStringLiteral("%0D%0A") + QStringLiteral("Time%20=%20") +
+                   encoded(now) + QStringLiteral("%0D%0A") + QStringLiteral("Application%20=%20") +
+                   encoded(QFileInfo(zd::programPath()).completeBaseName()) + QStringLiteral("%0D%0A") +
+                   QStringLiteral("Title%20=%20") + encoded(windowTitle()) + QStringLiteral("%0D%0A") +
+                   QStringLiteral("ID%20=%20") + encoded(id) + QStringLiteral("%0D%0A");
     const QStringList addresses = TextToLines(FPathLoaderURL);
     for (int i = 0; i < addresses.size(); ++i)
         body += QStringLiteral("URL[%1]%20=%20").arg(i) + encoded(addresses[i]) + QStringLiteral("%0D%0A");
@@ -488,7 +507,8 @@ QRect TfmPathLoaderConnection::ProxyWordRect() const
     opt.initFrom(gbProxy);
     opt.text = gbProxy->title();
     opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-    const QRect label = gbProxy->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, gbProxy);
+    const QRect label =
+        gbProxy->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, gbProxy);
     const QString title = gbProxy->title();
     const qsizetype at = title.indexOf(kProxyWord);
     const QFontMetrics fm(gbProxy->font());
@@ -628,8 +648,9 @@ bool PathLoaderConnectionDialog(const QString &Caption, const QString &PathLoade
     fm.edtProxyPassword->setText(Transport.password);
 
     fm.SetShowMode(0);
-    const int delayMs = AllowSetProxy && ConnectionDelay > 0 ? int(std::min<qint64>(qint64(ConnectionDelay) * 1000, INT_MAX))
-                                                             : 100;
+    const int delayMs = AllowSetProxy && ConnectionDelay > 0
+                            ? int(std::min<qint64>(qint64(ConnectionDelay) * 1000, INT_MAX))
+                            : 100;
     fm.tmrDelay->setInterval(delayMs);
     fm.tmrDelay->setEnabled(true);
     if (fm.exec() == QDialog::Accepted) {

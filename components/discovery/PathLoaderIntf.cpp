@@ -8,15 +8,19 @@ using soap::Type;
 
 const soap::ServiceDesc &PathLoaderSrvService()
 {
-    static const soap::ServiceDesc d{kPathLoaderSrvNs, {
-        {1, QStringLiteral("GetDllPathAndMenu"), {
-            {QStringLiteral("SoftwareID"), Type::String(), false},
-            {QStringLiteral("MenuID"), Type::String(), false},
-            {QStringLiteral("Menu"), Type::String(), true},
-            {QStringLiteral("Paths"), Type::String(), true},
-            {QStringLiteral("Msg"), Type::String(), true},
-        }, Type::Bool()},
-    }};
+    static const soap::ServiceDesc d{kPathLoaderSrvNs,
+                                     {
+                                         {1,
+                                          QStringLiteral("GetDllPathAndMenu"),
+                                          {
+                                              {QStringLiteral("SoftwareID"), Type::String(), false},
+                                              {QStringLiteral("MenuID"), Type::String(), false},
+                                              {QStringLiteral("Menu"), Type::String(), true},
+                                              {QStringLiteral("Paths"), Type::String(), true},
+                                              {QStringLiteral("Msg"), Type::String(), true},
+                                          },
+                                          Type::Bool()},
+                                     }};
     return d;
 }
 
@@ -60,7 +64,8 @@ QStringList TextToLines(const QString &text)
 bool DiscoveryMenuIsEmpty(const QString &menuText)
 {
     const QStringList lines = TextToLines(menuText);
-    return std::all_of(lines.begin(), lines.end(), [](const QString &line) { return line.trimmed().isEmpty(); });
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const QString &line) { return line.trimmed().isEmpty(); });
 }
 
 QStringList DiscoveryPaths(const QString &pathText, int index, const QString &menuLine)
@@ -68,16 +73,18 @@ QStringList DiscoveryPaths(const QString &pathText, int index, const QString &me
     const QStringList lines = TextToLines(pathText);
     if (index < 0 || index >= lines.size())
         throw zd::Exception(
-            QStringLiteral("Некорректный ответ сервиса подключения: нет адресов для подключения \"%1\"").arg(menuLine));
+            QStringLiteral("Некорректный ответ сервиса подключения: нет адресов для подключения \"%1\"")
+                .arg(menuLine));
     QString line = lines[index];
     line.replace(QLatin1Char('\t'), QLatin1String("\r\n"));
     const QStringList paths = TextToLines(line);
     if (paths.size() < dpCount)
-        throw zd::Exception(QStringLiteral("Некорректный ответ сервиса подключения: для подключения \"%1\" указаны "
-                                           "не все адреса служб (%2 из %3)")
-                                .arg(menuLine)
-                                .arg(paths.size())
-                                .arg(int(dpCount)));
+        throw zd::Exception(
+            QStringLiteral("Некорректный ответ сервиса подключения: для подключения \"%1\" указаны "
+                           "не все адреса служб (%2 из %3)")
+                .arg(menuLine)
+                .arg(paths.size())
+                .arg(int(dpCount)));
     return paths;
 }
 

@@ -36,7 +36,14 @@ private:
 // Reading the answer.
 
 // Base paths of a connection, by role.
-enum TDiscoveryPathIndex { dpTrading = 0, dpUpdate = 1, dpLogin = 2, dpNotice = 3, dpCount = 4 };
+enum TDiscoveryPathIndex
+{
+    dpTrading = 0,
+    dpUpdate = 1,
+    dpLogin = 2,
+    dpNotice = 3,
+    dpCount = 4
+};
 
 // Lines of a text as a string list takes them: a line ends at CR LF, a lone CR or a lone LF, and
 // a break at the very end adds no empty line. The menu and paths texts of an answer are read

@@ -59,7 +59,8 @@ void TfmPathLoaderMenu::FitToChoices()
     const QRect frame = frameGeometry();
     const int frameW = frame.width() > width() ? frame.width() : width();
     const int frameH = frame.height() > height ? frame.height() : height;
-    move((work.left() + work.left() + work.width() - frameW) / 2, (work.top() + work.top() + work.height() - frameH) / 2);
+    move((work.left() + work.left() + work.width() - frameW) / 2,
+         (work.top() + work.top() + work.height() - frameH) / 2);
 }
 
 void TfmPathLoaderMenu::keyPressEvent(QKeyEvent *e)

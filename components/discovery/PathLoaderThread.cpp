@@ -7,9 +7,9 @@ TPathLoaderThread::TPathLoaderThread(TGetDataFromPLComponent AGetDataFromCompone
                                      TSendDataToPLComponent ASendDataToComponent,
                                      TSendErrorToPLComponent ASendErrorToComponent)
     : AccessWorker(THttpTextStyle::Discovery), FGetDataFromComponent(std::move(AGetDataFromComponent)),
-      FSendDataToComponent(std::move(ASendDataToComponent)), FSendErrorToComponent(std::move(ASendErrorToComponent))
-{
-}
+      FSendDataToComponent(std::move(ASendDataToComponent)),
+      FSendErrorToComponent(std::move(ASendErrorToComponent))
+{}
 
 void TPathLoaderThread::Run()
 {

@@ -25,7 +25,8 @@ struct TdmPathLoaderThread
 class TPathLoaderThread : public AccessWorker
 {
 public:
-    TPathLoaderThread(TGetDataFromPLComponent AGetDataFromComponent, TSendDataToPLComponent ASendDataToComponent,
+    TPathLoaderThread(TGetDataFromPLComponent AGetDataFromComponent,
+                      TSendDataToPLComponent ASendDataToComponent,
                       TSendErrorToPLComponent ASendErrorToComponent);
 
 protected:

@@ -33,7 +33,8 @@ public:
     using TSendCertificateList = std::function<void(TContainerList &CertificatesList)>;
     using TSendCertificateListError = std::function<void(const std::exception &ErrorObject)>;
 
-    TCertificateListThread(TSendCertificateList ASendListToComponent, TSendCertificateListError ASendErrorToComponent);
+    TCertificateListThread(TSendCertificateList ASendListToComponent,
+                           TSendCertificateListError ASendErrorToComponent);
 
 protected:
     void run() override;

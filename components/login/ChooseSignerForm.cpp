@@ -43,7 +43,8 @@ void TChooseSignerForm::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     int widest = edtCertName->width();
     for (int i = 0; i < edtCertName->count(); ++i)
-        widest = std::max(widest, edtCertName->fontMetrics().horizontalAdvance(edtCertName->itemText(i)) + 24);
+        widest =
+            std::max(widest, edtCertName->fontMetrics().horizontalAdvance(edtCertName->itemText(i)) + 24);
     edtCertName->view()->setMinimumWidth(widest);
     edtCertName->setFocus();
 }

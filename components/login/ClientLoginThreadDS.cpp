@@ -69,8 +69,8 @@ void TClienLoginThreadDS::SignTempKey()
     TCertInfo certificate; // asked for, never read
     // A container that asks for its PIN asks nobody once the dialog has given this attempt up.
     const TPinPromptScope prompt([this] { return terminated(); });
-    FdmClientLoginThread.SimpleSignVerify->SignByCont(*FContainerInfo, password, zd::toWindows1251(FTempKey), signature,
-                                                      &certificate, FSigningTime);
+    FdmClientLoginThread.SimpleSignVerify->SignByCont(*FContainerInfo, password, zd::toWindows1251(FTempKey),
+                                                      signature, &certificate, FSigningTime);
     QString text;
     EncodeMIME(signature, text);
     AddProviderTypePrefix(text, static_cast<std::int32_t>(FContainerInfo->ProviderType));

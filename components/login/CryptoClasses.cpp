@@ -4,10 +4,12 @@ using soap::bindField;
 
 const soap::RecordBinding<TCertificateOIDRec> &TCertificateOIDRec::soapBinding()
 {
-    static const soap::RecordBinding<TCertificateOIDRec> b(kCryptoClassesNs, QStringLiteral("TCertificateOIDRec"), {
-        bindField("OIDName", &TCertificateOIDRec::OIDName),
-        bindField("OIDValue", &TCertificateOIDRec::OIDValue),
-    });
+    static const soap::RecordBinding<TCertificateOIDRec> b(
+        kCryptoClassesNs, QStringLiteral("TCertificateOIDRec"),
+        {
+            bindField("OIDName", &TCertificateOIDRec::OIDName),
+            bindField("OIDValue", &TCertificateOIDRec::OIDValue),
+        });
     return b;
 }
 
@@ -20,14 +22,16 @@ const soap::ArrayDesc &TArrayOfCertificateOIDsDesc()
 
 const soap::RecordBinding<TSignerCertificateData> &TSignerCertificateData::soapBinding()
 {
-    static const soap::RecordBinding<TSignerCertificateData> b(kCryptoClassesNs, QStringLiteral("TSignerCertificateData"), {
-        bindField("SerialNumber", &TSignerCertificateData::SerialNumber),
-        bindField("PublicKey", &TSignerCertificateData::PublicKey),
-        bindField("ValidFrom", &TSignerCertificateData::ValidFrom),
-        bindField("ValidTo", &TSignerCertificateData::ValidTo),
-        bindField("ProviderType", &TSignerCertificateData::ProviderType),
-        bindField("SubjectInfo", &TSignerCertificateData::SubjectInfo, TArrayOfCertificateOIDsDesc()),
-        bindField("IssuerInfo", &TSignerCertificateData::IssuerInfo, TArrayOfCertificateOIDsDesc()),
-    });
+    static const soap::RecordBinding<TSignerCertificateData> b(
+        kCryptoClassesNs, QStringLiteral("TSignerCertificateData"),
+        {
+            bindField("SerialNumber", &TSignerCertificateData::SerialNumber),
+            bindField("PublicKey", &TSignerCertificateData::PublicKey),
+            bindField("ValidFrom", &TSignerCertificateData::ValidFrom),
+            bindField("ValidTo", &TSignerCertificateData::ValidTo),
+            bindField("ProviderType", &TSignerCertificateData::ProviderType),
+            bindField("SubjectInfo", &TSignerCertificateData::SubjectInfo, TArrayOfCertificateOIDsDesc()),
+            bindField("IssuerInfo", &TSignerCertificateData::IssuerInfo, TArrayOfCertificateOIDsDesc()),
+        });
     return b;
 }

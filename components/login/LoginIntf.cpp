@@ -5,21 +5,33 @@ using soap::Type;
 const soap::ServiceDesc &LoginService()
 {
     // GetServerUTCDateTime (4), GetTempCode (6) and LogInBySMSCode (7) are not called.
-    static const soap::ServiceDesc d{kLoginNs, {
-        {1, QStringLiteral("GetServerDateTime"), {}, Type::Double()},
-        {2, QStringLiteral("LoginByPassword"), {
-            {QStringLiteral("AuthorisationData"), TAuthorisationData::soapBinding().type(), false},
-            {QStringLiteral("AuthorizedUserData"), TAuthorizedUserData::soapBinding().type(), true},
-        }, Type::Bool()},
-        {3, QStringLiteral("GetTempKey"), {
-            {QStringLiteral("TempKey"), Type::String(), true},
-        }, Type::Bool()},
-        {5, QStringLiteral("LoginByElectronicSignature"), {
-            {QStringLiteral("AuthorisationData"), TAuthorisationDataEDS::soapBinding().type(), false},
-            {QStringLiteral("AuthorizedUserData"), TAuthorizedUserData::soapBinding().type(), true},
-            {QStringLiteral("SignerCertificateData"), TSignerCertificateData::soapBinding().type(), true},
-        }, Type::Bool()},
-    }};
+    static const soap::ServiceDesc d{
+        kLoginNs,
+        {
+            {1, QStringLiteral("GetServerDateTime"), {}, Type::Double()},
+            {2,
+             QStringLiteral("LoginByPassword"),
+             {
+                 {QStringLiteral("AuthorisationData"), TAuthorisationData::soapBinding().type(), false},
+                 {QStringLiteral("AuthorizedUserData"), TAuthorizedUserData::soapBinding().type(), true},
+             },
+             Type::Bool()},
+            {3,
+             QStringLiteral("GetTempKey"),
+             {
+                 {QStringLiteral("TempKey"), Type::String(), true},
+             },
+             Type::Bool()},
+            {5,
+             QStringLiteral("LoginByElectronicSignature"),
+             {
+                 {QStringLiteral("AuthorisationData"), TAuthorisationDataEDS::soapBinding().type(), false},
+                 {QStringLiteral("AuthorizedUserData"), TAuthorizedUserData::soapBinding().type(), true},
+                 {QStringLiteral("SignerCertificateData"), TSignerCertificateData::soapBinding().type(),
+                  true},
+             },
+             Type::Bool()},
+        }};
     return d;
 }
 
@@ -34,7 +46,8 @@ double ILogin::GetServerDateTime()
     return m_client.invoke(service, service.ops[0], {}).d;
 }
 
-void ILogin::LoginByPassword(const TAuthorisationData &AuthorisationData, TAuthorizedUserData &AuthorizedUserData)
+void ILogin::LoginByPassword(const TAuthorisationData &AuthorisationData,
+                             TAuthorizedUserData &AuthorizedUserData)
 {
     const soap::ServiceDesc &service = LoginService();
     m_client.invoke(service, service.ops[1], {AuthorisationData, AuthorizedUserData});
@@ -47,8 +60,8 @@ void ILogin::GetTempKey(QString &TempKey)
 }
 
 void ILogin::LoginByElectronicSignature(const TAuthorisationDataEDS &AuthorisationData,
-                                       TAuthorizedUserData &AuthorizedUserData,
-                                       TSignerCertificateData &SignerCertificateData)
+                                        TAuthorizedUserData &AuthorizedUserData,
+                                        TSignerCertificateData &SignerCertificateData)
 {
     const soap::ServiceDesc &service = LoginService();
     m_client.invoke(service, service.ops[3], {AuthorisationData, AuthorizedUserData, SignerCertificateData});

@@ -25,7 +25,8 @@ public:
 
     // The server's current date and time as a day count (the signing time).
     double GetServerDateTime();
-    void LoginByPassword(const TAuthorisationData &AuthorisationData, TAuthorizedUserData &AuthorizedUserData);
+    void LoginByPassword(const TAuthorisationData &AuthorisationData,
+                         TAuthorizedUserData &AuthorizedUserData);
     // The text to be signed for a signature login.
     void GetTempKey(QString &TempKey);
     void LoginByElectronicSignature(const TAuthorisationDataEDS &AuthorisationData,

@@ -13,10 +13,10 @@
 
 namespace {
 
-const QString kNoCertificate = QStringLiteral(
-    "Нет ни одного подходящего сертификата.\r\n"
-    "Если у вас есть носитель ключевой информации, вставьте его в USB-порт компьютера.\r\n"
-    "Если носителя нет, убедитесь, что CryptoService запущен и повторите операцию");
+const QString kNoCertificate =
+    QStringLiteral("Нет ни одного подходящего сертификата.\r\n"
+                   "Если у вас есть носитель ключевой информации, вставьте его в USB-порт компьютера.\r\n"
+                   "Если носителя нет, убедитесь, что CryptoService запущен и повторите операцию");
 
 bool isCryptoService(const TContainerInfo &info)
 {
@@ -64,7 +64,8 @@ bool TSignED::SignBuffer(const QByteArray &msText, QByteArray &msSignature, doub
         FContainerInfo = std::make_unique<TContainerInfo>();
     if (!isCryptoService(*FContainerInfo) && FContainerInfo->ContainerName != FContainerNameAsContId) {
         if (!SilentMode || !FindListedContainer())
-            SimpleSignVerify->GetContainerInfo(FContainerNameAsContId, *FContainerInfo, FContainerInfo->ProviderType);
+            SimpleSignVerify->GetContainerInfo(FContainerNameAsContId, *FContainerInfo,
+                                               FContainerInfo->ProviderType);
     }
 
     double signingTime = 0;
@@ -72,7 +73,8 @@ bool TSignED::SignBuffer(const QByteArray &msText, QByteArray &msSignature, doub
         const qint64 seconds = (zd::Clock::instance().monotonicMs() - started) / 1000;
         signingTime = dtSigningTime + double(seconds) / 86400.0;
     }
-    SimpleSignVerify->SignByCont(*FContainerInfo, Password, msText, msSignature, CertificateInfo, signingTime);
+    SimpleSignVerify->SignByCont(*FContainerInfo, Password, msText, msSignature, CertificateInfo,
+                                 signingTime);
     return true;
 }
 
@@ -98,7 +100,8 @@ bool TSignED::ChooseContainer()
     if (list.size() > 1) {
         TChooseSignerForm form(DialogOwner);
         for (const std::shared_ptr<TContainerInfo> &entry : list)
-            form.edtCertName->addItem(isCryptoService(*entry) ? entry->ContainerName : entry->CertData().CertName);
+            form.edtCertName->addItem(isCryptoService(*entry) ? entry->ContainerName
+                                                              : entry->CertData().CertName);
         form.edtCertName->setCurrentIndex(-1);
         if (form.exec() != QDialog::Accepted || form.edtCertName->currentIndex() < 0)
             return false;
@@ -112,7 +115,8 @@ bool TSignED::ChooseContainer()
 bool TSignED::AskPassword()
 {
     TEnterPasswordForm form(DialogOwner);
-    form.setWindowTitle(QStringLiteral("Введите пароль для доступа к контейнеру \"%1\"").arg(FContainerInfo->ContainerName));
+    form.setWindowTitle(
+        QStringLiteral("Введите пароль для доступа к контейнеру \"%1\"").arg(FContainerInfo->ContainerName));
     if (form.exec() != QDialog::Accepted)
         return false;
     Password = form.edtPassword->text();

@@ -26,7 +26,7 @@ public:
     QString Password;
     bool SilentMode = false;
     ISimpleSignVerify *SimpleSignVerify = nullptr; // not owned
-    QWidget *DialogOwner = nullptr; // what the dialogs are centred on
+    QWidget *DialogOwner = nullptr;                // what the dialogs are centred on
 
     const QString &ContainerNameAsContId() const { return FContainerNameAsContId; }
     void SetContainerNameAsContId(const QString &name);
@@ -37,7 +37,8 @@ public:
     // dialogs took (0: signed at the current time).
     bool SignBuffer(const QByteArray &msText, QByteArray &msSignature, double dtSigningTime,
                     TCertInfo *CertificateInfo);
-    bool SignFile(const QString &sFileName, QByteArray &msSignature, double dtSigningTime, TCertInfo *CertificateInfo);
+    bool SignFile(const QString &sFileName, QByteArray &msSignature, double dtSigningTime,
+                  TCertInfo *CertificateInfo);
 
 private:
     bool ChooseContainer();

@@ -40,19 +40,23 @@ template<class F> bool bind(const zd::DynamicLibrary &library, const char *name,
 
 bool bindAll(const zd::DynamicLibrary &library, TAvestEntryPoints &e)
 {
-    return bind(library, "AvCmGetErrorInfo", e.AvCmGetErrorInfo) && bind(library, "AvCmCloseHandle", e.AvCmCloseHandle)
-           && bind(library, "AvCmInit", e.AvCmInit) && bind(library, "AvCmLogin", e.AvCmLogin)
-           && bind(library, "AvCmLogout", e.AvCmLogout) && bind(library, "AvCmOpenMsg", e.AvCmOpenMsg)
-           && bind(library, "AvCmMsgSetAttribute", e.AvCmMsgSetAttribute) && bind(library, "AvCmMsgSign", e.AvCmMsgSign)
-           && bind(library, "AvCmGetMsg", e.AvCmGetMsg) && bind(library, "AvCmOpenCertEnum", e.AvCmOpenCertEnum)
-           && bind(library, "AvCmGetCertAttr", e.AvCmGetCertAttr)
-           && bind(library, "AvCmVerifyCertStatus", e.AvCmVerifyCertStatus)
-           && bind(library, "AvCmEnumGet", e.AvCmEnumGet) && bind(library, "AvCmGetMsgParam", e.AvCmGetMsgParam)
-           && bind(library, "AvCmGetMsgSign", e.AvCmGetMsgSign)
-           && bind(library, "AvCmFindCertBySign", e.AvCmFindCertBySign)
-           && bind(library, "AvCmMsgVerifySign", e.AvCmMsgVerifySign)
-           && bind(library, "AvCmGetSignAttr", e.AvCmGetSignAttr)
-           && bind(library, "AvCmSetMsgContent", e.AvCmSetMsgContent) && bind(library, "AvCmImport", e.AvCmImport);
+    return bind(library, "AvCmGetErrorInfo", e.AvCmGetErrorInfo) &&
+           bind(library, "AvCmCloseHandle", e.AvCmCloseHandle) && bind(library, "AvCmInit", e.AvCmInit) &&
+           bind(library, "AvCmLogin", e.AvCmLogin) && bind(library, "AvCmLogout", e.AvCmLogout) &&
+           bind(library, "AvCmOpenMsg", e.AvCmOpenMsg) &&
+           bind(library, "AvCmMsgSetAttribute", e.AvCmMsgSetAttribute) &&
+           bind(library, "AvCmMsgSign", e.AvCmMsgSign) && bind(library, "AvCmGetMsg", e.AvCmGetMsg) &&
+           bind(library, "AvCmOpenCertEnum", e.AvCmOpenCertEnum) &&
+           bind(library, "AvCmGetCertAttr", e.AvCmGetCertAttr) &&
+           bind(library, "AvCmVerifyCertStatus", e.AvCmVerifyCertStatus) &&
+           bind(library, "AvCmEnumGet", e.AvCmEnumGet) &&
+           bind(library, "AvCmGetMsgParam", e.AvCmGetMsgParam) &&
+           bind(library, "AvCmGetMsgSign", e.AvCmGetMsgSign) &&
+           bind(library, "AvCmFindCertBySign", e.AvCmFindCertBySign) &&
+           bind(library, "AvCmMsgVerifySign", e.AvCmMsgVerifySign) &&
+           bind(library, "AvCmGetSignAttr", e.AvCmGetSignAttr) &&
+           bind(library, "AvCmSetMsgContent", e.AvCmSetMsgContent) &&
+           bind(library, "AvCmImport", e.AvCmImport);
 }
 
 } // namespace
@@ -123,8 +127,8 @@ void AvestCheck(const TAvestEntryPoints &avest, TAvCmResult result, const QStrin
         return;
     QString text;
     std::uint32_t size = 0;
-    if (avest.AvCmGetErrorInfo(handle, result, 1, nullptr, &size, kAvCmErrorText) == 0 && size > 0
-        && size <= kMaxErrorText) {
+    if (avest.AvCmGetErrorInfo(handle, result, 1, nullptr, &size, kAvCmErrorText) == 0 && size > 0 &&
+        size <= kMaxErrorText) {
         QByteArray buffer(qsizetype(size), '\0');
         std::uint32_t got = size;
         if (avest.AvCmGetErrorInfo(handle, result, 1, buffer.data(), &got, kAvCmErrorText) == 0) {
@@ -132,6 +136,6 @@ void AvestCheck(const TAvestEntryPoints &avest, TAvCmResult result, const QStrin
             text = zd::fromWindows1251(QByteArrayView(buffer).first(end < 0 ? buffer.size() : end));
         }
     }
-    throw zd::Exception(text + QStringLiteral(" (") + label + QStringLiteral(") ")
-                        + QString::number(std::uint32_t(result - kAvCmErrorBase)));
+    throw zd::Exception(text + QStringLiteral(" (") + label + QStringLiteral(") ") +
+                        QString::number(std::uint32_t(result - kAvCmErrorBase)));
 }

@@ -12,7 +12,7 @@ using TAvCmHandle = std::uint32_t;
 using TAvCmResult = std::uint32_t;
 
 // Results that are no errors where they occur.
-constexpr TAvCmResult kAvCmEnumEnd = 0xE82A0125;    // AvCmEnumGet: no further certificate
+constexpr TAvCmResult kAvCmEnumEnd = 0xE82A0125;     // AvCmEnumGet: no further certificate
 constexpr TAvCmResult kAvCmNoAttrCerts = 0xE82A0126; // AvCmOpenCertEnum: no attribute certificates
 // The base that an error number is counted from in a failure's text.
 constexpr TAvCmResult kAvCmErrorBase = 0xE82A0100;
@@ -70,8 +70,8 @@ using TAvCmOpenCertEnum = TAvCmResult (*)(TAvCmHandle, std::uint32_t, const std:
 using TAvCmGetCertAttr = TAvCmResult (*)(TAvCmHandle, std::uint32_t, const std::uint32_t *, void *,
                                          std::uint32_t *, std::uint32_t);
 // attribute certificate, 1, parameter block, status out, second value out, 0
-using TAvCmVerifyCertStatus = TAvCmResult (*)(TAvCmHandle, std::uint32_t, const std::uint32_t *, std::uint32_t *,
-                                              std::uint32_t *, std::uint32_t);
+using TAvCmVerifyCertStatus = TAvCmResult (*)(TAvCmHandle, std::uint32_t, const std::uint32_t *,
+                                              std::uint32_t *, std::uint32_t *, std::uint32_t);
 // enumeration, certificate out, 0x80 first / 0x40 next
 using TAvCmEnumGet = TAvCmResult (*)(TAvCmHandle, TAvCmHandle *, std::uint32_t);
 // bound, never called: nothing is assumed about it

@@ -2,7 +2,6 @@
 // description and from the vendor's attribute certificates, and the revocation check against a
 // folder of revocation lists.
 #include "components/login/SSVCore.h"
-
 #include "components/login/services/ctcCryptoClassesCS.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/Crl.h"
@@ -15,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -36,8 +34,9 @@ const QStringList kStringExtensions = {
 };
 
 const QString kVisitorPermission = QStringLiteral("1.3.6.1.4.1.40346.1");
-const QStringList kAddressOids = {QStringLiteral("2.5.4.17"), QStringLiteral("2.5.4.6"), QStringLiteral("2.5.4.8"),
-                                  QStringLiteral("2.5.4.7"), QStringLiteral("2.5.4.9")};
+const QStringList kAddressOids = {QStringLiteral("2.5.4.17"), QStringLiteral("2.5.4.6"),
+                                  QStringLiteral("2.5.4.8"), QStringLiteral("2.5.4.7"),
+                                  QStringLiteral("2.5.4.9")};
 const QStringList kDayNumberOids = {QStringLiteral("1.3.6.1.4.1.12156.2.2.2.3"),
                                     QStringLiteral("1.3.6.1.4.1.12156.2.2.2.4"),
                                     QStringLiteral("1.3.6.1.4.1.12156.2.2.2.5")};
@@ -91,17 +90,28 @@ QString dayNumber(double day)
 std::optional<CRLReason> reasonOfCode(int code)
 {
     switch (code) {
-    case 0: return CRLReason::unspecified;
-    case 1: return CRLReason::keyCompromise;
-    case 2: return CRLReason::cACompromise;
-    case 3: return CRLReason::affiliationChanged;
-    case 4: return CRLReason::superseded;
-    case 5: return CRLReason::cessationOfOperation;
-    case 6: return CRLReason::certificateHold;
-    case 8: return CRLReason::removeFromCRL;
-    case 9: return CRLReason::privilegeWithdrawn;
-    case 10: return CRLReason::aACompromise;
-    default: return std::nullopt;
+    case 0:
+        return CRLReason::unspecified;
+    case 1:
+        return CRLReason::keyCompromise;
+    case 2:
+        return CRLReason::cACompromise;
+    case 3:
+        return CRLReason::affiliationChanged;
+    case 4:
+        return CRLReason::superseded;
+    case 5:
+        return CRLReason::cessationOfOperation;
+    case 6:
+        return CRLReason::certificateHold;
+    case 8:
+        return CRLReason::removeFromCRL;
+    case 9:
+        return CRLReason::privilegeWithdrawn;
+    case 10:
+        return CRLReason::aACompromise;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -113,9 +123,9 @@ void collectCrlFiles(const QString &folder, QStringList &files, QSet<QString> &v
         return;
     visited.insert(canonical);
     const QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.crl")},
-                                                    QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                                    QDir::Unsorted);
+    const QFileInfoList entries =
+        dir.entryInfoList({QStringLiteral("*.crl")},
+                          QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir())
             collectCrlFiles(entry.filePath() + QLatin1Char('/'), files, visited);
@@ -126,8 +136,8 @@ void collectCrlFiles(const QString &folder, QStringList &files, QSet<QString> &v
 
 // The vendor library's text attribute: its size first, then the text (windows-1251, the size
 // counting a terminating zero).
-QString attributeText(const TAvestEntryPoints &avest, TAvCmHandle session, TAvCmHandle certificate, std::uint32_t id,
-                      std::uint32_t index, std::uint32_t size, const QString &label)
+QString attributeText(const TAvestEntryPoints &avest, TAvCmHandle session, TAvCmHandle certificate,
+                      std::uint32_t id, std::uint32_t index, std::uint32_t size, const QString &label)
 {
     QByteArray buffer(qsizetype(size), '\0');
     std::uint32_t got = size;
@@ -208,7 +218,8 @@ void TSimpleSignVerify::FillCertInfo(const Certificate &certificate, TCertInfo &
     QString issuer = info.GetIssuerFieldByOIDName(QStringLiteral("2.5.4.10"));
     if (issuer.isEmpty())
         issuer = info.GetIssuerFieldByOIDName(QStringLiteral("2.5.4.3"));
-    info.CertName = QStringLiteral("%1 на период с %2 по %3 выдан %4").arg(holder, validFrom, validTo, issuer);
+    info.CertName =
+        QStringLiteral("%1 на период с %2 по %3 выдан %4").arg(holder, validFrom, validTo, issuer);
 }
 
 void TSimpleSignVerify::FillCertInfoFromCryptoService(TCertInfo &info, const TCertificateInfo &c,
@@ -221,7 +232,9 @@ void TSimpleSignVerify::FillCertInfoFromCryptoService(TCertInfo &info, const TCe
     info.PublicKeyLength = std::int32_t(info.PublicKey.size());
     info.SerialNumber = c.IDCertificate;
 
-    const auto line = [](const char *oid, const QString &value) { return QLatin1String(oid) + QLatin1Char('=') + value; };
+    const auto line = [](const char *oid, const QString &value) {
+        return QLatin1String(oid) + QLatin1Char('=') + value;
+    };
     QString subject = joinLines({
         line("2.5.4.3", ansi(c.SubjectCommonName)),
         line("2.5.4.10", ansi(c.SubjectOrganizationName)),
@@ -243,7 +256,8 @@ void TSimpleSignVerify::FillCertInfoFromCryptoService(TCertInfo &info, const TCe
         line("1.3.6.1.4.1.12156.2.2.2.2", ansi(c.SubjectCredentialNum)),
         line("1.2.643.6.3.1.2.1", ansi(c.IncorporationForm)),
     });
-    const double dates[] = {c.SubjectCredentialDate, c.SubjectCredentialDateBegin, c.SubjectCredentialDateEnd};
+    const double dates[] = {c.SubjectCredentialDate, c.SubjectCredentialDateBegin,
+                            c.SubjectCredentialDateEnd};
     for (int k = 0; k < 3; ++k) {
         if (std::trunc(dates[k]) != 0)
             subject += kCrLf + kDayNumberOids[k] + QLatin1Char('=') + dayNumber(dates[k]);
@@ -297,8 +311,8 @@ void TSimpleSignVerify::FillCertInfoFromCryptoService(TCertInfo &info, const TCe
         info.SigningTime = verifyInfo->SigningDate;
 }
 
-void TSimpleSignVerify::ApplyAvestAttributes(const TAvestEntryPoints &avest, TAvCmHandle session, TAvCmHandle attrCert,
-                                             TCertInfo &info)
+void TSimpleSignVerify::ApplyAvestAttributes(const TAvestEntryPoints &avest, TAvCmHandle session,
+                                             TAvCmHandle attrCert, TCertInfo &info)
 {
     std::uint32_t countSize = 0;
     AvestCheck(avest, avest.AvCmGetCertAttr(attrCert, kAvCmAttrCount, nullptr, nullptr, &countSize, 0),
@@ -319,7 +333,8 @@ void TSimpleSignVerify::ApplyAvestAttributes(const TAvestEntryPoints &avest, TAv
     bool carriesPermission = false;
     for (std::uint32_t i = 0; i < count && !carriesPermission; ++i) {
         const std::uint32_t size = attributeSize(avest, session, attrCert, kAvCmAttrOid, i, oid1);
-        carriesPermission = attributeText(avest, session, attrCert, kAvCmAttrOid, i, size, oid2) == kVisitorPermission;
+        carriesPermission =
+            attributeText(avest, session, attrCert, kAvCmAttrOid, i, size, oid2) == kVisitorPermission;
     }
     if (!carriesPermission)
         return;
@@ -442,8 +457,8 @@ void TSimpleSignVerify::CheckRevocationInCRLFolder(const Certificate &certificat
         const std::optional<CRLReason> reason = reasonOfCode(code);
         EDInfo.CertValid = false;
         EDInfo.CertTrustStatusInfoDescription +=
-            kCrLf + (reason ? CRLReasonText(*reason) : QString()) + kCrLf + QStringLiteral("Время : ")
-            + zd::DateTimeToStr(FileTimeToDateTime(entry->revocationDate), zd::regionalFormats())
-            + QStringLiteral(" (UTC)");
+            kCrLf + (reason ? CRLReasonText(*reason) : QString()) + kCrLf + QStringLiteral("Время : ") +
+            zd::DateTimeToStr(FileTimeToDateTime(entry->revocationDate), zd::regionalFormats()) +
+            QStringLiteral(" (UTC)");
     }
 }

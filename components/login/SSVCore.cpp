@@ -15,7 +15,6 @@
 #include "platform/sys/SystemError.h"
 
 #include <QFile>
-
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -29,9 +28,10 @@ const QString kNoBatch = QStringLiteral("Не передан объект для
 const QString kBatchMedia = QStringLiteral(
     "Пакетное подписание доступно только для криптографического ПО ЗАО \"НТЦ Контакт\" и ЗАО \"Авест\"");
 const QString kNoSigner = QStringLiteral("Нет ни одного подписчика");
-const QString kNoAvestForImport = QStringLiteral(
-    "Для импорта атрибутного сертификата необходимо установить криптопровайдер Avest CSP соответствующей версии.");
-const QString kPreferredIssuer = QStringLiteral("Сертификат или цепочка сертификатов имеет предпочитаемого издателя");
+const QString kNoAvestForImport = QStringLiteral("Для импорта атрибутного сертификата необходимо установить "
+                                                 "криптопровайдер Avest CSP соответствующей версии.");
+const QString kPreferredIssuer =
+    QStringLiteral("Сертификат или цепочка сертификатов имеет предпочитаемого издателя");
 const QString kBatchSeparator = QStringLiteral("@!@!@!");
 const QString kContact = QStringLiteral("Contact");
 const QString kSigningTimeOid = QStringLiteral("1.2.840.113549.1.9.5");
@@ -182,7 +182,8 @@ double FileTimeToDateTime(const QDateTime &fileTime)
 
 QString FileInUseText(const QString &FileName)
 {
-    return QStringLiteral("Выполнение операции невозможно, т.к. файл %1 используется другим процессом.").arg(FileName);
+    return QStringLiteral("Выполнение операции невозможно, т.к. файл %1 используется другим процессом.")
+        .arg(FileName);
 }
 
 void LoadMemoryStreamFromFile(QByteArray &PMStream, const QString &FileName)
@@ -196,7 +197,8 @@ void LoadMemoryStreamFromFile(QByteArray &PMStream, const QString &FileName)
                 return;
         }
         if (attempt == 1)
-            throw EFOpenError(QStringLiteral("Не удается открыть файл \"%1\". %2").arg(FileName, file.errorString()));
+            throw EFOpenError(
+                QStringLiteral("Не удается открыть файл \"%1\". %2").arg(FileName, file.errorString()));
     }
 }
 
@@ -276,12 +278,14 @@ void TSimpleSignVerify::GetContainerList(TContainerList &slContainerList, TSignC
                 KeyProvInfo key;
                 if (!certificate.keyProvInfo(key))
                     continue;
-                if (ProviderContext::acquire(key.containerName, key.providerName, key.providerType, CRYPT_SILENT)
+                if (ProviderContext::acquire(key.containerName, key.providerName, key.providerType,
+                                             CRYPT_SILENT)
                         .isNull())
                     continue;
-                const auto entry = std::find_if(slContainerList.begin(), slContainerList.end(), [&](const auto &c) {
-                    return c->FQCN.compare(key.containerName, Qt::CaseInsensitive) == 0;
-                });
+                const auto entry =
+                    std::find_if(slContainerList.begin(), slContainerList.end(), [&](const auto &c) {
+                        return c->FQCN.compare(key.containerName, Qt::CaseInsensitive) == 0;
+                    });
                 if (entry == slContainerList.end() || (*entry)->ProviderType != key.providerType)
                     continue;
                 TCertInfo info;
@@ -297,9 +301,12 @@ void TSimpleSignVerify::GetContainerList(TContainerList &slContainerList, TSignC
     std::erase_if(slContainerList, [signCont](const std::shared_ptr<TContainerInfo> &c) {
         switch (signCont) {
         case coListWithCert:
-        case coListOnlyContainerCert: return !c->CertData().IsAvailable;
-        case coListWithoutCert: return c->IsCertInCont();
-        case coListAll: break;
+        case coListOnlyContainerCert:
+            return !c->CertData().IsAvailable;
+        case coListWithoutCert:
+            return c->IsCertInCont();
+        case coListAll:
+            break;
         }
         return false;
     });
@@ -325,8 +332,8 @@ void TSimpleSignVerify::GetContainerInfo(const QString &sContainerNameUnique, TC
 {
     ContainerInfo.FQCN = sContainerNameUnique;
     ContainerInfo.ProviderType = iProviderType;
-    const ProviderContext context =
-        ProviderContext::acquire(sContainerNameUnique, {}, iProviderType, CRYPT_MACHINE_KEYSET | CRYPT_SILENT);
+    const ProviderContext context = ProviderContext::acquire(sContainerNameUnique, {}, iProviderType,
+                                                             CRYPT_MACHINE_KEYSET | CRYPT_SILENT);
     CryptCheck(!context.isNull());
     ContainerInfo.ContainerName = context.containerName();
     ContainerInfo.ProviderName = context.providerName();
@@ -365,16 +372,18 @@ void TSimpleSignVerify::SignByCont(const TContainerInfo &AContainerInfo, const Q
     if (!FIsAvestChecked)
         GetCryptoProvidersType();
     if (AContainerInfo.ProviderType == std::uint32_t(kCryptoServiceProviderType))
-        SignByCryptoService(AContainerInfo, APassword, ATextStream, ASignatureStream, ACertificateInfo, ASigningTime);
+        SignByCryptoService(AContainerInfo, APassword, ATextStream, ASignatureStream, ACertificateInfo,
+                            ASigningTime);
     else if (IsAvestContainer(AContainerInfo) && FAvestDLLHandle)
         SignByAvest(AContainerInfo, ATextStream, ASignatureStream, ACertificateInfo);
     else
-        SignByCryptoAPI(AContainerInfo, APassword, ATextStream, ASignatureStream, ACertificateInfo, ASigningTime);
+        SignByCryptoAPI(AContainerInfo, APassword, ATextStream, ASignatureStream, ACertificateInfo,
+                        ASigningTime);
 }
 
 void TSimpleSignVerify::SignByCryptoService(const TContainerInfo &container, const QString &password,
-                                            const QByteArray &text, QByteArray &signature, TCertInfo *certificateInfo,
-                                            double signingTime)
+                                            const QByteArray &text, QByteArray &signature,
+                                            TCertInfo *certificateInfo, double signingTime)
 {
     TCertificateInfo certificate;
     QString error;
@@ -386,8 +395,8 @@ void TSimpleSignVerify::SignByCryptoService(const TContainerInfo &container, con
         FillCertInfoFromCryptoService(*certificateInfo, certificate, nullptr);
 }
 
-void TSimpleSignVerify::SignByAvest(const TContainerInfo &container, const QByteArray &text, QByteArray &signature,
-                                    TCertInfo *certificateInfo)
+void TSimpleSignVerify::SignByAvest(const TContainerInfo &container, const QByteArray &text,
+                                    QByteArray &signature, TCertInfo *certificateInfo)
 {
     // A container without any certificate fails here, as on the other paths, before the library
     // is asked for anything.
@@ -410,13 +419,15 @@ void TSimpleSignVerify::AvestSignMessage(TAvCmHandle session, const QByteArray &
     const TAvestEntryPoints &avest = *FAvestDLLHandle;
     AvestHandle message(avest);
     AvestCheck(avest,
-               avest.AvCmOpenMsg(session, text.constData(), std::uint32_t(text.size()), message.out(), kAvCmMsgContent),
+               avest.AvCmOpenMsg(session, text.constData(), std::uint32_t(text.size()), message.out(),
+                                 kAvCmMsgContent),
                QStringLiteral("AvCmOpenMsg"), session);
     message.opened();
 
     if (withAttributes) {
         forEachAttributeCertificate(avest, session, kAvCmEnumForSigning, [&](TAvCmHandle handle) {
-            AvestCheck(avest, avest.AvCmMsgSetAttribute(message.get(), kAvCmAttrCertificate, &handle, 0, 0, 0),
+            AvestCheck(avest,
+                       avest.AvCmMsgSetAttribute(message.get(), kAvCmAttrCertificate, &handle, 0, 0, 0),
                        QStringLiteral("AvCmMsgSetAttribute"), session);
             if (certificateInfo)
                 ApplyAvestAttributes(avest, session, handle, *certificateInfo);
@@ -432,12 +443,13 @@ void TSimpleSignVerify::AvestSignMessage(TAvCmHandle session, const QByteArray &
 }
 
 void TSimpleSignVerify::SignByCryptoAPI(const TContainerInfo &container, const QString &password,
-                                        const QByteArray &text, QByteArray &signature, TCertInfo *certificateInfo,
-                                        double signingTime)
+                                        const QByteArray &text, QByteArray &signature,
+                                        TCertInfo *certificateInfo, double signingTime)
 {
     if (certificateInfo)
         certificateInfo->ProviderType = container.ProviderType;
-    ProviderContext context = ProviderContext::acquire(container.FQCN, {}, container.ProviderType, CRYPT_SILENT);
+    ProviderContext context =
+        ProviderContext::acquire(container.FQCN, {}, container.ProviderType, CRYPT_SILENT);
     CryptCheck(!context.isNull());
     CryptCheck(context.setSignaturePin(password));
     Certificate certificate = Certificate::fromDer(container.CertData().CertEncodedData);
@@ -462,8 +474,9 @@ void TSimpleSignVerify::SignByIDCard(const QByteArray &ATextStream, QString &AEn
 }
 
 void TSimpleSignVerify::SignStringArrayByCont(const TContainerInfo &AContainerInfo, const QString &APassword,
-                                              const QString &AEncodedFilesList, QString &AEncodedSignaturesList,
-                                              TCertInfo *ACertificateInfo, double ASigningTime, bool ISStringInBASE64)
+                                              const QString &AEncodedFilesList,
+                                              QString &AEncodedSignaturesList, TCertInfo *ACertificateInfo,
+                                              double ASigningTime, bool ISStringInBASE64)
 {
     const QStringList items = batchItems(AEncodedFilesList);
     std::vector<QByteArray> contents;
@@ -477,9 +490,9 @@ void TSimpleSignVerify::SignStringArrayByCont(const TContainerInfo &AContainerIn
         for (size_t i = 0; i < contents.size(); ++i) {
             TCertificateInfo certificate;
             QString error;
-            if (!CryptoServiceSignStream(AContainerInfo.FQCN, zd::toWindows1251(APassword), ASigningTime, contents[i],
-                                         signatures[i], certificate, error, CryptoHost(), CryptoPort,
-                                         CryptoSendTimeOut, CryptoReciveTimeOut))
+            if (!CryptoServiceSignStream(AContainerInfo.FQCN, zd::toWindows1251(APassword), ASigningTime,
+                                         contents[i], signatures[i], certificate, error, CryptoHost(),
+                                         CryptoPort, CryptoSendTimeOut, CryptoReciveTimeOut))
                 throw zd::Exception(error);
             if (i == 0 && ACertificateInfo)
                 FillCertInfoFromCryptoService(*ACertificateInfo, certificate, nullptr);
@@ -493,10 +506,12 @@ void TSimpleSignVerify::SignStringArrayByCont(const TContainerInfo &AContainerIn
         }
         const TAvestEntryPoints &avest = *FAvestDLLHandle;
         AvestHandle session(avest, true);
-        AvestCheck(avest, avest.AvCmLogin(0, 0, session.out(), kAvCmLoginSign), QStringLiteral("AvCmLogin"), 0);
+        AvestCheck(avest, avest.AvCmLogin(0, 0, session.out(), kAvCmLoginSign), QStringLiteral("AvCmLogin"),
+                   0);
         session.opened();
         for (size_t i = 0; i < contents.size(); ++i)
-            AvestSignMessage(session.get(), contents[i], signatures[i], i == 0 ? ACertificateInfo : nullptr, i == 0);
+            AvestSignMessage(session.get(), contents[i], signatures[i], i == 0 ? ACertificateInfo : nullptr,
+                             i == 0);
     } else {
         throw zd::Exception(kBatchMedia);
     }
@@ -511,8 +526,8 @@ void TSimpleSignVerify::SignStringArrayByCont(const TContainerInfo &AContainerIn
     AEncodedSignaturesList = texts.join(kBatchSeparator);
 }
 
-void TSimpleSignVerify::SignStringArrayByIDCRD(const QString &aEncodedFilesList, QString &aEncodedSignaturesList,
-                                               bool ISStringInBASE64)
+void TSimpleSignVerify::SignStringArrayByIDCRD(const QString &aEncodedFilesList,
+                                               QString &aEncodedSignaturesList, bool ISStringInBASE64)
 {
     QStringList texts;
     for (const QString &item : batchItems(aEncodedFilesList)) {
@@ -528,7 +543,8 @@ void TSimpleSignVerify::SignStringArrayByIDCRD(const QString &aEncodedFilesList,
 }
 
 void TSimpleSignVerify::SignByCert(const QString &sSignerNameAsCertId, const QString &sPassword,
-                                   const QByteArray &msText, QByteArray &msSignature, TCertInfo *CertificateInfo)
+                                   const QByteArray &msText, QByteArray &msSignature,
+                                   TCertInfo *CertificateInfo)
 {
     const CertStore store = CertStore::openSystemStore(QStringLiteral("MY"));
     CryptCheck(!store.isNull());
@@ -536,7 +552,8 @@ void TSimpleSignVerify::SignByCert(const QString &sSignerNameAsCertId, const QSt
     CryptCheck(!certificate.isNull());
     KeyProvInfo key;
     CryptCheck(certificate.keyProvInfo(key));
-    ProviderContext context = ProviderContext::acquire(key.containerName, key.providerName, key.providerType, CRYPT_SILENT);
+    ProviderContext context =
+        ProviderContext::acquire(key.containerName, key.providerName, key.providerType, CRYPT_SILENT);
     CryptCheck(!context.isNull());
     CryptCheck(context.setSignaturePin(sPassword));
     SignMessagePara para;
@@ -556,16 +573,17 @@ void TSimpleSignVerify::Verify(const QByteArray &msText, const QByteArray &msSig
 }
 
 void TSimpleSignVerify::Verify(const QByteArray &msText, const QByteArray &msSignature, TEDInfo &EDInfo,
-                               TCertInfo *CertificateInfo, std::uint32_t iProviderType, double RevocationCheckingTime)
+                               TCertInfo *CertificateInfo, std::uint32_t iProviderType,
+                               double RevocationCheckingTime)
 {
-    Verify(msText, msSignature, EDInfo, CertificateInfo, iProviderType, CryptoHost(), CryptoPort, CryptoSendTimeOut,
-           CryptoReciveTimeOut, RevocationCheckingTime);
+    Verify(msText, msSignature, EDInfo, CertificateInfo, iProviderType, CryptoHost(), CryptoPort,
+           CryptoSendTimeOut, CryptoReciveTimeOut, RevocationCheckingTime);
 }
 
 void TSimpleSignVerify::Verify(const QByteArray &msText, const QByteArray &msSignature, TEDInfo &EDInfo,
-                               TCertInfo *CertificateInfo, std::uint32_t iProviderType, const QByteArray &ipAddressCS,
-                               std::int32_t portCS, std::int32_t sendTimeoutCS, std::int32_t reciveTimeoutCS,
-                               double RevocationCheckingTime)
+                               TCertInfo *CertificateInfo, std::uint32_t iProviderType,
+                               const QByteArray &ipAddressCS, std::int32_t portCS, std::int32_t sendTimeoutCS,
+                               std::int32_t reciveTimeoutCS, double RevocationCheckingTime)
 {
     EDInfo = TEDInfo();
     if (CertificateInfo)
@@ -577,8 +595,8 @@ void TSimpleSignVerify::Verify(const QByteArray &msText, const QByteArray &msSig
         TVerifyInfo verify;
         TCertificateInfo certificate;
         QString error;
-        const bool ok = CryptoServiceVerifySignature(msText, msSignature, verify, certificate, error, ipAddressCS,
-                                                     portCS, sendTimeoutCS, reciveTimeoutCS);
+        const bool ok = CryptoServiceVerifySignature(msText, msSignature, verify, certificate, error,
+                                                     ipAddressCS, portCS, sendTimeoutCS, reciveTimeoutCS);
         if (ok && CertificateInfo)
             FillCertInfoFromCryptoService(*CertificateInfo, certificate, &verify);
         if (!error.isEmpty())
@@ -589,8 +607,8 @@ void TSimpleSignVerify::Verify(const QByteArray &msText, const QByteArray &msSig
             EDInfo.CertTrustStatusErrorDescription = verify.SignatureValidDescription;
         if (!verify.CertificateValid)
             EDInfo.CertTrustStatusErrorDescription = verify.CertificateValidDescription;
-    } else if (iProviderType >= kAvestFirstProviderType && iProviderType <= kAvestLastProviderType
-               && FAvestDLLHandle) {
+    } else if (iProviderType >= kAvestFirstProviderType && iProviderType <= kAvestLastProviderType &&
+               FAvestDLLHandle) {
         VerifyByAvest(msText, msSignature, EDInfo, CertificateInfo, RevocationCheckingTime);
     } else {
         VerifyByCryptoAPI(msText, msSignature, EDInfo, CertificateInfo, iProviderType);
@@ -619,26 +637,29 @@ void TSimpleSignVerify::VerifyByAvest(const QByteArray &text, const QByteArray &
     AvestCheck(avest, avest.AvCmSetMsgContent(message.get(), text.constData(), std::uint32_t(text.size())),
                QStringLiteral("AvCmSetMsgContent"), s);
     AvestHandle sign(avest);
-    AvestCheck(avest, avest.AvCmGetMsgSign(message.get(), 0, sign.out(), 0), QStringLiteral("AvCmGetMsgSign"), s);
+    AvestCheck(avest, avest.AvCmGetMsgSign(message.get(), 0, sign.out(), 0), QStringLiteral("AvCmGetMsgSign"),
+               s);
     sign.opened();
     AvestHandle signer(avest);
-    AvestCheck(avest, avest.AvCmFindCertBySign(sign.get(), signer.out(), 0), QStringLiteral("AvCmFindCertBySign"), s);
+    AvestCheck(avest, avest.AvCmFindCertBySign(sign.get(), signer.out(), 0),
+               QStringLiteral("AvCmFindCertBySign"), s);
     signer.opened();
     AvestCheck(avest,
-               avest.AvCmMsgVerifySign(message.get(), signer.get(), RevocationCheckingTime > 0 ? kAvCmVerifyAtTime : 0),
+               avest.AvCmMsgVerifySign(message.get(), signer.get(),
+                                       RevocationCheckingTime > 0 ? kAvCmVerifyAtTime : 0),
                QStringLiteral("AvCmMsgVerifySign"), s);
-    const QByteArray value = avestBytes(avest, s, QStringLiteral("AvCmGetSignAttr1"), QStringLiteral("AvCmGetSignAttr2"),
-                                        [&](void *buffer, std::uint32_t *size) {
-                                            return avest.AvCmGetSignAttr(sign.get(), kAvCmSignAttrValue, 0, buffer,
-                                                                         size, 0);
-                                        });
+    const QByteArray value =
+        avestBytes(avest, s, QStringLiteral("AvCmGetSignAttr1"), QStringLiteral("AvCmGetSignAttr2"),
+                   [&](void *buffer, std::uint32_t *size) {
+                       return avest.AvCmGetSignAttr(sign.get(), kAvCmSignAttrValue, 0, buffer, size, 0);
+                   });
     EDInfo.SignatureValue = QString::fromLatin1(value.toBase64());
     if (CertificateInfo) {
-        const QByteArray der = avestBytes(avest, s, QStringLiteral("AvCmGetCertAttr1"),
-                                          QStringLiteral("AvCmGetCertAttr2"), [&](void *buffer, std::uint32_t *size) {
-                                              return avest.AvCmGetCertAttr(signer.get(), kAvCmAttrEncodedCert, nullptr,
-                                                                           buffer, size, 0);
-                                          });
+        const QByteArray der = avestBytes(
+            avest, s, QStringLiteral("AvCmGetCertAttr1"), QStringLiteral("AvCmGetCertAttr2"),
+            [&](void *buffer, std::uint32_t *size) {
+                return avest.AvCmGetCertAttr(signer.get(), kAvCmAttrEncodedCert, nullptr, buffer, size, 0);
+            });
         const Certificate certificate = Certificate::fromDer(der);
         CryptCheck(!certificate.isNull());
         FillCertInfo(certificate, *CertificateInfo);
@@ -665,8 +686,9 @@ void TSimpleSignVerify::CheckDirectoryCRL() const
         throw zd::Exception(Name + QStringLiteral(": Не задано свойство DirectoryCRL "));
 }
 
-void TSimpleSignVerify::VerifyByCryptoAPI(const QByteArray &text, const QByteArray &signature, TEDInfo &EDInfo,
-                                          TCertInfo *CertificateInfo, std::uint32_t providerType)
+void TSimpleSignVerify::VerifyByCryptoAPI(const QByteArray &text, const QByteArray &signature,
+                                          TEDInfo &EDInfo, TCertInfo *CertificateInfo,
+                                          std::uint32_t providerType)
 {
     CheckDirectoryCRL();
     const int signers = getMessageSignerCount(signature);
@@ -695,10 +717,11 @@ void TSimpleSignVerify::VerifyByCryptoAPI(const QByteArray &text, const QByteArr
         CertificateInfo->SigningTime = signingTime;
     }
 
-    const QDateTime at = signingTime != 0 ? zd::dateTimeOfDayCount(signingTime) : zd::Clock::instance().currentUtc();
-    const std::uint32_t flags = SiteCRL == scStore
-                                    ? CERT_CHAIN_REVOCATION_CHECK_CHAIN | CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY
-                                    : CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY;
+    const QDateTime at =
+        signingTime != 0 ? zd::dateTimeOfDayCount(signingTime) : zd::Clock::instance().currentUtc();
+    const std::uint32_t flags =
+        SiteCRL == scStore ? CERT_CHAIN_REVOCATION_CHECK_CHAIN | CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY
+                           : CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY;
     ChainContext chain;
     CryptCheck(getCertificateChain(signer, at, flags, chain));
     if (chain.errorStatus != 0) {
@@ -712,8 +735,9 @@ void TSimpleSignVerify::VerifyByCryptoAPI(const QByteArray &text, const QByteArr
         CheckRevocationInCRLFolder(signer, DirectoryCRL, EDInfo);
 }
 
-void TSimpleSignVerify::GenerateContactKeys(const QByteArray &ASubscriberInfo, QByteArray &ACertificateRequest,
-                                            QByteArray &ASignPublicKey, QByteArray &ACrptPublicKey)
+void TSimpleSignVerify::GenerateContactKeys(const QByteArray &ASubscriberInfo,
+                                            QByteArray &ACertificateRequest, QByteArray &ASignPublicKey,
+                                            QByteArray &ACrptPublicKey)
 {
     QString error;
     if (!CryptoServiceCreateIAP(ASubscriberInfo, ACertificateRequest, ASignPublicKey, ACrptPublicKey, error,
@@ -740,11 +764,12 @@ void TSimpleSignVerify::ImportAvestAttrCertifite(const QByteArray &ACertificate)
 void TSimpleSignVerify::CheckIsCryptoServiceLive(bool &AIsCryptoSErviceLive, QString &ACheckMessage)
 {
     TArrayCertificateInfo certificates;
-    AIsCryptoSErviceLive = CryptoServiceGetCertificateList(certificates, ACheckMessage, CryptoHost(), CryptoPort,
-                                                           CryptoSendTimeOut, CryptoReciveTimeOut);
+    AIsCryptoSErviceLive = CryptoServiceGetCertificateList(
+        certificates, ACheckMessage, CryptoHost(), CryptoPort, CryptoSendTimeOut, CryptoReciveTimeOut);
 }
 
-void TSimpleSignVerify::GetCertificateInfoFromStream(const QByteArray &msCertificate, TCertInfo &CertificateInfo)
+void TSimpleSignVerify::GetCertificateInfoFromStream(const QByteArray &msCertificate,
+                                                     TCertInfo &CertificateInfo)
 {
     const Certificate certificate = Certificate::fromDer(msCertificate);
     CryptCheck(!certificate.isNull());

@@ -82,8 +82,9 @@ public:
     void GetContainerList(TContainerList &slContainerList, TSignContainerList signCont) override;
     void GetContainerInfo(const QString &sContainerNameUnique, TContainerInfo &ContainerInfo,
                           std::uint32_t iProviderType) override;
-    void SignByCont(const TContainerInfo &AContainerInfo, const QString &APassword, const QByteArray &ATextStream,
-                    QByteArray &ASignatureStream, TCertInfo *ACertificateInfo, double ASigningTime) override;
+    void SignByCont(const TContainerInfo &AContainerInfo, const QString &APassword,
+                    const QByteArray &ATextStream, QByteArray &ASignatureStream, TCertInfo *ACertificateInfo,
+                    double ASigningTime) override;
     void SignByIDCard(const QByteArray &ATextStream, QString &AEncodedSignature, std::int32_t &AProviderType,
                       double ASigningTime) override;
 
@@ -101,13 +102,14 @@ public:
 
     // Verification. The first form checks through the signing service's defaults with provider
     // type 421, the second with this component's signing-service settings.
-    void Verify(const QByteArray &msText, const QByteArray &msSignature, TEDInfo &EDInfo, TCertInfo *CertificateInfo,
+    void Verify(const QByteArray &msText, const QByteArray &msSignature, TEDInfo &EDInfo,
+                TCertInfo *CertificateInfo, double RevocationCheckingTime);
+    void Verify(const QByteArray &msText, const QByteArray &msSignature, TEDInfo &EDInfo,
+                TCertInfo *CertificateInfo, std::uint32_t iProviderType, double RevocationCheckingTime);
+    void Verify(const QByteArray &msText, const QByteArray &msSignature, TEDInfo &EDInfo,
+                TCertInfo *CertificateInfo, std::uint32_t iProviderType, const QByteArray &ipAddressCS,
+                std::int32_t portCS, std::int32_t sendTimeoutCS, std::int32_t reciveTimeoutCS,
                 double RevocationCheckingTime);
-    void Verify(const QByteArray &msText, const QByteArray &msSignature, TEDInfo &EDInfo, TCertInfo *CertificateInfo,
-                std::uint32_t iProviderType, double RevocationCheckingTime);
-    void Verify(const QByteArray &msText, const QByteArray &msSignature, TEDInfo &EDInfo, TCertInfo *CertificateInfo,
-                std::uint32_t iProviderType, const QByteArray &ipAddressCS, std::int32_t portCS,
-                std::int32_t sendTimeoutCS, std::int32_t reciveTimeoutCS, double RevocationCheckingTime);
 
     void GenerateContactKeys(const QByteArray &ASubscriberInfo, QByteArray &ACertificateRequest,
                              QByteArray &ASignPublicKey, QByteArray &ACrptPublicKey);
@@ -122,8 +124,8 @@ public:
     static void FillCertInfo(const zd::crypto::Certificate &certificate, TCertInfo &info);
     static void FillCertInfoFromCryptoService(TCertInfo &info, const TCertificateInfo &certificate,
                                               const TVerifyInfo *verifyInfo);
-    static void ApplyAvestAttributes(const TAvestEntryPoints &avest, TAvCmHandle session, TAvCmHandle attrCert,
-                                     TCertInfo &info);
+    static void ApplyAvestAttributes(const TAvestEntryPoints &avest, TAvCmHandle session,
+                                     TAvCmHandle attrCert, TCertInfo &info);
     static QString NormalizeOID(const QString &oid);
     // Removes every subject line of that OID; AppendSubjectLine adds one when OID or value is
     // not empty.

@@ -1,7 +1,6 @@
 #include "components/login/SecretText.h"
 
 #include <QLineEdit>
-
 #include <openssl/crypto.h>
 
 void WipeText(QString &text)

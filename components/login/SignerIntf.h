@@ -38,8 +38,8 @@ public:
     bool IsPasswordSet = false;
     QString ProviderName;
     std::uint32_t ProviderType = 0;
-    QString CertContName; // display name of the certificate in the container
-    QString CertStorName; // display name of the matching certificate of the personal store
+    QString CertContName;               // display name of the certificate in the container
+    QString CertStorName;               // display name of the matching certificate of the personal store
     std::uint32_t KeySpecification = 0; // 2 signature key, 1 exchange key
 
     bool IsCertInCont() const { return !FCertContData.isEmpty(); }

@@ -15,8 +15,7 @@ class ECryptoError : public zd::Exception
 public:
     ECryptoError(const QString &message, std::uint32_t errorCode, const QString &errorMessage)
         : zd::Exception(message), ErrorCode(errorCode), ErrorMessage(errorMessage)
-    {
-    }
+    {}
 
     std::uint32_t ErrorCode;
     QString ErrorMessage;
@@ -38,7 +37,8 @@ QString ChainErrorStatusText(std::uint32_t status);
 QString ChainInfoStatusText(std::uint32_t status);
 
 // Revocation reasons, in this order.
-enum class CRLReason {
+enum class CRLReason
+{
     unspecified,
     keyCompromise,
     cACompromise,

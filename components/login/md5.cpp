@@ -1,7 +1,6 @@
 #include "components/login/md5.h"
 
 #include "components/login/SecretText.h"
-
 #include "platform/sys/CodePage.h"
 
 #include <algorithm>

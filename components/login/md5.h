@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QString>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -71,8 +71,8 @@ void TfmBackground::ReceiveError(const std::exception &ErrorObject, int ErrorCod
     InProcess = false;
     const auto *e = dynamic_cast<const zd::Exception *>(&ErrorObject);
     const QString text = e ? e->message() : QString::fromUtf8(ErrorObject.what());
-    ui::showMessage(AccessErrorText(ErrorCode, text), FCaption, ui::Icon::None, ui::Buttons::Ok, ui::Answer::None,
-                    this);
+    ui::showMessage(AccessErrorText(ErrorCode, text), FCaption, ui::Icon::None, ui::Buttons::Ok,
+                    ui::Answer::None, this);
     reject();
 }
 

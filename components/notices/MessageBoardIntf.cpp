@@ -4,12 +4,16 @@ using soap::Type;
 
 const soap::ServiceDesc &ZERNOInfoService()
 {
-    static const soap::ServiceDesc d{kZERNOInfoNs, {
-        {1, QStringLiteral("GetNotices"), {
-            {QStringLiteral("Request"), Type::String(), false},
-            {QStringLiteral("Response"), Type::String(), true},
-        }, Type::Bool()},
-    }};
+    static const soap::ServiceDesc d{kZERNOInfoNs,
+                                     {
+                                         {1,
+                                          QStringLiteral("GetNotices"),
+                                          {
+                                              {QStringLiteral("Request"), Type::String(), false},
+                                              {QStringLiteral("Response"), Type::String(), true},
+                                          },
+                                          Type::Bool()},
+                                     }};
     return d;
 }
 

@@ -6,9 +6,9 @@ TMessageBoardThread::TMessageBoardThread(TGetDataFromComponent AGetDataFromCompo
                                          TSendDataToComponenent ASendDataToComponent,
                                          TSendErrorToComponent ASendErrorToComponent)
     : AccessWorker(THttpTextStyle::Common), FGetDataFromComponent(std::move(AGetDataFromComponent)),
-      FSendDataToComponent(std::move(ASendDataToComponent)), FSendErrorToComponent(std::move(ASendErrorToComponent))
-{
-}
+      FSendDataToComponent(std::move(ASendDataToComponent)),
+      FSendErrorToComponent(std::move(ASendErrorToComponent))
+{}
 
 void TMessageBoardThread::Run()
 {

@@ -25,7 +25,8 @@ struct TdmMessageBoardThread
 class TMessageBoardThread : public AccessWorker
 {
 public:
-    TMessageBoardThread(TGetDataFromComponent AGetDataFromComponent, TSendDataToComponenent ASendDataToComponent,
+    TMessageBoardThread(TGetDataFromComponent AGetDataFromComponent,
+                        TSendDataToComponenent ASendDataToComponent,
                         TSendErrorToComponent ASendErrorToComponent);
 
 protected:

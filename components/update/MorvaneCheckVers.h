@@ -9,4 +9,5 @@ inline const QString SVersionOutdated = QStringLiteral("Версия прогр�
 // Put in front of the message of a failure while the check is set up or shown.
 inline const QString SCheckVersionError = QStringLiteral("В процессе проверки версии произошла ошибка: ");
 // The update service answered success but gave no download address.
-inline const QString SNoDownloadAddress = QStringLiteral("Служба обновления не указала адрес загрузки обновления");
+inline const QString SNoDownloadAddress =
+    QStringLiteral("Служба обновления не указала адрес загрузки обновления");

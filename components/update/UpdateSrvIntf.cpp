@@ -4,19 +4,26 @@ using soap::Type;
 
 const soap::ServiceDesc &UpdateSrvService()
 {
-    static const soap::ServiceDesc d{kUpdateSrvNs, {
-        {2, QStringLiteral("CheckVersionNew"), {
-            {QStringLiteral("strSoftwareID"), Type::String(), false},
-            {QStringLiteral("strVersion"), Type::String(), false},
-            {QStringLiteral("strErrMsg"), Type::String(), true},
-            {QStringLiteral("iErrCode"), Type::Int(), true},
-        }, Type::Int()},
-        {4, QStringLiteral("GetDownloadLinkNew"), {
-            {QStringLiteral("strSoftwareID"), Type::String(), false},
-            {QStringLiteral("strErrMsg"), Type::String(), true},
-            {QStringLiteral("iErrCode"), Type::Int(), true},
-        }, Type::String()},
-    }};
+    static const soap::ServiceDesc d{kUpdateSrvNs,
+                                     {
+                                         {2,
+                                          QStringLiteral("CheckVersionNew"),
+                                          {
+                                              {QStringLiteral("strSoftwareID"), Type::String(), false},
+                                              {QStringLiteral("strVersion"), Type::String(), false},
+                                              {QStringLiteral("strErrMsg"), Type::String(), true},
+                                              {QStringLiteral("iErrCode"), Type::Int(), true},
+                                          },
+                                          Type::Int()},
+                                         {4,
+                                          QStringLiteral("GetDownloadLinkNew"),
+                                          {
+                                              {QStringLiteral("strSoftwareID"), Type::String(), false},
+                                              {QStringLiteral("strErrMsg"), Type::String(), true},
+                                              {QStringLiteral("iErrCode"), Type::Int(), true},
+                                          },
+                                          Type::String()},
+                                     }};
     return d;
 }
 
@@ -25,8 +32,8 @@ QString UpdateSrvEndpoint(const QString &serverPath)
     return serverPath + QStringLiteral("/soap/IUpdateSrv");
 }
 
-std::int32_t IUpdateSrv::CheckVersionNew(const QString &strSoftwareID, const QString &strVersion, QString &strErrMsg,
-                                         std::int32_t &iErrCode)
+std::int32_t IUpdateSrv::CheckVersionNew(const QString &strSoftwareID, const QString &strVersion,
+                                         QString &strErrMsg, std::int32_t &iErrCode)
 {
     strErrMsg.clear();
     iErrCode = 0;
@@ -34,7 +41,8 @@ std::int32_t IUpdateSrv::CheckVersionNew(const QString &strSoftwareID, const QSt
     return m_client.invoke(service, service.ops[0], {strSoftwareID, strVersion, strErrMsg, iErrCode}).i;
 }
 
-QString IUpdateSrv::GetDownloadLinkNew(const QString &strSoftwareID, QString &strErrMsg, std::int32_t &iErrCode)
+QString IUpdateSrv::GetDownloadLinkNew(const QString &strSoftwareID, QString &strErrMsg,
+                                       std::int32_t &iErrCode)
 {
     strErrMsg.clear();
     iErrCode = 0;

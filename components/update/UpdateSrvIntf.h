@@ -10,7 +10,8 @@
 inline const QString kUpdateSrvNs = QStringLiteral("urn:UpdateSrvIntf-IUpdateSrv");
 
 // Answers of CheckVersionNew in iErrCode.
-enum TCheckVersionCode : std::int32_t {
+enum TCheckVersionCode : std::int32_t
+{
     cvCurrent = 0,  // the version is current
     cvError = 1,    // strErrMsg holds the error text
     cvOutdated = 2, // strErrMsg holds the available version

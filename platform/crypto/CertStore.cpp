@@ -51,8 +51,8 @@ bool parseKeyProvInfo(const QByteArray &bytes, KeyProvInfo &info)
 bool subjectContains(const Certificate &certificate, const QString &text)
 {
     QString subject;
-    return nameToString(certificate.subjectName(), CERT_SIMPLE_NAME_STR, subject)
-           && subject.contains(text, Qt::CaseInsensitive);
+    return nameToString(certificate.subjectName(), CERT_SIMPLE_NAME_STR, subject) &&
+           subject.contains(text, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -61,8 +61,8 @@ CertStore CertStore::openSystemStore(const QString &name)
 {
     ensureInitialized();
     CertStore store;
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name.startsWith(QLatin1Char('.'))) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.startsWith(QLatin1Char('.'))) {
         fail(winerr::ERROR_INVALID_PARAMETER);
         return store;
     }
@@ -79,7 +79,8 @@ CertStore CertStore::openSystemStore(const QString &name)
     if (folder.isEmpty())
         return store;
     const QDir dir(folder);
-    const QStringList files = dir.entryList({QStringLiteral("*.cer")}, QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList files =
+        dir.entryList({QStringLiteral("*.cer")}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &file : files) {
         QByteArray der;
         if (readHomeFile(home, dir.filePath(file), der) != FileStatus::Ok)

@@ -5,7 +5,6 @@
 #include "platform/sys/SystemError.h"
 
 #include <QCryptographicHash>
-
 #include <mutex>
 #include <optional>
 
@@ -134,11 +133,20 @@ namespace {
 QString x500Key(const QString &oid)
 {
     static const std::pair<const char *, const char *> keys[] = {
-        {"2.5.4.3", "CN"},  {"2.5.4.4", "SN"},      {"2.5.4.5", "SERIALNUMBER"},
-        {"2.5.4.6", "C"},   {"2.5.4.7", "L"},       {"2.5.4.8", "S"},
-        {"2.5.4.9", "STREET"}, {"2.5.4.10", "O"},   {"2.5.4.11", "OU"},
-        {"2.5.4.12", "T"},  {"2.5.4.42", "G"},      {"2.5.4.43", "I"},
-        {"1.2.840.113549.1.9.1", "E"}, {"0.9.2342.19200300.100.1.25", "DC"},
+        {"2.5.4.3", "CN"},
+        {"2.5.4.4", "SN"},
+        {"2.5.4.5", "SERIALNUMBER"},
+        {"2.5.4.6", "C"},
+        {"2.5.4.7", "L"},
+        {"2.5.4.8", "S"},
+        {"2.5.4.9", "STREET"},
+        {"2.5.4.10", "O"},
+        {"2.5.4.11", "OU"},
+        {"2.5.4.12", "T"},
+        {"2.5.4.42", "G"},
+        {"2.5.4.43", "I"},
+        {"1.2.840.113549.1.9.1", "E"},
+        {"0.9.2342.19200300.100.1.25", "DC"},
     };
     for (const auto &[dotted, key] : keys) {
         if (oid == QLatin1String(dotted))
@@ -150,7 +158,8 @@ QString x500Key(const QString &oid)
 QString entryValue(const X509_NAME_ENTRY *entry)
 {
     const ASN1_STRING *data = X509_NAME_ENTRY_get_data(entry);
-    const QByteArrayView bytes(reinterpret_cast<const char *>(ASN1_STRING_get0_data(data)), ASN1_STRING_length(data));
+    const QByteArrayView bytes(reinterpret_cast<const char *>(ASN1_STRING_get0_data(data)),
+                               ASN1_STRING_length(data));
     QString text;
     if (stringText(ASN1_STRING_type(data), bytes, text))
         return text;
@@ -167,7 +176,16 @@ bool needsQuotes(const QString &value)
         return true;
     for (const QChar ch : value) {
         switch (ch.unicode()) {
-        case ',': case '+': case '=': case '"': case '<': case '>': case '#': case ';': case '\r': case '\n':
+        case ',':
+        case '+':
+        case '=':
+        case '"':
+        case '<':
+        case '>':
+        case '#':
+        case ';':
+        case '\r':
+        case '\n':
             return true;
         default:
             break;
@@ -200,7 +218,8 @@ bool nameToString(QByteArrayView encodedName, std::uint32_t strType, QString &te
         const X509_NAME_ENTRY *entry = X509_NAME_get_entry(name.get(), k);
         const int set = X509_NAME_ENTRY_set(entry);
         if (k > 0)
-            out += set == previousSet ? QStringLiteral(" + ") : (crlf ? QStringLiteral("\r\n") : QStringLiteral(", "));
+            out += set == previousSet ? QStringLiteral(" + ")
+                                      : (crlf ? QStringLiteral("\r\n") : QStringLiteral(", "));
         previousSet = set;
 
         const QString oid = oidText(X509_NAME_ENTRY_get_object(entry));

@@ -3,11 +3,9 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-
-#include <openssl/types.h>
-
 #include <cstdint>
 #include <memory>
+#include <openssl/types.h>
 #include <vector>
 
 namespace zd::crypto {

@@ -6,12 +6,11 @@
 #include "platform/crypto/CryptoSupport.h"
 #include "platform/sys/SystemError.h"
 
+#include <atomic>
+#include <map>
 #include <openssl/err.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
-
-#include <atomic>
-#include <map>
 
 namespace zd::crypto {
 
@@ -27,7 +26,8 @@ void freeStackOnly(STACK_OF(X509) * stack)
 }
 using BorrowedStackPtr = std::unique_ptr<STACK_OF(X509), Deleter<freeStackOnly>>;
 
-constexpr std::uint32_t kRevocationUnknown = CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
+constexpr std::uint32_t kRevocationUnknown =
+    CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
 
 std::uint32_t trustBits(int error)
 {
@@ -142,12 +142,13 @@ bool getCertificateChain(const Certificate &certificate, const QDateTime &time, 
 
     std::vector<Certificate> roots;
     std::vector<Certificate> others;
-    if (!addStore(QStringLiteral("ROOT"), roots) || !addStore(QStringLiteral("CA"), others)
-        || !addStore(QStringLiteral("MY"), others))
+    if (!addStore(QStringLiteral("ROOT"), roots) || !addStore(QStringLiteral("CA"), others) ||
+        !addStore(QStringLiteral("MY"), others))
         return false;
 
     const bool checkEnd = flags & CERT_CHAIN_REVOCATION_CHECK_END_CERT;
-    const bool checkChain = flags & (CERT_CHAIN_REVOCATION_CHECK_CHAIN | CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT);
+    const bool checkChain =
+        flags & (CERT_CHAIN_REVOCATION_CHECK_CHAIN | CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT);
     const bool excludeRoot = flags & CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
     std::vector<Crl> crls;
     if ((checkEnd || checkChain) && !readHomeCrls(crls))
@@ -173,7 +174,8 @@ bool getCertificateChain(const Certificate &certificate, const QDateTime &time, 
     X509_VERIFY_PARAM *param = X509_STORE_CTX_get0_param(context.get());
     X509_VERIFY_PARAM_set_time(param, time_t(time.toSecsSinceEpoch()));
     if (checkEnd || checkChain)
-        X509_VERIFY_PARAM_set_flags(param, X509_V_FLAG_CRL_CHECK | (checkChain ? X509_V_FLAG_CRL_CHECK_ALL : 0));
+        X509_VERIFY_PARAM_set_flags(param,
+                                    X509_V_FLAG_CRL_CHECK | (checkChain ? X509_V_FLAG_CRL_CHECK_ALL : 0));
     Collected collected;
     X509_STORE_CTX_set_app_data(context.get(), &collected);
     X509_STORE_CTX_set_verify_cb(context.get(), collectErrors);
@@ -181,7 +183,8 @@ bool getCertificateChain(const Certificate &certificate, const QDateTime &time, 
     // failure inside OpenSSL (memory, a store lookup): the chain was not checked and must not
     // pass for a good one.
     if (X509_verify_cert(context.get()) != 1)
-        return fail(X509_STORE_CTX_get_error(context.get()) == X509_V_ERR_OUT_OF_MEM ? NTE_NO_MEMORY : NTE_FAIL);
+        return fail(X509_STORE_CTX_get_error(context.get()) == X509_V_ERR_OUT_OF_MEM ? NTE_NO_MEMORY
+                                                                                     : NTE_FAIL);
     ERR_clear_error();
 
     const X509StackPtr built(X509_STORE_CTX_get1_chain(context.get()));
@@ -211,8 +214,9 @@ bool getCertificateChain(const Certificate &certificate, const QDateTime &time, 
     }
     for (const ChainElement &element : chain.elements)
         chain.errorStatus |= element.errorStatus;
-    const bool toTrustedRoot = (chain.elements.back().infoStatus & CERT_TRUST_IS_SELF_SIGNED)
-                               && !(chain.errorStatus & (CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN));
+    const bool toTrustedRoot =
+        (chain.elements.back().infoStatus & CERT_TRUST_IS_SELF_SIGNED) &&
+        !(chain.errorStatus & (CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN));
     if (toTrustedRoot)
         chain.infoStatus |= CERT_TRUST_HAS_PREFERRED_ISSUER;
     return true;

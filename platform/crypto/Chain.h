@@ -24,8 +24,8 @@ struct ChainElement
 
 struct ChainContext
 {
-    std::uint32_t errorStatus = 0; // all elements' error bits and the chain's own
-    std::uint32_t infoStatus = 0;  // CERT_TRUST_HAS_PREFERRED_ISSUER for a chain to a trusted root
+    std::uint32_t errorStatus = 0;      // all elements' error bits and the chain's own
+    std::uint32_t infoStatus = 0;       // CERT_TRUST_HAS_PREFERRED_ISSUER for a chain to a trusted root
     std::vector<ChainElement> elements; // from the certificate up to the last one found
 };
 

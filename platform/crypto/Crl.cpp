@@ -120,7 +120,8 @@ bool readHomeCrls(std::vector<Crl> &crls)
     if (folder.isEmpty())
         return true;
     const QDir dir(folder);
-    for (const QString &file : dir.entryList({QStringLiteral("*.crl")}, QDir::Files | QDir::Hidden, QDir::Name)) {
+    for (const QString &file :
+         dir.entryList({QStringLiteral("*.crl")}, QDir::Files | QDir::Hidden, QDir::Name)) {
         QByteArray der;
         if (readHomeFile(home, dir.filePath(file), der) != FileStatus::Ok)
             continue;

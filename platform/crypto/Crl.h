@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,8 +14,8 @@ namespace zd::crypto {
 // One revoked certificate of a revocation list.
 struct CrlEntry
 {
-    QByteArray serialNumber; // as Certificate::serialNumber
-    QDateTime revocationDate; // fields in Qt::UTC
+    QByteArray serialNumber;           // as Certificate::serialNumber
+    QDateTime revocationDate;          // fields in Qt::UTC
     std::vector<Extension> extensions; // e.g. the reason code, 2.5.29.21
 };
 

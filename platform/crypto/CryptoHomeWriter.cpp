@@ -10,12 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <openssl/pkcs12.h>
-#include <openssl/x509.h>
-
 #include <cerrno>
 #include <fcntl.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,8 +25,9 @@ namespace {
 
 bool plainName(const QString &name)
 {
-    return !name.isEmpty() && name.size() <= 255 && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+    return !name.isEmpty() && name.size() <= 255 && name != QLatin1String(".") &&
+           name != QLatin1String("..") && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
 // The home, created when missing (0700).
@@ -37,7 +36,8 @@ bool writableHome(QString &home)
     if (!resolveHome(home))
         return false;
     if (!QFileInfo(home).exists()) {
-        if (!QDir().mkpath(home) || !QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        if (!QDir().mkpath(home) ||
+            !QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return fail(CRYPT_E_FILE_ERROR);
         if (!resolveHome(home))
             return false;
@@ -100,12 +100,14 @@ bool containerFolder(const QString &providerName, const QString &containerName, 
     if (!resolveHome(home))
         return false;
     bool outOfBounds = false;
-    const QString providerFolder = homeFolder(home, home + QStringLiteral("/keys/") + providerName, &outOfBounds);
+    const QString providerFolder =
+        homeFolder(home, home + QStringLiteral("/keys/") + providerName, &outOfBounds);
     if (outOfBounds)
         return fail(NTE_PERM);
     if (providerFolder.isEmpty())
         return fail(NTE_BAD_KEYSET);
-    for (const QString &entry : QDir(providerFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QString &entry :
+         QDir(providerFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (entry.compare(containerName, Qt::CaseInsensitive) == 0) {
             folder = homeFolder(home, providerFolder + QLatin1Char('/') + entry, &outOfBounds);
             if (folder.isEmpty())
@@ -148,7 +150,8 @@ bool createKeyContainer(const QString &providerName, const QString &containerNam
         return fail(NTE_EXISTS);
     QString home;
     QString folder;
-    return writableHome(home) && makeFolder(home, {QStringLiteral("keys"), providerName, containerName}, folder);
+    return writableHome(home) &&
+           makeFolder(home, {QStringLiteral("keys"), providerName, containerName}, folder);
 }
 
 bool importKey(const QString &providerName, const QString &containerName, std::uint32_t keySpec,
@@ -169,8 +172,9 @@ bool importKey(const QString &providerName, const QString &containerName, std::u
         stored = QByteArray(pkcs8Der.data(), pkcs8Der.size());
     } else {
         QByteArray pinBytes = toWindows1251(pin);
-        const X509SigPtr encrypted(PKCS8_encrypt(-1, EVP_aes_256_cbc(), pinBytes.constData(), int(pinBytes.size()), nullptr,
-                                             0, PKCS5_DEFAULT_ITER, plain.get()));
+        const X509SigPtr encrypted(PKCS8_encrypt(-1, EVP_aes_256_cbc(), pinBytes.constData(),
+                                                 int(pinBytes.size()), nullptr, 0, PKCS5_DEFAULT_ITER,
+                                                 plain.get()));
         pinBytes.fill('\0');
         if (!encrypted)
             return fail(NTE_FAIL);
@@ -190,11 +194,12 @@ bool setKeyCertificate(const QString &providerName, const QString &containerName
     if (Certificate::fromDer(certificateDer).isNull())
         return false;
     QString folder;
-    return containerFolder(providerName, containerName, folder)
-           && writeFile(folder + QLatin1Char('/') + keyFile(keySpec, ".cer"), certificateDer, 0600);
+    return containerFolder(providerName, containerName, folder) &&
+           writeFile(folder + QLatin1Char('/') + keyFile(keySpec, ".cer"), certificateDer, 0600);
 }
 
-bool addCertificateToStore(const QString &storeName, QByteArrayView certificateDer, const KeyProvInfo *keyProvInfo)
+bool addCertificateToStore(const QString &storeName, QByteArrayView certificateDer,
+                           const KeyProvInfo *keyProvInfo)
 {
     ensureInitialized();
     if (!plainName(storeName) || storeName.startsWith(QLatin1Char('.')))
@@ -206,19 +211,21 @@ bool addCertificateToStore(const QString &storeName, QByteArrayView certificateD
     if (!writableHome(home) || !makeFolder(home, {QStringLiteral("stores"), storeName}, folder))
         return false;
     const QString base =
-        folder + QLatin1Char('/')
-        + QString::fromLatin1(QCryptographicHash::hash(certificateDer, QCryptographicHash::Sha1).toHex().toUpper());
+        folder + QLatin1Char('/') +
+        QString::fromLatin1(
+            QCryptographicHash::hash(certificateDer, QCryptographicHash::Sha1).toHex().toUpper());
     if (keyProvInfo) {
         const QString fields[] = {keyProvInfo->containerName, keyProvInfo->providerName};
         for (const QString &field : fields) {
             if (field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r')))
                 return fail(winerr::ERROR_INVALID_PARAMETER);
         }
-        const QString text = QStringLiteral("Container=") + keyProvInfo->containerName + QStringLiteral("\nProvider=")
-                             + keyProvInfo->providerName + QStringLiteral("\nProviderType=")
-                             + QString::number(keyProvInfo->providerType) + QStringLiteral("\nKeySpec=")
-                             + QString::number(keyProvInfo->keySpec) + QStringLiteral("\nFlags=")
-                             + QString::number(keyProvInfo->flags) + QLatin1Char('\n');
+        const QString text = QStringLiteral("Container=") + keyProvInfo->containerName +
+                             QStringLiteral("\nProvider=") + keyProvInfo->providerName +
+                             QStringLiteral("\nProviderType=") + QString::number(keyProvInfo->providerType) +
+                             QStringLiteral("\nKeySpec=") + QString::number(keyProvInfo->keySpec) +
+                             QStringLiteral("\nFlags=") + QString::number(keyProvInfo->flags) +
+                             QLatin1Char('\n');
         if (!writeFile(base + QStringLiteral(".keyprov"), text.toUtf8(), 0600))
             return false;
     }
@@ -232,8 +239,8 @@ bool addCrlFile(const QString &fileName, QByteArrayView bytes)
         return fail(winerr::ERROR_INVALID_PARAMETER);
     QString home;
     QString folder;
-    return writableHome(home) && makeFolder(home, {QStringLiteral("crl")}, folder)
-           && writeFile(folder + QLatin1Char('/') + fileName, bytes, 0600);
+    return writableHome(home) && makeFolder(home, {QStringLiteral("crl")}, folder) &&
+           writeFile(folder + QLatin1Char('/') + fileName, bytes, 0600);
 }
 
 } // namespace zd::crypto

@@ -2,10 +2,9 @@
 
 #include "platform/crypto/CryptoSupport.h"
 
+#include <mutex>
 #include <openssl/err.h>
 #include <openssl/provider.h>
-
-#include <mutex>
 
 namespace zd::crypto {
 

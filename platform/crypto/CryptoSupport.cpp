@@ -9,10 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-
-#include <openssl/err.h>
-
 #include <ctime>
+#include <openssl/err.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,8 +61,8 @@ bool stringText(int type, QByteArrayView bytes, QString &text)
         if (bytes.size() % 4)
             return false;
         for (qsizetype k = 0; k < bytes.size(); k += 4) {
-            const char32_t c = (char32_t(uchar(bytes[k])) << 24) | (char32_t(uchar(bytes[k + 1])) << 16)
-                               | (char32_t(uchar(bytes[k + 2])) << 8) | char32_t(uchar(bytes[k + 3]));
+            const char32_t c = (char32_t(uchar(bytes[k])) << 24) | (char32_t(uchar(bytes[k + 1])) << 16) |
+                               (char32_t(uchar(bytes[k + 2])) << 8) | char32_t(uchar(bytes[k + 3]));
             if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
                 return false;
             text.append(QString::fromUcs4(&c, 1));
@@ -132,7 +130,8 @@ std::vector<Extension> extensionList(const STACK_OF(X509_EXTENSION) * stack)
     for (int k = 0; k < count; ++k) {
         X509_EXTENSION *extension = sk_X509_EXTENSION_value(stack, k);
         const ASN1_OCTET_STRING *data = X509_EXTENSION_get_data(extension);
-        list.push_back({oidText(X509_EXTENSION_get_object(extension)), X509_EXTENSION_get_critical(extension) > 0,
+        list.push_back({oidText(X509_EXTENSION_get_object(extension)),
+                        X509_EXTENSION_get_critical(extension) > 0,
                         QByteArray(reinterpret_cast<const char *>(ASN1_STRING_get0_data(data)),
                                    ASN1_STRING_length(data))});
     }
@@ -165,8 +164,8 @@ bool resolveHome(QString &home)
         return true;
     }
     const QString resolved = info.canonicalFilePath();
-    if (resolved != cleaned && !isInside(resolved, canonical(QDir::homePath()))
-        && !isInside(resolved, canonical(userDataHome())))
+    if (resolved != cleaned && !isInside(resolved, canonical(QDir::homePath())) &&
+        !isInside(resolved, canonical(userDataHome())))
         return fail(NTE_PERM);
     home = resolved;
     return true;
@@ -184,11 +183,14 @@ bool changeableByOthers(const struct stat &info)
 
 bool writableByOthers(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) != 0 || changeableByOthers(info);
 }
 
-FileStatus readHomeFile(const QString &home, const QString &path, QByteArray &bytes, qint64 limit, bool ownerOnly)
+FileStatus readHomeFile(const QString &home, const QString &path, QByteArray &bytes, qint64 limit,
+                        bool ownerOnly)
 {
     bytes.clear();
     const QFileInfo info(path);
@@ -202,7 +204,9 @@ FileStatus readHomeFile(const QString &home, const QString &path, QByteArray &by
         return FileStatus::Unreadable;
     if (ownerOnly) {
         // The file as opened, so that it cannot be swapped between the look and the read.
-        struct stat opened{};
+        struct stat opened
+        {
+        };
         if (::fstat(file.handle(), &opened) != 0 || changeableByOthers(opened))
             return FileStatus::OutOfBounds;
     }

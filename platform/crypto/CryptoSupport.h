@@ -9,15 +9,13 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-
+#include <cstdint>
+#include <memory>
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
-
-#include <cstdint>
-#include <memory>
 
 namespace zd::crypto::detail {
 
@@ -54,7 +52,13 @@ std::vector<Extension> extensionList(const STACK_OF(X509_EXTENSION) * stack);
 // home is out of bounds; a home that does not exist gives its cleaned path.
 bool resolveHome(QString &home);
 
-enum class FileStatus { Ok, Missing, OutOfBounds, Unreadable };
+enum class FileStatus
+{
+    Ok,
+    Missing,
+    OutOfBounds,
+    Unreadable
+};
 // Reads a regular file inside `home` (a canonical path) of at most `limit` bytes. With
 // `ownerOnly`, a file that another user could change counts as out of bounds (see
 // writableByOthers).

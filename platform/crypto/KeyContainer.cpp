@@ -7,16 +7,14 @@
 #include "platform/sys/SystemError.h"
 
 #include <QDir>
-
+#include <map>
+#include <mutex>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evperr.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
-
-#include <map>
-#include <mutex>
 
 namespace zd::crypto {
 
@@ -96,14 +94,14 @@ bool scryptWithin(const SCRYPT_PARAMS &parameters)
     std::uint64_t n = 0;
     std::uint64_t r = 0;
     std::uint64_t p = 0;
-    if (!parameters.costParameter || !parameters.blockSize || !parameters.parallelizationParameter
-        || ASN1_INTEGER_get_uint64(&n, parameters.costParameter) != 1
-        || ASN1_INTEGER_get_uint64(&r, parameters.blockSize) != 1
-        || ASN1_INTEGER_get_uint64(&p, parameters.parallelizationParameter) != 1 || n == 0 || r == 0 || p == 0)
+    if (!parameters.costParameter || !parameters.blockSize || !parameters.parallelizationParameter ||
+        ASN1_INTEGER_get_uint64(&n, parameters.costParameter) != 1 ||
+        ASN1_INTEGER_get_uint64(&r, parameters.blockSize) != 1 ||
+        ASN1_INTEGER_get_uint64(&p, parameters.parallelizationParameter) != 1 || n == 0 || r == 0 || p == 0)
         return false;
     // Each factor is at most the limit, so the products cannot overflow before they are compared.
-    return n <= kMaxScryptWork && r <= kMaxScryptWork && p <= kMaxScryptWork && n * r <= kMaxScryptWork
-           && n * r * p <= kMaxScryptWork;
+    return n <= kMaxScryptWork && r <= kMaxScryptWork && p <= kMaxScryptWork && n * r <= kMaxScryptWork &&
+           n * r * p <= kMaxScryptWork;
 }
 
 const ProviderInfo *findByName(const std::vector<ProviderInfo> &providers, const QString &name)
@@ -120,7 +118,12 @@ QString keyFileName(std::uint32_t keySpec, const char *extension)
     return QLatin1String(keySpec == AT_SIGNATURE ? "signature" : "exchange") + QLatin1String(extension);
 }
 
-enum class KeyKind { Plain, Encrypted, Damaged };
+enum class KeyKind
+{
+    Plain,
+    Encrypted,
+    Damaged
+};
 
 // Whether OpenSSL's queued errors say an algorithm is missing (empties the queue).
 bool unsupportedAlgorithm()
@@ -129,11 +132,10 @@ bool unsupportedAlgorithm()
     while (const unsigned long error = ERR_get_error()) {
         const int reason = ERR_GET_REASON(error);
         const bool evp = ERR_GET_LIB(error) == ERR_LIB_EVP;
-        unsupported = unsupported || reason == ERR_R_UNSUPPORTED
-                      || (evp
-                          && (reason == EVP_R_UNKNOWN_PBE_ALGORITHM || reason == EVP_R_UNSUPPORTED_CIPHER
-                              || reason == EVP_R_UNSUPPORTED_KEY_DERIVATION_FUNCTION || reason == EVP_R_UNSUPPORTED_PRF
-                              || reason == EVP_R_UNKNOWN_CIPHER));
+        unsupported = unsupported || reason == ERR_R_UNSUPPORTED ||
+                      (evp && (reason == EVP_R_UNKNOWN_PBE_ALGORITHM || reason == EVP_R_UNSUPPORTED_CIPHER ||
+                               reason == EVP_R_UNSUPPORTED_KEY_DERIVATION_FUNCTION ||
+                               reason == EVP_R_UNSUPPORTED_PRF || reason == EVP_R_UNKNOWN_CIPHER));
     }
     return unsupported;
 }
@@ -261,7 +263,8 @@ ProviderContext ProviderContext::acquire(const QString &container, const QString
         }
         QString match;
         if (!providerFolder.isEmpty()) {
-            const QStringList entries = QDir(providerFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+            const QStringList entries =
+                QDir(providerFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
             for (const QString &entry : entries) {
                 if (entry.compare(shortName, Qt::CaseInsensitive) == 0) {
                     match = entry;
@@ -332,7 +335,8 @@ bool ProviderContext::enumContainers(QStringList &names, bool fullyQualified) co
         const QString container = homeFolder(m_impl->home, dir.filePath(entry));
         if (container.isEmpty() || writableByOthers(container))
             continue; // leads out of the home, or is not the user's own
-        names << (fullyQualified ? kFullyQualifiedPrefix + m_impl->provider.name + QLatin1Char('\\') + entry : entry);
+        names << (fullyQualified ? kFullyQualifiedPrefix + m_impl->provider.name + QLatin1Char('\\') + entry
+                                 : entry);
     }
     return true;
 }
@@ -472,8 +476,8 @@ bool keyDerivationBounded(const X509_SIG *encrypted)
             return pbkdf2 && countWithin(pbkdf2->iter, kMaxKeyIterations);
         }
         if (derivation == NID_id_scrypt) {
-            const auto scrypt =
-                unpackParameters<SCRYPT_PARAMS, SCRYPT_PARAMS_free>(pbes2->keyfunc, ASN1_ITEM_rptr(SCRYPT_PARAMS));
+            const auto scrypt = unpackParameters<SCRYPT_PARAMS, SCRYPT_PARAMS_free>(
+                pbes2->keyfunc, ASN1_ITEM_rptr(SCRYPT_PARAMS));
             return scrypt && scryptWithin(*scrypt);
         }
         return true;

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,7 +12,7 @@
 namespace zd::crypto {
 
 // Flags of ProviderContext::acquire.
-inline constexpr std::uint32_t CRYPT_VERIFYCONTEXT = 0xF0000000; // no container: enumeration only
+inline constexpr std::uint32_t CRYPT_VERIFYCONTEXT = 0xF0000000;  // no container: enumeration only
 inline constexpr std::uint32_t CRYPT_MACHINE_KEYSET = 0x00000020; // accepted; there is one key set
 inline constexpr std::uint32_t CRYPT_SILENT = 0x00000040;         // never ask the user (see PinPrompt)
 
@@ -56,8 +55,8 @@ public:
     // has another type), NTE_BAD_KEYSET (no such container), NTE_BAD_FLAGS, NTE_PERM (out of
     // bounds, or a container folder that another user could change), or the error of
     // readProviders.
-    static ProviderContext acquire(const QString &container, const QString &providerName, std::uint32_t providerType,
-                                   std::uint32_t flags);
+    static ProviderContext acquire(const QString &container, const QString &providerName,
+                                   std::uint32_t providerType, std::uint32_t flags);
 
     bool isNull() const { return !m_impl; }
 

@@ -40,7 +40,8 @@ CmsPtr parseSignedData(QByteArrayView signature)
 {
     ensureInitialized();
     CmsPtr cms = parseDer<CmsPtr>(d2i_CMS_ContentInfo, signature);
-    if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed || !CMS_get0_SignerInfos(cms.get())) {
+    if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed ||
+        !CMS_get0_SignerInfos(cms.get())) {
         fail(CRYPT_E_BAD_MSG);
         return {};
     }

@@ -5,7 +5,6 @@
 #include "platform/sys/SystemError.h"
 
 #include <QStringList>
-
 #include <openssl/err.h>
 #include <openssl/objects.h>
 #include <openssl/x509v3.h>
@@ -18,8 +17,8 @@ namespace {
 
 bool isRdnAttribute(const QString &oid)
 {
-    return oid.startsWith(QLatin1String("2.5.4.")) || oid == QLatin1String("1.2.840.113549.1.9.1")
-           || oid == QLatin1String("0.9.2342.19200300.100.1.25");
+    return oid.startsWith(QLatin1String("2.5.4.")) || oid == QLatin1String("1.2.840.113549.1.9.1") ||
+           oid == QLatin1String("0.9.2342.19200300.100.1.25");
 }
 
 std::uint32_t groupOf(int nid, const QString &oid, int &algId, int &pubKeyAlgId)
@@ -54,7 +53,8 @@ std::uint32_t groupOf(int nid, const QString &oid, int &algId, int &pubKeyAlgId)
 
 std::optional<OidInfo> infoOfNid(int nid, std::uint32_t groupId)
 {
-    const bool algorithmGroup = groupId >= CRYPT_HASH_ALG_OID_GROUP_ID && groupId <= CRYPT_SIGN_ALG_OID_GROUP_ID;
+    const bool algorithmGroup =
+        groupId >= CRYPT_HASH_ALG_OID_GROUP_ID && groupId <= CRYPT_SIGN_ALG_OID_GROUP_ID;
     if (nid == NID_undef) {
         fail(algorithmGroup ? CRYPT_E_UNKNOWN_ALGO : CRYPT_E_NOT_FOUND);
         return std::nullopt;
@@ -96,9 +96,15 @@ QString formatKeyUsage(QByteArrayView der)
     if (!value)
         return {};
     static const char *const names[] = {
-        "Цифровая подпись",   "Неотрекаемость",    "Шифрование ключей",
-        "Шифрование данных",  "Согласование ключей", "Подписывание сертификатов",
-        "Подписывание списка отзыва (CRL)", "Только шифрование", "Только расшифровка",
+        "Цифровая подпись",
+        "Неотрекаемость",
+        "Шифрование ключей",
+        "Шифрование данных",
+        "Согласование ключей",
+        "Подписывание сертификатов",
+        "Подписывание списка отзыва (CRL)",
+        "Только шифрование",
+        "Только расшифровка",
     };
     QStringList set;
     for (int bit = 0; bit < int(std::size(names)); ++bit) {
@@ -155,11 +161,12 @@ QString formatAuthorityKeyIdentifier(QByteArrayView der)
         return {};
     QStringList parts;
     if (value->keyid)
-        parts << QStringLiteral("Идентификатор ключа=")
-                     + hexPairs(QByteArrayView(ASN1_STRING_get0_data(value->keyid), ASN1_STRING_length(value->keyid)));
+        parts << QStringLiteral("Идентификатор ключа=") +
+                     hexPairs(QByteArrayView(ASN1_STRING_get0_data(value->keyid),
+                                             ASN1_STRING_length(value->keyid)));
     if (value->serial)
-        parts << QStringLiteral("Серийный номер сертификата=")
-                     + hexPairs(derContents(toDer(value->serial, i2d_ASN1_INTEGER)));
+        parts << QStringLiteral("Серийный номер сертификата=") +
+                     hexPairs(derContents(toDer(value->serial, i2d_ASN1_INTEGER)));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -209,7 +216,8 @@ bool decodeEnumerated(QByteArrayView der, int &value)
     using Ptr = std::unique_ptr<ASN1_ENUMERATED, Deleter<ASN1_ENUMERATED_free>>;
     const auto decoded = parseDer<Ptr>(d2i_ASN1_ENUMERATED, der);
     std::int64_t wide = 0;
-    if (!decoded || ASN1_ENUMERATED_get_int64(&wide, decoded.get()) != 1 || wide < INT32_MIN || wide > INT32_MAX)
+    if (!decoded || ASN1_ENUMERATED_get_int64(&wide, decoded.get()) != 1 || wide < INT32_MIN ||
+        wide > INT32_MAX)
         return fail(CRYPT_E_BAD_ENCODE);
     value = int(wide);
     return true;
@@ -226,16 +234,17 @@ Asn1TimePtr makeSigningTime(const QDateTime &time)
         return {};
     }
     const bool utcTime = date.year() >= 1950 && date.year() <= 2049;
-    const QByteArray text = QStringLiteral("%1%2%3%4%5%6Z")
-                                .arg(utcTime ? date.year() % 100 : date.year(), utcTime ? 2 : 4, 10, QLatin1Char('0'))
-                                .arg(date.month(), 2, 10, QLatin1Char('0'))
-                                .arg(date.day(), 2, 10, QLatin1Char('0'))
-                                .arg(clock.hour(), 2, 10, QLatin1Char('0'))
-                                .arg(clock.minute(), 2, 10, QLatin1Char('0'))
-                                .arg(clock.second(), 2, 10, QLatin1Char('0'))
-                                .toLatin1();
+    const QByteArray text =
+        QStringLiteral("%1%2%3%4%5%6Z")
+            .arg(utcTime ? date.year() % 100 : date.year(), utcTime ? 2 : 4, 10, QLatin1Char('0'))
+            .arg(date.month(), 2, 10, QLatin1Char('0'))
+            .arg(date.day(), 2, 10, QLatin1Char('0'))
+            .arg(clock.hour(), 2, 10, QLatin1Char('0'))
+            .arg(clock.minute(), 2, 10, QLatin1Char('0'))
+            .arg(clock.second(), 2, 10, QLatin1Char('0'))
+            .toLatin1();
     Asn1TimePtr encoded(ASN1_TIME_new());
-    const int ok = !encoded ? 0
+    const int ok = !encoded  ? 0
                    : utcTime ? ASN1_UTCTIME_set_string(encoded.get(), text.constData())
                              : ASN1_GENERALIZEDTIME_set_string(encoded.get(), text.constData());
     if (!ok) {

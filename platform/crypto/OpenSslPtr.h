@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-
+#include <memory>
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/cms.h>
@@ -13,15 +13,11 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <memory>
-
 namespace zd::crypto::detail {
 
-template <auto Free>
-struct Deleter
+template<auto Free> struct Deleter
 {
-    template <typename T>
-    void operator()(T *p) const { Free(p); }
+    template<typename T> void operator()(T *p) const { Free(p); }
 };
 
 using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
@@ -44,8 +40,7 @@ inline void freeCertificates(STACK_OF(X509) * stack)
 using X509StackPtr = std::unique_ptr<STACK_OF(X509), Deleter<freeCertificates>>;
 
 // DER parsing that must consume exactly the given bytes.
-template <typename Ptr, typename D>
-Ptr parseDer(D d2i, QByteArrayView der)
+template<typename Ptr, typename D> Ptr parseDer(D d2i, QByteArrayView der)
 {
     if (der.isEmpty() || der.size() > (1 << 30))
         return Ptr();
@@ -57,8 +52,7 @@ Ptr parseDer(D d2i, QByteArrayView der)
     return object;
 }
 
-template <typename T, typename I>
-QByteArray toDer(const T *object, I i2d)
+template<typename T, typename I> QByteArray toDer(const T *object, I i2d)
 {
     unsigned char *out = nullptr;
     const int length = i2d(object, &out);

@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -150,17 +149,18 @@ QVariant toStorage(const QVariant &value, FieldType type, const QString &fieldNa
         if (isIntegral(value)) {
             bool ok = false;
             const qlonglong v = value.toLongLong(&ok);
-            const bool unsignedTooBig = (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong)
-                                        && value.toULongLong() > quint64(std::numeric_limits<qint32>::max());
-            if (ok && !unsignedTooBig && v >= std::numeric_limits<qint32>::min()
-                && v <= std::numeric_limits<qint32>::max())
+            const bool unsignedTooBig =
+                (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) &&
+                value.toULongLong() > quint64(std::numeric_limits<qint32>::max());
+            if (ok && !unsignedTooBig && v >= std::numeric_limits<qint32>::min() &&
+                v <= std::numeric_limits<qint32>::max())
                 return QVariant(int(v));
             badValue(value, fieldName);
         }
         if (isFloating(value)) {
             const double d = value.toDouble();
-            if (std::isfinite(d) && std::trunc(d) == d && d >= std::numeric_limits<qint32>::min()
-                && d <= std::numeric_limits<qint32>::max())
+            if (std::isfinite(d) && std::trunc(d) == d && d >= std::numeric_limits<qint32>::min() &&
+                d <= std::numeric_limits<qint32>::max())
                 return QVariant(int(d));
             badValue(value, fieldName);
         }
@@ -263,8 +263,7 @@ HandlerDetach::~HandlerDetach()
 
 Field::Field(DataSet *dataSet, QString name, FieldType type, int size, int index)
     : m_dataSet(dataSet), m_name(std::move(name)), m_type(type), m_size(size), m_index(index)
-{
-}
+{}
 
 QVariant Field::value() const
 {
@@ -294,7 +293,8 @@ double Field::asDateTime() const
 void Field::setValue(const QVariant &value)
 {
     if (m_dataSet->state() == DataSet::State::Browse)
-        throw zd::Exception(QStringLiteral("Набор данных %1 не в режиме редактирования").arg(quoted(m_dataSet->name())));
+        throw zd::Exception(
+            QStringLiteral("Набор данных %1 не в режиме редактирования").arg(quoted(m_dataSet->name())));
     m_dataSet->setCurrentValue(m_index, toStorage(value, m_type, m_name));
     runChangeHandler();
 }
@@ -405,8 +405,8 @@ Field &DataSet::addField(const QString &name, FieldType type, int size)
     if (findField(name))
         throw zd::Exception(QStringLiteral("Поле %1 уже есть%2").arg(quoted(name), inDataSet(this->name())));
     if (!m_rows.isEmpty())
-        throw zd::Exception(
-            QStringLiteral("Нельзя добавить поле %1: набор данных %2 не пуст").arg(quoted(name), quoted(this->name())));
+        throw zd::Exception(QStringLiteral("Нельзя добавить поле %1: набор данных %2 не пуст")
+                                .arg(quoted(name), quoted(this->name())));
     const int index = fieldCount();
     m_fields.push_back(std::unique_ptr<Field>(new Field(this, name, type, size, index)));
     return *m_fields.back();
@@ -429,10 +429,11 @@ void DataSet::refuseKey(const FieldKey &key) const
 {
     if (m_shape != &key.shape())
         throw zd::Exception(QStringLiteral("Ключ поля %1 формы %2 не подходит набору данных %3 формы %4")
-                                .arg(quoted(QString(key.name())), quoted(QString::fromLatin1(key.shape().name)),
-                                     quoted(name()),
+                                .arg(quoted(QString(key.name())),
+                                     quoted(QString::fromLatin1(key.shape().name)), quoted(name()),
                                      quoted(m_shape ? QString::fromLatin1(m_shape->name) : QString())));
-    throw zd::Exception(QStringLiteral("Поле %1 не найдено%2").arg(quoted(QString(key.name())), inDataSet(name())));
+    throw zd::Exception(
+        QStringLiteral("Поле %1 не найдено%2").arg(quoted(QString(key.name())), inDataSet(name())));
 }
 
 Field &DataSet::field(int index) const
@@ -485,8 +486,8 @@ QVariant DataSet::currentValue(int field) const
 void DataSet::setCurrentValue(int field, QVariant value)
 {
     QVariant &cell = m_rows[m_view[std::size_t(m_pos)]][field];
-    if (m_state == State::Edit
-        && std::none_of(m_saved.begin(), m_saved.end(), [field](const auto &saved) { return saved.first == field; }))
+    if (m_state == State::Edit && std::none_of(m_saved.begin(), m_saved.end(),
+                                               [field](const auto &saved) { return saved.first == field; }))
         m_saved.emplace_back(field, cell);
     cell = std::move(value);
     if (controlsDisabled())
@@ -802,10 +803,12 @@ void DataSet::copyFrom(const DataSet &source)
     for (const auto &f : m_fields) {
         const Field *sf = source.findField(f->name());
         if (!sf)
-            throw zd::Exception(QStringLiteral("Поле %1 не найдено%2").arg(quoted(f->name()), inDataSet(source.name())));
+            throw zd::Exception(
+                QStringLiteral("Поле %1 не найдено%2").arg(quoted(f->name()), inDataSet(source.name())));
         if (sf->type() != f->type())
-            throw zd::Exception(QStringLiteral("Несовпадение типов поля %1 при копировании из набора данных %2")
-                                    .arg(quoted(f->name()), quoted(source.name())));
+            throw zd::Exception(
+                QStringLiteral("Несовпадение типов поля %1 при копировании из набора данных %2")
+                    .arg(quoted(f->name()), quoted(source.name())));
         if (sf->index() != f->index())
             sameLayout = false;
         map.push_back(sf->index());
@@ -862,7 +865,8 @@ int DataSet::find(const QString &fieldNames, const QVariantList &values, Qt::Cas
 {
     const std::vector<int> fields = resolveFields(fieldNames);
     if (fields.empty() || std::size_t(values.size()) != fields.size())
-        throw zd::Exception(QStringLiteral("Число значений поиска не совпадает с числом полей (%1)").arg(fieldNames));
+        throw zd::Exception(
+            QStringLiteral("Число значений поиска не совпадает с числом полей (%1)").arg(fieldNames));
     return matchRow(fields, values, cs, 0);
 }
 
@@ -905,7 +909,8 @@ void DataSet::addIndex(const QString &name, const QString &fieldNames)
     resolveFields(fieldNames); // unknown fields fail now, not when the index is used
     for (const IndexDef &def : m_indexDefs) {
         if (QString::compare(def.name, name, Qt::CaseInsensitive) == 0)
-            throw zd::Exception(QStringLiteral("Индекс %1 уже есть%2").arg(quoted(name), inDataSet(this->name())));
+            throw zd::Exception(
+                QStringLiteral("Индекс %1 уже есть%2").arg(quoted(name), inDataSet(this->name())));
     }
     m_indexDefs.push_back({name, fieldNames});
 }
@@ -918,7 +923,8 @@ void DataSet::setIndexName(const QString &name)
             return QString::compare(def.name, name, Qt::CaseInsensitive) == 0;
         });
         if (it == m_indexDefs.end())
-            throw zd::Exception(QStringLiteral("Индекс %1 не найден%2").arg(quoted(name), inDataSet(this->name())));
+            throw zd::Exception(
+                QStringLiteral("Индекс %1 не найден%2").arg(quoted(name), inDataSet(this->name())));
         fieldNames = it->fieldNames;
     }
     setIndexFieldNames(fieldNames);
@@ -945,7 +951,8 @@ bool DataSet::findKey(const QVariantList &values)
     if (m_indexFields.empty())
         throw zd::Exception(QStringLiteral("У набора данных %1 нет активного индекса").arg(quoted(name())));
     if (values.isEmpty() || std::size_t(values.size()) > m_indexFields.size())
-        throw zd::Exception(QStringLiteral("Число значений ключа не совпадает с индексом набора данных %1").arg(quoted(name())));
+        throw zd::Exception(QStringLiteral("Число значений ключа не совпадает с индексом набора данных %1")
+                                .arg(quoted(name())));
     browseMode();
     QVariantList keys;
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -957,7 +964,8 @@ bool DataSet::findKey(const QVariantList &values)
     const auto compareKey = [&](int storageRow) {
         for (qsizetype i = 0; i < keys.size(); ++i) {
             const int f = m_indexFields[std::size_t(i)];
-            const int c = compareValues(m_rows.at(storageRow).at(f), keys.at(i), m_fields[std::size_t(f)]->type());
+            const int c =
+                compareValues(m_rows.at(storageRow).at(f), keys.at(i), m_fields[std::size_t(f)]->type());
             if (c != 0)
                 return c;
         }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/data/FieldKey.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-
-#include "platform/data/FieldKey.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,7 +16,13 @@ namespace data {
 
 class DataSet;
 
-enum class FieldType { Integer, Float, String, DateTime };
+enum class FieldType
+{
+    Integer,
+    Float,
+    String,
+    DateTime
+};
 
 // Values are held as QVariant: Integer as int, Float as double, String as QString, DateTime as a
 // day count (double, see platform/sys/DayCount.h). An invalid QVariant is null. An empty string
@@ -53,7 +58,6 @@ private:
     friend class Field;
     explicit HandlerDetach(std::shared_ptr<int> count);
     std::shared_ptr<int> m_count; // the field's detach count, shared so a late guard is harmless
-
 };
 
 // A typed column of a dataset, read and written on the dataset's current record. Field objects
@@ -155,7 +159,12 @@ class DataSet : public QObject
     Q_OBJECT
 
 public:
-    enum class State { Browse, Edit, Insert };
+    enum class State
+    {
+        Browse,
+        Edit,
+        Insert
+    };
     using Filter = std::function<bool(const Record &)>;
 
     explicit DataSet(const QString &name = QString(), QObject *parent = nullptr);
@@ -166,8 +175,8 @@ public:
     // Structure. Fields can be added while the dataset holds no record.
     Field &addField(const QString &name, FieldType type, int size = 0);
     int fieldCount() const { return int(m_fields.size()); }
-    Field &field(int index) const; // throws zd::Exception when out of range
-    Field *findField(const QString &name) const; // case-insensitive; nullptr when absent
+    Field &field(int index) const;                 // throws zd::Exception when out of range
+    Field *findField(const QString &name) const;   // case-insensitive; nullptr when absent
     Field &fieldByName(const QString &name) const; // throws zd::Exception when absent
     int fieldIndex(const QString &name) const;     // throws zd::Exception when absent
 
@@ -298,9 +307,9 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     const Shape *m_shape = nullptr; // set by the first field added by key
     std::vector<int> m_keyFields;   // by key slot: the field's index, -1 for none
-    QList<Row> m_rows;        // storage, in insertion order
-    std::vector<int> m_view;  // visible records in order: indexes into m_rows
-    int m_pos = -1;           // cursor: index into m_view
+    QList<Row> m_rows;              // storage, in insertion order
+    std::vector<int> m_view;        // visible records in order: indexes into m_rows
+    int m_pos = -1;                 // cursor: index into m_view
     bool m_bof = true;
     bool m_eof = true;
     State m_state = State::Browse;
@@ -322,7 +331,7 @@ private:
     bool m_filtered = false;
 
     int m_disableCount = 0;
-    bool m_reshaped = false;   // the records changed as a whole while controls were disabled
+    bool m_reshaped = false;    // the records changed as a whole while controls were disabled
     std::vector<int> m_changed; // else: positions whose values changed (repeats until compacted)
     int m_posAtDisable = -1;
 };

@@ -20,8 +20,10 @@ QColor colorFromTColor(TColor color)
 QVariant cellStyleData(const CellStyle &style, int role)
 {
     switch (role) {
-    case Qt::BackgroundRole: return style.background ? QVariant(colorFromTColor(*style.background)) : QVariant();
-    case Qt::ForegroundRole: return style.foreground ? QVariant(colorFromTColor(*style.foreground)) : QVariant();
+    case Qt::BackgroundRole:
+        return style.background ? QVariant(colorFromTColor(*style.background)) : QVariant();
+    case Qt::ForegroundRole:
+        return style.foreground ? QVariant(colorFromTColor(*style.foreground)) : QVariant();
     case Qt::FontRole: {
         if (!style.bold)
             return QVariant();
@@ -29,7 +31,8 @@ QVariant cellStyleData(const CellStyle &style, int role)
         font.setBold(true);
         return font;
     }
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
@@ -82,7 +85,8 @@ DataSetModel::DataSetModel(DataSet *dataSet, QList<Column> columns, QObject *par
         if (def.lookup) {
             const Lookup &l = *def.lookup;
             if (!l.source)
-                throw zd::Exception(QStringLiteral("Не задан набор данных подстановки для поля «%1»").arg(def.field));
+                throw zd::Exception(
+                    QStringLiteral("Не задан набор данных подстановки для поля «%1»").arg(def.field));
             c.lookupKey = l.source->fieldIndex(l.keyField);
             c.lookupResult = l.source->fieldIndex(l.resultField);
             c.source = l.source;
@@ -116,13 +120,15 @@ DataSetModel::~DataSetModel() = default;
 void DataSetModel::connectDataSet()
 {
     DataSet *ds = m_dataSet.data();
-    connect(ds, &DataSet::rowAboutToBeInserted, this, [this](int pos) { beginInsertRows(QModelIndex(), pos, pos); });
+    connect(ds, &DataSet::rowAboutToBeInserted, this,
+            [this](int pos) { beginInsertRows(QModelIndex(), pos, pos); });
     connect(ds, &DataSet::rowInserted, this, [this] {
         ++m_rowCount;
         endInsertRows();
         Q_EMIT footerChanged();
     });
-    connect(ds, &DataSet::rowAboutToBeRemoved, this, [this](int pos) { beginRemoveRows(QModelIndex(), pos, pos); });
+    connect(ds, &DataSet::rowAboutToBeRemoved, this,
+            [this](int pos) { beginRemoveRows(QModelIndex(), pos, pos); });
     connect(ds, &DataSet::rowRemoved, this, [this] {
         --m_rowCount;
         endRemoveRows();
@@ -291,7 +297,8 @@ void DataSetModel::attachSelectionModel(QItemSelectionModel *selectionModel)
         return;
     if (selectionModel->model() != this)
         throw zd::Exception(QStringLiteral("Модель выделения относится к другой модели"));
-    connect(selectionModel, &QItemSelectionModel::currentRowChanged, this, &DataSetModel::onCurrentRowChanged);
+    connect(selectionModel, &QItemSelectionModel::currentRowChanged, this,
+            &DataSetModel::onCurrentRowChanged);
     connect(selectionModel, &QItemSelectionModel::selectionChanged, this, &DataSetModel::onSelectionChanged);
     syncSelection();
 }
@@ -403,7 +410,8 @@ QString DataSetModel::footerText(int column) const
         return QString();
     case Footer::Sum: {
         const double sum = columnSum(column);
-        return def.footerFormat ? def.footerFormat(QVariant(sum)) : plainText(QVariant(sum), FieldType::Float);
+        return def.footerFormat ? def.footerFormat(QVariant(sum))
+                                : plainText(QVariant(sum), FieldType::Float);
     }
     case Footer::Count: {
         const int count = m_dataSet ? m_dataSet->recordCount() : 0;
@@ -436,8 +444,9 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         case Qt::EditRole:
             return m_dataSet->valueAt(index.row(), c.field);
         case EditTextRole:
-            return c.field >= 0 ? plainText(m_dataSet->valueAt(index.row(), c.field), m_dataSet->field(c.field).type())
-                                : QString();
+            return c.field >= 0
+                       ? plainText(m_dataSet->valueAt(index.row(), c.field), m_dataSet->field(c.field).type())
+                       : QString();
         case Qt::TextAlignmentRole:
             return c.def.alignment ? QVariant(int(c.def.alignment)) : QVariant();
         case Qt::DecorationRole:
@@ -491,7 +500,8 @@ void DataSetModel::multiData(const QModelIndex &index, QModelRoleDataSpan roleDa
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < m_columns.size())
         return m_columns[section].def.caption;
     return QAbstractTableModel::headerData(section, orientation, role);
 }

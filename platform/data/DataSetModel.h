@@ -5,7 +5,6 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QPointer>
-
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -72,20 +71,24 @@ class DataSetModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum class Footer { None, Sum, Count };
+    enum class Footer
+    {
+        None,
+        Sum,
+        Count
+    };
 
     struct Column
     {
         Column(QString field = QString(), QString caption = QString())
             : field(std::move(field)), caption(std::move(caption))
-        {
-        }
+        {}
 
         // The dataset field shown (the lookup's own key for a lookup column); empty for an unbound
         // column, which shows nothing of its own and is never written (a button column, say).
         QString field;
-        QString caption; // header text
-        Formatter format;                      // of the value, or of the looked-up value
+        QString caption;  // header text
+        Formatter format; // of the value, or of the looked-up value
         std::optional<Lookup> lookup;
         // Replaces the formatted text of a row (for texts built from several fields).
         std::function<QString(int row, const QString &text)> text;
@@ -121,9 +124,9 @@ public:
     // selection of one other row, however made, makes that row the current one.
     void attachSelectionModel(QItemSelectionModel *selectionModel);
 
-    QString text(int row, int column) const;         // the display text of a cell
-    double columnSum(int column) const;              // sum of the column's field, nulls skipped
-    QString footerText(int column) const;            // empty for Footer::None
+    QString text(int row, int column) const; // the display text of a cell
+    double columnSum(int column) const;      // sum of the column's field, nulls skipped
+    QString footerText(int column) const;    // empty for Footer::None
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -146,8 +149,8 @@ private:
     struct BoundColumn
     {
         Column def;
-        int field = -1;        // in the dataset
-        int lookupKey = -1;    // in the lookup source
+        int field = -1;     // in the dataset
+        int lookupKey = -1; // in the lookup source
         int lookupResult = -1;
         QPointer<DataSet> source;
     };

@@ -5,7 +5,6 @@
 
 #include <QFont>
 #include <QtDebug>
-
 #include <algorithm>
 
 namespace data {
@@ -25,7 +24,8 @@ DataSetRecordModel::DataSetRecordModel(DataSet *dataSet, QList<Row> rows, QObjec
             if (item.lookup) {
                 const Lookup &l = *item.lookup;
                 if (!l.source)
-                    throw zd::Exception(QStringLiteral("Не задан набор данных подстановки для поля «%1»").arg(item.field));
+                    throw zd::Exception(
+                        QStringLiteral("Не задан набор данных подстановки для поля «%1»").arg(item.field));
                 b.lookupKey = l.source->fieldIndex(l.keyField);
                 b.lookupResult = l.source->fieldIndex(l.resultField);
                 b.source = l.source;
@@ -35,7 +35,8 @@ DataSetRecordModel::DataSetRecordModel(DataSet *dataSet, QList<Row> rows, QObjec
             b.def = std::move(item);
             bound.items.append(std::move(b));
         }
-        m_columns = std::max(m_columns, std::max(int(bound.items.size()) * 2, bound.category.isEmpty() ? 0 : 1));
+        m_columns =
+            std::max(m_columns, std::max(int(bound.items.size()) * 2, bound.category.isEmpty() ? 0 : 1));
         m_rows.append(std::move(bound));
     }
 
@@ -156,7 +157,8 @@ QVariant DataSetRecordModel::data(const QModelIndex &index, int role) const
     const BoundItem *item = itemAt(index, &isValue);
     if (!item) {
         const bool categoryCaption = index.isValid() && index.column() == 0 && isCategory(index.row());
-        return categoryCaption && role == Qt::DisplayRole ? QVariant(m_rows[index.row()].category) : QVariant();
+        return categoryCaption && role == Qt::DisplayRole ? QVariant(m_rows[index.row()].category)
+                                                          : QVariant();
     }
     try {
         if (!isValue)
@@ -166,8 +168,9 @@ QVariant DataSetRecordModel::data(const QModelIndex &index, int role) const
         case Qt::DisplayRole:
             return text(index.row(), index.column() / 2);
         case Qt::EditRole:
-            return m_dataSet && !m_dataSet->isEmpty() ? m_dataSet->valueAt(m_dataSet->recNo() - 1, item->field)
-                                                      : QVariant();
+            return m_dataSet && !m_dataSet->isEmpty()
+                       ? m_dataSet->valueAt(m_dataSet->recNo() - 1, item->field)
+                       : QVariant();
         case EditTextRole:
             if (!m_dataSet || m_dataSet->isEmpty() || item->field < 0)
                 return QString();
@@ -191,7 +194,8 @@ Qt::ItemFlags DataSetRecordModel::flags(const QModelIndex &index) const
     bool isValue = false;
     const BoundItem *item = itemAt(index, &isValue);
     if (!item)
-        return index.isValid() && index.column() == 0 && isCategory(index.row()) ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+        return index.isValid() && index.column() == 0 && isCategory(index.row()) ? Qt::ItemIsEnabled
+                                                                                 : Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (isValue && m_rows[index.row()].editable && item->field >= 0)
         f |= Qt::ItemIsEditable;
@@ -202,8 +206,8 @@ bool DataSetRecordModel::setData(const QModelIndex &index, const QVariant &value
 {
     bool isValue = false;
     const BoundItem *item = itemAt(index, &isValue);
-    if (role != Qt::EditRole || !item || !isValue || item->field < 0 || !m_rows[index.row()].editable || !m_dataSet
-        || m_dataSet->isEmpty())
+    if (role != Qt::EditRole || !item || !isValue || item->field < 0 || !m_rows[index.row()].editable ||
+        !m_dataSet || m_dataSet->isEmpty())
         return false;
     const int field = item->field;
     const std::exception_ptr failure =

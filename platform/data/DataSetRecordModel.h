@@ -21,10 +21,9 @@ public:
     {
         Item(QString field = QString(), QString caption = QString())
             : field(std::move(field)), caption(std::move(caption))
-        {
-        }
+        {}
 
-        QString field;                // empty: an unbound item, a caption with no value
+        QString field; // empty: an unbound item, a caption with no value
         QString caption;
         Formatter format;             // default: the field's plain text
         std::optional<Lookup> lookup; // shows a field of another dataset, keyed by this field
@@ -54,7 +53,10 @@ public:
     std::optional<CellStyle> rowStyle(int row) const { return m_rows.at(row).style; }
 
     QString text(int row, int item = 0) const; // display text of a value cell
-    bool isCategory(int row) const { return m_rows.at(row).items.isEmpty() && !m_rows.at(row).category.isEmpty(); }
+    bool isCategory(int row) const
+    {
+        return m_rows.at(row).items.isEmpty() && !m_rows.at(row).category.isEmpty();
+    }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

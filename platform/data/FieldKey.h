@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <atomic>
 
 namespace data {
@@ -46,4 +45,8 @@ private:
 
 // Declares the key of field `field` of the shape `shape` (a data::Shape in scope), named as the
 // field is.
-#define DATA_FIELD_KEY(shape, field) inline const ::data::FieldKey field{shape, #field}
+#define DATA_FIELD_KEY(shape, field)                                                                         \
+    inline const ::data::FieldKey field                                                                      \
+    {                                                                                                        \
+        shape, #field                                                                                        \
+    }

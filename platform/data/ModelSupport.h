@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <QVariant>
-
 #include <exception>
 #include <functional>
 

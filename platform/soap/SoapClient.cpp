@@ -8,11 +8,16 @@ Value Arg::toValue() const
 {
     const void *p = m_ptr ? m_ptr : m_cptr;
     switch (m_type.kind) {
-    case Kind::Int: return Value::ofInt(*static_cast<const std::int32_t *>(p));
-    case Kind::Double: return Value::ofDouble(*static_cast<const double *>(p));
-    case Kind::Bool: return Value::ofBool(*static_cast<const bool *>(p));
-    case Kind::String: return Value::ofString(*static_cast<const QString *>(p));
-    default: return m_toValue(p);
+    case Kind::Int:
+        return Value::ofInt(*static_cast<const std::int32_t *>(p));
+    case Kind::Double:
+        return Value::ofDouble(*static_cast<const double *>(p));
+    case Kind::Bool:
+        return Value::ofBool(*static_cast<const bool *>(p));
+    case Kind::String:
+        return Value::ofString(*static_cast<const QString *>(p));
+    default:
+        return m_toValue(p);
     }
 }
 
@@ -21,11 +26,21 @@ void Arg::fromValue(const Value &v) const
     if (!m_ptr)
         throw std::logic_error("in-only argument cannot receive a value");
     switch (m_type.kind) {
-    case Kind::Int: *static_cast<std::int32_t *>(m_ptr) = v.i; break;
-    case Kind::Double: *static_cast<double *>(m_ptr) = v.d; break;
-    case Kind::Bool: *static_cast<bool *>(m_ptr) = v.b; break;
-    case Kind::String: *static_cast<QString *>(m_ptr) = v.s; break;
-    default: m_fromValue(v, m_ptr); break;
+    case Kind::Int:
+        *static_cast<std::int32_t *>(m_ptr) = v.i;
+        break;
+    case Kind::Double:
+        *static_cast<double *>(m_ptr) = v.d;
+        break;
+    case Kind::Bool:
+        *static_cast<bool *>(m_ptr) = v.b;
+        break;
+    case Kind::String:
+        *static_cast<QString *>(m_ptr) = v.s;
+        break;
+    default:
+        m_fromValue(v, m_ptr);
+        break;
     }
 }
 
@@ -64,16 +79,16 @@ Value SoapClient::invoke(const ServiceDesc &service, const OpDesc &op, const std
         // Not SOAP: the HTTP status is the failure.
         const QString reason = answer.reason.isEmpty() ? QStringLiteral("HTTP %1").arg(answer.status)
                                                        : QString::fromLatin1(answer.reason);
-        throw HttpError(answer.status, QStringLiteral("%1 (%2) - URL:%3").arg(reason).arg(answer.status).arg(url));
+        throw HttpError(answer.status,
+                        QStringLiteral("%1 (%2) - URL:%3").arg(reason).arg(answer.status).arg(url));
     }
     if (env->isFault())
         throw SoapFault(env->faultString(), env->faultCode());
     if (!success) {
-        throw HttpError(answer.status,
-                        QStringLiteral("%1 (%2) - URL:%3")
-                            .arg(QString::fromLatin1(answer.reason))
-                            .arg(answer.status)
-                            .arg(url));
+        throw HttpError(answer.status, QStringLiteral("%1 (%2) - URL:%3")
+                                           .arg(QString::fromLatin1(answer.reason))
+                                           .arg(answer.status)
+                                           .arg(url));
     }
     if (env->bodyName().isEmpty())
         throw zd::Exception(QStringLiteral("Ответ сервера не содержит результата операции %1").arg(op.name));

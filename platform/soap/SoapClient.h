@@ -21,18 +21,18 @@ public:
     Arg(const double &v) : m_type(Type::Double()), m_cptr(&v) {}
     Arg(const bool &v) : m_type(Type::Bool()), m_cptr(&v) {}
     Arg(const QString &v) : m_type(Type::String()), m_cptr(&v) {}
-    template<class T>
-    Arg(T &rec)
-        requires requires { T::soapBinding(); }
-        : m_type(T::soapBinding().type()), m_ptr(&rec), m_toValue(&recordToValue<T>), m_fromValue(&recordFromValue<T>)
+    template<class T> Arg(T &rec) requires requires
     {
-    }
-    template<class T>
-    Arg(const T &rec)
-        requires requires { T::soapBinding(); }
-        : m_type(T::soapBinding().type()), m_cptr(&rec), m_toValue(&recordToValue<T>)
+        T::soapBinding();
+    } : m_type(T::soapBinding().type()),
+        m_ptr(&rec),
+        m_toValue(&recordToValue<T>),
+        m_fromValue(&recordFromValue<T>)
+    {}
+    template<class T> Arg(const T &rec) requires requires
     {
-    }
+        T::soapBinding();
+    } : m_type(T::soapBinding().type()), m_cptr(&rec), m_toValue(&recordToValue<T>) {}
 
     const Type &type() const { return m_type; }
     bool writable() const { return m_ptr != nullptr; }

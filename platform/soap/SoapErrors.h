@@ -36,8 +36,7 @@ class SoapFault : public zd::Exception
 public:
     SoapFault(QString faultString, QString faultCode = {})
         : zd::Exception(std::move(faultString)), m_faultCode(std::move(faultCode))
-    {
-    }
+    {}
     const QString &faultCode() const noexcept { return m_faultCode; }
 
 private:

@@ -72,8 +72,9 @@ bool plainInteger(std::u16string_view t, qlonglong &value)
 // 10^22 (exact too) is the correctly rounded value, as a full conversion gives it.
 bool plainDecimal(std::u16string_view t, double &value)
 {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const bool negative = !t.empty() && t[0] == u'-';
     std::size_t i = negative ? 1 : 0;
     std::uint64_t m = 0;
@@ -153,12 +154,13 @@ private:
     std::unordered_map<std::u16string_view, std::uint32_t> m_ids;
 };
 
-enum ElementFlag : std::uint32_t {
+enum ElementFlag : std::uint32_t
+{
     kNil = 1,
-    kHasId = 2,      // a non-empty id: a multi-reference target
-    kHref = 4,       // `ref` is the element the href names
-    kDangling = 8,   // the href names no element: `ref` indexes the names kept for the message
-    kOwnText = 16,   // the text is a block of its own
+    kHasId = 2,    // a non-empty id: a multi-reference target
+    kHref = 4,     // `ref` is the element the href names
+    kDangling = 8, // the href names no element: `ref` indexes the names kept for the message
+    kOwnText = 16, // the text is a block of its own
 };
 
 // Elements are kept in document order, each followed by its descendants; `end` is the index
@@ -207,8 +209,8 @@ private:
 
 struct ParsedDoc
 {
-    Elements elements; // elements[0] is the envelope
-    std::vector<QString> blocks;   // element texts
+    Elements elements;           // elements[0] is the envelope
+    std::vector<QString> blocks; // element texts
     std::uint32_t currentBlock = kNone;
     qsizetype textBound = kBlockChars; // the answer's size
     Names names;
@@ -319,11 +321,21 @@ struct ParsedDoc
         }
         v.kind = t.kind;
         switch (t.kind) {
-        case Kind::Int: v.i = parseInt(n); break;
-        case Kind::Double: v.d = parseDouble(n); break;
-        case Kind::Bool: v.b = parseBool(n); break;
-        case Kind::String: v.s = string(n); break;
-        case Kind::Record: decodeRecord(i, *t.record, v, depth); break;
+        case Kind::Int:
+            v.i = parseInt(n);
+            break;
+        case Kind::Double:
+            v.d = parseDouble(n);
+            break;
+        case Kind::Bool:
+            v.b = parseBool(n);
+            break;
+        case Kind::String:
+            v.s = string(n);
+            break;
+        case Kind::Record:
+            decodeRecord(i, *t.record, v, depth);
+            break;
         case Kind::Array: {
             std::size_t count = 0;
             for (std::uint32_t c = i + 1; c < n.end; c = el(c).end)
@@ -387,8 +399,10 @@ struct ParsedDoc
         bool ok = plainInteger(key(t), x);
         if (!ok)
             x = t.toLongLong(&ok, 10);
-        if (!ok || x < std::numeric_limits<std::int32_t>::min() || x > std::numeric_limits<std::int32_t>::max())
-            fail(QStringLiteral("\"%1\" в элементе %2 не является целым числом").arg(shown(n), names.text(n.name)));
+        if (!ok || x < std::numeric_limits<std::int32_t>::min() ||
+            x > std::numeric_limits<std::int32_t>::max())
+            fail(QStringLiteral("\"%1\" в элементе %2 не является целым числом")
+                     .arg(shown(n), names.text(n.name)));
         return int(x);
     }
 
@@ -418,7 +432,8 @@ struct ParsedDoc
             return true;
         if (t == u"false" || t == u"0")
             return false;
-        fail(QStringLiteral("\"%1\" в элементе %2 не является логическим значением").arg(shown(n), names.text(n.name)));
+        fail(QStringLiteral("\"%1\" в элементе %2 не является логическим значением")
+                 .arg(shown(n), names.text(n.name)));
     }
 };
 
@@ -444,7 +459,7 @@ std::unique_ptr<ParsedDoc> read(const QByteArray &xml, bool stopAtEnd)
         bool hasChild;
     };
     std::vector<Open> stack;
-    std::uint32_t lastNs = kNone;   // of the element read before, to try first
+    std::uint32_t lastNs = kNone; // of the element read before, to try first
     std::uint32_t lastName = kNone;
     // id and href values, resolved once every element is known (references may point forward).
     QString refChars;
@@ -503,7 +518,8 @@ std::unique_ptr<ParsedDoc> read(const QByteArray &xml, bool stopAtEnd)
                         if (headerChild && a.namespaceUri() == kXsiNs) {
                             const QStringView q = a.value();
                             const qsizetype colon = q.indexOf(u':');
-                            d.headerTypes.emplace_back(index, d.names.intern(colon < 0 ? q : q.mid(colon + 1)));
+                            d.headerTypes.emplace_back(index,
+                                                       d.names.intern(colon < 0 ? q : q.mid(colon + 1)));
                         }
                     } else if (an == u"id") {
                         if (a.namespaceUri().isEmpty() && !a.value().isEmpty()) {
@@ -555,7 +571,9 @@ std::unique_ptr<ParsedDoc> read(const QByteArray &xml, bool stopAtEnd)
     {
         std::unordered_map<std::u16string_view, std::uint32_t> byId;
         byId.reserve(ids.size());
-        const auto view = [&refChars](const Ref &r) { return key(QStringView(refChars).sliced(r.pos, r.len)); };
+        const auto view = [&refChars](const Ref &r) {
+            return key(QStringView(refChars).sliced(r.pos, r.len));
+        };
         for (const Ref &r : ids)
             byId.insert_or_assign(view(r), r.element); // the last element of an id wins
         for (const Ref &r : hrefs) {
@@ -601,8 +619,11 @@ std::unique_ptr<ParsedDoc> read(const QByteArray &xml, bool stopAtEnd)
 std::vector<qsizetype> envelopeEnds(const QByteArray &xml, std::size_t most)
 {
     std::vector<qsizetype> ends;
-    const auto nameChar = [](char c) { return c != '<' && c != '/' && c != '>' && c != ':' && !QChar::isSpace(uchar(c)); };
-    for (qsizetype at = xml.indexOf("Envelope"); at >= 0 && ends.size() < most; at = xml.indexOf("Envelope", at + 1)) {
+    const auto nameChar = [](char c) {
+        return c != '<' && c != '/' && c != '>' && c != ':' && !QChar::isSpace(uchar(c));
+    };
+    for (qsizetype at = xml.indexOf("Envelope"); at >= 0 && ends.size() < most;
+         at = xml.indexOf("Envelope", at + 1)) {
         qsizetype open = at; // "</" or "</prefix:" before the name
         if (open > 0 && xml[open - 1] == ':') {
             --open;
@@ -644,7 +665,10 @@ Envelope Envelope::parse(QByteArray xml, Trailing trailing)
     return e;
 }
 
-bool Envelope::isFault() const { return d && d->fault != kNone; }
+bool Envelope::isFault() const
+{
+    return d && d->fault != kNone;
+}
 
 QString Envelope::faultCode() const
 {
@@ -689,7 +713,8 @@ bool Envelope::readPart(const QString &name, const Type &type, Value &inout) con
     const std::uint32_t c = d->child(d->bodyElement, name);
     if (c == kNone)
         return false;
-    if (inout.kind != type.kind || (type.kind == Kind::Record && inout.items.size() != type.record->fields.size()))
+    if (inout.kind != type.kind ||
+        (type.kind == Kind::Record && inout.items.size() != type.record->fields.size()))
         inout = Value::defaultOf(type);
     d->decode(c, type, inout, 0);
     return true;
@@ -716,7 +741,8 @@ bool Envelope::readHeader(const QString &localName, const Type &type, Value &out
         for (const auto &[element, typeName] : d->headerTypes)
             match = match || (element == c && typeName == id);
         if (match) {
-            if (out.kind != type.kind || (type.kind == Kind::Record && out.items.size() != type.record->fields.size()))
+            if (out.kind != type.kind ||
+                (type.kind == Kind::Record && out.items.size() != type.record->fields.size()))
                 out = Value::defaultOf(type);
             d->decode(c, type, out, 0);
             return true;

@@ -18,7 +18,11 @@ public:
     // What may follow the envelope's end tag: nothing (but blanks, comments), or anything. A
     // failure answer is read up to the end of its envelope, so that a fault followed by stray
     // bytes is still reported as the fault.
-    enum class Trailing { Refused, Ignored };
+    enum class Trailing
+    {
+        Refused,
+        Ignored
+    };
 
     // Throws zd::Exception when the bytes are not a well-formed SOAP envelope. The bytes are
     // let go as soon as they are read: pass them with std::move when nothing else needs them.

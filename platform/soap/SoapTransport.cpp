@@ -4,7 +4,6 @@
 #include "platform/sys/SystemProxy.h"
 
 #include <QList>
-
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -208,26 +207,28 @@ HttpAnswer httpPost(const TransportSettings &settings, const QString &url, const
     // An empty proxy is the system proxy, the one the discovery dialog shows; none set means a
     // direct connection, whatever else the environment holds.
     const QByteArray proxy =
-        (settings.proxy.isEmpty() ? zd::systemProxyAddress(zd::DesktopEnvironment::current()) : settings.proxy)
+        (settings.proxy.isEmpty() ? zd::systemProxyAddress(zd::DesktopEnvironment::current())
+                                  : settings.proxy)
             .toUtf8();
-    PostResult result = perform({url,
-                                 body,
-                                 {"Content-Type: text/xml; charset=utf-8", "SOAPAction: \"" + soapAction + '"'},
-                                 proxy,
-                                 settings.userName.toUtf8(),
-                                 settings.password.toUtf8()});
+    PostResult result =
+        perform({url,
+                 body,
+                 {"Content-Type: text/xml; charset=utf-8", "SOAPAction: \"" + soapAction + '"'},
+                 proxy,
+                 settings.userName.toUtf8(),
+                 settings.password.toUtf8()});
     if (result.tooLarge)
         throwTooLarge();
     if (result.code != CURLE_OK) {
         // A proxy that refused the tunnel to an https server answered with a status of its own.
         const long connectStatus = result.connectStatus;
         if (connectStatus >= 300)
-            throw HttpError(int(connectStatus),
-                            QStringLiteral("%1 (%2) - URL:%3")
-                                .arg(result.answer.reason.isEmpty() ? QStringLiteral("HTTP %1").arg(connectStatus)
-                                                                    : QString::fromLatin1(result.answer.reason))
-                                .arg(connectStatus)
-                                .arg(url));
+            throw HttpError(int(connectStatus), QStringLiteral("%1 (%2) - URL:%3")
+                                                    .arg(result.answer.reason.isEmpty()
+                                                             ? QStringLiteral("HTTP %1").arg(connectStatus)
+                                                             : QString::fromLatin1(result.answer.reason))
+                                                    .arg(connectStatus)
+                                                    .arg(url));
         throw HttpError(0, transportErrorText(result.code) + QStringLiteral(" - URL:") + url +
                                QStringLiteral(" - SOAPAction:") + QString::fromUtf8(soapAction));
     }

@@ -14,7 +14,15 @@ inline const QString kEncodingNs = QStringLiteral("http://schemas.xmlsoap.org/so
 inline const QString kXsdNs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 inline const QString kXsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
-enum class Kind : std::uint8_t { Int, Double, Bool, String, Record, Array };
+enum class Kind : std::uint8_t
+{
+    Int,
+    Double,
+    Bool,
+    String,
+    Record,
+    Array
+};
 
 struct RecordDesc;
 struct ArrayDesc;

@@ -18,16 +18,31 @@ void appendEscaped(QByteArray &out, const QString &text, bool attribute)
     for (char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += attribute ? "&quot;" : "\""; break;
-        case '\r': out += "&#13;"; break;
-        case '\t': out += attribute ? "&#9;" : "\t"; break;
-        case '\n': out += attribute ? "&#10;" : "\n"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += attribute ? "&quot;" : "\"";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        case '\t':
+            out += attribute ? "&#9;" : "\t";
+            break;
+        case '\n':
+            out += attribute ? "&#10;" : "\n";
+            break;
         default:
             if (c < 0x20) {
-                throw zd::Exception(QStringLiteral("Текст содержит недопустимый управляющий символ (код %1)").arg(c));
+                throw zd::Exception(
+                    QStringLiteral("Текст содержит недопустимый управляющий символ (код %1)").arg(c));
             }
             out += ch;
         }
@@ -37,11 +52,16 @@ void appendEscaped(QByteArray &out, const QString &text, bool attribute)
 const char *xsdTypeName(Kind k)
 {
     switch (k) {
-    case Kind::Int: return "xsd:int";
-    case Kind::Double: return "xsd:double";
-    case Kind::Bool: return "xsd:boolean";
-    case Kind::String: return "xsd:string";
-    default: return "";
+    case Kind::Int:
+        return "xsd:int";
+    case Kind::Double:
+        return "xsd:double";
+    case Kind::Bool:
+        return "xsd:boolean";
+    case Kind::String:
+        return "xsd:string";
+    default:
+        return "";
     }
 }
 
@@ -58,11 +78,20 @@ public:
         out += xsdTypeName(t.kind);
         out += "\">";
         switch (t.kind) {
-        case Kind::Int: out += QByteArray::number(v.i); break;
-        case Kind::Double: out += formatDouble(v.d); break;
-        case Kind::Bool: out += v.b ? "true" : "false"; break;
-        case Kind::String: appendEscaped(out, v.s, false); break;
-        default: break;
+        case Kind::Int:
+            out += QByteArray::number(v.i);
+            break;
+        case Kind::Double:
+            out += formatDouble(v.d);
+            break;
+        case Kind::Bool:
+            out += v.b ? "true" : "false";
+            break;
+        case Kind::String:
+            appendEscaped(out, v.s, false);
+            break;
+        default:
+            break;
         }
         out += "</";
         appendEscaped(out, name, true);
@@ -101,7 +130,8 @@ public:
     void recordFields(const RecordDesc &desc, const Value &v, bool inlineRecords)
     {
         if (v.kind != Kind::Record || v.items.size() != desc.fields.size())
-            throw zd::Exception(QStringLiteral("Внутренняя ошибка: запись %1 не соответствует описанию").arg(desc.name));
+            throw zd::Exception(
+                QStringLiteral("Внутренняя ошибка: запись %1 не соответствует описанию").arg(desc.name));
         for (size_t k = 0; k < desc.fields.size(); ++k)
             member(desc.fields[k].name, desc.fields[k].type, v.items[k], inlineRecords);
     }
@@ -115,8 +145,8 @@ public:
             if (p.type.kind == Kind::Record) {
                 const QByteArray prefix = nsPrefix(p.type.record->ns);
                 const QByteArray tag = prefix + ':' + p.type.record->name.toUtf8();
-                out += '<' + tag + " id=\"" + QByteArray::number(p.id) + "\" xsi:type=\"" + tag + "\" xmlns:" + prefix +
-                       "=\"";
+                out += '<' + tag + " id=\"" + QByteArray::number(p.id) + "\" xsi:type=\"" + tag +
+                       "\" xmlns:" + prefix + "=\"";
                 appendEscaped(out, p.type.record->ns, true);
                 out += "\">";
                 recordFields(*p.type.record, *p.value, false);
@@ -133,7 +163,8 @@ public:
                     if (ep != prefix)
                         elemNsDecl = " xmlns:" + ep + "=\"" + arr.element.record->ns.toUtf8() + '"';
                 } else if (arr.element.kind == Kind::Array) {
-                    throw zd::Exception(QStringLiteral("Внутренняя ошибка: вложенные массивы не поддерживаются"));
+                    throw zd::Exception(
+                        QStringLiteral("Внутренняя ошибка: вложенные массивы не поддерживаются"));
                 } else {
                     elemType = xsdTypeName(arr.element.kind);
                 }

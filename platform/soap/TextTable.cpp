@@ -60,7 +60,8 @@ public:
         }
         for (; breaks; breaks &= breaks - 1) { // rows end here: rare
             const int bit = std::countr_zero(breaks);
-            const std::uint32_t index = count + std::uint32_t(std::popcount(all & ((std::uint32_t(1) << bit) - 1)));
+            const std::uint32_t index =
+                count + std::uint32_t(std::popcount(all & ((std::uint32_t(1) << bit) - 1)));
             closeRow(index, text[base + std::uint32_t(bit)] == u'\n');
         }
         m_count = count + n;
@@ -139,7 +140,8 @@ __attribute__((target("avx2"))) inline std::uint32_t bitsAvx2(__m256i lo, __m256
     return std::uint32_t(_mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(lo, hi), 0xD8)));
 }
 
-__attribute__((target("avx2"))) std::uint32_t scanAvx2(const char16_t *text, std::uint32_t n, TextTableBuilder &b)
+__attribute__((target("avx2"))) std::uint32_t scanAvx2(const char16_t *text, std::uint32_t n,
+                                                       TextTableBuilder &b)
 {
     const __m256i tab = _mm256_set1_epi16('\t'), lf = _mm256_set1_epi16('\n'), cr = _mm256_set1_epi16('\r');
     std::uint32_t i = 0;

@@ -67,26 +67,16 @@ private:
 
     // The index is written ahead of its count and cut to size at the end: growing it must not
     // zero what is about to be overwritten.
-    template <class T>
-    struct Uninitialised : std::allocator<T>
+    template<class T> struct Uninitialised : std::allocator<T>
     {
-        template <class U>
-        struct rebind
+        template<class U> struct rebind
         {
             using other = Uninitialised<U>;
         };
         Uninitialised() = default;
-        template <class U>
-        Uninitialised(const Uninitialised<U> &) noexcept
-        {
-        }
-        template <class U>
-        void construct(U *p) noexcept
-        {
-            ::new (static_cast<void *>(p)) U;
-        }
-        template <class U, class... Args>
-        void construct(U *p, Args &&...args)
+        template<class U> Uninitialised(const Uninitialised<U> &) noexcept {}
+        template<class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+        template<class U, class... Args> void construct(U *p, Args &&...args)
         {
             ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
         }

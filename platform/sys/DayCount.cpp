@@ -95,8 +95,8 @@ QDateTime dateTimeOfDayCount(double dayCount)
     const Parts parts = split(dayCount);
     if (!parts.valid)
         return QDateTime();
-    return QDateTime(QDate::fromJulianDay(parts.day + kEpochJulianDay), QTime::fromMSecsSinceStartOfDay(parts.ms),
-                     Qt::UTC);
+    return QDateTime(QDate::fromJulianDay(parts.day + kEpochJulianDay),
+                     QTime::fromMSecsSinceStartOfDay(parts.ms), Qt::UTC);
 }
 
 } // namespace zd

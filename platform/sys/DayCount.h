@@ -15,7 +15,7 @@ double dayCountFromDate(const QDate &date);
 double dayCountFromDateTime(const QDate &date, const QTime &time);
 double dayCountFromDateTime(const QDateTime &dateTime); // its date and time fields as they are
 QDate dateOfDayCount(double dayCount);
-QTime timeOfDayCount(double dayCount); // rounded to the millisecond
+QTime timeOfDayCount(double dayCount);         // rounded to the millisecond
 QDateTime dateTimeOfDayCount(double dayCount); // a Qt::UTC date-time holding the same fields
 
 } // namespace zd

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-
 #include <dlfcn.h>
 #include <link.h>
 
@@ -72,8 +71,8 @@ bool DynamicLibrary::load(const QString &fileName)
     using namespace winerr;
     if (m_handle)
         return fail(ERROR_INVALID_PARAMETER, QStringLiteral("a library is already loaded"));
-    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String(".")
-        || fileName == QLatin1String(".."))
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String(".") ||
+        fileName == QLatin1String(".."))
         return fail(ERROR_INVALID_PARAMETER, QStringLiteral("not a bare file name: %1").arg(fileName));
     m_errorText.clear();
     m_path.clear();
@@ -97,8 +96,9 @@ bool DynamicLibrary::load(const QString &fileName)
     }
 
     if (reachableThroughRelativeSearchPath(fileName))
-        return fail(ERROR_MOD_NOT_FOUND,
-                    QStringLiteral("%1 is reachable only through a relative search path; not loaded").arg(fileName));
+        return fail(
+            ERROR_MOD_NOT_FOUND,
+            QStringLiteral("%1 is reachable only through a relative search path; not loaded").arg(fileName));
     m_handle = dlopen(QFile::encodeName(fileName).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle) {
         const QString text = takeDlError();

@@ -4,11 +4,9 @@
 
 #include <QFile>
 #include <QRandomGenerator>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

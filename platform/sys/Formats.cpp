@@ -478,7 +478,15 @@ public:
     }
 
 private:
-    enum class Kind { Literal, Hour, Hour24, Minute, Second, AmPm };
+    enum class Kind
+    {
+        Literal,
+        Hour,
+        Hour24,
+        Minute,
+        Second,
+        AmPm
+    };
     struct Part
     {
         Kind kind;
@@ -508,7 +516,10 @@ private:
             if (c == u'h' || c == u'H' || c == u'm' || c == u's') {
                 if (run > 2)
                     return false;
-                const Kind kind = c == u'h' ? Kind::Hour : c == u'H' ? Kind::Hour24 : c == u'm' ? Kind::Minute : Kind::Second;
+                const Kind kind = c == u'h'   ? Kind::Hour
+                                  : c == u'H' ? Kind::Hour24
+                                  : c == u'm' ? Kind::Minute
+                                              : Kind::Second;
                 m_parts.push_back({kind, run == 2, {}, {}, {}});
                 i += run;
             } else if (c == u'A' || c == u'a') {
@@ -517,7 +528,10 @@ private:
                 const char16_t next = i + 1 < n ? m_pattern.at(i + 1).unicode() : 0;
                 if (run > 1 || next == (upper ? u'p' : u'P'))
                     return false;
-                m_parts.push_back({Kind::AmPm, false, {}, upper ? QLatin1String("AM") : QLatin1String("am"),
+                m_parts.push_back({Kind::AmPm,
+                                   false,
+                                   {},
+                                   upper ? QLatin1String("AM") : QLatin1String("am"),
                                    upper ? QLatin1String("PM") : QLatin1String("pm")});
                 m_hasAmPm = true;
                 i += next == (upper ? u'P' : u'p') ? 2 : 1;

@@ -6,9 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <optional>
-
 #include <sys/stat.h>
 
 namespace zd {

@@ -63,14 +63,15 @@ bool openDocument(const QString &path, QString *errorText, std::function<void(co
     process->setProgram(opener);
     process->setArguments({path});
     process->setStandardInputFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, onFailure](int exitCode, QProcess::ExitStatus status) {
-                         process->deleteLater();
-                         if (status == QProcess::CrashExit)
-                             onFailure(process->errorString());
-                         else if (exitCode != 0)
-                             onFailure(QStringLiteral("%1 exited with code %2").arg(process->program()).arg(exitCode));
-                     });
+    QObject::connect(
+        process, &QProcess::finished, process,
+        [process, onFailure](int exitCode, QProcess::ExitStatus status) {
+            process->deleteLater();
+            if (status == QProcess::CrashExit)
+                onFailure(process->errorString());
+            else if (exitCode != 0)
+                onFailure(QStringLiteral("%1 exited with code %2").arg(process->program()).arg(exitCode));
+        });
     process->start(QIODevice::ReadOnly);
     if (process->waitForStarted(-1))
         return true;

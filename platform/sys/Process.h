@@ -12,14 +12,15 @@ namespace zd {
 
 struct ProcessResult
 {
-    enum class Status {
+    enum class Status
+    {
         Exited,        // ended normally; exitCode holds its code
         Crashed,       // ended by a signal
         FailedToStart, // never ran (missing, not executable, not a program...)
     };
     Status status = Status::FailedToStart;
-    int exitCode = -1;   // meaningful for Exited only
-    QString errorText;   // why it failed to start or crashed; empty otherwise
+    int exitCode = -1; // meaningful for Exited only
+    QString errorText; // why it failed to start or crashed; empty otherwise
 
     bool started() const { return status != Status::FailedToStart; }
     bool succeeded() const { return status == Status::Exited && exitCode == 0; }

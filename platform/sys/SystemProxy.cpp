@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,7 +63,8 @@ QStringList DesktopPlaces::configDirs() const
 
 QStringList DesktopPlaces::dataDirs() const
 {
-    return systemDirs(QStringLiteral("XDG_DATA_DIRS"), {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
+    return systemDirs(QStringLiteral("XDG_DATA_DIRS"),
+                      {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
 }
 
 QStringList DesktopPlaces::desktops() const
@@ -184,8 +184,8 @@ QString unquoteGVariant(QString v)
 QString gnomeProxy(const DesktopPlaces &p)
 {
     const QString tool = QStringLiteral("gsettings");
-    const QString mode = unquoteGVariant(p.run(tool, {QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy"),
-                                                      QStringLiteral("mode")}));
+    const QString mode = unquoteGVariant(p.run(
+        tool, {QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")}));
     if (mode != QLatin1String("manual"))
         return {};
     for (const char *schema : {"org.gnome.system.proxy.http", "org.gnome.system.proxy.https"}) {
@@ -193,7 +193,8 @@ QString gnomeProxy(const DesktopPlaces &p)
         const QString host = unquoteGVariant(p.run(tool, {QStringLiteral("get"), s, QStringLiteral("host")}));
         if (host.isEmpty())
             continue;
-        const int port = StrToIntDef(p.run(tool, {QStringLiteral("get"), s, QStringLiteral("port")}).trimmed(), 0);
+        const int port =
+            StrToIntDef(p.run(tool, {QStringLiteral("get"), s, QStringLiteral("port")}).trimmed(), 0);
         return port > 0 ? host + u':' + QString::number(port) : host;
     }
     return {};

@@ -4,8 +4,7 @@ namespace zd {
 
 EventWorker::EventWorker(std::shared_ptr<AutoResetEvent> event, RetryPredicate retryable)
     : Worker(std::move(event)), m_retryable(std::move(retryable))
-{
-}
+{}
 
 void EventWorker::execute()
 {

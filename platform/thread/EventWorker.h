@@ -29,7 +29,10 @@ protected:
     // Main thread: the requests in flight (0 or 1).
     virtual void reportRunning(int count) = 0;
     // A failure the worker treats itself: the pause before it tries again, without limit.
-    virtual std::optional<std::chrono::milliseconds> retryWithoutLimit(const std::exception_ptr &) { return {}; }
+    virtual std::optional<std::chrono::milliseconds> retryWithoutLimit(const std::exception_ptr &)
+    {
+        return {};
+    }
 
     int errorCount() const { return m_errorCount; }
 

@@ -13,9 +13,18 @@ bool g_terminated = false;
 QPointer<QWidget> g_mainWindow;
 } // namespace
 
-bool AppState::showMainForm() { return g_showMainForm; }
-void AppState::setShowMainForm(bool show) { g_showMainForm = show; }
-bool AppState::terminated() { return g_terminated; }
+bool AppState::showMainForm()
+{
+    return g_showMainForm;
+}
+void AppState::setShowMainForm(bool show)
+{
+    g_showMainForm = show;
+}
+bool AppState::terminated()
+{
+    return g_terminated;
+}
 
 void AppState::terminate()
 {
@@ -24,8 +33,14 @@ void AppState::terminate()
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-QWidget *AppState::mainWindow() { return g_mainWindow.data(); }
-void AppState::setMainWindow(QWidget *w) { g_mainWindow = w; }
+QWidget *AppState::mainWindow()
+{
+    return g_mainWindow.data();
+}
+void AppState::setMainWindow(QWidget *w)
+{
+    g_mainWindow = w;
+}
 
 void AppState::reset()
 {

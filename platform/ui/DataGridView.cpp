@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QtDebug>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -43,7 +42,8 @@ protected:
         for (int c = 0; c < model->columnCount(); ++c) {
             if (m_grid->isColumnHidden(c) || model->column(c).footer == data::DataSetModel::Footer::None)
                 continue;
-            const QRect cell(m_grid->columnViewportPosition(c) + 3, 1, m_grid->columnWidth(c) - 6, height() - 1);
+            const QRect cell(m_grid->columnViewportPosition(c) + 3, 1, m_grid->columnWidth(c) - 6,
+                             height() - 1);
             const Qt::Alignment h = model->column(c).alignment & Qt::AlignHorizontal_Mask;
             const QString text = fontMetrics().elidedText(model->footerText(c), Qt::ElideRight, cell.width());
             p.drawText(cell, int(h ? h : Qt::AlignRight) | Qt::AlignVCenter, text);
@@ -56,7 +56,8 @@ private:
 
 } // namespace detail
 
-DataGridColumn::DataGridColumn(DataGridView *grid, int index, const QString &name) : QObject(grid), m_index(index)
+DataGridColumn::DataGridColumn(DataGridView *grid, int index, const QString &name)
+    : QObject(grid), m_index(index)
 {
     setObjectName(name);
 }
@@ -141,7 +142,8 @@ QString DataGridColumn::text(int row) const
     return grid()->dataModel()->text(row, m_index);
 }
 
-DataGridView::DataGridView(data::DataSet *dataSet, QList<Column> columns, QWidget *parent) : QTableView(parent)
+DataGridView::DataGridView(data::DataSet *dataSet, QList<Column> columns, QWidget *parent)
+    : QTableView(parent)
 {
     QList<data::DataSetModel::Column> defs;
     for (const Column &c : std::as_const(columns))
@@ -150,8 +152,9 @@ DataGridView::DataGridView(data::DataSet *dataSet, QList<Column> columns, QWidge
     setModel(m_model);
     connect(m_model, &data::DataSetModel::writeFailed, this, &ui::reportFailure);
     m_model->attachSelectionModel(selectionModel());
-    m_delegate = new detail::GridDelegate(
-        this, [this](const QModelIndex &index) { return m_columns.at(index.column())->editorAt(index.row()); });
+    m_delegate = new detail::GridDelegate(this, [this](const QModelIndex &index) {
+        return m_columns.at(index.column())->editorAt(index.row());
+    });
     setItemDelegate(m_delegate);
 
     verticalHeader()->hide();
@@ -260,7 +263,8 @@ void DataGridView::setHeaderAutoHeight(bool on)
         connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DataGridView::fitHeaderHeight,
                 Qt::UniqueConnection);
         // A new caption may need a wider column.
-        connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DataGridView::fitColumns, Qt::UniqueConnection);
+        connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DataGridView::fitColumns,
+                Qt::UniqueConnection);
         for (DataGridColumn *c : std::as_const(m_columns))
             applyWidth(c);
         fitHeaderHeight();
@@ -282,9 +286,12 @@ void DataGridView::fitHeaderHeight()
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (isColumnHidden(c))
             continue;
-        const int width = std::max(8, header->sectionSize(c) - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) - 2);
+        const int width =
+            std::max(8, header->sectionSize(c) -
+                            2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) - 2);
         const QString caption = m_model->headerData(c, Qt::Horizontal).toString();
-        text = std::max(text, fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, caption).height());
+        text =
+            std::max(text, fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, caption).height());
     }
     const int height = text + margins;
     if (header->height() != height || header->minimumHeight() != height)
@@ -299,7 +306,8 @@ int DataGridView::minimumWidth(const DataGridColumn *column) const
     QHeaderView *header = horizontalHeader();
     const QFontMetrics fm(header->font());
     int word = 0;
-    for (const QString &w : m_model->headerData(column->m_index, Qt::Horizontal).toString().split(u' ', Qt::SkipEmptyParts))
+    for (const QString &w :
+         m_model->headerData(column->m_index, Qt::Horizontal).toString().split(u' ', Qt::SkipEmptyParts))
         word = std::max(word, fm.horizontalAdvance(w));
     const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
     return std::max(column->m_minWidth, word > 0 ? word + margins : 0);
@@ -373,8 +381,9 @@ void DataGridView::fitColumns()
                 widths[std::size_t(i)] = minimum(c);
                 continue;
             }
-            const int width = i == last ? std::max(free, 0) - used
-                                        : int(qint64(design(c)) * std::max(free, 0) / std::max(freeDesign, 1));
+            const int width = i == last
+                                  ? std::max(free, 0) - used
+                                  : int(qint64(design(c)) * std::max(free, 0) / std::max(freeDesign, 1));
             used += i == last ? 0 : width;
             widths[std::size_t(i)] = width;
             if (width < minimum(c)) {
@@ -384,7 +393,8 @@ void DataGridView::fitColumns()
         }
     }
     for (int i = 0; i < shown.size(); ++i)
-        horizontalHeader()->resizeSection(shown[i]->m_index, std::max(widths[std::size_t(i)], minimum(shown[i])));
+        horizontalHeader()->resizeSection(shown[i]->m_index,
+                                          std::max(widths[std::size_t(i)], minimum(shown[i])));
     m_fitting = false;
 }
 
@@ -445,7 +455,8 @@ QRect DataGridView::buttonRect(int row, int column, int part) const
     if (!detail::GridDelegate::showsButtons(item, index))
         return QRect();
     using Part = detail::GridDelegate::Part;
-    const Part p = item->kind() == EditorItem::Kind::Spin ? (part == 0 ? Part::Up : Part::Down) : Part::Button;
+    const Part p =
+        item->kind() == EditorItem::Kind::Spin ? (part == 0 ? Part::Up : Part::Down) : Part::Button;
     return detail::GridDelegate::partRect(item->kind(), visualRect(index), p);
 }
 
@@ -457,7 +468,8 @@ void DataGridView::setOnFocusedRowChanged(std::function<void(int, int)> handler)
 bool DataGridView::onButton(const QPoint &pos) const
 {
     const QModelIndex index = indexAt(pos);
-    return index.isValid() && m_delegate->partAt(index, visualRect(index), pos) != detail::GridDelegate::Part::None;
+    return index.isValid() &&
+           m_delegate->partAt(index, visualRect(index), pos) != detail::GridDelegate::Part::None;
 }
 
 void DataGridView::mousePressEvent(QMouseEvent *event)
@@ -468,8 +480,8 @@ void DataGridView::mousePressEvent(QMouseEvent *event)
     QTableView::mousePressEvent(event);
     // An editable cell opens its editor on the first click; a list drops down at once.
     const QModelIndex index = indexAt(pos);
-    if (event->button() == Qt::LeftButton && !button && index.isValid() && index == m_pressed
-        && index.flags().testFlag(Qt::ItemIsEditable) && state() != QAbstractItemView::EditingState) {
+    if (event->button() == Qt::LeftButton && !button && index.isValid() && index == m_pressed &&
+        index.flags().testFlag(Qt::ItemIsEditable) && state() != QAbstractItemView::EditingState) {
         const EditorItem *item = m_columns.at(index.column())->editorAt(index.row());
         if (item && item->kind() == EditorItem::Kind::List)
             m_delegate->dropDownNextList();

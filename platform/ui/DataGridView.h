@@ -5,7 +5,6 @@
 
 #include <QPointer>
 #include <QTableView>
-
 #include <functional>
 
 namespace ui {
@@ -123,8 +122,14 @@ public:
 
     // `previous` and `current` are rows, -1 for none. Also when code moves the dataset's cursor.
     void setOnFocusedRowChanged(std::function<void(int previous, int current)> handler);
-    void setOnCellClick(std::function<void(int row, int column)> handler) { m_onCellClick = std::move(handler); }
-    void setOnCellDblClick(std::function<void(int row, int column)> handler) { m_onCellDblClick = std::move(handler); }
+    void setOnCellClick(std::function<void(int row, int column)> handler)
+    {
+        m_onCellClick = std::move(handler);
+    }
+    void setOnCellDblClick(std::function<void(int row, int column)> handler)
+    {
+        m_onCellDblClick = std::move(handler);
+    }
     // With a wheel handler the wheel no longer scrolls: each notch calls it (`down` true when
     // turned towards the user).
     void setOnMouseWheel(std::function<void(bool down)> handler) { m_onMouseWheel = std::move(handler); }

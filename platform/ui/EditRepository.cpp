@@ -69,7 +69,8 @@ QList<Choice> EditorItem::choices() const
     const int rows = m_source->recordCount();
     out.reserve(rows);
     for (int pos = 0; pos < rows; ++pos)
-        out.append({data::plainText(m_source->valueAt(pos, m_shownField), shownType), m_source->valueAt(pos, m_keyField)});
+        out.append({data::plainText(m_source->valueAt(pos, m_shownField), shownType),
+                    m_source->valueAt(pos, m_keyField)});
     return out;
 }
 

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-
 #include <functional>
 #include <optional>
 
@@ -32,7 +31,8 @@ class EditorItem : public QObject
     Q_OBJECT
 
 public:
-    enum class Kind {
+    enum class Kind
+    {
         Text,       // a line edit
         Spin,       // a number with up and down buttons that call the step handler
         List,       // a drop-down list, fixed or also taking free text
@@ -85,7 +85,10 @@ public:
 
     // Text, Spin (typing), List, Date: runs after a value was written through this editor with
     // what was written (for a list, the entry picked or the text typed).
-    void setOnChange(std::function<void(int row, const Choice &written)> handler) { m_onChange = std::move(handler); }
+    void setOnChange(std::function<void(int row, const Choice &written)> handler)
+    {
+        m_onChange = std::move(handler);
+    }
 
     // Called by the views.
     void click(int row) const;
@@ -130,13 +133,13 @@ public:
     // Throws zd::Exception when an item of that name exists.
     EditorItem *add(EditorItem::Kind kind, const QString &name);
     EditorItem *item(const QString &name) const; // nullptr when absent
-    QStringList names() const;                    // in the order added
+    QStringList names() const;                   // in the order added
     int count() const { return int(m_items.size()); }
     // Frees every item; cells that showed one fall back to plain text.
     void clear();
 
 private:
-    QList<EditorItem *> m_items;            // in the order added
+    QList<EditorItem *> m_items;           // in the order added
     QHash<QString, EditorItem *> m_byName; // grids look items up per painted cell
 };
 

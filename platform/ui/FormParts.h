@@ -18,8 +18,7 @@ inline QLabel *label(const QString &text, QWidget *parent, const QString &name =
 }
 
 // A button's click runs `f` inside guarded(), so a failure reaches the error box, never Qt.
-template <typename F>
-void onClick(QAbstractButton *b, QObject *ctx, F f)
+template<typename F> void onClick(QAbstractButton *b, QObject *ctx, F f)
 {
     QObject::connect(b, &QAbstractButton::clicked, ctx, [f] { guarded(f); });
 }

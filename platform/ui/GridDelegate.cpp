@@ -26,9 +26,12 @@ const char *const kInitial = "zdInitial";     // what the editor started from
 QRect textArea(EditorItem::Kind kind, const QRect &cell)
 {
     switch (kind) {
-    case EditorItem::Kind::Spin: return cell.adjusted(0, 0, -kSpinWidth, 0);
-    case EditorItem::Kind::ButtonText: return cell.adjusted(0, 0, -kEllipsisWidth, 0);
-    default: return cell;
+    case EditorItem::Kind::Spin:
+        return cell.adjusted(0, 0, -kSpinWidth, 0);
+    case EditorItem::Kind::ButtonText:
+        return cell.adjusted(0, 0, -kEllipsisWidth, 0);
+    default:
+        return cell;
     }
 }
 
@@ -36,8 +39,7 @@ QRect textArea(EditorItem::Kind kind, const QRect &cell)
 
 GridDelegate::GridDelegate(QAbstractItemView *view, EditorOf editorOf)
     : QStyledItemDelegate(view), m_editorOf(std::move(editorOf))
-{
-}
+{}
 
 QRect GridDelegate::partRect(EditorItem::Kind kind, const QRect &cell, Part part)
 {
@@ -45,14 +47,16 @@ QRect GridDelegate::partRect(EditorItem::Kind kind, const QRect &cell, Part part
     case EditorItem::Kind::Button:
         return part == Part::Button ? cell.adjusted(1, 1, -1, -1) : QRect();
     case EditorItem::Kind::ButtonText:
-        return part == Part::Button ? QRect(cell.right() - kEllipsisWidth + 1, cell.top(), kEllipsisWidth, cell.height())
-                                    : QRect();
+        return part == Part::Button
+                   ? QRect(cell.right() - kEllipsisWidth + 1, cell.top(), kEllipsisWidth, cell.height())
+                   : QRect();
     case EditorItem::Kind::Spin: {
         const int upper = cell.height() / 2;
         if (part == Part::Up)
             return QRect(cell.right() - kSpinWidth + 1, cell.top(), kSpinWidth, upper);
         if (part == Part::Down)
-            return QRect(cell.right() - kSpinWidth + 1, cell.top() + upper, kSpinWidth, cell.height() - upper);
+            return QRect(cell.right() - kSpinWidth + 1, cell.top() + upper, kSpinWidth,
+                         cell.height() - upper);
         return QRect();
     }
     default:
@@ -139,11 +143,12 @@ void GridDelegate::paintButton(QPainter *painter, const QStyleOptionViewItem &op
     indicator.rect = rect.adjusted(3, 2, -3, -2);
     indicator.palette = button.palette;
     indicator.state = button.state;
-    style->drawPrimitive(arrow == Qt::UpArrow ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &indicator,
-                         painter, widget);
+    style->drawPrimitive(arrow == Qt::UpArrow ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown,
+                         &indicator, painter, widget);
 }
 
-void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const
 {
     const EditorItem *item = m_editorOf(index);
     const bool dropDown = showsDropDown(item, index);
@@ -172,7 +177,8 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         opt.text.clear();
         opt.icon = QIcon();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-        paintButton(painter, opt, partRect(item->kind(), cell, Part::Button), item->caption(), item->isEnabled());
+        paintButton(painter, opt, partRect(item->kind(), cell, Part::Button), item->caption(),
+                    item->isEnabled());
         return;
     case EditorItem::Kind::ButtonText:
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
@@ -185,10 +191,10 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         opt.rect = textArea(item->kind(), cell);
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         const double value = index.data(Qt::EditRole).toDouble();
-        paintButton(painter, opt, partRect(item->kind(), cell, Part::Up), QString(), item->stepAllowed(value, 1),
-                    Qt::UpArrow);
-        paintButton(painter, opt, partRect(item->kind(), cell, Part::Down), QString(), item->stepAllowed(value, -1),
-                    Qt::DownArrow);
+        paintButton(painter, opt, partRect(item->kind(), cell, Part::Up), QString(),
+                    item->stepAllowed(value, 1), Qt::UpArrow);
+        paintButton(painter, opt, partRect(item->kind(), cell, Part::Down), QString(),
+                    item->stepAllowed(value, -1), Qt::DownArrow);
         return;
     }
     default:
@@ -196,7 +202,8 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     }
 }
 
-QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                    const QModelIndex &index) const
 {
     const bool dropDown = std::exchange(m_dropDownNext, false);
     const EditorItem *item = m_editorOf(index);
@@ -329,14 +336,16 @@ void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewI
                                         const QModelIndex &index) const
 {
     const EditorItem *item = m_editorOf(index);
-    editor->setGeometry(item && showsButtons(item, index) ? textArea(item->kind(), option.rect) : option.rect);
+    editor->setGeometry(item && showsButtons(item, index) ? textArea(item->kind(), option.rect)
+                                                          : option.rect);
 }
 
 bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                const QModelIndex &index)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+        type == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const Part part = mouse->button() == Qt::LeftButton
                               ? partAt(index, option.rect, mouse->position().toPoint())

@@ -5,7 +5,6 @@
 #include "platform/ui/EditRepository.h"
 
 #include <QStyledItemDelegate>
-
 #include <functional>
 
 class QAbstractItemView;
@@ -19,7 +18,13 @@ class GridDelegate : public QStyledItemDelegate
 public:
     using EditorOf = std::function<EditorItem *(const QModelIndex &index)>;
 
-    enum class Part { None, Button, Up, Down };
+    enum class Part
+    {
+        None,
+        Button,
+        Up,
+        Down
+    };
 
     GridDelegate(QAbstractItemView *view, EditorOf editorOf);
 
@@ -38,8 +43,10 @@ public:
     // The next editor opened by a mouse click drops its list at once.
     void dropDownNextList() { m_dropDownNext = true; }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
@@ -51,8 +58,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
-    void paintButton(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect, const QString &text,
-                     bool enabled, Qt::ArrowType arrow = Qt::NoArrow) const;
+    void paintButton(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect,
+                     const QString &text, bool enabled, Qt::ArrowType arrow = Qt::NoArrow) const;
 
     EditorOf m_editorOf;
     mutable bool m_dropDownNext = false;

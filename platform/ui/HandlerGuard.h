@@ -12,7 +12,10 @@ namespace ui {
 class HandlerGuard
 {
 public:
-    explicit HandlerGuard(bool &ARunning) noexcept : m_running(ARunning), m_entered(!ARunning) { m_running = true; }
+    explicit HandlerGuard(bool &ARunning) noexcept : m_running(ARunning), m_entered(!ARunning)
+    {
+        m_running = true;
+    }
     ~HandlerGuard()
     {
         if (m_entered)

@@ -22,18 +22,30 @@ public:
         box.setText(r.text);
         box.setWindowTitle(r.caption);
         switch (r.icon) {
-        case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case Icon::Information: box.setIcon(QMessageBox::Information); break;
-        case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-        case Icon::Question: box.setIcon(QMessageBox::Question); break;
+        case Icon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case Icon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Icon::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case Icon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
         }
         std::vector<std::pair<QAbstractButton *, Answer>> buttons;
         const auto add = [&](const QString &text, QMessageBox::ButtonRole role, Answer a) {
             buttons.emplace_back(box.addButton(text, role), a);
         };
         switch (r.buttons) {
-        case Buttons::Ok: add(QStringLiteral("ОК"), QMessageBox::AcceptRole, Answer::Ok); break;
+        case Buttons::Ok:
+            add(QStringLiteral("ОК"), QMessageBox::AcceptRole, Answer::Ok);
+            break;
         case Buttons::OkCancel:
             add(QStringLiteral("ОК"), QMessageBox::AcceptRole, Answer::Ok);
             add(QStringLiteral("Отмена"), QMessageBox::RejectRole, Answer::Cancel);
@@ -71,9 +83,12 @@ public:
         }
         // Closed without a button (Esc or the title bar): the box's cancel, or its only button.
         switch (r.buttons) {
-        case Buttons::Ok: return Answer::Ok;
-        case Buttons::YesNo: return Answer::No;
-        default: return Answer::Cancel;
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::YesNo:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
         }
     }
 };
@@ -98,8 +113,8 @@ void setMessageBoxService(MessageBoxService *service)
     g_service = service;
 }
 
-Answer showMessage(const QString &text, const QString &caption, Icon icon, Buttons buttons, Answer defaultAnswer,
-                   QWidget *parent)
+Answer showMessage(const QString &text, const QString &caption, Icon icon, Buttons buttons,
+                   Answer defaultAnswer, QWidget *parent)
 {
     MessageRequest r;
     r.text = text;
@@ -171,9 +186,12 @@ Answer RecordingMessageBoxes::show(const MessageRequest &request)
         return request.defaultAnswer;
     switch (request.buttons) {
     case Buttons::YesNo:
-    case Buttons::YesNoCancel: return Answer::Yes;
-    case Buttons::RetryCancel: return Answer::Retry;
-    default: return Answer::Ok;
+    case Buttons::YesNoCancel:
+        return Answer::Yes;
+    case Buttons::RetryCancel:
+        return Answer::Retry;
+    default:
+        return Answer::Ok;
     }
 }
 

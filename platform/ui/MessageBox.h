@@ -9,9 +9,31 @@ class QWidget;
 
 namespace ui {
 
-enum class Icon { None, Information, Warning, Error, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
-enum class Answer { None, Ok, Cancel, Yes, No, Retry };
+enum class Icon
+{
+    None,
+    Information,
+    Warning,
+    Error,
+    Question
+};
+enum class Buttons
+{
+    Ok,
+    OkCancel,
+    YesNo,
+    YesNoCancel,
+    RetryCancel
+};
+enum class Answer
+{
+    None,
+    Ok,
+    Cancel,
+    Yes,
+    No,
+    Retry
+};
 
 // One message box as the code asks for it. `defaultAnswer` None = the first button.
 // `systemModal` boxes are application-modal and stay on top.
@@ -42,7 +64,8 @@ void setMessageBoxService(MessageBoxService *service);
 
 // Shorthand for messageBoxes().show(...).
 Answer showMessage(const QString &text, const QString &caption, Icon icon = Icon::None,
-                   Buttons buttons = Buttons::Ok, Answer defaultAnswer = Answer::None, QWidget *parent = nullptr);
+                   Buttons buttons = Buttons::Ok, Answer defaultAnswer = Answer::None,
+                   QWidget *parent = nullptr);
 
 // The application's plain message: the text, captioned with the program's name (the file name
 // without extension), no icon, one OK button.

@@ -1,7 +1,6 @@
 #include "platform/ui/NumericEdit.h"
 
 #include <QValidator>
-
 #include <algorithm>
 
 namespace ui {
@@ -11,13 +10,15 @@ namespace {
 class WholeNumberValidator : public QValidator
 {
 public:
-    WholeNumberValidator(const NumericEdit *edit) : QValidator(const_cast<NumericEdit *>(edit)), m_edit(edit) {}
+    WholeNumberValidator(const NumericEdit *edit) : QValidator(const_cast<NumericEdit *>(edit)), m_edit(edit)
+    {}
 
     State validate(QString &input, int &) const override
     {
         if (input.isEmpty())
             return m_edit->allowBlank() ? Acceptable : Intermediate;
-        if (input.size() > 10 || !std::all_of(input.cbegin(), input.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+        if (input.size() > 10 || !std::all_of(input.cbegin(), input.cend(),
+                                              [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
             return Invalid;
         const qlonglong v = input.toLongLong();
         if (v > m_edit->maximum())

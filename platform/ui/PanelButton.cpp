@@ -15,7 +15,8 @@ constexpr int kPadY = 3;
 
 } // namespace
 
-PanelButton::PanelButton(const QString &text, QWidget *parent, Face face) : QPushButton(text, parent), m_face(face)
+PanelButton::PanelButton(const QString &text, QWidget *parent, Face face)
+    : QPushButton(text, parent), m_face(face)
 {
     setFlat(true);
     setAutoDefault(false);
@@ -50,7 +51,8 @@ void PanelButton::paintEvent(QPaintEvent *)
     if (m_face == Face::Raised)
         qDrawShadePanel(&p, rect(), palette(), isDown(), 1);
     p.setPen(palette().color(QPalette::ButtonText));
-    const QRect area = rect().adjusted(kPadX, kPadY, -kPadX, -kPadY).translated(isDown() ? QPoint(1, 1) : QPoint());
+    const QRect area =
+        rect().adjusted(kPadX, kPadY, -kPadX, -kPadY).translated(isDown() ? QPoint(1, 1) : QPoint());
     p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
-
 #include <algorithm>
 
 namespace ui {
@@ -38,7 +37,8 @@ protected:
 
 } // namespace
 
-RecordGridRow::RecordGridRow(RecordGridView *grid, int index, const QString &name) : QObject(grid), m_index(index)
+RecordGridRow::RecordGridRow(RecordGridView *grid, int index, const QString &name)
+    : QObject(grid), m_index(index)
 {
     setObjectName(name);
 }
@@ -114,7 +114,8 @@ bool RecordGridRow::isCategory() const
     return grid()->recordModel()->isCategory(m_index);
 }
 
-RecordGridView::RecordGridView(data::DataSet *dataSet, QList<data::DataSetRecordModel::Row> rows, QWidget *parent)
+RecordGridView::RecordGridView(data::DataSet *dataSet, QList<data::DataSetRecordModel::Row> rows,
+                               QWidget *parent)
     : QTableView(parent)
 {
     QStringList names;
@@ -194,7 +195,8 @@ void RecordGridView::layoutColumns()
     for (int c = 2; c < columns; c += 2) {
         int widest = 0;
         for (int r = 0; r < m_model->rowCount(); ++r)
-            widest = std::max(widest, fontMetrics().horizontalAdvance(m_model->data(m_model->index(r, c)).toString()));
+            widest = std::max(
+                widest, fontMetrics().horizontalAdvance(m_model->data(m_model->index(r, c)).toString()));
         setColumnWidth(c, widest + 12);
         used += widest + 12;
     }
@@ -233,7 +235,8 @@ QRect RecordGridView::buttonRect(const QString &rowName, int item, int part) con
     if (!detail::GridDelegate::showsButtons(editor, index))
         return QRect();
     using Part = detail::GridDelegate::Part;
-    const Part p = editor->kind() == EditorItem::Kind::Spin ? (part == 0 ? Part::Up : Part::Down) : Part::Button;
+    const Part p =
+        editor->kind() == EditorItem::Kind::Spin ? (part == 0 ? Part::Up : Part::Down) : Part::Button;
     return detail::GridDelegate::partRect(editor->kind(), visualRect(index), p);
 }
 
@@ -241,13 +244,13 @@ void RecordGridView::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     const QModelIndex pressed = indexAt(pos);
-    const bool button = pressed.isValid()
-                        && m_delegate->partAt(pressed, visualRect(pressed), pos) != detail::GridDelegate::Part::None;
+    const bool button = pressed.isValid() && m_delegate->partAt(pressed, visualRect(pressed), pos) !=
+                                                 detail::GridDelegate::Part::None;
     QTableView::mousePressEvent(event);
     // An editable value opens its editor on the first click; a list drops down at once.
     const QModelIndex index = indexAt(pos);
-    if (event->button() == Qt::LeftButton && !button && index.isValid() && index == pressed
-        && index.flags().testFlag(Qt::ItemIsEditable) && state() != QAbstractItemView::EditingState) {
+    if (event->button() == Qt::LeftButton && !button && index.isValid() && index == pressed &&
+        index.flags().testFlag(Qt::ItemIsEditable) && state() != QAbstractItemView::EditingState) {
         const EditorItem *item = editorOf(index);
         if (item && item->kind() == EditorItem::Kind::List)
             m_delegate->dropDownNextList();
@@ -260,8 +263,8 @@ void RecordGridView::keyPressEvent(QKeyEvent *event)
     const QModelIndex current = currentIndex();
     const EditorItem *item = editorOf(current);
     const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
-    if (arrow && item && item->kind() == EditorItem::Kind::Spin && state() != QAbstractItemView::EditingState
-        && current.flags().testFlag(Qt::ItemIsEditable)) {
+    if (arrow && item && item->kind() == EditorItem::Kind::Spin &&
+        state() != QAbstractItemView::EditingState && current.flags().testFlag(Qt::ItemIsEditable)) {
         // On a spin the arrows are its buttons; the focus stays on the row.
         item->stepBy(event->key() == Qt::Key_Up ? 1 : -1, current.data(Qt::EditRole).toDouble());
         event->accept();

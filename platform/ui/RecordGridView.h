@@ -5,7 +5,6 @@
 
 #include <QPointer>
 #include <QTableView>
-
 #include <optional>
 
 namespace ui {
@@ -68,7 +67,8 @@ public:
 
     // Rows are named by Row::name. Throws zd::Exception when an item names a field that the
     // dataset does not have.
-    RecordGridView(data::DataSet *dataSet, QList<data::DataSetRecordModel::Row> rows, QWidget *parent = nullptr);
+    RecordGridView(data::DataSet *dataSet, QList<data::DataSetRecordModel::Row> rows,
+                   QWidget *parent = nullptr);
 
     data::DataSetRecordModel *recordModel() const { return m_model; }
     data::DataSet *dataSet() const { return m_model->dataSet(); }

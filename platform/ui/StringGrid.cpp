@@ -116,7 +116,8 @@ protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
         painter->save();
-        painter->fillRect(rect, m_grid->headerColor().isValid() ? QBrush(m_grid->headerColor()) : palette().button());
+        painter->fillRect(rect, m_grid->headerColor().isValid() ? QBrush(m_grid->headerColor())
+                                                                : palette().button());
         painter->setPen(palette().mid().color());
         painter->drawRect(rect.adjusted(0, 0, -1, -1));
         painter->setPen(palette().buttonText().color());

@@ -15,8 +15,7 @@ class WindowMessageEvent : public QEvent
 public:
     WindowMessageEvent(int msg, qintptr wParam, qintptr lParam)
         : QEvent(eventType()), message(msg), wParam(wParam), lParam(lParam)
-    {
-    }
+    {}
     static QEvent::Type eventType();
 
     const int message;
@@ -32,7 +31,8 @@ bool sendMessage(QObject *target, int msg, qintptr wParam = 0, qintptr lParam = 
 // For receivers: the message carried by `e`, or nullptr when `e` is something else.
 inline const WindowMessageEvent *asWindowMessage(const QEvent *e)
 {
-    return e->type() == WindowMessageEvent::eventType() ? static_cast<const WindowMessageEvent *>(e) : nullptr;
+    return e->type() == WindowMessageEvent::eventType() ? static_cast<const WindowMessageEvent *>(e)
+                                                        : nullptr;
 }
 
 } // namespace ui

@@ -8,15 +8,13 @@
 #include "platform/sys/SystemError.h"
 
 #include <QCryptographicHash>
-
+#include <memory>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <memory>
 
 namespace zd::testpki {
 
@@ -47,16 +45,14 @@ void check(int result, const char *what)
         failed(what);
 }
 
-template <typename T>
-T *checked(T *pointer, const char *what)
+template<typename T> T *checked(T *pointer, const char *what)
 {
     if (!pointer)
         failed(what);
     return pointer;
 }
 
-template <typename T, typename I>
-QByteArray der(const T *object, I i2d)
+template<typename T, typename I> QByteArray der(const T *object, I i2d)
 {
     QByteArray bytes = toDer(object, i2d);
     if (bytes.isEmpty())
@@ -149,8 +145,8 @@ void addExtension(X509 *x509, const QString &oid, const QByteArray &value, bool 
 QByteArray keyIdentifier(X509 *x509)
 {
     const ASN1_BIT_STRING *bits = X509_get0_pubkey_bitstr(x509);
-    return QCryptographicHash::hash(
-        QByteArrayView(ASN1_STRING_get0_data(bits), ASN1_STRING_length(bits)), QCryptographicHash::Sha1);
+    return QCryptographicHash::hash(QByteArrayView(ASN1_STRING_get0_data(bits), ASN1_STRING_length(bits)),
+                                    QCryptographicHash::Sha1);
 }
 
 OctetPtr octets(const QByteArray &bytes)
@@ -181,18 +177,21 @@ Issued build(const CertSpec &spec, X509 *issuerCertificate, EVP_PKEY *issuerKey)
     for (const NameEntry &entry : spec.subject) {
         const QByteArray bytes = stringBytes(entry.value, entry.type);
         check(X509_NAME_add_entry_by_OBJ(name.get(), object(entry.oid).get(), asn1Type(entry.type),
-                                         reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()),
-                                         -1, 0),
+                                         reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                         int(bytes.size()), -1, 0),
               "name entry");
     }
     check(X509_set_subject_name(x509.get(), name.get()), "subject");
-    check(X509_set_issuer_name(x509.get(), issuerCertificate ? X509_get_subject_name(issuerCertificate) : name.get()),
+    check(X509_set_issuer_name(x509.get(),
+                               issuerCertificate ? X509_get_subject_name(issuerCertificate) : name.get()),
           "issuer");
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    check(X509_set1_notBefore(x509.get(), asn1Time(spec.notBefore.isValid() ? spec.notBefore : now.addDays(-1)).get()),
+    check(X509_set1_notBefore(x509.get(),
+                              asn1Time(spec.notBefore.isValid() ? spec.notBefore : now.addDays(-1)).get()),
           "validity");
-    check(X509_set1_notAfter(x509.get(), asn1Time(spec.notAfter.isValid() ? spec.notAfter : now.addYears(2)).get()),
+    check(X509_set1_notAfter(x509.get(),
+                             asn1Time(spec.notAfter.isValid() ? spec.notAfter : now.addYears(2)).get()),
           "validity");
     check(X509_set_pubkey(x509.get(), key.get()), "public key");
 
@@ -202,7 +201,8 @@ Issued build(const CertSpec &spec, X509 *issuerCertificate, EVP_PKEY *issuerKey)
         basic->pathlen = checked(ASN1_INTEGER_new(), "path length");
         ASN1_INTEGER_set(basic->pathlen, spec.pathLength);
     }
-    check(X509_add1_ext_i2d(x509.get(), NID_basic_constraints, basic.get(), 1, X509V3_ADD_DEFAULT), "basic constraints");
+    check(X509_add1_ext_i2d(x509.get(), NID_basic_constraints, basic.get(), 1, X509V3_ADD_DEFAULT),
+          "basic constraints");
 
     using BitsPtr = std::unique_ptr<ASN1_BIT_STRING, Deleter<ASN1_BIT_STRING_free>>;
     const BitsPtr usage(checked(ASN1_BIT_STRING_new(), "key usage"));
@@ -214,8 +214,8 @@ Issued build(const CertSpec &spec, X509 *issuerCertificate, EVP_PKEY *issuerKey)
         ASN1_BIT_STRING_set_bit(usage.get(), 1, 1); // non-repudiation
     }
     check(X509_add1_ext_i2d(x509.get(), NID_key_usage, usage.get(), 1, X509V3_ADD_DEFAULT), "key usage");
-    check(X509_add1_ext_i2d(x509.get(), NID_subject_key_identifier, octets(keyIdentifier(x509.get())).get(), 0,
-                            X509V3_ADD_DEFAULT),
+    check(X509_add1_ext_i2d(x509.get(), NID_subject_key_identifier, octets(keyIdentifier(x509.get())).get(),
+                            0, X509V3_ADD_DEFAULT),
           "subject key id");
     check(X509_add1_ext_i2d(x509.get(), NID_authority_key_identifier,
                             authorityKeyId(issuerCertificate ? issuerCertificate : x509.get()).get(), 0,
@@ -298,8 +298,8 @@ QByteArray makeCrl(const Issued &issuer, const std::vector<Revoked> &revoked, co
         }
         check(X509_CRL_add0_revoked(crl.get(), item.release()), "entry");
     }
-    check(X509_CRL_add1_ext_i2d(crl.get(), NID_authority_key_identifier, authorityKeyId(issuerCertificate.get()).get(),
-                                0, X509V3_ADD_DEFAULT),
+    check(X509_CRL_add1_ext_i2d(crl.get(), NID_authority_key_identifier,
+                                authorityKeyId(issuerCertificate.get()).get(), 0, X509V3_ADD_DEFAULT),
           "authority key id");
     check(X509_CRL_sort(crl.get()), "sorting");
     check(X509_CRL_sign(crl.get(), issuerKey.get(), EVP_sha256()), "signature");
@@ -337,8 +337,9 @@ DemoPki makeDemoPki()
                       {QStringLiteral("2.5.4.41"), QStringLiteral("Иван Иванович"), StringType::Bmp},
                       {QStringLiteral("2.5.4.3"), QStringLiteral("Иванов Иван Иванович"), StringType::Bmp}};
     trader.serial = QByteArray::fromHex("0080AB");
-    trader.stringExtensions = {{QStringLiteral("1.3.6.1.4.1.12656.104.3"), QStringLiteral("190000001"), StringType::Utf8},
-                               {QStringLiteral("1.3.6.1.4.1.12656.5.3"), QStringLiteral("МР1234567"), StringType::Bmp}};
+    trader.stringExtensions = {
+        {QStringLiteral("1.3.6.1.4.1.12656.104.3"), QStringLiteral("190000001"), StringType::Utf8},
+        {QStringLiteral("1.3.6.1.4.1.12656.5.3"), QStringLiteral("МР1234567"), StringType::Bmp}};
     trader.rawExtensions = {{QStringLiteral("1.3.6.1.4.1.12156.3"), QByteArray::fromHex("0403010203")}};
     pki.trader = issue(pki.intermediate, trader);
 
@@ -348,8 +349,10 @@ DemoPki makeDemoPki()
         spec.serial = serial;
         return spec;
     };
-    pki.traderPin = issue(pki.intermediate, variant(QStringLiteral("Петров Пётр Петрович"), QByteArray::fromHex("03")));
-    pki.traderStore = issue(pki.intermediate, variant(QStringLiteral("Сидоров Сидор"), QByteArray::fromHex("04")));
+    pki.traderPin =
+        issue(pki.intermediate, variant(QStringLiteral("Петров Пётр Петрович"), QByteArray::fromHex("03")));
+    pki.traderStore =
+        issue(pki.intermediate, variant(QStringLiteral("Сидоров Сидор"), QByteArray::fromHex("04")));
     CertSpec exchange = variant(QStringLiteral("Кузнецова Анна"), QByteArray::fromHex("05"));
     exchange.keyType = KeyType::Rsa2048;
     pki.traderExchange = issue(pki.intermediate, exchange);
@@ -357,9 +360,11 @@ DemoPki makeDemoPki()
     expired.notBefore = now.addYears(-3);
     expired.notAfter = now.addYears(-1);
     pki.traderExpired = issue(pki.intermediate, expired);
-    pki.traderRevoked = issue(pki.intermediate, variant(QStringLiteral("Отозванный Участник"), QByteArray::fromHex("07")));
+    pki.traderRevoked =
+        issue(pki.intermediate, variant(QStringLiteral("Отозванный Участник"), QByteArray::fromHex("07")));
 
-    pki.rootCrl = makeCrl(pki.root, {{QByteArray::fromHex("7F"), now.addDays(-30), 2}}, now.addDays(-1), now.addDays(30));
+    pki.rootCrl = makeCrl(pki.root, {{QByteArray::fromHex("7F"), now.addDays(-30), 2}}, now.addDays(-1),
+                          now.addDays(30));
     pki.intermediateCrl = makeCrl(pki.intermediate,
                                   {{QByteArray::fromHex("07"), now.addDays(-2), 1},
                                    {QByteArray::fromHex("0A"), now.addDays(-3), 8},
@@ -376,7 +381,8 @@ void installAuthority(const DemoPki &pki)
     require(crypto::addCertificateToStore(QStringLiteral("CA"), pki.intermediate.certificate),
             "adding the intermediate");
     require(crypto::addCrlFile(QStringLiteral("root.crl"), pki.rootCrl), "adding a revocation list");
-    require(crypto::addCrlFile(QStringLiteral("intermediate.crl"), pki.intermediateCrl), "adding a revocation list");
+    require(crypto::addCrlFile(QStringLiteral("intermediate.crl"), pki.intermediateCrl),
+            "adding a revocation list");
 }
 
 void installProvidersAndTrader(const DemoPki &pki)
@@ -406,8 +412,8 @@ void installDemoPki(const DemoPki &pki)
     installContainer(QStringLiteral("trader-revoked"), pki.traderRevoked, crypto::AT_SIGNATURE, {}, true);
     require(crypto::createKeyContainer(DemoPki::kProvider, QStringLiteral("empty")), "creating a container");
 
-    const crypto::KeyProvInfo storeKey{QStringLiteral("\\\\.\\") + DemoPki::kProvider.toUpper()
-                                           + QStringLiteral("\\TRADER-STORE"),
+    const crypto::KeyProvInfo storeKey{QStringLiteral("\\\\.\\") + DemoPki::kProvider.toUpper() +
+                                           QStringLiteral("\\TRADER-STORE"),
                                        DemoPki::kProvider, DemoPki::kProviderType, 0, crypto::AT_SIGNATURE};
     require(crypto::addCertificateToStore(QStringLiteral("MY"), pki.traderStore.certificate, &storeKey),
             "adding a personal certificate");

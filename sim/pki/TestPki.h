@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -13,7 +12,12 @@
 // throw zd::Exception.
 namespace zd::testpki {
 
-enum class StringType { Utf8, Bmp, Printable };
+enum class StringType
+{
+    Utf8,
+    Bmp,
+    Printable
+};
 
 struct NameEntry
 {
@@ -37,14 +41,18 @@ struct RawExtension
     QByteArray value;
 };
 
-enum class KeyType { EcP256, Rsa2048 };
+enum class KeyType
+{
+    EcP256,
+    Rsa2048
+};
 
 struct CertSpec
 {
     std::vector<NameEntry> subject;
     QByteArray serial = QByteArray(1, '\x01'); // DER INTEGER contents: {0x00, 0x80, 0xAB} is 0x80AB
-    QDateTime notBefore;                        // UTC; default: a day ago
-    QDateTime notAfter;                         // UTC; default: in two years
+    QDateTime notBefore;                       // UTC; default: a day ago
+    QDateTime notAfter;                        // UTC; default: in two years
     bool ca = false;
     int pathLength = -1; // CA only; -1: no limit
     std::vector<StringExtension> stringExtensions;
@@ -63,8 +71,8 @@ Issued issue(const Issued &issuer, const CertSpec &spec);
 
 struct Revoked
 {
-    QByteArray serial; // DER INTEGER contents
-    QDateTime when;    // UTC
+    QByteArray serial;         // DER INTEGER contents
+    QDateTime when;            // UTC
     std::optional<int> reason; // the reason-code extension, when given
 };
 
@@ -85,18 +93,18 @@ struct DemoPki
     static inline const QString kProvider = QStringLiteral("Zerno Test CSP");
     static inline const QString kPin = QStringLiteral("1234");
 
-    Issued root;         // "ROOT"; self-signed
-    Issued intermediate; // "CA"; issued by the root
-    Issued trader;       // container "trader" (signature key and certificate, no PIN); serial 0x80AB
-    Issued traderPin;    // container "trader-pin": the same with the PIN kPin
-    Issued traderStore;  // container "trader-store": key only; the certificate is in "MY", its
-                         // key-provider property naming the container in upper case
-    Issued traderExchange; // container "trader-exchange": an RSA exchange key and its certificate
-    Issued traderExpired;  // container "trader-expired": a certificate that expired a year ago
-    Issued traderRevoked;  // container "trader-revoked": revoked in intermediateCrl (key compromise)
-    QByteArray rootCrl;          // with NextUpdate
-    QByteArray intermediateCrl;  // without NextUpdate; also lists serial 0x0A with reason 8 and
-                                 // serial 0x0B without a reason
+    Issued root;                // "ROOT"; self-signed
+    Issued intermediate;        // "CA"; issued by the root
+    Issued trader;              // container "trader" (signature key and certificate, no PIN); serial 0x80AB
+    Issued traderPin;           // container "trader-pin": the same with the PIN kPin
+    Issued traderStore;         // container "trader-store": key only; the certificate is in "MY", its
+                                // key-provider property naming the container in upper case
+    Issued traderExchange;      // container "trader-exchange": an RSA exchange key and its certificate
+    Issued traderExpired;       // container "trader-expired": a certificate that expired a year ago
+    Issued traderRevoked;       // container "trader-revoked": revoked in intermediateCrl (key compromise)
+    QByteArray rootCrl;         // with NextUpdate
+    QByteArray intermediateCrl; // without NextUpdate; also lists serial 0x0A with reason 8 and
+                                // serial 0x0B without a reason
     // Container "empty" holds no key.
 };
 

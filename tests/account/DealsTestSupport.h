@@ -26,8 +26,8 @@ public:
         ru.longTimeFormat = QStringLiteral("H:mm:ss");
         m_formats = zd::setRegionalFormats(ru);
         m_currencies = CurrencyList;
-        CurrencyList = {"000", "Валюта сделки", "2", "0", "933", "BYN", "2", "1", "643", "RUB", "2", "0",
-                        "040", "ATS", "0", "0"};
+        CurrencyList = {"000", "Валюта сделки", "2", "0", "933", "BYN", "2", "1",
+                        "643", "RUB",           "2", "0", "040", "ATS", "0", "0"};
     }
     ~PinnedFormats()
     {

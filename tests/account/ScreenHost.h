@@ -1,8 +1,8 @@
 #pragma once
 
-#include "client/polevod/PolevodIntf.h"
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDScreenContext.h"
+#include "client/polevod/PolevodIntf.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessages.h"
 #include "sim/TradingServerSim.h"

@@ -12,24 +12,33 @@ namespace {
 QString depositRow(const QString &firm, const QString &client, int firmId, int clientId, const QString &state,
                    const QString &total)
 {
-    return QStringList{firm, client, QString::number(firmId), QString::number(clientId), QStringLiteral("BYN"),
-                       QStringLiteral("1000,00"), QStringLiteral("800,00"), QStringLiteral("200,00"), state, total}
+    return QStringList{firm,
+                       client,
+                       QString::number(firmId),
+                       QString::number(clientId),
+                       QStringLiteral("BYN"),
+                       QStringLiteral("1000,00"),
+                       QStringLiteral("800,00"),
+                       QStringLiteral("200,00"),
+                       state,
+                       total}
         .join(u'\t');
 }
 
 TEST(DepositList, ReadsThePageAndItsTotal)
 {
     const TFirmDepositPage page =
-        ReadFirmsDeposit(depositRow(QStringLiteral("ООО «Колос»"), QStringLiteral("Собственные средства"), 12, 1200,
-                                    QStringLiteral("1"), QStringLiteral("74")) +
+        ReadFirmsDeposit(depositRow(QStringLiteral("ООО «Колос»"), QStringLiteral("Собственные средства"), 12,
+                                    1200, QStringLiteral("1"), QStringLiteral("74")) +
                          u'\n' +
                          depositRow(QStringLiteral("ОАО «Нива»"), QStringLiteral("СПК «Рассвет»"), 13, 1301,
                                     QStringLiteral("x"), QStringLiteral("74")));
     ASSERT_EQ(page.Records.size(), 2u);
-    EXPECT_EQ(page.Records[0], (TFirmDepositRecord{QStringLiteral("12"), QStringLiteral("ООО «Колос»"),
-                                                   QStringLiteral("1200"), QStringLiteral("Собственные средства"),
-                                                   QStringLiteral("BYN"), QStringLiteral("1000,00"),
-                                                   QStringLiteral("800,00"), QStringLiteral("200,00"), 1}));
+    EXPECT_EQ(page.Records[0],
+              (TFirmDepositRecord{QStringLiteral("12"), QStringLiteral("ООО «Колос»"), QStringLiteral("1200"),
+                                  QStringLiteral("Собственные средства"), QStringLiteral("BYN"),
+                                  QStringLiteral("1000,00"), QStringLiteral("800,00"),
+                                  QStringLiteral("200,00"), 1}));
     EXPECT_EQ(page.Records[1].State, 0) << "a state that is no number reads as 0";
     EXPECT_EQ(page.Total, QStringLiteral("74"));
 
@@ -56,9 +65,12 @@ TEST(DepositList, ControlMarksAndButtonsFollowTheSessionFlagAndTheState)
     const Case cases[] = {
         {0, 0, QStringLiteral("-"), false, std::nullopt, QStringLiteral("Включить контроль всем")},
         {0, 1, QStringLiteral("-"), false, std::nullopt, QStringLiteral("Включить контроль всем")},
-        {1, 0, QStringLiteral("+"), true, QStringLiteral("Отключить контроль"), QStringLiteral("Отключить контроль всем")},
-        {1, 1, QStringLiteral("-"), true, QStringLiteral("Включить контроль"), QStringLiteral("Отключить контроль всем")},
-        {1, 2, QStringLiteral("+"), true, QStringLiteral("Отключить контроль"), QStringLiteral("Отключить контроль всем")},
+        {1, 0, QStringLiteral("+"), true, QStringLiteral("Отключить контроль"),
+         QStringLiteral("Отключить контроль всем")},
+        {1, 1, QStringLiteral("-"), true, QStringLiteral("Включить контроль"),
+         QStringLiteral("Отключить контроль всем")},
+        {1, 2, QStringLiteral("+"), true, QStringLiteral("Отключить контроль"),
+         QStringLiteral("Отключить контроль всем")},
         {1, -1, QString(), false, std::nullopt, QStringLiteral("Отключить контроль всем")},
     };
     for (const Case &c : cases) {
@@ -154,7 +166,8 @@ TEST(MessageText, LineBreaksBecomeBlanksAndTheTextIsCutTo400)
     EXPECT_EQ(sent.size(), 400);
     EXPECT_EQ(sent, QString(250, u'ж') + u' ' + QString(149, u'з'));
     // Never half a character.
-    const QString emoji = QString(399, u'а') + QString::fromUtf8("\xF0\x9F\x8C\xBE") + QStringLiteral("конец");
+    const QString emoji =
+        QString(399, u'а') + QString::fromUtf8("\xF0\x9F\x8C\xBE") + QStringLiteral("конец");
     EXPECT_EQ(PrepareMessageText(emoji), QString(399, u'а'));
     EXPECT_EQ(PrepareMessageText(QString()), QString());
 }
@@ -171,8 +184,8 @@ TEST(MessageRules, RecipientsLayoutsAndSortOrder)
         bool traders, send, templates;
     };
     for (const Case c : {Case{3, true, true, true}, Case{4, true, true, true}, Case{10, true, true, false},
-                         Case{5, false, true, false}, Case{6, false, true, false}, Case{1, false, false, false},
-                         Case{0, false, false, false}}) {
+                         Case{5, false, true, false}, Case{6, false, true, false},
+                         Case{1, false, false, false}, Case{0, false, false, false}}) {
         EXPECT_EQ(MessageLayoutOfRole(c.role).TradersShown, c.traders) << c.role;
         EXPECT_EQ(MessageLayoutOfRole(c.role).SendEnabled, c.send) << c.role;
         EXPECT_EQ(RoleHasTemplates(c.role), c.templates) << c.role;
@@ -193,8 +206,8 @@ const QString kTraders = QStringLiteral("205\tСидоренко П. Н.\tОАО
 
 QString messageRow(int id, int from, int to, const QString &text)
 {
-    return QStringList{QString::number(id), QString::number(from), QString::number(to), QStringLiteral("10:00:00"),
-                       text}
+    return QStringList{QString::number(id), QString::number(from), QString::number(to),
+                       QStringLiteral("10:00:00"), text}
         .join(u'\t');
 }
 
@@ -279,8 +292,9 @@ TEST(MessageBook, EmptyMessagesAndBlankRowsNeverStopTheReading)
     EXPECT_EQ(book.FLastMessageID, 13u);
 
     // A row without its recipient and text is malformed and fails the reading.
-    EXPECT_THROW(book.ParseMessages(soap::TextTable(QStringLiteral("14\t205\n15\t205\t-1\t10:00:00\tx")), false),
-                 zd::Exception);
+    EXPECT_THROW(
+        book.ParseMessages(soap::TextTable(QStringLiteral("14\t205\n15\t205\t-1\t10:00:00\tx")), false),
+        zd::Exception);
 }
 
 } // namespace

@@ -86,7 +86,10 @@ protected:
     // Waits until the screen shows the answer to its latest list request (the first list chooses
     // a unit, and choosing it asks again). A worker idle between two runs is not enough: the
     // screen's next request may still wait for it.
-    void settle() { ASSERT_TRUE(zdtest::waitUntil([&] { return answered(); })); }
+    void settle()
+    {
+        ASSERT_TRUE(zdtest::waitUntil([&] { return answered(); }));
+    }
     // The last count request on the wire carries the parameters the screen asks with now, and
     // the worker is done with it: it reports running before it sends and stops only after it has
     // delivered. The wire is read first, so a run seen there has already reported running.
@@ -136,9 +139,9 @@ TEST_F(DealsScreen, ListCountTotalsAndUnitsFollowTheCurrencyAndTheUnit)
     EXPECT_EQ(frame->GridDeals->model()->rowCount(), 7);
     // The first currency item: the sum in BYN.
     EXPECT_EQ(frame->cbCurrencyDeals->currentText(), QStringLiteral("Валюта сделки"));
-    EXPECT_TRUE(frame->ceSumDeal->text().endsWith(QStringLiteral(" BYN"))) << frame->ceSumDeal->text().toStdString();
-    EXPECT_EQ(frame->ceSumDeal->text(),
-              DealsSumText(frame->FDealsDataModule->FSumDeal, true, QString()));
+    EXPECT_TRUE(frame->ceSumDeal->text().endsWith(QStringLiteral(" BYN")))
+        << frame->ceSumDeal->text().toStdString();
+    EXPECT_EQ(frame->ceSumDeal->text(), DealsSumText(frame->FDealsDataModule->FSumDeal, true, QString()));
     // Both units listed, the first one chosen and used for the volume.
     QStringList units;
     for (int i = 0; i < frame->lcbUnitDeals->count(); ++i)
@@ -153,7 +156,8 @@ TEST_F(DealsScreen, ListCountTotalsAndUnitsFollowTheCurrencyAndTheUnit)
     choose(frame->cbCurrencyDeals, QStringLiteral("ATS"));
     waitForList(before);
     EXPECT_EQ(lastCount().param(QStringLiteral("p_Code_Val_Out")).s, QStringLiteral("040"));
-    EXPECT_TRUE(frame->ceSumDeal->text().endsWith(QStringLiteral(" ATS"))) << frame->ceSumDeal->text().toStdString();
+    EXPECT_TRUE(frame->ceSumDeal->text().endsWith(QStringLiteral(" ATS")))
+        << frame->ceSumDeal->text().toStdString();
 
     // Another unit: the volume in kilograms.
     before = listRequests();
@@ -166,7 +170,8 @@ TEST_F(DealsScreen, ListCountTotalsAndUnitsFollowTheCurrencyAndTheUnit)
     before = listRequests();
     choose(frame->cbDealFilter, QStringLiteral("За государственные средства"));
     waitForList(before);
-    EXPECT_EQ(server.requests(QStringLiteral("GetDealsListNew")).back().param(QStringLiteral("p_Own_Sign")).i, 2);
+    EXPECT_EQ(server.requests(QStringLiteral("GetDealsListNew")).back().param(QStringLiteral("p_Own_Sign")).i,
+              2);
     EXPECT_EQ(frame->pCountDeal->text(), QStringLiteral("2"));
 
     // Clearing empties the list and shows zeros.
@@ -188,13 +193,18 @@ TEST_F(DealsScreen, FiltersGiveTheRequestType)
     // The groups after the filter group sit 5 pixels apart.
     EXPECT_EQ(frame->gbCurrencyDeals->x(), frame->gbDealsFilter->geometry().right() + 1 + 5);
     EXPECT_EQ(frame->gbUnitDeals->x(), frame->gbCurrencyDeals->geometry().right() + 1 + 5);
-    EXPECT_EQ(frame->gbDealsFilter->width(), frame->cbDealFilterAnalog->x() + frame->cbDealFilterAnalog->width() + 5);
+    EXPECT_EQ(frame->gbDealsFilter->width(),
+              frame->cbDealFilterAnalog->x() + frame->cbDealFilterAnalog->width() + 5);
 
     choose(frame->cbDealFilterAnalog, QStringLiteral("Изменен товар"));
     choose(frame->cbDealFilter, QStringLiteral("Свои"));
     ASSERT_TRUE(zdtest::waitUntil([&] {
-        return server.requests(QStringLiteral("GetDealsListNew")).back().param(QStringLiteral("p_Own_Sign")).i == 21 &&
-               frame->FDealsDataModule->FDealsIsRunning == 0 && frame->pCountDeal->text() == QLatin1String("1");
+        return server.requests(QStringLiteral("GetDealsListNew"))
+                       .back()
+                       .param(QStringLiteral("p_Own_Sign"))
+                       .i == 21 &&
+               frame->FDealsDataModule->FDealsIsRunning == 0 &&
+               frame->pCountDeal->text() == QLatin1String("1");
     }));
     owner.reset();
 
@@ -209,11 +219,13 @@ TEST_F(DealsScreen, FiltersGiveTheRequestType)
         items << frame->cbDealFilter->itemText(i);
     EXPECT_EQ(items, (QStringList{"Свои", "Свои за государственные средства"}));
     EXPECT_EQ(frame->cbDealFilter->currentText(), QStringLiteral("Свои"));
-    EXPECT_EQ(server.requests(QStringLiteral("GetDealsListNew")).back().param(QStringLiteral("p_Own_Sign")).i, 1);
+    EXPECT_EQ(server.requests(QStringLiteral("GetDealsListNew")).back().param(QStringLiteral("p_Own_Sign")).i,
+              1);
     const size_t before = listRequests();
     choose(frame->cbDealFilter, QStringLiteral("Свои за государственные средства"));
     waitForList(before);
-    EXPECT_EQ(server.requests(QStringLiteral("GetDealsListNew")).back().param(QStringLiteral("p_Own_Sign")).i, 4);
+    EXPECT_EQ(server.requests(QStringLiteral("GetDealsListNew")).back().param(QStringLiteral("p_Own_Sign")).i,
+              4);
 }
 
 TEST_F(DealsScreen, RefreshWaitsWhileTheUnitListIsOpen)
@@ -251,7 +263,8 @@ TEST_F(DealsScreen, CardOpensClosesAndFollowsTheFocusOnlyWhileOpen)
     QTest::mouseClick(frame->btnDealInfo, Qt::LeftButton);
     ASSERT_TRUE(frame->CardOpen());
     EXPECT_FALSE(frame->pMain3ClientInfo->isHidden());
-    ASSERT_TRUE(zdtest::waitUntil([&] { return frame->lblRegNumber->text() != QStringLiteral("[рег.номер]"); }));
+    ASSERT_TRUE(
+        zdtest::waitUntil([&] { return frame->lblRegNumber->text() != QStringLiteral("[рег.номер]"); }));
     EXPECT_EQ(frame->lblRegNumber->text(), deals().fieldByName(QStringLiteral("RegNumber")).asString());
     EXPECT_EQ(frame->FDealsDataModule->cdsDealInfo.fieldByName(QStringLiteral("NumDeal")).asInteger(), 5002);
     // The card takes 65 % of the list's panel.
@@ -262,7 +275,8 @@ TEST_F(DealsScreen, CardOpensClosesAndFollowsTheFocusOnlyWhileOpen)
     // The focus moves: the card follows.
     frame->GridDeals->moveFocus(2);
     ASSERT_TRUE(zdtest::waitUntil([&] {
-        return frame->FDealsDataModule->cdsDealInfo.fieldByName(QStringLiteral("NumDeal")).asInteger() == 5004;
+        return frame->FDealsDataModule->cdsDealInfo.fieldByName(QStringLiteral("NumDeal")).asInteger() ==
+               5004;
     }));
     EXPECT_EQ(frame->FDealsDataModule->cdsCombinedDeals.recordCount(), 2);
     EXPECT_EQ(frame->GridCombinedDeals->model()->rowCount(), 2);
@@ -274,7 +288,8 @@ TEST_F(DealsScreen, CardOpensClosesAndFollowsTheFocusOnlyWhileOpen)
     const size_t asked = server.requests(QStringLiteral("GetDealInfo")).size();
     frame->GridDealsDBTableView1CellDblClick();
     EXPECT_TRUE(frame->CardOpen());
-    ASSERT_TRUE(zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDealInfo")).size() == asked + 1; }));
+    ASSERT_TRUE(zdtest::waitUntil(
+        [&] { return server.requests(QStringLiteral("GetDealInfo")).size() == asked + 1; }));
 }
 
 TEST_F(DealsScreen, OwnDealsStandOutAndSessionTypeSevenShowsNoSort)
@@ -284,7 +299,8 @@ TEST_F(DealsScreen, OwnDealsStandOutAndSessionTypeSevenShowsNoSort)
     const data::DataSetModel *model = frame->GridDeals->dataModel();
     const int name = frame->GridDeals->column(QStringLiteral("GridDealsDBTableView1NameGood"))->index();
     for (int row = 0; row < deals().recordCount(); ++row) {
-        const std::int32_t buyer = deals().valueAt(row, deals().fieldIndex(QStringLiteral("IdTraderBuy"))).toInt();
+        const std::int32_t buyer =
+            deals().valueAt(row, deals().fieldIndex(QStringLiteral("IdTraderBuy"))).toInt();
         const bool focused = row == frame->GridDeals->currentRow();
         const QModelIndex cell = model->index(row, name);
         SCOPED_TRACE(row);
@@ -302,7 +318,8 @@ TEST_F(DealsScreen, OwnDealsStandOutAndSessionTypeSevenShowsNoSort)
         EXPECT_EQ(cell.data(Qt::FontRole).value<QFont>().bold(), focused || buyer == 101);
     }
     EXPECT_FALSE(frame->GridDeals->column(QStringLiteral("GridDealsDBTableView1Sort"))->isVisible());
-    EXPECT_FALSE(frame->GridCombinedDeals->column(QStringLiteral("GridCombinedDealsDBTableView1Sort"))->isVisible());
+    EXPECT_FALSE(
+        frame->GridCombinedDeals->column(QStringLiteral("GridCombinedDealsDBTableView1Sort"))->isVisible());
     EXPECT_FALSE(frame->GridDealsInfo->row(QStringLiteral("GridDealsInfoSort"))->isVisible());
     EXPECT_FALSE(frame->GridDeals->column(QStringLiteral("GridDealsDBTableView1IdDeal"))->isVisible());
     EXPECT_EQ(frame->GridDeals->column(QStringLiteral("GridDealsDBTableView1PriceReal"))->caption(),
@@ -315,7 +332,8 @@ TEST_F(DealsScreen, FailuresGoWhereTheirKindSays)
     const auto card = [&] {
         const int before = int(boxes.shown.size() + connectionErrors.size());
         frame->FDealsDataModule->UpdateDealInfo();
-        ASSERT_TRUE(zdtest::waitUntil([&] { return int(boxes.shown.size() + connectionErrors.size()) > before; }));
+        ASSERT_TRUE(
+            zdtest::waitUntil([&] { return int(boxes.shown.size() + connectionErrors.size()) > before; }));
     };
     MessageCounter stops(owner.get(), WM_ERROR_STOP);
 
@@ -356,7 +374,8 @@ TEST_F(DealsScreen, ReportButtonAsksTwiceAndWritesTheChosenDeals)
     boxes.answers = {ui::Answer::Yes, ui::Answer::Yes};
     QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);
     ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Сформировать информацию по всем совершенным биржевым сделкам?"));
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("Сформировать информацию по всем совершенным биржевым сделкам?"));
     EXPECT_EQ(boxes.shown[1].text, QStringLiteral("Загружать Microsoft Excel?"));
     for (const ui::MessageRequest &r : boxes.shown) {
         EXPECT_EQ(r.caption, QStringLiteral("Сделки"));
@@ -392,9 +411,10 @@ TEST_F(DealsScreen, ReportsTheDesktopCannotOpenAreShownWithTheirFolder)
     const QString folder = GetMyDocumentsFolder() + QStringLiteral("/2024.05.03_8812_Сельхозпродукция");
     QDir(folder).removeRecursively();
     create();
-    const QString notOpened = QStringLiteral("Не удалось открыть сведения о сделке программой для файлов Excel.\n"
-                                             "Сведения сохранены в папке:\n") +
-                              folder;
+    const QString notOpened =
+        QStringLiteral("Не удалось открыть сведения о сделке программой для файлов Excel.\n"
+                       "Сведения сохранены в папке:\n") +
+        folder;
 
     boxes.answers = {ui::Answer::Yes, ui::Answer::Yes};
     QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);

@@ -31,13 +31,23 @@ QString text(const data::DataSet &ds, const char *field)
 TEST_F(DealReaders, DealListRowsByTheKindOfLot)
 {
     TGetDealsDataModuleThread dm;
-    const QString single = dealRow({{0, "17"}, {1, "5"}, {2, "03/12032024-017"}, {3, "250,5"}, {4, "520"},
-                                    {5, "101"}, {6, "310"}, {7, "Пшеница"}, {8, "1001990000"}, {9, "143 275"},
-                                    {10, "т"}, {11, "BYN"}, {12, "0"}, {13, "комб."}, {14, "3"}, {15, "озимая"},
-                                    {16, "3 класс"}, {17, "насыпью"}, {18, "10%"}, {19, "520,00"}, {20, "x"},
-                                    {22, "1"}, {23, "0"}});
-    const QString combined = dealRow({{0, "18"}, {1, "2"}, {5, "abc"}, {7, "Комбинированный лот"}, {12, "1"},
-                                      {13, "5; 2"}, {14, "5"}, {15, "яровая"}, {19, "-"}});
+    const QString single = dealRow({{0, "17"},      {1, "5"},        {2, "03/12032024-017"},
+                                    {3, "250,5"},   {4, "520"},      {5, "101"},
+                                    {6, "310"},     {7, "Пшеница"},  {8, "1001990000"},
+                                    {9, "143 275"}, {10, "т"},       {11, "BYN"},
+                                    {12, "0"},      {13, "комб."},   {14, "3"},
+                                    {15, "озимая"}, {16, "3 класс"}, {17, "насыпью"},
+                                    {18, "10%"},    {19, "520,00"},  {20, "x"},
+                                    {22, "1"},      {23, "0"}});
+    const QString combined = dealRow({{0, "18"},
+                                      {1, "2"},
+                                      {5, "abc"},
+                                      {7, "Комбинированный лот"},
+                                      {12, "1"},
+                                      {13, "5; 2"},
+                                      {14, "5"},
+                                      {15, "яровая"},
+                                      {19, "-"}});
     dm.GetAllDeals(single + u'\n' + combined, table);
 
     data::DataSet &ds = dm.cdsDealsThread;
@@ -79,7 +89,8 @@ TEST_F(DealReaders, DealListEdgesOfTheAnswer)
     // Texts are never cut to their declared sizes.
     const QString longName = QString(500, u'Ж');
     const QString longSort = QString(130, u'С');
-    dm.GetAllDeals(dealRow({{0, "3"}, {7, longName}, {12, "1"}, {13, longSort}, {19, QString(40, u'9')}}), table);
+    dm.GetAllDeals(dealRow({{0, "3"}, {7, longName}, {12, "1"}, {13, longSort}, {19, QString(40, u'9')}}),
+                   table);
     EXPECT_EQ(text(dm.cdsDealsThread, "NameGood"), longName);
     EXPECT_EQ(text(dm.cdsDealsThread, "Sort"), longSort);
     EXPECT_EQ(text(dm.cdsDealsThread, "GoodPrice").size(), 40);
@@ -152,23 +163,25 @@ TEST_F(DealReaders, CardFromTheRecordCompletedByTheGoods)
     dm.GetDealInfo(d);
     data::DataSet &card = dm.cdsDealInfoThread;
     ASSERT_EQ(card.recordCount(), 1);
-    EXPECT_EQ(text(card, "NameGood"), QStringLiteral("Пшеница ") + QString(80, u'Д') + QStringLiteral(" 3 класс насыпью"));
+    EXPECT_EQ(text(card, "NameGood"),
+              QStringLiteral("Пшеница ") + QString(80, u'Д') + QStringLiteral(" 3 класс насыпью"));
     EXPECT_EQ(text(card, "Sort"), QStringLiteral("3"));
     EXPECT_EQ(text(card, "Wood").size(), 80);
 
     // Two goods: 100 t at 500.25 and 60.5 t at 390.10, VAT 20 %.
-    dm.GetCombinedDeals(goodsRow("1", "500,25", "100", "Пшеница") + u'\n' + goodsRow("2", "390,1", "60,5", "Овёс"), 0.5,
-                        111, table);
+    dm.GetCombinedDeals(goodsRow("1", "500,25", "100", "Пшеница") + u'\n' +
+                            goodsRow("2", "390,1", "60,5", "Овёс"),
+                        0.5, 111, table);
     data::DataSet &goods = dm.cdsCombinedDealsThread;
     ASSERT_EQ(goods.recordCount(), 2);
     EXPECT_EQ(goods.recNo(), 1);
     EXPECT_EQ(goods.fieldByName("NumLot").asInteger(), 1);
     EXPECT_EQ(text(goods, "NameGood"), QStringLiteral("Пшеница, озимая, 3 класс, насыпью"));
-    EXPECT_EQ(text(goods, "SumAct"), QStringLiteral("10 005,00"));       // 50 025.00 * 20 %
+    EXPECT_EQ(text(goods, "SumAct"), QStringLiteral("10 005,00")); // 50 025.00 * 20 %
     EXPECT_EQ(text(goods, "CostWithAct"), QStringLiteral("60 030,00"));
     goods.next();
     EXPECT_EQ(goods.fieldByName("NumLot").asInteger(), 2);
-    EXPECT_EQ(text(goods, "SumAct"), QStringLiteral("4 720,21"));        // 23 601.05 * 20 % = 4 720.21
+    EXPECT_EQ(text(goods, "SumAct"), QStringLiteral("4 720,21")); // 23 601.05 * 20 % = 4 720.21
     EXPECT_EQ(text(goods, "CostWithAct"), QStringLiteral("28 321,26"));
     EXPECT_DOUBLE_EQ(card.fieldByName("PriceReal").asFloat(), 73626.05);
     EXPECT_EQ(text(card, "SumAct"), QStringLiteral("14 725,21"));
@@ -252,7 +265,8 @@ TEST(DealRules, FiltersAndRequestTypes)
     other = address;
     other.s_IsAddressDeals = 0;
     EXPECT_EQ(texts(DealFilterItems(other, buyer)), ordinary);
-    EXPECT_EQ(texts(DealAnalogFilterItems()), (QStringList{QStringLiteral("Все=1"), QStringLiteral("Изменен товар=2")}));
+    EXPECT_EQ(texts(DealAnalogFilterItems()),
+              (QStringList{QStringLiteral("Все=1"), QStringLiteral("Изменен товар=2")}));
 
     struct Case
     {
@@ -260,9 +274,10 @@ TEST(DealRules, FiltersAndRequestTypes)
         bool shown;
         int type;
     };
-    for (const Case c : {Case{0, 1, true, 10}, Case{1, 1, true, 11}, Case{2, 1, true, 12}, Case{4, 1, true, 14},
-                         Case{0, 2, true, 20}, Case{1, 2, true, 21}, Case{2, 2, true, 22}, Case{4, 2, true, 24},
-                         Case{1, 2, false, 1}, Case{4, 1, false, 4}})
+    for (const Case c :
+         {Case{0, 1, true, 10}, Case{1, 1, true, 11}, Case{2, 1, true, 12}, Case{4, 1, true, 14},
+          Case{0, 2, true, 20}, Case{1, 2, true, 21}, Case{2, 2, true, 22}, Case{4, 2, true, 24},
+          Case{1, 2, false, 1}, Case{4, 1, false, 4}})
         EXPECT_EQ(DealsRequestType(c.filter, c.shown, c.analog), c.type) << c.filter << " " << c.analog;
 
     EXPECT_EQ(AnalogFilterShown(4, 1), TAnalogFilterShown::Shown);
@@ -273,7 +288,8 @@ TEST(DealRules, FiltersAndRequestTypes)
 
 TEST_F(DealReaders, TotalsTextByTheChosenCurrency)
 {
-    EXPECT_EQ(DealsSumText(1234567.891, true, QStringLiteral("Валюта сделки")), grouped("1 234 567,89") + QStringLiteral(" BYN"));
+    EXPECT_EQ(DealsSumText(1234567.891, true, QStringLiteral("Валюта сделки")),
+              grouped("1 234 567,89") + QStringLiteral(" BYN"));
     EXPECT_EQ(DealsSumText(-5, false, QStringLiteral("RUB")), QStringLiteral("-5,00 RUB"));
     EXPECT_EQ(DealsSumText(0, false, QStringLiteral("ATS")), QStringLiteral("0,00 ATS"));
 }
@@ -292,10 +308,10 @@ TEST(DealRules, OwnRowsAndTheReportsReach)
         TDealRowLook look;
     };
     const Case cases[] = {
-        {&buyer, me, him, false, TDealRowLook::Own},        {&buyer, me, him, true, TDealRowLook::OwnFocused},
-        {&buyer, him, me, false, TDealRowLook::Normal},     {&buyer, him, me, true, TDealRowLook::Focused},
-        {&seller, him, me, false, TDealRowLook::Own},       {&seller, me, him, true, TDealRowLook::Focused},
-        {&other, me, him, false, TDealRowLook::Own},        {&buyer, none, me, true, TDealRowLook::Normal},
+        {&buyer, me, him, false, TDealRowLook::Own},      {&buyer, me, him, true, TDealRowLook::OwnFocused},
+        {&buyer, him, me, false, TDealRowLook::Normal},   {&buyer, him, me, true, TDealRowLook::Focused},
+        {&seller, him, me, false, TDealRowLook::Own},     {&seller, me, him, true, TDealRowLook::Focused},
+        {&other, me, him, false, TDealRowLook::Own},      {&buyer, none, me, true, TDealRowLook::Normal},
         {&seller, me, none, false, TDealRowLook::Normal},
     };
     for (const Case &c : cases)

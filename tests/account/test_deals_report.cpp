@@ -30,8 +30,8 @@ using namespace std::chrono_literals;
 using zdtest::XlsBook;
 using zdtest::XlsSheet;
 
-const QString kSaveFailed = QStringLiteral(
-    "Ошибка при сохранении информации о сделке в файл!\n\rВозможно информация о данной сделке уже открыта в Excel!");
+const QString kSaveFailed = QStringLiteral("Ошибка при сохранении информации о сделке в файл!\n\rВозможно "
+                                           "информация о данной сделке уже открыта в Excel!");
 
 // The documents folder starts empty for every test; the day and the formats are pinned.
 class ReportTest : public ::testing::Test
@@ -78,7 +78,8 @@ using DealReport = ReportTest;
 
 TEST_F(DealReport, WorkbookHoldsEveryCellFormatMergeWidthAndThePageSetup)
 {
-    BuildDealReport(dealreport::firms(), dealreport::traders(), dealreport::deal(), false, dealreport::kSession);
+    BuildDealReport(dealreport::firms(), dealreport::traders(), dealreport::deal(), false,
+                    dealreport::kSession);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(processes.started.empty());
     ASSERT_TRUE(QFile::exists(file(5001)));
@@ -141,13 +142,15 @@ TEST_F(DealReport, CellsThatFollowTheDeal)
         std::map<QString, QString> cells;
     };
     const std::vector<Case> cases{
-        {"a combined lot has no single price", [](TDealInfo &d, QString &) { d.p_COMBINED_LOT = 1; },
+        {"a combined lot has no single price",
+         [](TDealInfo &d, QString &) { d.p_COMBINED_LOT = 1; },
          {{"F18", "-"}, {"G18", "10%"}}},
         {"a VAT text that is no number stands alone",
          [](TDealInfo &d, QString &) { d.p_ACT_Value = QStringLiteral("Без НДС"); },
          {{"G18", "Без НДС"}, {"H18", "-"}, {"I18", "    418 973,78 BYN"}}},
         {"a fractional VAT rate reads with the regional separator",
-         [](TDealInfo &d, QString &) { d.p_ACT_Value = QStringLiteral("0,5"); }, {{"G18", "0,5%"}}},
+         [](TDealInfo &d, QString &) { d.p_ACT_Value = QStringLiteral("0,5"); },
+         {{"G18", "0,5%"}}},
         {"a currency without decimals and a whole quantity",
          [](TDealInfo &d, QString &) {
              d.p_VALUTA = QStringLiteral("ATS");
@@ -159,8 +162,12 @@ TEST_F(DealReport, CellsThatFollowTheDeal)
          [](TDealInfo &, QString &firms) {
              firms = QStringLiteral("1\t190000111\tПокупатель\n2\t190000567\tПродавец");
          },
-         {{"B12", "         "}, {"F12", "         "}, {"B13", "           "}, {"F13", "           "},
-          {"B14", ""}, {"F14", ""}}},
+         {{"B12", "         "},
+          {"F12", "         "},
+          {"B13", "           "},
+          {"F13", "           "},
+          {"B14", ""},
+          {"F14", ""}}},
         {"no traders text", nullptr, {}},
     };
     for (const Case &c : cases) {
@@ -188,7 +195,8 @@ TEST_F(DealReport, FolderOfTheDayAndSessionReplacedOnTheSameDayOpenedWhenAsked)
     // Year, day, month.
     EXPECT_EQ(DealReportFolder(QStringLiteral("/home/u/Документы"), QDate(2024, 3, 5), 8812),
               QStringLiteral("/home/u/Документы/2024.05.03_8812_Сельхозпродукция"));
-    EXPECT_EQ(DealReportFolder(QStringLiteral("/d"), QDate(2023, 12, 31), 7), QStringLiteral("/d/2023.31.12_7_Сельхозпродукция"));
+    EXPECT_EQ(DealReportFolder(QStringLiteral("/d"), QDate(2023, 12, 31), 7),
+              QStringLiteral("/d/2023.31.12_7_Сельхозпродукция"));
 
     TDealInfo d = dealreport::deal();
     BuildDealReport(dealreport::firms(), dealreport::traders(), d, true, dealreport::kSession);
@@ -216,7 +224,8 @@ TEST_F(DealReport, FailedSaveShowsTheBoxAndOpensNothingThatIsNotThere)
 {
     // Something that is no file stands where the report goes.
     ASSERT_TRUE(QDir().mkpath(file(5001)));
-    BuildDealReport(dealreport::firms(), dealreport::traders(), dealreport::deal(), true, dealreport::kSession);
+    BuildDealReport(dealreport::firms(), dealreport::traders(), dealreport::deal(), true,
+                    dealreport::kSession);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, kSaveFailed);
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Zernodesk"));
@@ -268,15 +277,18 @@ TEST_F(DealReport, AReadOnlyFileIsKeptSaidAndNotOpened)
         f.write("old report");
     }
     ASSERT_TRUE(QFile::setPermissions(file(5001), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-    BuildDealReport(dealreport::firms(), dealreport::traders(), dealreport::deal(), true, dealreport::kSession);
+    BuildDealReport(dealreport::firms(), dealreport::traders(), dealreport::deal(), true,
+                    dealreport::kSession);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, kSaveFailed + QStringLiteral("\n\rФайл доступен только для чтения: ") + file(5001));
+    EXPECT_EQ(boxes.shown[0].text,
+              kSaveFailed + QStringLiteral("\n\rФайл доступен только для чтения: ") + file(5001));
     EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Error);
     EXPECT_TRUE(processes.started.empty());
     QFile f(file(5001));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old report"));
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"5001.xls"}); // no new file left
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"5001.xls"}); // no new file left
 }
 
 // The desktop's opener may start and still fail (no program opens the type): that is said too,
@@ -290,7 +302,8 @@ TEST_F(DealReport, AnOpenerThatFailsAfterStartingIsToldWithTheFolder)
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
         script.write(QStringLiteral("#!/bin/sh\nexit %1\n").arg(exitCode).toLatin1());
         script.close();
-        ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        ASSERT_TRUE(
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     };
     zdtest::ScopedEnv env;
     env.set("PATH", bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
@@ -308,13 +321,16 @@ TEST_F(DealReport, AnOpenerThatFailsAfterStartingIsToldWithTheFolder)
     TDealInfo other = dealreport::deal();
     other.p_NUM_DEAL = 5002;
     for (const TDealInfo &deal : {dealreport::deal(), other})
-        EXPECT_FALSE(BuildDealReport(dealreport::firms(), dealreport::traders(), deal, true, dealreport::kSession).OpenFailed);
+        EXPECT_FALSE(
+            BuildDealReport(dealreport::firms(), dealreport::traders(), deal, true, dealreport::kSession)
+                .OpenFailed);
     ASSERT_TRUE(zdtest::waitUntil([&] { return !boxes.shown.empty(); }));
     zdtest::pump(500);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Не удалось открыть сведения о сделке программой для файлов Excel.\n"
-                                                  "Сведения сохранены в папке:\n") +
-                                       folder());
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("Не удалось открыть сведения о сделке программой для файлов Excel.\n"
+                             "Сведения сохранены в папке:\n") +
+                  folder());
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Сделки"));
 }
 
@@ -414,10 +430,9 @@ TEST_F(ReportRun, EachDirectionGetsItsDealsThreeCallsAndOneFileEach)
         const QStringList calls = reportCalls();
         ASSERT_EQ(calls.size(), 3 * c.files.size());
         const std::int32_t first = 1000 + c.files[0].left(4).toInt() % 1000;
-        EXPECT_EQ(calls.mid(0, 3),
-                  (QStringList{"GetFirmsParamsByDeal " + QString::number(first),
-                               "GetTradersParamsByDeal " + QString::number(first),
-                               "GetDealParamsByID " + QString::number(first)}));
+        EXPECT_EQ(calls.mid(0, 3), (QStringList{"GetFirmsParamsByDeal " + QString::number(first),
+                                                "GetTradersParamsByDeal " + QString::number(first),
+                                                "GetDealParamsByID " + QString::number(first)}));
         for (const sim::LoggedCall &call : server.requests(QStringLiteral("GetDealParamsByID"))) {
             ASSERT_TRUE(call.header);
             // Each deal's record is asked for from a fresh one: nothing of the last deal in it.
@@ -466,7 +481,8 @@ TEST_F(ReportRun, ServerAnswersDecideDealByDeal)
 {
     create();
     load(0);
-    server.script(QStringLiteral("GetFirmsParamsByDeal"), sim::Outcome::error(3, QStringLiteral("Предупреждение")));
+    server.script(QStringLiteral("GetFirmsParamsByDeal"),
+                  sim::Outcome::error(3, QStringLiteral("Предупреждение")));
     sim::Outcome noRecord;
     noRecord.values[QStringLiteral("return")] = soap::Value::ofBool(false);
     server.script(QStringLiteral("GetDealParamsByID"), sim::Outcome());

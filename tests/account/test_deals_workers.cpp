@@ -43,8 +43,7 @@ protected:
         context.HTTPRIO = &mainClient;
         context.SendSOAPHeader = [this] { SendTraderHeader(mainClient, header); };
         dm = std::make_unique<TDealsDataModule>(
-            context, [this] { ++refreshes; },
-            [this] { ++cards; },
+            context, [this] { ++refreshes; }, [this] { ++cards; },
             [this](const std::exception &e) {
                 errors << zd::messageOf(e);
                 httpErrors += dynamic_cast<const soap::HttpError *>(&e) ? 1 : 0;
@@ -57,7 +56,10 @@ protected:
         dm->UpdateDeals(type, currency, unit);
         ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes > before; }));
     }
-    std::vector<sim::LoggedCall> calls(const char *op) const { return server.requests(QString::fromLatin1(op)); }
+    std::vector<sim::LoggedCall> calls(const char *op) const
+    {
+        return server.requests(QString::fromLatin1(op));
+    }
 
     dealstest::PinnedFormats formats;
     sim::TradingServerSim server;

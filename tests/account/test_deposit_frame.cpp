@@ -25,9 +25,9 @@ std::vector<sim::SimDeposit> clients(int n)
     std::vector<sim::SimDeposit> rows;
     for (int k = 0; k < n; ++k) {
         const int firm = k / 3 + 1;
-        rows.push_back({firm, QStringLiteral("Участник %1").arg(firm, 2, 10, QLatin1Char('0')), firm * 100 + k % 3,
-                        QStringLiteral("Клиент %1").arg(k % 3 + 1), QStringLiteral("BYN"), QStringLiteral("1000,00"),
-                        QStringLiteral("900,00"), QStringLiteral("100,00"), 0});
+        rows.push_back({firm, QStringLiteral("Участник %1").arg(firm, 2, 10, QLatin1Char('0')),
+                        firm * 100 + k % 3, QStringLiteral("Клиент %1").arg(k % 3 + 1), QStringLiteral("BYN"),
+                        QStringLiteral("1000,00"), QStringLiteral("900,00"), QStringLiteral("100,00"), 0});
     }
     return rows;
 }
@@ -48,7 +48,8 @@ protected:
     QString cell(int row, int col) const { return frame->sgFirms->cell(row, col); }
     QString paging() const
     {
-        return (frame->btnPreviousPage->isHidden() ? QString() : QStringLiteral("<< ")) + frame->rpPanCurFirm->text() +
+        return (frame->btnPreviousPage->isHidden() ? QString() : QStringLiteral("<< ")) +
+               frame->rpPanCurFirm->text() +
                (frame->btnNextPage->isHidden() ? QString() : QStringLiteral(" >>"));
     }
     // The row of a client on the page, or -1.
@@ -76,7 +77,8 @@ protected:
     void clickRow(int row)
     {
         ui::StringGrid *g = frame->sgFirms;
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, 1)).center());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(row, 1)).center());
     }
 
     TDepositFrame *frame = nullptr;
@@ -130,7 +132,8 @@ TEST_F(DepositScreen, ColumnsAndSearchEditsFollowTheGridsWidth)
         ASSERT_TRUE(zdtest::waitUntil(
             [&] { return frame->width() == width && columnsWidth() == grid->viewport()->width(); }));
         for (int c = 0; c < grid->columnCount(); ++c)
-            EXPECT_TRUE(captionWhole(c)) << grid->headerText(c).toStdString() << " in " << grid->columnWidth(c);
+            EXPECT_TRUE(captionWhole(c))
+                << grid->headerText(c).toStdString() << " in " << grid->columnWidth(c);
         // The name edits stand over their columns, the buttons follow them.
         const QRect firm = frame->edFirmName->geometry(), client = frame->edClientName->geometry();
         EXPECT_EQ(firm.x(), frame->lblFilter->geometry().right() + 1 + 5);
@@ -236,7 +239,8 @@ TEST_F(DepositScreen, AFilterThatMatchesNothingShowsAnEmptyRange)
     for (const QChar ch : QStringLiteral("Нет такого"))
         QTest::sendKeyEvent(QTest::Click, frame->edFirmName, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     QTest::mouseClick(frame->btnFirmsSetFilter, Qt::LeftButton);
-    EXPECT_EQ(calls("GetFirmDepositInfo").back().param(QStringLiteral("AFirmNameSh")).s, QStringLiteral("Нет такого"));
+    EXPECT_EQ(calls("GetFirmDepositInfo").back().param(QStringLiteral("AFirmNameSh")).s,
+              QStringLiteral("Нет такого"));
     EXPECT_EQ(frame->rpPanNumFirm->text(), QStringLiteral("0"));
     EXPECT_EQ(paging(), QStringLiteral("0"));
     ASSERT_EQ(frame->sgFirms->rowCount(), 1);
@@ -386,7 +390,8 @@ TEST_F(DepositScreen, SwitchingTheSessionTakesTheServersAnswer)
     EXPECT_EQ(calls("GetFirmDepositInfo").size(), pages + 1);
 
     // An error code is shown; nothing is sent again.
-    server.script(QStringLiteral("SetControlDeposit"), sim::Outcome::error(77, QStringLiteral("Сессия закрыта")));
+    server.script(QStringLiteral("SetControlDeposit"),
+                  sim::Outcome::error(77, QStringLiteral("Сессия закрыта")));
     boxes.answers = {ui::Answer::Yes};
     frame->btnAllFirm->click();
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Сессия закрыта"));
@@ -399,14 +404,16 @@ TEST_F(DepositScreen, SoapFaultsStopTheMainWindowOtherFailuresAreShown)
 {
     open(3, clients(6));
     refresh();
-    server.script(QStringLiteral("GetFirmDepositInfo"), sim::Outcome::soapFault(QStringLiteral("Сбой сервера")));
+    server.script(QStringLiteral("GetFirmDepositInfo"),
+                  sim::Outcome::soapFault(QStringLiteral("Сбой сервера")));
     refresh();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_ERROR_STOP) == 1; }));
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(frame->sgFirms->rowCount(), 1);
     EXPECT_EQ(frame->rpPanNumFirm->text(), QStringLiteral("0"));
 
-    server.script(QStringLiteral("GetFirmDepositInfo"), sim::Outcome::error(12, QStringLiteral("Нет данных")));
+    server.script(QStringLiteral("GetFirmDepositInfo"),
+                  sim::Outcome::error(12, QStringLiteral("Нет данных")));
     refresh();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Нет данных"));
@@ -434,8 +441,9 @@ TEST_F(DepositScreen, ClicksMadeWhileASwitchIsInFlightSwitchNothing)
     clickRow(4);
     ASSERT_EQ(frame->btnCurFirm->text(), QStringLiteral("Отключить контроль"));
     boxes.answers = {ui::Answer::Yes, ui::Answer::Yes, ui::Answer::Yes};
-    std::thread trader = inputWhileHeld("SetExcludedDepositFirm", server.hold(QStringLiteral("SetExcludedDepositFirm")),
-                                        {windowClick(frame->btnCurFirm), windowClick(frame->btnCurFirm)});
+    std::thread trader =
+        inputWhileHeld("SetExcludedDepositFirm", server.hold(QStringLiteral("SetExcludedDepositFirm")),
+                       {windowClick(frame->btnCurFirm), windowClick(frame->btnCurFirm)});
     QTest::mouseClick(frame->btnCurFirm, Qt::LeftButton);
     trader.join();
     zdtest::pump(200);
@@ -455,12 +463,14 @@ TEST_F(DepositScreen, AfterASwitchWhoseAnswerWasLostThePageShowsWhatTheServerDid
     boxes.answers = {ui::Answer::Yes};
     QTest::mouseClick(frame->btnCurFirm, Qt::LeftButton);
     ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("The connection with the server was reset - URL:") + server.url() +
-                                    QStringLiteral(" - SOAPAction:urn:PolevodIntf-IPolevod#SetExcludedDepositFirm"));
+    EXPECT_EQ(boxes.lastText(),
+              QStringLiteral("The connection with the server was reset - URL:") + server.url() +
+                  QStringLiteral(" - SOAPAction:urn:PolevodIntf-IPolevod#SetExcludedDepositFirm"));
     EXPECT_EQ(calls("GetFirmDepositInfo").size(), pages + 1);
     EXPECT_EQ(frame->sgFirms->currentDataRow(), 4);
     EXPECT_EQ(cell(4, 7), QStringLiteral("-"));
-    EXPECT_EQ(frame->btnCurFirm->text(), QStringLiteral("Включить контроль")) << "the next click switches back";
+    EXPECT_EQ(frame->btnCurFirm->text(), QStringLiteral("Включить контроль"))
+        << "the next click switches back";
 }
 
 } // namespace

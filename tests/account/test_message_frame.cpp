@@ -129,8 +129,9 @@ TEST_F(MessageScreen, WhatEachRoleMayWrite)
         bool traders, send, templates;
     };
     header.ID_Trader = 101;
-    for (const Case c : {Case{1, false, false, false}, Case{5, false, true, false}, Case{6, false, true, false},
-                         Case{10, true, true, false}, Case{3, true, true, true}, Case{4, true, true, true}}) {
+    for (const Case c :
+         {Case{1, false, false, false}, Case{5, false, true, false}, Case{6, false, true, false},
+          Case{10, true, true, false}, Case{3, true, true, true}, Case{4, true, true, true}}) {
         server.clearLog();
         header.Role = c.role;
         TMessageFrame f(&host);
@@ -160,7 +161,8 @@ TEST_F(MessageScreen, WhatEachRoleMayWrite)
 TEST_F(MessageScreen, TemplatesAreForEverybody)
 {
     server.locked([&] {
-        server.messages().setTemplates({QStringLiteral("Сессия продлена на 15 минут"), QStringLiteral("Цена & объём")});
+        server.messages().setTemplates(
+            {QStringLiteral("Сессия продлена на 15 минут"), QStringLiteral("Цена & объём")});
     });
     open(3);
     const QList<QAction *> items = frame->pmTemplates->actions();
@@ -265,7 +267,8 @@ TEST_F(MessageScreen, AFailedSendKeepsTheTextAndTheMessagesAreReadBeforeTheNextS
         bool kept;   // the server took the message all the same
     };
     const Case cases[] = {
-        {"an error code for a message the server kept", sim::Outcome::error(31, QStringLiteral("Сообщение отклонено")),
+        {"an error code for a message the server kept",
+         sim::Outcome::error(31, QStringLiteral("Сообщение отклонено")),
          QStringLiteral("Сообщение отклонено"), true},
         {"a SOAP fault", sim::Outcome::soapFault(QStringLiteral("Сбой")), QString(), false},
         {"an HTTP failure", sim::Outcome::http(503, QByteArrayLiteral("busy")),
@@ -316,7 +319,8 @@ TEST_F(MessageScreen, NothingIsSentAgainUntilTheMessagesCouldBeRead)
     server.script(QStringLiteral("ReceiveMessage"), sim::Outcome::http(503, QByteArrayLiteral("busy")));
     clickSend();
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("The connection with the server was reset - URL:") + server.url() +
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("The connection with the server was reset - URL:") +
+                                    server.url() +
                                     QStringLiteral(" - SOAPAction:urn:PolevodIntf-IPolevod#SendMessage"))
         << "the send's failure, not the reading's";
     EXPECT_EQ(rows(), 3);
@@ -349,7 +353,8 @@ TEST_F(MessageScreen, UnknownTradersAreLookedUpOnceAndThenShownByNumber)
     EXPECT_EQ(calls("GetAllTraders").size(), 2u) << "the list at start, then once more";
     ASSERT_EQ(rows(), 3);
     EXPECT_EQ(msg(1, 0), QStringLiteral("777"));
-    EXPECT_EQ(msg(1, 1), QStringLiteral("Сидоренко Павел Николаевич (ОАО «Гродненский комбинат хлебопродуктов»)"));
+    EXPECT_EQ(msg(1, 1),
+              QStringLiteral("Сидоренко Павел Николаевич (ОАО «Гродненский комбинат хлебопродуктов»)"));
     EXPECT_EQ(msg(2, 3), QStringLiteral("третье"));
     EXPECT_EQ(frame->FBook.FLastMessageID, 6003u);
     EXPECT_TRUE(boxes.shown.empty());
@@ -448,9 +453,11 @@ TEST_F(MessageScreen, ADoubleClickAnswersTheSenderOrTheAddressedTrader)
     };
     doubleClick(3); // from the system to trader 206
     EXPECT_EQ(frame->cbFirms->currentIndex(), 0);
-    EXPECT_EQ(frame->sgTraders->rowCount(), int(server.locked([&] { return server.messages().traders().size(); })));
+    EXPECT_EQ(frame->sgTraders->rowCount(),
+              int(server.locked([&] { return server.messages().traders().size(); })));
     EXPECT_EQ(frame->FCurTrader, 206);
-    EXPECT_EQ(frame->sgTraders->cell(frame->sgTraders->currentDataRow(), 2), QStringLiteral("Жук Ольга Владимировна"));
+    EXPECT_EQ(frame->sgTraders->cell(frame->sgTraders->currentDataRow(), 2),
+              QStringLiteral("Жук Ольга Владимировна"));
 
     doubleClick(1); // from 205
     EXPECT_EQ(frame->FCurTrader, 205);
@@ -470,11 +477,13 @@ TEST_F(MessageScreen, CopyingAndSortingByTheHeader)
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, 5));
     };
     clickHeader(2);
-    EXPECT_EQ((QStringList{msg(0, 2), msg(1, 2), msg(2, 2)}),
-              (QStringList{QStringLiteral("09:30:00"), QStringLiteral("09:41:00"), QStringLiteral("09:45:00")}));
+    EXPECT_EQ(
+        (QStringList{msg(0, 2), msg(1, 2), msg(2, 2)}),
+        (QStringList{QStringLiteral("09:30:00"), QStringLiteral("09:41:00"), QStringLiteral("09:45:00")}));
     clickHeader(2);
-    EXPECT_EQ((QStringList{msg(0, 2), msg(1, 2), msg(2, 2)}),
-              (QStringList{QStringLiteral("09:45:00"), QStringLiteral("09:41:00"), QStringLiteral("09:30:00")}));
+    EXPECT_EQ(
+        (QStringList{msg(0, 2), msg(1, 2), msg(2, 2)}),
+        (QStringList{QStringLiteral("09:45:00"), QStringLiteral("09:41:00"), QStringLiteral("09:30:00")}));
     // Rows move whole: the reply goes with its row.
     EXPECT_EQ(frame->sgMessages->rowData(1).toInt(), 205);
     clickHeader(0);

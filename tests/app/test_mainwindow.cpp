@@ -40,12 +40,12 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QScrollBar>
-#include <QStyle>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -165,8 +165,8 @@ TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
 // sender, and the main window's callbacks.
 TEST_F(MainWindow, EveryScreenGetsTheOneContext)
 {
-    std::vector<std::pair<QWidget *, const TScreenContext *>> screens{{form->DealsFrame, &form->DealsFrame->FContext},
-                                                                      {form->DemandsFrame, &form->DemandsFrame->FContext}};
+    std::vector<std::pair<QWidget *, const TScreenContext *>> screens{
+        {form->DealsFrame, &form->DealsFrame->FContext}, {form->DemandsFrame, &form->DemandsFrame->FContext}};
     screens.emplace_back(form->DemandsThirdPeriodFrame, &form->DemandsThirdPeriodFrame->FContext);
     for (const auto &[screen, context] : screens) {
         SCOPED_TRACE(screen->objectName().toStdString());
@@ -287,7 +287,7 @@ TEST_F(MainWindow, ABusyClientIsNoLostConnection)
     ui::sendMessage(form.get(), WM_REFRESH_DATA); // period data start the timer
     ASSERT_TRUE(form->GlobalTimer->enabled());
     std::this_thread::sleep_for(std::chrono::milliseconds(50 + TMainForm::kLateTickMs + 500)); // busy
-    ASSERT_TRUE(zdtest::waitUntil([&] { return form->GlobalTimer->interval() >= 9000; })); // it ticked
+    ASSERT_TRUE(zdtest::waitUntil([&] { return form->GlobalTimer->interval() >= 9000; }));     // it ticked
     EXPECT_EQ(form->FInterval, 60000);
     zdtest::pump(100);
     EXPECT_TRUE(dialogs.seen.isEmpty()) << dialogs.seen.join(u',').toStdString();
@@ -301,8 +301,8 @@ TEST_F(MainWindow, NextTickLiesWithinTheIntervalAndATenthAndNeverBelow9000)
     {
         int interval, r1, r2, next;
     };
-    for (const Case c : {Case{9000, 8999, 899, 9899}, Case{60000, 59999, 5999, 65999}, Case{60000, 10, 20, 9000},
-                         Case{15000, 9000, 1000, 10001}}) {
+    for (const Case c : {Case{9000, 8999, 899, 9899}, Case{60000, 59999, 5999, 65999},
+                         Case{60000, 10, 20, 9000}, Case{15000, 9000, 1000, 10001}}) {
         form->FInterval = c.interval;
         random.push(c.r1);
         random.push(c.r2);
@@ -343,7 +343,8 @@ TEST_F(MainWindow, TabsAndRefreshesFollowThePeriodTypeAndTheStage)
     periodData(25, 5);
     EXPECT_EQ(form->pcMain->tabText(0), QStringLiteral("Адресные заявки"));
     EXPECT_EQ(tabs(), (std::vector<bool>{true, false, false, true, true}));
-    EXPECT_EQ(dm->FSessionState.OutputCurrencyCode, QStringLiteral("643")); // type 5 keeps the display currency
+    EXPECT_EQ(dm->FSessionState.OutputCurrencyCode,
+              QStringLiteral("643")); // type 5 keeps the display currency
     const int before = demandsRefreshes.count;
     periodData(25, 5); // stage 25: the screens do not refresh
     EXPECT_EQ(demandsRefreshes.count, before);
@@ -470,7 +471,8 @@ TEST_F(MainWindow, FaultsOfTheMessagesAndDepositsScreensStopPollingWithoutABox)
 
     // The deposits screen posts to the main window, not to its tab.
     form->ErrorStop = false;
-    server.script(QStringLiteral("GetFirmDepositInfo"), sim::Outcome::soapFault(QStringLiteral("Сбой задатка")));
+    server.script(QStringLiteral("GetFirmDepositInfo"),
+                  sim::Outcome::soapFault(QStringLiteral("Сбой задатка")));
     form->setActivePage(3);
     periodData(15, 1);
     ASSERT_TRUE(zdtest::waitUntil([&] { return form->ErrorStop; }));
@@ -547,17 +549,17 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
         dm->FSessionState.TraderDirection = direction;
         periodData(15, type);
         form->pcMain->setCurrentIndex(0);
-        EXPECT_TRUE(
-            zdtest::waitUntil([&] { return data.FDemandsIsRunning == 0 && !data.FList.isEmpty(); }));
+        EXPECT_TRUE(zdtest::waitUntil([&] { return data.FDemandsIsRunning == 0 && !data.FList.isEmpty(); }));
     };
     const auto focus = [&](int numLot) {
         ASSERT_TRUE(data.FList.locate(QStringLiteral("NumLot"), {numLot}));
-        ASSERT_TRUE(zdtest::waitUntil(
-            [&] { return demands->GridDemands->currentRow() == data.FList.recNo() - 1; }));
+        ASSERT_TRUE(
+            zdtest::waitUntil([&] { return demands->GridDemands->currentRow() == data.FList.recNo() - 1; }));
     };
     const auto card = [&](int numLot) {
         return zdtest::waitUntil([&] {
-            return data.FDemandInfoIsRunning == 0 && data.FAlterDemandInfoIsRunning == 0 && !data.FCard.isEmpty() &&
+            return data.FDemandInfoIsRunning == 0 && data.FAlterDemandInfoIsRunning == 0 &&
+                   !data.FCard.isEmpty() &&
                    data.FCard.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
         });
     };
@@ -579,27 +581,32 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
         ds.post();
     };
     add(dm->cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
-    add(dm->cdsTraderClients, {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО «Зерно»")}});
-    add(dm->cdsClientBranches,
-        {{"CodeClient", QStringLiteral("100234")}, {"BranchID", 111}, {"BranchName", QStringLiteral("Филиал №1")}});
+    add(dm->cdsTraderClients,
+        {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО «Зерно»")}});
+    add(dm->cdsClientBranches, {{"CodeClient", QStringLiteral("100234")},
+                                {"BranchID", 111},
+                                {"BranchName", QStringLiteral("Филиал №1")}});
     add(dm->cdsUslPost, {{"IdUslPost", QStringLiteral("1")}, {"IdEng", QStringLiteral("FCA")}});
     add(dm->cdsFunds, {{"IdF", 1}, {"NameF", QStringLiteral("Собственные средства")}});
     dm->cdsTraderClients.first();
 
     form->showNormal();
     const QSize usual(1200, 800);
-    for (const auto &[size, tag] : {std::pair{usual, QStringLiteral("usual")}, std::pair{QSize(), QStringLiteral("minimum")}}) {
+    for (const auto &[size, tag] :
+         {std::pair{usual, QStringLiteral("usual")}, std::pair{QSize(), QStringLiteral("minimum")}}) {
         form->resize(size.isValid() ? size : form->minimumSizeHint());
         period(2, 1);
         focus(104);
         shoot(QStringLiteral("list_") + tag);
-        for (QPushButton *view : {demands->btnAddDemand, demands->btnAddAlterDemand, demands->btnInfoDemand, demands->btnCrossDemand}) {
+        for (QPushButton *view : {demands->btnAddDemand, demands->btnAddAlterDemand, demands->btnInfoDemand,
+                                  demands->btnCrossDemand}) {
             view->click();
             ASSERT_TRUE(card(104)) << view->objectName().toStdString();
             shoot(QStringLiteral("view%1_").arg(demands->FPrButton) + tag);
         }
         // The queue with the counter card of another firm's counter demand.
-        ASSERT_TRUE(zdtest::waitUntil([&] { return data.FQueue.locate(QStringLiteral("IdDemand"), {9001}); }));
+        ASSERT_TRUE(
+            zdtest::waitUntil([&] { return data.FQueue.locate(QStringLiteral("IdDemand"), {9001}); }));
         ASSERT_TRUE(card(104));
         shoot(QStringLiteral("queue_") + tag);
         demands->btnCrossDemand->click(); // closes
@@ -649,8 +656,9 @@ TEST_F(MainWindow, EachDemandListHoldsTheRowsThatFitItsGrid)
         // The rows that the grid shows whole, under its header, with room left for the scroll bar.
         const auto fits = [&] {
             const QScrollBar *bar = screen.GridDemands->horizontalScrollBar();
-            const int room = screen.GridDemands->viewport()->height() -
-                             (bar->isVisible() ? 0 : bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar));
+            const int room =
+                screen.GridDemands->viewport()->height() -
+                (bar->isVisible() ? 0 : bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar));
             return std::max(1, room / screen.GridDemands->verticalHeader()->defaultSectionSize());
         };
         const auto shows = [&](int rows) {
@@ -705,7 +713,8 @@ TEST_F(PurchaseMainWindow, CorrectionsScreenFitsAtTheUsualAndTheMinimumSize)
         ds.post();
     };
     add(dm->cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
-    add(dm->cdsTraderClients, {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО «Зерно»")}});
+    add(dm->cdsTraderClients,
+        {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО «Зерно»")}});
     add(dm->cdsFunds, {{"IdF", 2}, {"NameF", QStringLiteral("Государственные средства")}});
     const auto idle = [&] {
         return data.FDemandsIsRunning == 0 && data.FDemandInfoIsRunning == 0 &&
@@ -732,8 +741,8 @@ TEST_F(PurchaseMainWindow, CorrectionsScreenFitsAtTheUsualAndTheMinimumSize)
     ASSERT_TRUE(zdtest::waitUntil([&] { return idle() && !data.FList.isEmpty(); }));
 
     form->showNormal();
-    for (const auto &[size, tag] :
-         {std::pair{QSize(1196, 690), QStringLiteral("usual")}, std::pair{QSize(), QStringLiteral("minimum")}}) {
+    for (const auto &[size, tag] : {std::pair{QSize(1196, 690), QStringLiteral("usual")},
+                                    std::pair{QSize(), QStringLiteral("minimum")}}) {
         form->resize(size.isValid() ? size : form->minimumSizeHint());
         ASSERT_TRUE(data.FList.locate(QStringLiteral("NumLot"), {201}));
         shoot(QStringLiteral("list_") + tag);
@@ -770,7 +779,8 @@ TEST_F(StaffMainWindow, MessagesReadAtStartAreCountedOnTheTab)
     // The screen's count arrives (posted) before any period data, as at a real start.
     const int read = form->MessageFrame->sgMessages->rowCount();
     ASSERT_GT(read, 0);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FSessionState.NewMessageCount == read; })) << dm->FSessionState.NewMessageCount;
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FSessionState.NewMessageCount == read; }))
+        << dm->FSessionState.NewMessageCount;
     periodData(15, 1);
     ASSERT_TRUE(zdtest::waitUntil([&] { return form->pcMain->isTabVisible(4); }));
     EXPECT_NE(form->pcMain->currentIndex(), 4);
@@ -794,7 +804,8 @@ TEST_F(StaffMainWindow, DepositsAndMessagesFitAtTheUsualAndTheMinimumSize)
 
     const QByteArray dir = qgetenv("ZD_SCREENSHOT_DIR");
     form->showNormal();
-    for (const auto &[name, size] : {std::pair{"usual", QSize(1280, 800)}, std::pair{"minimum", form->minimumSizeHint()}}) {
+    for (const auto &[name, size] :
+         {std::pair{"usual", QSize(1280, 800)}, std::pair{"minimum", form->minimumSizeHint()}}) {
         form->resize(size);
         for (int page : {3, 4}) {
             form->pcMain->setCurrentIndex(page);
@@ -802,16 +813,17 @@ TEST_F(StaffMainWindow, DepositsAndMessagesFitAtTheUsualAndTheMinimumSize)
             // Captions and wrapped header texts are not cut off.
             for (QPushButton *b : form->pcMain->widget(page)->findChildren<QPushButton *>()) {
                 if (b->isVisibleTo(form.get())) {
-                    const QRect need = b->fontMetrics().boundingRect(b->rect(), Qt::AlignCenter | Qt::TextWordWrap,
-                                                                     b->text());
+                    const QRect need = b->fontMetrics().boundingRect(
+                        b->rect(), Qt::AlignCenter | Qt::TextWordWrap, b->text());
                     EXPECT_TRUE(b->rect().contains(need)) << name << " " << b->objectName().toStdString();
                 }
             }
             ui::StringGrid *grid = page == 3 ? deposits->sgFirms : messages->sgMessages;
             for (int c = 0; c < grid->columnCount(); ++c) {
                 if (grid->headerLook(c).wrap) {
-                    EXPECT_LE(grid->textHeight(grid->headerText(c), grid->columnWidth(c), grid->headerLook(c)),
-                              grid->horizontalHeader()->height())
+                    EXPECT_LE(
+                        grid->textHeight(grid->headerText(c), grid->columnWidth(c), grid->headerLook(c)),
+                        grid->horizontalHeader()->height())
                         << name << " column " << c;
                     // No word is split.
                     for (const QString &w : grid->headerText(c).split(u' '))
@@ -825,8 +837,10 @@ TEST_F(StaffMainWindow, DepositsAndMessagesFitAtTheUsualAndTheMinimumSize)
             const QImage shot = form->grab().toImage();
             ASSERT_FALSE(shot.isNull());
             if (!dir.isEmpty()) {
-                const QString file = QStringLiteral("%1_%2.png").arg(
-                    page == 3 ? QStringLiteral("deposits") : QStringLiteral("messages"), QString::fromLatin1(name));
+                const QString file =
+                    QStringLiteral("%1_%2.png")
+                        .arg(page == 3 ? QStringLiteral("deposits") : QStringLiteral("messages"),
+                             QString::fromLatin1(name));
                 EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(file)));
             }
         }
@@ -879,7 +893,8 @@ TEST_F(TopFrame, PeriodTextsByStateTypeAndSession)
     period.per_ID_State = 2;
     period.per_Name_Type_Period = QStringLiteral("Адресные");
     frame.ReceivePeriodData();
-    EXPECT_EQ(frame.lblNamePeriod->text(), QStringLiteral("Закрытый период торгов")); // not active: the name stays
+    EXPECT_EQ(frame.lblNamePeriod->text(),
+              QStringLiteral("Закрытый период торгов")); // not active: the name stays
     EXPECT_EQ(frame.lblPeriodState->text(), QStringLiteral("ПАУЗА"));
 
     session.s_ID_Stage_Session = 25;

@@ -1,7 +1,7 @@
 #include "client/core/ZDErrorForm.h"
 #include "platform/ui/AppState.h"
-#include "tests/support/TestEnv.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -20,12 +20,11 @@ TEST(PeriodStateRules, RemainingTimeAndSpecialFirstPeriod)
         double begin, length, pause, cur, serverRemaining, expected;
     };
     const Case cases[] = {
-        {3, 100.0, 0.5, 0, 100.25, 0.9, 0.25},   // active: begin + length - now
-        {3, 100.0, 0.5, 0, 0, 0.125, 0.125},     // no server time: its own value stays
+        {3, 100.0, 0.5, 0, 100.25, 0.9, 0.25},       // active: begin + length - now
+        {3, 100.0, 0.5, 0, 0, 0.125, 0.125},         // no server time: its own value stays
         {2, 100.0, 0.5, 100.125, 100.3, 0.9, 0.375}, // pause: length - (pause - begin)
         {2, 100.0, 0.5, 0, 100.3, 0.0625, 0.0625},   // pause without a moment: server's value
-        {1, 100.0, 0.5, 0, 100.3, 0.0625, 0.0625},
-        {4, 100.0, 0.5, 0, 100.3, 0, 0},
+        {1, 100.0, 0.5, 0, 100.3, 0.0625, 0.0625},   {4, 100.0, 0.5, 0, 100.3, 0, 0},
     };
     for (const Case &c : cases) {
         TPeriodData p;
@@ -129,7 +128,8 @@ TEST_F(PeriodStateWorker, Code37IsRetriedWithoutLimitAndNeverReported)
 
 TEST_F(PeriodStateWorker, OtherCodesAndFaultsAreReportedAtOnce)
 {
-    server.script(QStringLiteral("GetSessionState"), sim::Outcome::error(38, QStringLiteral("Сессия закрыта")));
+    server.script(QStringLiteral("GetSessionState"),
+                  sim::Outcome::error(38, QStringLiteral("Сессия закрыта")));
     event->set();
     ASSERT_TRUE(zdtest::waitUntil([&] { return errors.size() == 1; }));
     EXPECT_EQ(errors[0], QStringLiteral("Сессия закрыта"));

@@ -17,9 +17,11 @@
 
 namespace {
 
-QString row(int id, int stage, const QString &col16 = QString(), const QString &step = QStringLiteral(" 0,5 "))
+QString row(int id, int stage, const QString &col16 = QString(),
+            const QString &step = QStringLiteral(" 0,5 "))
 {
-    return QStringLiteral("%1\t3\t12.12.2026\t5\t0\t1\t0\t1\tСессия %1\t%2\t\t12.12.2026 10:00:00\t\tТорги\t0\t1\t%3\t%4\t1\t0")
+    return QStringLiteral("%1\t3\t12.12.2026\t5\t0\t1\t0\t1\tСессия %1\t%2\t\t12.12.2026 "
+                          "10:00:00\t\tТорги\t0\t1\t%3\t%4\t1\t0")
         .arg(id)
         .arg(stage)
         .arg(col16, step);
@@ -126,7 +128,9 @@ TEST_F(SessionsForm, ItsButtonsReadClearlyAndLookDisabledOnlyWhenTheyAre)
     const auto text = [](QPushButton *b) { return b->palette().color(QPalette::ButtonText); };
     const auto face = [](QPushButton *b) { return b->palette().color(QPalette::Button); };
     // Light and dark apart by more than half the grey scale.
-    const auto contrast = [](const QColor &a, const QColor &b) { return std::abs(a.lightness() - b.lightness()); };
+    const auto contrast = [](const QColor &a, const QColor &b) {
+        return std::abs(a.lightness() - b.lightness());
+    };
     const auto enter = [](QPushButton *b, QEvent::Type t) {
         QEvent e(t);
         QApplication::sendEvent(b, &e);

@@ -45,8 +45,8 @@ protected:
     {
         zdtest::ClientFixture::SetUp();
         CurrencyList.clear();
-        for (QStringList *l2 : {&VolumesList, &PaymentMomentsList, &PaymentConditionsList, &DeliveryMethodsList,
-                                &DeliveryTermsList})
+        for (QStringList *l2 : {&VolumesList, &PaymentMomentsList, &PaymentConditionsList,
+                                &DeliveryMethodsList, &DeliveryTermsList})
             l2->clear();
     }
 
@@ -68,9 +68,9 @@ TEST_F(StartupChain, RunsItsStepsInOrderAndLoadsTheDictionaries)
     EXPECT_EQ(dm->FAppSettings->FServerURL, server.url());
     EXPECT_TRUE(dm->FAppSettings->FAppCaption.endsWith(QStringLiteral(" - Основной сервер")));
 
-    EXPECT_EQ(operations().mid(0, 4), (QStringList{QStringLiteral("Get_Sessions"), QStringLiteral("Check_Current_Log"),
-                                                   QStringLiteral("GetSalerBuyerState"),
-                                                   QStringLiteral("GetCurrencyListFiltr")}));
+    EXPECT_EQ(operations().mid(0, 4),
+              (QStringList{QStringLiteral("Get_Sessions"), QStringLiteral("Check_Current_Log"),
+                           QStringLiteral("GetSalerBuyerState"), QStringLiteral("GetCurrencyListFiltr")}));
     // From GetSalerBuyerState on, the server's header rides on every call.
     EXPECT_EQ(dm->FSOAPHeader, (TTraderHeader{101, 11, 2, 8815, 3, 1, QStringLiteral("ключ-сессии")}));
     const auto check = server.requests(QStringLiteral("Check_Current_Log"));
@@ -82,17 +82,19 @@ TEST_F(StartupChain, RunsItsStepsInOrderAndLoadsTheDictionaries)
     EXPECT_EQ(dm->FSessionState.SessionID, 8815);
     EXPECT_EQ(dm->FSessionState.SessionType, 4);
     EXPECT_EQ(dm->FSessionState.TraderDirection, 1); // swapped in session type 4
-    EXPECT_EQ(CurrencyList.mid(0, 8), (QStringList{QStringLiteral("000"), QStringLiteral("Валюта сделки"),
-                                                   QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("933"),
-                                                   QStringLiteral("BYN"), QStringLiteral("2"), QStringLiteral("1")}));
+    EXPECT_EQ(CurrencyList.mid(0, 8),
+              (QStringList{QStringLiteral("000"), QStringLiteral("Валюта сделки"), QStringLiteral("2"),
+                           QStringLiteral("0"), QStringLiteral("933"), QStringLiteral("BYN"),
+                           QStringLiteral("2"), QStringLiteral("1")}));
 
     ASSERT_TRUE(zdtest::waitUntil([&] { return !DeliveryTermsList.isEmpty(); }));
     EXPECT_EQ(dm->cdsFunds.recordCount(), 2);
     EXPECT_EQ(dm->cdsValuta.recordCount(), 5);
     EXPECT_EQ(VolumesList.mid(0, 2), (QStringList{QStringLiteral("1"), QStringLiteral("Весь объём")}));
     // Term code, method code, name, end-date flag: fields 1, 0, 2, 3 of the server's rows.
-    EXPECT_EQ(DeliveryTermsList.mid(4, 4), (QStringList{QStringLiteral("2"), QStringLiteral("1"),
-                                                        QStringLiteral("в течение 30 дней"), QStringLiteral("0")}));
+    EXPECT_EQ(DeliveryTermsList.mid(4, 4),
+              (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("в течение 30 дней"),
+                           QStringLiteral("0")}));
     const auto funds = server.requests(QStringLiteral("GetFunds"));
     ASSERT_EQ(funds.size(), 1u);
     EXPECT_EQ(funds[0].param(QStringLiteral("p_ID_session")).i, 8815);
@@ -136,7 +138,8 @@ TEST_F(StartupChain, EndsBeforeTheMainWindowWhenAComponentSaysSo)
         int update;
         bool login;
     };
-    for (const Case c : {Case{false, 0, true}, Case{true, 1, true}, Case{true, 2, true}, Case{true, 0, false}}) {
+    for (const Case c :
+         {Case{false, 0, true}, Case{true, 1, true}, Case{true, 2, true}, Case{true, 0, false}}) {
         ui::AppState::reset();
         discovery->result = c.discovery;
         update->result = c.update;
@@ -167,7 +170,8 @@ TEST_F(StartupChain, RefusedThenCancelledSessionResetsTheConnection)
     onChooser([this](TSessionsForm *f) {
         choose(f, 8813); // stage 14: refused, the form stays open
         EXPECT_TRUE(f->isVisible());
-        EXPECT_EQ(boxes.lastText(), QStringLiteral("Сессия сформирована, но не активна. Попробуйте подключиться позже."));
+        EXPECT_EQ(boxes.lastText(),
+                  QStringLiteral("Сессия сформирована, но не активна. Попробуйте подключиться позже."));
         choose(f, 8790); // stage 20
         EXPECT_EQ(boxes.lastText(), QStringLiteral("Сессия завершина."));
         EXPECT_EQ(boxes.shown.back().caption, QStringLiteral("Сессии"));
@@ -192,8 +196,10 @@ TEST_F(StartupChain, SessionStepFailuresAreShownByKind)
     EXPECT_TRUE(server.requests(QStringLiteral("ResetConnsection")).empty());
 
     boxes.shown.clear();
-    server.script(QStringLiteral("Get_Sessions"), sim::Outcome::error(12, QStringLiteral("Нет доступа к секции")));
-    server.script(QStringLiteral("ResetConnsection"), sim::Outcome::error(3, QStringLiteral("Соединение не найдено")));
+    server.script(QStringLiteral("Get_Sessions"),
+                  sim::Outcome::error(12, QStringLiteral("Нет доступа к секции")));
+    server.script(QStringLiteral("ResetConnsection"),
+                  sim::Outcome::error(3, QStringLiteral("Соединение не найдено")));
     EXPECT_FALSE(dm->ConnectToSession());
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Нет доступа к секции"));
@@ -204,14 +210,16 @@ TEST_F(StartupChain, SessionStepFailuresAreShownByKind)
 TEST_F(StartupChain, CurrencyListSkipsRepeatsAndAFailureEndsAfterTheMainWindow)
 {
     connectDirectly();
-    server.setTable(QStringLiteral("GetCurrencyListFiltr"),
-                    QStringLiteral("000\t\t2\t0\n643\trub\t2\t0\n643\tRUR\t2\t0\n978\teur\t2\t1\n643\trub\t2\t0"));
+    server.setTable(
+        QStringLiteral("GetCurrencyListFiltr"),
+        QStringLiteral("000\t\t2\t0\n643\trub\t2\t0\n643\tRUR\t2\t0\n978\teur\t2\t1\n643\trub\t2\t0"));
     EXPECT_TRUE(dm->LoadCurrencyList());
     EXPECT_EQ(CurrencyList.size(), 16);
     EXPECT_EQ(CurrencyList[12], QStringLiteral("643"));
     EXPECT_EQ(GetDefaultCurrency(), QStringLiteral("EUR"));
 
-    server.script(QStringLiteral("GetCurrencyListFiltr"), sim::Outcome::soapFault(QStringLiteral("Нет валют")));
+    server.script(QStringLiteral("GetCurrencyListFiltr"),
+                  sim::Outcome::soapFault(QStringLiteral("Нет валют")));
     EXPECT_FALSE(dm->LoadCurrencyList());
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Нет валют"));
 }
@@ -225,22 +233,25 @@ TEST_F(StartupChain, AReferenceListThatCannotBeReadEndsTheClient)
                               volumes, moments, none, none, none, m.cdsValutaThread, m.cdsCountryThread});
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text,
-              QStringLiteral("Возникла ошибка при получении объёмов поставки. Пожалуйста, перезапустите программу."));
+              QStringLiteral(
+                  "Возникла ошибка при получении объёмов поставки. Пожалуйста, перезапустите программу."));
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Zernodesk"));
     EXPECT_TRUE(boxes.shown[0].systemModal);
     EXPECT_TRUE(ui::AppState::terminated());
-    EXPECT_EQ(VolumesList, (QStringList{QStringLiteral("1"), QStringLiteral("Весь объём")})); // rows before stay
+    EXPECT_EQ(VolumesList,
+              (QStringList{QStringLiteral("1"), QStringLiteral("Весь объём")})); // rows before stay
     EXPECT_TRUE(PaymentMomentsList.isEmpty());
 }
 
 TEST_F(StartupChain, ConsigneesKeepOnlyCompleteRows)
 {
     connectDirectly();
-    const QString full = QStringLiteral("0\t555\t3021\tx\tООО «Агро»\t12,5\tМинск\t9\tСобственные\t\t\t\t\t\t\t\t\t0");
-    const QString deleted = QStringLiteral("0\t555\t3022\tx\tОАО «Нива»\t7,25\tБрест\t9\tКредит\t70015\tДоговор\t\t\t\t\t\t\t1");
-    server.on(QStringLiteral("GetFirmsCargo"), [this](sim::Call &c) {
-        c.setString(QStringLiteral("Response"), m_cargo);
-    });
+    const QString full =
+        QStringLiteral("0\t555\t3021\tx\tООО «Агро»\t12,5\tМинск\t9\tСобственные\t\t\t\t\t\t\t\t\t0");
+    const QString deleted =
+        QStringLiteral("0\t555\t3022\tx\tОАО «Нива»\t7,25\tБрест\t9\tКредит\t70015\tДоговор\t\t\t\t\t\t\t1");
+    server.on(QStringLiteral("GetFirmsCargo"),
+              [this](sim::Call &c) { c.setString(QStringLiteral("Response"), m_cargo); });
     m_cargo = full + u'\n' + deleted;
     dm->GetCargoThird(555, 0);
     data::DataSet &cargo = dm->cdsCargo;
@@ -278,7 +289,8 @@ TEST(ReferenceReaders, ConvertAndSkipAsTheirColumnsSay)
     EXPECT_EQ(m.cdsPriceStepThread.fieldByName(QStringLiteral("Value")).asFloat(), 0.5);
     m.GetOwnValutaFiltr(QStringLiteral("000\t\t2\t0\n000\t\t2\t0\n933\tBYN\t2\t1\n000\t\t2\t0"));
     EXPECT_EQ(m.cdsValutaThread.recordCount(), 3);
-    EXPECT_EQ(m.cdsValutaThread.fieldByName(QStringLiteral("NameVal")).asString(), QStringLiteral("Валюта заявки"));
+    EXPECT_EQ(m.cdsValutaThread.fieldByName(QStringLiteral("NameVal")).asString(),
+              QStringLiteral("Валюта заявки"));
     const QString longName(600, u'ж');
     m.GetOwnFunds(QStringLiteral("7\t") + longName);
     EXPECT_EQ(m.cdsFundsThread.fieldByName(QStringLiteral("NameF")).asString(), longName); // never cut
@@ -295,12 +307,12 @@ TEST(ReferenceWorker, AFailureEndsTheClient)
     TGlobalDataModule dm(QCoreApplication::applicationFilePath(), TAccessComponents{});
     dm.FAppSettings->FServerURL = server.url();
     bool failed = false;
-    const zd::WorkerHandle worker =
-        zd::startWorker<TGetIncotermsThread>(*dm.FAppSettings, dm.FSOAPHeader, dm.FSessionData, dm.FSessionState.SessionID,
-                                             TCallBackGetIncotermsProcedure{}, [&](const std::exception &e) {
-                                                 failed = true;
-                                                 dm.ReferenceDataError(e);
-                                             });
+    const zd::WorkerHandle worker = zd::startWorker<TGetIncotermsThread>(
+        *dm.FAppSettings, dm.FSOAPHeader, dm.FSessionData, dm.FSessionState.SessionID,
+        TCallBackGetIncotermsProcedure{}, [&](const std::exception &e) {
+            failed = true;
+            dm.ReferenceDataError(e);
+        });
     ASSERT_TRUE(zdtest::waitUntil([&] { return failed; }));
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Нет фондов"));
     EXPECT_FALSE(ui::AppState::showMainForm());

@@ -7,8 +7,8 @@
 //
 // Variants: FAKE_AVEST_OMIT_IMPORT leaves AvCmImport out; FAKE_AVEST_INIT_FAILS fails AvCmInit(1).
 
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -41,7 +41,15 @@ struct AttrCert
     std::uint32_t status = 1;
 };
 
-enum class Kind { Session, Message, Enumeration, AttrCert, Signature, SignerCert };
+enum class Kind
+{
+    Session,
+    Message,
+    Enumeration,
+    AttrCert,
+    Signature,
+    SignerCert
+};
 
 struct Object
 {
@@ -96,12 +104,18 @@ std::string hex(std::uint32_t v)
 const char *prefix(Kind kind)
 {
     switch (kind) {
-    case Kind::Session: return "s";
-    case Kind::Message: return "m";
-    case Kind::Enumeration: return "e";
-    case Kind::AttrCert: return "a";
-    case Kind::Signature: return "g";
-    case Kind::SignerCert: return "c";
+    case Kind::Session:
+        return "s";
+    case Kind::Message:
+        return "m";
+    case Kind::Enumeration:
+        return "e";
+    case Kind::AttrCert:
+        return "a";
+    case Kind::Signature:
+        return "g";
+    case Kind::SignerCert:
+        return "c";
     }
     return "?";
 }
@@ -171,12 +185,13 @@ FAKE_EXPORT R AvCmGetErrorInfo(H handle, R code, std::uint32_t one, char *buffer
     std::lock_guard lock(s.mutex);
     R result = kOk;
     if (scripted(s, "AvCmGetErrorInfo",
-                 name(s, handle) + "," + hex(code) + "," + std::to_string(one) + "," + bufferText(buffer) + ","
-                     + std::to_string(flags),
+                 name(s, handle) + "," + hex(code) + "," + std::to_string(one) + "," + bufferText(buffer) +
+                     "," + std::to_string(flags),
                  result))
         return result;
     const auto it = s.errorTexts.find(code);
-    const std::string text = (it != s.errorTexts.end() ? it->second : "fake error " + hex(code)) + std::string(1, '\0');
+    const std::string text =
+        (it != s.errorTexts.end() ? it->second : "fake error " + hex(code)) + std::string(1, '\0');
     return answer(text, buffer, size);
 }
 
@@ -209,7 +224,8 @@ FAKE_EXPORT R AvCmLogin(std::uint32_t a, std::uint32_t b, H *session, std::uint3
     State &s = state();
     std::lock_guard lock(s.mutex);
     R result = kOk;
-    if (scripted(s, "AvCmLogin", std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(flags), result))
+    if (scripted(s, "AvCmLogin", std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(flags),
+                 result))
         return result;
     *session = create(s, of(Kind::Session));
     return kOk;
@@ -241,15 +257,15 @@ FAKE_EXPORT R AvCmOpenMsg(H session, const void *data, std::uint32_t size, H *me
     return kOk;
 }
 
-FAKE_EXPORT R AvCmMsgSetAttribute(H message, std::uint32_t id, const H *attrCert, std::uint32_t a, std::uint32_t b,
-                                  std::uint32_t c)
+FAKE_EXPORT R AvCmMsgSetAttribute(H message, std::uint32_t id, const H *attrCert, std::uint32_t a,
+                                  std::uint32_t b, std::uint32_t c)
 {
     State &s = state();
     std::lock_guard lock(s.mutex);
     R result = kOk;
     if (scripted(s, "AvCmMsgSetAttribute",
-                 name(s, message) + "," + std::to_string(id) + "," + name(s, *attrCert) + "," + std::to_string(a)
-                     + "," + std::to_string(b) + "," + std::to_string(c),
+                 name(s, message) + "," + std::to_string(id) + "," + name(s, *attrCert) + "," +
+                     std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c),
                  result))
         return result;
     Object *m = find(s, message, Kind::Message);
@@ -306,7 +322,8 @@ FAKE_EXPORT R AvCmOpenCertEnum(H session, std::uint32_t one, const std::uint32_t
     std::lock_guard lock(s.mutex);
     R result = kOk;
     if (scripted(s, "AvCmOpenCertEnum",
-                 name(s, session) + "," + std::to_string(one) + "," + std::to_string(params[0]) + "," + hex(flags),
+                 name(s, session) + "," + std::to_string(one) + "," + std::to_string(params[0]) + "," +
+                     hex(flags),
                  result))
         return result;
     if (!find(s, session, Kind::Session))
@@ -324,8 +341,9 @@ FAKE_EXPORT R AvCmGetCertAttr(H certificate, std::uint32_t id, const std::uint32
     std::lock_guard lock(s.mutex);
     R result = kOk;
     if (scripted(s, "AvCmGetCertAttr",
-                 name(s, certificate) + "," + std::to_string(id) + "," + (index ? std::to_string(*index) : "-") + ","
-                     + bufferText(buffer) + "," + std::to_string(flags),
+                 name(s, certificate) + "," + std::to_string(id) + "," +
+                     (index ? std::to_string(*index) : "-") + "," + bufferText(buffer) + "," +
+                     std::to_string(flags),
                  result))
         return result;
     if (Object *signer = find(s, certificate, Kind::SignerCert)) {
@@ -350,15 +368,15 @@ FAKE_EXPORT R AvCmGetCertAttr(H certificate, std::uint32_t id, const std::uint32
     return kBadIndex;
 }
 
-FAKE_EXPORT R AvCmVerifyCertStatus(H attrCert, std::uint32_t one, const std::uint32_t *params, std::uint32_t *status,
-                                   std::uint32_t *second, std::uint32_t flags)
+FAKE_EXPORT R AvCmVerifyCertStatus(H attrCert, std::uint32_t one, const std::uint32_t *params,
+                                   std::uint32_t *status, std::uint32_t *second, std::uint32_t flags)
 {
     State &s = state();
     std::lock_guard lock(s.mutex);
     R result = kOk;
     if (scripted(s, "AvCmVerifyCertStatus",
-                 name(s, attrCert) + "," + std::to_string(one) + "," + std::to_string(params[0]) + "+"
-                     + std::to_string(params[1]) + "," + std::to_string(flags),
+                 name(s, attrCert) + "," + std::to_string(one) + "," + std::to_string(params[0]) + "+" +
+                     std::to_string(params[1]) + "," + std::to_string(flags),
                  result))
         return result;
     Object *cert = find(s, attrCert, Kind::AttrCert);
@@ -401,8 +419,8 @@ FAKE_EXPORT R AvCmGetMsgSign(H message, std::uint32_t zero, H *signature, std::u
     State &s = state();
     std::lock_guard lock(s.mutex);
     R result = kOk;
-    if (scripted(s, "AvCmGetMsgSign", name(s, message) + "," + std::to_string(zero) + "," + std::to_string(flags),
-                 result))
+    if (scripted(s, "AvCmGetMsgSign",
+                 name(s, message) + "," + std::to_string(zero) + "," + std::to_string(flags), result))
         return result;
     if (!find(s, message, Kind::Message))
         return kBadHandle;
@@ -428,7 +446,8 @@ FAKE_EXPORT R AvCmMsgVerifySign(H message, H certificate, std::uint32_t flags)
     State &s = state();
     std::lock_guard lock(s.mutex);
     R result = kOk;
-    if (scripted(s, "AvCmMsgVerifySign", name(s, message) + "," + name(s, certificate) + "," + hex(flags), result))
+    if (scripted(s, "AvCmMsgVerifySign", name(s, message) + "," + name(s, certificate) + "," + hex(flags),
+                 result))
         return result;
     Object *m = find(s, message, Kind::Message);
     if (!m || !find(s, certificate, Kind::SignerCert))
@@ -437,15 +456,15 @@ FAKE_EXPORT R AvCmMsgVerifySign(H message, H certificate, std::uint32_t flags)
     return m->data.rfind(kSignedPrefix + m->content + "\nattributes:", 0) == 0 ? kOk : kBadSignature;
 }
 
-FAKE_EXPORT R AvCmGetSignAttr(H signature, std::uint32_t id, std::uint32_t zero, void *buffer, std::uint32_t *size,
-                              std::uint32_t flags)
+FAKE_EXPORT R AvCmGetSignAttr(H signature, std::uint32_t id, std::uint32_t zero, void *buffer,
+                              std::uint32_t *size, std::uint32_t flags)
 {
     State &s = state();
     std::lock_guard lock(s.mutex);
     R result = kOk;
     if (scripted(s, "AvCmGetSignAttr",
-                 name(s, signature) + "," + std::to_string(id) + "," + std::to_string(zero) + "," + bufferText(buffer)
-                     + "," + std::to_string(flags),
+                 name(s, signature) + "," + std::to_string(id) + "," + std::to_string(zero) + "," +
+                     bufferText(buffer) + "," + std::to_string(flags),
                  result))
         return result;
     if (!find(s, signature, Kind::Signature))
@@ -475,8 +494,8 @@ FAKE_EXPORT R AvCmImport(H session, std::uint32_t what, const void *, std::uint3
     std::lock_guard lock(s.mutex);
     R result = kOk;
     if (scripted(s, "AvCmImport",
-                 name(s, session) + "," + std::to_string(what) + "," + std::to_string(size) + "," + std::to_string(a)
-                     + "," + std::to_string(b) + "," + std::to_string(c),
+                 name(s, session) + "," + std::to_string(what) + "," + std::to_string(size) + "," +
+                     std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c),
                  result))
         return result;
     return find(s, session, Kind::Session) ? kOk : kBadHandle;
@@ -557,7 +576,8 @@ FAKE_EXPORT int FakeAvest_WaitHeld(int count, int timeoutMs)
 {
     State &s = state();
     std::unique_lock lock(s.mutex);
-    return s.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return s.blocked >= count; }) ? 1 : 0;
+    return s.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return s.blocked >= count; }) ? 1
+                                                                                                         : 0;
 }
 
 // Handles not closed yet.

@@ -21,7 +21,6 @@
 #include <QScreen>
 #include <QTcpServer>
 #include <QWidget>
-
 #include <cstdint>
 #include <stdexcept>
 
@@ -80,7 +79,10 @@ public:
             lines += oid.toLatin1() + '\t' + zd::toWindows1251(value) + '\n';
         AddAttrCertBytes(lines.constData(), status);
     }
-    void SetCertificate(const QByteArray &der) const { SetCertificateBytes(der.constData(), std::uint32_t(der.size())); }
+    void SetCertificate(const QByteArray &der) const
+    {
+        SetCertificateBytes(der.constData(), std::uint32_t(der.size()));
+    }
     QStringList Log() const
     {
         QByteArray text(LogText(nullptr, 0), '\0');
@@ -142,7 +144,8 @@ protected:
     {
         std::vector<zd::crypto::ProviderInfo> providers;
         ASSERT_TRUE(zd::crypto::readProviders(providers));
-        if (std::none_of(providers.begin(), providers.end(), [](const auto &p) { return p.name == kVendorProvider; })) {
+        if (std::none_of(providers.begin(), providers.end(),
+                         [](const auto &p) { return p.name == kVendorProvider; })) {
             providers.push_back({kVendorProvider, kVendorProviderType});
             ASSERT_TRUE(zd::crypto::writeProviders(providers));
         }

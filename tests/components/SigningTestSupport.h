@@ -5,24 +5,19 @@
 
 #include <QByteArray>
 #include <QDateTime>
-
+#include <QString>
+#include <ctime>
+#include <memory>
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-
-#include <QString>
-
-#include <ctime>
-#include <memory>
 #include <ostream>
-
 
 namespace zdtest {
 
 // The message of the system's failure that `f` ends with, or "<no failure>".
-template <class F>
-QString failureMessage(F &&f)
+template<class F> QString failureMessage(F &&f)
 {
     try {
         f();
@@ -39,27 +34,28 @@ inline bool verifyDetachedSignature(const QByteArray &certificatePem, const QByt
                                     const QByteArray &data, QDateTime *signingTime)
 {
     const auto bio = [](const QByteArray &bytes) {
-        return std::unique_ptr<BIO, decltype(&BIO_free)>(BIO_new_mem_buf(bytes.constData(), int(bytes.size())),
-                                                         &BIO_free);
+        return std::unique_ptr<BIO, decltype(&BIO_free)>(
+            BIO_new_mem_buf(bytes.constData(), int(bytes.size())), &BIO_free);
     };
     auto certBio = bio(certificatePem);
-    std::unique_ptr<X509, decltype(&X509_free)> cert(PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr),
-                                                     &X509_free);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(
+        PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr), &X509_free);
     auto sigBio = bio(signatureDer);
     std::unique_ptr<CMS_ContentInfo, decltype(&CMS_ContentInfo_free)> cms(d2i_CMS_bio(sigBio.get(), nullptr),
                                                                           &CMS_ContentInfo_free);
     if (!cert || !cms)
         return false;
     // The certificate is self-signed: trust it as given and check the signature and the signer.
-    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509) *)> certs(sk_X509_new_null(),
-                                                                     [](STACK_OF(X509) *s) { sk_X509_free(s); });
+    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509) *)> certs(
+        sk_X509_new_null(), [](STACK_OF(X509) * s) { sk_X509_free(s); });
     sk_X509_push(certs.get(), cert.get());
     auto content = bio(data);
     if (CMS_verify(cms.get(), certs.get(), nullptr, content.get(), nullptr,
                    CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY | CMS_DETACHED) != 1)
         return false;
     STACK_OF(X509) *signers = CMS_get0_signers(cms.get());
-    const bool bySigner = signers && sk_X509_num(signers) == 1 && X509_cmp(sk_X509_value(signers, 0), cert.get()) == 0;
+    const bool bySigner =
+        signers && sk_X509_num(signers) == 1 && X509_cmp(sk_X509_value(signers, 0), cert.get()) == 0;
     sk_X509_free(signers);
     if (!bySigner)
         return false;

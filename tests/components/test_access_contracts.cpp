@@ -29,7 +29,8 @@ class AccessSims : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (sim::SoapService *s : std::initializer_list<sim::SoapService *>{&discovery, &update, &login, &notice})
+        for (sim::SoapService *s :
+             std::initializer_list<sim::SoapService *>{&discovery, &update, &login, &notice})
             ASSERT_TRUE(s->start());
         discoveryClient.url = PathLoaderSrvEndpoint(discovery.address());
         updateClient.url = UpdateSrvEndpoint(update.baseUrl());
@@ -64,35 +65,66 @@ TEST_F(AccessSims, OperationsNamesOrderActionsAndPaths)
     TAuthorizedUserData user;
     TSignerCertificateData cert;
     const Case cases[] = {
-        {"GetDllPathAndMenu", &discovery, "\"urn:uPathLoaderIntf-IPathLoaderSrv#GetDllPathAndMenu\"",
+        {"GetDllPathAndMenu",
+         &discovery,
+         "\"urn:uPathLoaderIntf-IPathLoaderSrv#GetDllPathAndMenu\"",
          "/scripts/PathLoaderSrv.dll/soap/IPathLoaderSrv",
-         {QStringLiteral("SoftwareID"), QStringLiteral("MenuID"), QStringLiteral("Menu"), QStringLiteral("Paths"),
-          QStringLiteral("Msg")},
+         {QStringLiteral("SoftwareID"), QStringLiteral("MenuID"), QStringLiteral("Menu"),
+          QStringLiteral("Paths"), QStringLiteral("Msg")},
          [&] { discoverySrv.GetDllPathAndMenu(kApp, QStringLiteral("ZERNO"), s1, s2, s3); }},
-        {"CheckVersionNew", &update, "\"urn:UpdateSrvIntf-IUpdateSrv#CheckVersionNew\"", "/soap/IUpdateSrv",
+        {"CheckVersionNew",
+         &update,
+         "\"urn:UpdateSrvIntf-IUpdateSrv#CheckVersionNew\"",
+         "/soap/IUpdateSrv",
          {QStringLiteral("strSoftwareID"), QStringLiteral("strVersion"), QStringLiteral("strErrMsg"),
           QStringLiteral("iErrCode")},
          [&] { updateSrv.CheckVersionNew(kApp, QStringLiteral("1.0.0.0"), s1, code); }},
-        {"GetDownloadLinkNew", &update, "\"urn:UpdateSrvIntf-IUpdateSrv#GetDownloadLinkNew\"", "/soap/IUpdateSrv",
+        {"GetDownloadLinkNew",
+         &update,
+         "\"urn:UpdateSrvIntf-IUpdateSrv#GetDownloadLinkNew\"",
+         "/soap/IUpdateSrv",
          {QStringLiteral("strSoftwareID"), QStringLiteral("strErrMsg"), QStringLiteral("iErrCode")},
          [&] { updateSrv.GetDownloadLinkNew(kApp, s1, code); }},
-        {"GetServerDateTime", &login, "\"urn:LoginIntf-ILogin#GetServerDateTime\"", "/soap/ILoginSRV", {},
+        {"GetServerDateTime",
+         &login,
+         "\"urn:LoginIntf-ILogin#GetServerDateTime\"",
+         "/soap/ILoginSRV",
+         {},
          [&] { loginSrv.GetServerDateTime(); }},
-        {"LoginByPassword", &login, "\"urn:LoginIntf-ILogin#LoginByPassword\"", "/soap/ILoginSRV",
+        {"LoginByPassword",
+         &login,
+         "\"urn:LoginIntf-ILogin#LoginByPassword\"",
+         "/soap/ILoginSRV",
          {QStringLiteral("AuthorisationData"), QStringLiteral("AuthorizedUserData")},
-         [&] { loginSrv.LoginByPassword({QStringLiteral("demo"), Md5PasswordHash(QStringLiteral("demo")), kApp, {}}, user); }},
-        {"GetTempKey", &login, "\"urn:LoginIntf-ILogin#GetTempKey\"", "/soap/ILoginSRV", {QStringLiteral("TempKey")},
+         [&] {
+             loginSrv.LoginByPassword(
+                 {QStringLiteral("demo"), Md5PasswordHash(QStringLiteral("demo")), kApp, {}}, user);
+         }},
+        {"GetTempKey",
+         &login,
+         "\"urn:LoginIntf-ILogin#GetTempKey\"",
+         "/soap/ILoginSRV",
+         {QStringLiteral("TempKey")},
          [&] { loginSrv.GetTempKey(s1); }},
-        {"LoginByElectronicSignature", &login, "\"urn:LoginIntf-ILogin#LoginByElectronicSignature\"", "/soap/ILoginSRV",
-         {QStringLiteral("AuthorisationData"), QStringLiteral("AuthorizedUserData"), QStringLiteral("SignerCertificateData")},
+        {"LoginByElectronicSignature",
+         &login,
+         "\"urn:LoginIntf-ILogin#LoginByElectronicSignature\"",
+         "/soap/ILoginSRV",
+         {QStringLiteral("AuthorisationData"), QStringLiteral("AuthorizedUserData"),
+          QStringLiteral("SignerCertificateData")},
          [&] {
              try {
-                 loginSrv.LoginByElectronicSignature({QStringLiteral("unknown"), QStringLiteral("1!!!QQ=="), kApp, {}}, user, cert);
+                 loginSrv.LoginByElectronicSignature(
+                     {QStringLiteral("unknown"), QStringLiteral("1!!!QQ=="), kApp, {}}, user, cert);
              } catch (const soap::SoapFault &) {
              }
          }},
-        {"GetNotices", &notice, "\"urn:ZERNOInfoIntf-IZERNOInfo#GetNotices\"", "/soap/IZERNOInfo",
-         {QStringLiteral("Request"), QStringLiteral("Response")}, [&] { noticeSrv.GetNotices(kApp, s1); }},
+        {"GetNotices",
+         &notice,
+         "\"urn:ZERNOInfoIntf-IZERNOInfo#GetNotices\"",
+         "/soap/IZERNOInfo",
+         {QStringLiteral("Request"), QStringLiteral("Response")},
+         [&] { noticeSrv.GetNotices(kApp, s1); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.op);
@@ -125,7 +157,9 @@ TEST_F(AccessSims, FailureKinds)
         {"update", &update, QStringLiteral("CheckVersionNew"),
          [&] { updateSrv.CheckVersionNew(kApp, QStringLiteral("1.0"), s1, code); }},
         {"login", &login, QStringLiteral("LoginByPassword"),
-         [&] { loginSrv.LoginByPassword({QStringLiteral("demo"), {}, kApp, {}}, user); }},
+         [&] {
+             loginSrv.LoginByPassword({QStringLiteral("demo"), {}, kApp, {}}, user);
+         }},
         {"notice", &notice, QStringLiteral("GetNotices"), [&] { noticeSrv.GetNotices(kApp, s1); }},
     };
     for (const Service &s : services) {
@@ -139,13 +173,15 @@ TEST_F(AccessSims, FailureKinds)
             EXPECT_EQ(e.message(), QStringLiteral("Сервис временно недоступен"));
         }
 
-        s.sim->script(s.op, sim::Outcome::http(407, "<html><body>Proxy Authentication Required</body></html>"));
+        s.sim->script(s.op,
+                      sim::Outcome::http(407, "<html><body>Proxy Authentication Required</body></html>"));
         try {
             s.call();
             ADD_FAILURE() << "no HTTP failure";
         } catch (const soap::HttpError &e) {
             EXPECT_EQ(e.status(), 407);
-            EXPECT_EQ(HttpStatusText(e.status(), e.message()), QStringLiteral("Необходима авторизация прокси"));
+            EXPECT_EQ(HttpStatusText(e.status(), e.message()),
+                      QStringLiteral("Необходима авторизация прокси"));
         }
 
         s.sim->script(s.op, sim::Outcome::dropConnection());
@@ -154,7 +190,8 @@ TEST_F(AccessSims, FailureKinds)
             ADD_FAILURE() << "no HTTP failure";
         } catch (const soap::HttpError &e) {
             EXPECT_EQ(e.status(), 0);
-            EXPECT_EQ(HttpStatusTextDiscovery(e.status(), e.message()), QStringLiteral("Соединение с сервером было сброшено"));
+            EXPECT_EQ(HttpStatusTextDiscovery(e.status(), e.message()),
+                      QStringLiteral("Соединение с сервером было сброшено"));
         }
 
         s.sim->script(s.op, sim::Outcome::http(200, "<html>maintenance</html>"));
@@ -216,19 +253,24 @@ TEST_F(AccessSims, DiscoveryLeadsToTheOtherServices)
 
 TEST_F(AccessSims, DiscoveryMenusAndRefusals)
 {
-    discovery.setMenu(QStringLiteral("ZERNO"),
-                      {{QStringLiteral("Основной"), {QStringLiteral("t1"), QStringLiteral("u1"), QStringLiteral("l1"), QStringLiteral("n1")}},
-                       {QStringLiteral("Резервный"), {QStringLiteral("t2"), QStringLiteral("u2"), QStringLiteral("l2"), QStringLiteral("n2")}}});
+    discovery.setMenu(
+        QStringLiteral("ZERNO"),
+        {{QStringLiteral("Основной"),
+          {QStringLiteral("t1"), QStringLiteral("u1"), QStringLiteral("l1"), QStringLiteral("n1")}},
+         {QStringLiteral("Резервный"),
+          {QStringLiteral("t2"), QStringLiteral("u2"), QStringLiteral("l2"), QStringLiteral("n2")}}});
     QString menu, paths, msg;
     ASSERT_TRUE(discoverySrv.GetDllPathAndMenu(kApp, QStringLiteral("ZERNO"), menu, paths, msg));
     EXPECT_EQ(TextToLines(menu), (QStringList{QStringLiteral("Основной"), QStringLiteral("Резервный")}));
     EXPECT_EQ(DiscoveryPaths(paths, 1, QStringLiteral("Резервный")),
-              (QStringList{QStringLiteral("t2"), QStringLiteral("u2"), QStringLiteral("l2"), QStringLiteral("n2")}));
+              (QStringList{QStringLiteral("t2"), QStringLiteral("u2"), QStringLiteral("l2"),
+                           QStringLiteral("n2")}));
 
     EXPECT_FALSE(discoverySrv.GetDllPathAndMenu(kApp, QStringLiteral("OTHER"), menu, paths, msg));
     EXPECT_EQ(msg, QStringLiteral("Меню \"OTHER\" не найдено"));
     EXPECT_TRUE(menu.isEmpty());
-    EXPECT_FALSE(discoverySrv.GetDllPathAndMenu(QStringLiteral(" "), QStringLiteral("ZERNO"), menu, paths, msg));
+    EXPECT_FALSE(
+        discoverySrv.GetDllPathAndMenu(QStringLiteral(" "), QStringLiteral("ZERNO"), menu, paths, msg));
     EXPECT_EQ(msg, QStringLiteral("Не задан идентификатор приложения"));
 
     // A scripted False answer, as a service reports its own errors.
@@ -251,15 +293,19 @@ TEST_F(AccessSims, UpdateAnnouncesANewerVersion)
     EXPECT_FALSE(msg.isEmpty());
 
     update.announce(QStringLiteral("1.2.10.0"), QStringLiteral("http://127.0.0.1/files/ZernodeskSetup.exe"));
-    const std::pair<const char *, std::int32_t> versions[] = {
-        {"1.0.0.0", cvOutdated}, {"1.2.9.99", cvOutdated}, {"1.2.10", cvCurrent}, {"1.10.0.0", cvCurrent}, {"2", cvCurrent}};
+    const std::pair<const char *, std::int32_t> versions[] = {{"1.0.0.0", cvOutdated},
+                                                              {"1.2.9.99", cvOutdated},
+                                                              {"1.2.10", cvCurrent},
+                                                              {"1.10.0.0", cvCurrent},
+                                                              {"2", cvCurrent}};
     for (const auto &[version, expected] : versions) {
         SCOPED_TRACE(version);
         updateSrv.CheckVersionNew(kApp, QLatin1String(version), msg, code);
         EXPECT_EQ(code, expected);
         EXPECT_EQ(msg, expected == cvOutdated ? QStringLiteral("1.2.10.0") : QString());
     }
-    EXPECT_EQ(updateSrv.GetDownloadLinkNew(kApp, msg, code), QStringLiteral("http://127.0.0.1/files/ZernodeskSetup.exe"));
+    EXPECT_EQ(updateSrv.GetDownloadLinkNew(kApp, msg, code),
+              QStringLiteral("http://127.0.0.1/files/ZernodeskSetup.exe"));
     EXPECT_EQ(code, 0);
 
     updateSrv.CheckVersionNew(QString(), QStringLiteral("1.0"), msg, code);
@@ -274,19 +320,23 @@ TEST_F(AccessSims, UpdateAnnouncesANewerVersion)
 TEST_F(AccessSims, PasswordLoginSendsTheDigestAndRefusalsAreFaults)
 {
     TAuthorizedUserData user;
-    loginSrv.LoginByPassword({QStringLiteral("demo"), Md5PasswordHash(QStringLiteral("demo")), kApp, QStringLiteral("1.0.0.0")}, user);
+    loginSrv.LoginByPassword(
+        {QStringLiteral("demo"), Md5PasswordHash(QStringLiteral("demo")), kApp, QStringLiteral("1.0.0.0")},
+        user);
     const auto calls = login.requests(QStringLiteral("LoginByPassword"));
     ASSERT_EQ(calls.size(), 1u);
     TAuthorisationData sent;
     TAuthorisationData::soapBinding().fromValue(calls[0].param(QStringLiteral("AuthorisationData")), sent);
-    EXPECT_EQ(sent, (TAuthorisationData{QStringLiteral("demo"), QStringLiteral("FE01CE2A7FBAC8FAFAED7C982A04E229"), kApp,
-                                        QStringLiteral("1.0.0.0")}));
+    EXPECT_EQ(sent,
+              (TAuthorisationData{QStringLiteral("demo"), QStringLiteral("FE01CE2A7FBAC8FAFAED7C982A04E229"),
+                                  kApp, QStringLiteral("1.0.0.0")}));
     const QString firstKey = user.SessionKey;
     EXPECT_FALSE(firstKey.isEmpty());
     EXPECT_EQ(user.IDLanguage, QStringLiteral("ru"));
 
     login.addAccount({QStringLiteral("трейдер"), QStringLiteral("Пароль"), 202, 22, 3});
-    loginSrv.LoginByPassword({QStringLiteral("трейдер"), Md5PasswordHash(QStringLiteral("Пароль")), kApp, {}}, user);
+    loginSrv.LoginByPassword({QStringLiteral("трейдер"), Md5PasswordHash(QStringLiteral("Пароль")), kApp, {}},
+                             user);
     EXPECT_EQ(user.IDTrader, 202);
     EXPECT_NE(user.SessionKey, firstKey);
 
@@ -317,11 +367,12 @@ TEST_F(AccessSims, SignatureLoginSignsAnIssuedTemporaryKeyOnce)
     ASSERT_FALSE(key.isEmpty());
     // The signing service's signature text: its Base64 text of a detached signature of the key's
     // windows-1251 bytes, encoded once more.
-    const auto signer = sim::SimKey::generate({{{QStringLiteral("2.5.4.3"), QStringLiteral("Демо Трейдер")}}, {}, {}, {}});
+    const auto signer =
+        sim::SimKey::generate({{{QStringLiteral("2.5.4.3"), QStringLiteral("Демо Трейдер")}}, {}, {}, {}});
     ASSERT_TRUE(signer);
     const auto signatureText = [&](const QString &tempKey) {
-        return QStringLiteral("99999!!!")
-               + QString::fromLatin1(signer->signDetached(zd::toWindows1251(tempKey)).toBase64().toBase64());
+        return QStringLiteral("99999!!!") +
+               QString::fromLatin1(signer->signDetached(zd::toWindows1251(tempKey)).toBase64().toBase64());
     };
     const QString signature = signatureText(key);
     TAuthorizedUserData user;
@@ -349,7 +400,8 @@ TEST_F(AccessSims, SignatureLoginSignsAnIssuedTemporaryKeyOnce)
     const Refusal refusals[] = {
         {"used key", key, signature, QStringLiteral("Временный ключ недействителен")},
         {"no Base64", fresh, QStringLiteral("424!!!"), QStringLiteral("Подпись временного ключа неверна")},
-        {"signature of another key", other, signatureText(key), QStringLiteral("Подпись временного ключа неверна")},
+        {"signature of another key", other, signatureText(key),
+         QStringLiteral("Подпись временного ключа неверна")},
         {"key consumed by the refusal", fresh, signature, QStringLiteral("Временный ключ недействителен")},
     };
     for (const Refusal &r : refusals) {
@@ -450,7 +502,8 @@ TEST(AccessGolden, PasswordLoginRequest)
     client.url = LoginEndpoint(server.baseUrl());
     TAuthorizedUserData user;
     try {
-        ILogin(client).LoginByPassword({QStringLiteral("Трейдер-7"), Md5PasswordHash(QStringLiteral("пароль")), kApp,
+        ILogin(client).LoginByPassword({QStringLiteral("Трейдер-7"),
+                                        Md5PasswordHash(QStringLiteral("пароль")), kApp,
                                         QStringLiteral("1.0.0.0")},
                                        user);
         ADD_FAILURE() << "no fault";
@@ -470,7 +523,8 @@ TEST(AccessGolden, SignatureLoginAnswerWithCertificateArrays)
     client.url = LoginEndpoint(server.baseUrl());
     TAuthorizedUserData user;
     TSignerCertificateData cert;
-    ILogin(client).LoginByElectronicSignature({QStringLiteral("K"), QStringLiteral("1!!!QQ=="), kApp, {}}, user, cert);
+    ILogin(client).LoginByElectronicSignature({QStringLiteral("K"), QStringLiteral("1!!!QQ=="), kApp, {}},
+                                              user, cert);
     EXPECT_EQ(user, (TAuthorizedUserData{QStringLiteral("A7C3-19F0-55DE"), 2045, 310, 4, 0,
                                          QStringLiteral("Срок действия сертификата истекает через 10 дней"),
                                          QStringLiteral("ru")}));
@@ -478,9 +532,11 @@ TEST(AccessGolden, SignatureLoginAnswerWithCertificateArrays)
     EXPECT_EQ(cert.ValidFrom, 45292.5);
     EXPECT_EQ(cert.ValidTo, 45658.499988425923);
     EXPECT_EQ(cert.ProviderType, 99999);
-    EXPECT_EQ(cert.SubjectInfo, (TArrayOfCertificateOIDs{{QStringLiteral("2.5.4.3"), QStringLiteral("Иванов Иван Иванович")},
-                                                          {QStringLiteral("O"), QStringLiteral("ООО «Нива & К»")}}));
-    EXPECT_EQ(cert.IssuerInfo, (TArrayOfCertificateOIDs{{QStringLiteral("CN"), QStringLiteral("Удостоверяющий центр")}}));
+    EXPECT_EQ(cert.SubjectInfo,
+              (TArrayOfCertificateOIDs{{QStringLiteral("2.5.4.3"), QStringLiteral("Иванов Иван Иванович")},
+                                       {QStringLiteral("O"), QStringLiteral("ООО «Нива & К»")}}));
+    EXPECT_EQ(cert.IssuerInfo,
+              (TArrayOfCertificateOIDs{{QStringLiteral("CN"), QStringLiteral("Удостоверяющий центр")}}));
 }
 
 } // namespace

@@ -46,7 +46,8 @@ struct SignerScript
     bool signing = false; // a signing call waits at the gate
     // Signs as the real media do: a detached CMS signature of the data (the signing service and the
     // card hand it back as Base64 text), which the login simulator checks.
-    std::shared_ptr<sim::SimKey> key = sim::SimKey::generate({{{QStringLiteral("2.5.4.3"), QStringLiteral("Тест")}}, {}, {}, {}});
+    std::shared_ptr<sim::SimKey> key =
+        sim::SimKey::generate({{{QStringLiteral("2.5.4.3"), QStringLiteral("Тест")}}, {}, {}, {}});
     bool tamper = false; // sign other data than given
     // seen
     int signCalls = 0;
@@ -558,9 +559,9 @@ TEST_F(ClientLogin, IdCardLoginRunsOnceAtATime)
     TAuthorisationDataEDS sent;
     TAuthorisationDataEDS::soapBinding().fromValue(calls[0].param(QStringLiteral("AuthorisationData")), sent);
     ASSERT_TRUE(sent.TempKeySignature.startsWith(QStringLiteral("424!!!")));
-    EXPECT_TRUE(zdtest::verifyDetachedSignature(signer->key->certificatePem(),
-                                                QByteArray::fromBase64(sent.TempKeySignature.mid(6).toLatin1()),
-                                                zd::toWindows1251(sent.TempKey), nullptr));
+    EXPECT_TRUE(zdtest::verifyDetachedSignature(
+        signer->key->certificatePem(), QByteArray::fromBase64(sent.TempKeySignature.mid(6).toLatin1()),
+        zd::toWindows1251(sent.TempKey), nullptr));
     std::lock_guard lock(signer->m);
     EXPECT_EQ(signer->idCardURL, QStringLiteral("http://127.0.0.1:8084/sign_kta_cms"));
     EXPECT_EQ(signer->signingTime, 45658.75);

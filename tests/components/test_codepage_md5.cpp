@@ -3,11 +3,10 @@
 #include "components/login/md5.h"
 #include "platform/sys/CodePage.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <openssl/evp.h>
-
-#include <algorithm>
 #include <random>
 
 namespace {
@@ -55,11 +54,14 @@ TEST(CodePage, UnmappableCharactersBecomeOneQuestionMarkEach)
         QByteArray bytes;
     };
     const Case cases[] = {
-        {QStringLiteral("Пароль №1 «ё» €"), QByteArray("\xCF\xE0\xF0\xEE\xEB\xFC \xB9\x31 \xAB\xB8\xBB \x88")},
+        {QStringLiteral("Пароль №1 «ё» €"),
+         QByteArray("\xCF\xE0\xF0\xEE\xEB\xFC \xB9\x31 \xAB\xB8\xBB \x88")},
         {QStringLiteral("Zürich"), QByteArray("Z?rich")},
         {QStringLiteral("日本"), QByteArray("??")},
-        {QString::fromUtf8("a\xF0\x9F\x98\x80" "b"), QByteArray("a?b")}, // a surrogate pair is one character
-        {QString(QChar(0xD800)) + u'x', QByteArray("?x")},                 // a lone surrogate
+        {QString::fromUtf8("a\xF0\x9F\x98\x80"
+                           "b"),
+         QByteArray("a?b")},                               // a surrogate pair is one character
+        {QString(QChar(0xD800)) + u'x', QByteArray("?x")}, // a lone surrogate
         {QString(), QByteArray()},
     };
     for (const Case &c : cases) {
@@ -84,7 +86,8 @@ TEST(Md5, RfcTestSuiteInUpperCase)
         {"abc", "900150983CD24FB0D6963F7D28E17F72"},
         {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
         {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "D174AB98D277D9F5A5611C2C9F419D9F"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "D174AB98D277D9F5A5611C2C9F419D9F"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57EDF4A22BE3C955AC49DA2E2107B67A"},
     };

@@ -6,21 +6,17 @@
 #include "platform/sys/DayCount.h"
 #include "sim/CryptoServiceSim.h"
 #include "tests/components/SigningTestSupport.h"
-
 #include "tests/support/DayCountAt.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
+#include <arpa/inet.h>
 #include <chrono>
 #include <cmath>
-
-#include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,25 +41,27 @@ protected:
         expired.subject = {{QStringLiteral("2.5.4.3"), QStringLiteral("Просрочен")}};
         expired.notBefore = QDateTime::currentDateTimeUtc().addYears(-3);
         expired.notAfter = QDateTime::currentDateTimeUtc().addYears(-1);
-        ASSERT_TRUE(sim::CryptoServiceSim::addCertificate(m_folder.path(), QStringLiteral("expired"), expired, {}));
+        ASSERT_TRUE(
+            sim::CryptoServiceSim::addCertificate(m_folder.path(), QStringLiteral("expired"), expired, {}));
         sim::CertificateSpec second;
         second.subject = {{QStringLiteral("2.5.4.3"), QStringLiteral("Второй")}};
-        ASSERT_TRUE(sim::CryptoServiceSim::addCertificate(m_folder.path(), QStringLiteral("second"), second, {}));
+        ASSERT_TRUE(
+            sim::CryptoServiceSim::addCertificate(m_folder.path(), QStringLiteral("second"), second, {}));
         ASSERT_TRUE(m_sim.start());
     }
 
     bool list(TArrayCertificateInfo &certificates, QString &error, int receiveTimeout = 10)
     {
-        return CryptoServiceGetCertificateList(certificates, error, sim::CryptoServiceSim::host(), m_sim.port(), 10,
-                                               receiveTimeout);
+        return CryptoServiceGetCertificateList(certificates, error, sim::CryptoServiceSim::host(),
+                                               m_sim.port(), 10, receiveTimeout);
     }
 
     bool sign(const QByteArray &content, QByteArray &signature, TCertificateInfo &certificate, QString &error,
               int sendTimeout = 10, int receiveTimeout = 10)
     {
-        return CryptoServiceSignStream(m_traderId, zd::toWindows1251(u"пароль 1"), at(2024, 3, 5, 9, 7, 2), content,
-                                       signature, certificate, error, sim::CryptoServiceSim::host(), m_sim.port(),
-                                       sendTimeout, receiveTimeout);
+        return CryptoServiceSignStream(m_traderId, zd::toWindows1251(u"пароль 1"), at(2024, 3, 5, 9, 7, 2),
+                                       content, signature, certificate, error, sim::CryptoServiceSim::host(),
+                                       m_sim.port(), sendTimeout, receiveTimeout);
     }
 
     QTemporaryDir m_folder;
@@ -77,7 +75,7 @@ TEST_F(CryptoServiceClient, ListsTheServicesValidCertificates)
     QString error;
     ASSERT_TRUE(list(certificates, error)) << error.toStdString();
     EXPECT_TRUE(error.isEmpty());
-    ASSERT_EQ(certificates.size(), 2u); // the expired one is not offered
+    ASSERT_EQ(certificates.size(), 2u);               // the expired one is not offered
     const TCertificateInfo &second = certificates[0]; // the folder's order
     const TCertificateInfo &trader = certificates[1];
     EXPECT_EQ(second.SubjectCommonName, zd::toWindows1251(u"Второй"));
@@ -134,18 +132,19 @@ TEST_F(CryptoServiceClient, ServiceErrorsComeBackAsTheirText)
     QByteArray signature;
     TCertificateInfo certificate;
     QString error;
-    EXPECT_FALSE(CryptoServiceSignStream(m_traderId, "wrong", at(2024, 3, 5), "data", signature, certificate, error,
-                                         sim::CryptoServiceSim::host(), m_sim.port(), 10, 10));
+    EXPECT_FALSE(CryptoServiceSignStream(m_traderId, "wrong", at(2024, 3, 5), "data", signature, certificate,
+                                         error, sim::CryptoServiceSim::host(), m_sim.port(), 10, 10));
     EXPECT_EQ(error, sim::CryptoServiceSim::kWrongPassword);
     EXPECT_TRUE(signature.isEmpty());
 
-    EXPECT_FALSE(CryptoServiceSignStream(QStringLiteral("00"), "", at(2024, 3, 5), "data", signature, certificate,
-                                         error, sim::CryptoServiceSim::host(), m_sim.port(), 10, 10));
+    EXPECT_FALSE(CryptoServiceSignStream(QStringLiteral("00"), "", at(2024, 3, 5), "data", signature,
+                                         certificate, error, sim::CryptoServiceSim::host(), m_sim.port(), 10,
+                                         10));
     EXPECT_EQ(error, sim::CryptoServiceSim::kUnknownCertificate);
 
     TVerifyInfo verify;
-    EXPECT_FALSE(CryptoServiceVerifySignature("data", "c2ln", verify, certificate, error, sim::CryptoServiceSim::host(),
-                                              m_sim.port(), 10, 10));
+    EXPECT_FALSE(CryptoServiceVerifySignature("data", "c2ln", verify, certificate, error,
+                                              sim::CryptoServiceSim::host(), m_sim.port(), 10, 10));
     EXPECT_EQ(error, sim::CryptoServiceSim::kUnsupported);
 }
 
@@ -158,8 +157,8 @@ TEST_F(CryptoServiceClient, EmptyContentFailsBeforeAnyConnection)
     EXPECT_EQ(error, QStringLiteral("Ошибка при считывании потока"));
     ByteArray iap;
     QByteArray signKey, cryptKey;
-    EXPECT_FALSE(CryptoServiceCreateIAP(QByteArray(), iap, signKey, cryptKey, error, sim::CryptoServiceSim::host(),
-                                        m_sim.port(), 10, 10));
+    EXPECT_FALSE(CryptoServiceCreateIAP(QByteArray(), iap, signKey, cryptKey, error,
+                                        sim::CryptoServiceSim::host(), m_sim.port(), 10, 10));
     EXPECT_EQ(error, QStringLiteral("Ошибка при считывании потока"));
     EXPECT_TRUE(m_sim.requests().empty());
 }
@@ -234,7 +233,8 @@ TEST_F(CryptoServiceClient, ReplyFramesAndTheirFaults)
         {"type byte 0x60", withType(0x60), {}},
         {"type byte of another operation", withType('b'), kNotReceived},
         {"in pieces of 7 bytes", inPieces(7), {}},
-        {"a byte at a time", inPieces(1, Reply::errorReport(QStringLiteral("Ключ занят"))), QStringLiteral("Ключ занят")},
+        {"a byte at a time", inPieces(1, Reply::errorReport(QStringLiteral("Ключ занят"))),
+         QStringLiteral("Ключ занят")},
         {"length field split", split, {}},
         {"length 0", withLength(0), kNotReceived},
         {"length above the cap", withLength(cryptoservice::kMaxReplyDocument + 1), kNotReceived},
@@ -250,7 +250,8 @@ TEST_F(CryptoServiceClient, ReplyFramesAndTheirFaults)
              return r;
          }(),
          QStringLiteral("Служба занята")},
-        {"not a document", Reply::withDocument("<<<"), QStringLiteral("Ошибка при получении списка сертификатов из xml-буфера. ")},
+        {"not a document", Reply::withDocument("<<<"),
+         QStringLiteral("Ошибка при получении списка сертификатов из xml-буфера. ")},
         {"no declaration", Reply::withDocument("<OperationResponse Type=\"x\"/>"),
          QStringLiteral("НЕ удалось получить корневой элемент из xml: ")},
         {"another root", Reply::withDocument("<?xml version=\"1.0\"?><Answer/>"),
@@ -318,8 +319,9 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof address;
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(m_listener, 0) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(m_listener, 0) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
             return;
         m_port = ntohs(address.sin_port);
         // The one connection the queue holds, never accepted.
@@ -369,7 +371,8 @@ TEST_F(CryptoServiceClient, TimeOutsBoundTheWholeExchange)
 TEST_F(CryptoServiceClient, VerifyAndIapRepliesThroughTheEntryFunctions)
 {
     m_sim.script(sim::CryptoReply::withDocument(
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><OperationResponse Type=\"verify\"><Certificate><Extensions>"
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><OperationResponse "
+        "Type=\"verify\"><Certificate><Extensions>"
         "<E Oid=\"2.5.29.14\">AA</E></Extensions></Certificate><CertificateValid>YES</CertificateValid>"
         "<SignatureValid>no</SignatureValid><SignatureValidDescription>Подпись не соответствует данным"
         "</SignatureValidDescription><SigningTime>2024-03-05T09:07:02Z</SigningTime></OperationResponse>"));
@@ -387,15 +390,16 @@ TEST_F(CryptoServiceClient, VerifyAndIapRepliesThroughTheEntryFunctions)
     EXPECT_EQ(certificate.IDCertificate, QStringLiteral("AA"));
     const auto request = m_sim.requests().back();
     EXPECT_EQ(request.type, 'c');
-    EXPECT_EQ(request.fields.value(QStringLiteral("Signature")), QString::fromLatin1(binarySignature.toBase64()));
+    EXPECT_EQ(request.fields.value(QStringLiteral("Signature")),
+              QString::fromLatin1(binarySignature.toBase64()));
 
     m_sim.script(sim::CryptoReply::withDocument(
         "<?xml version=\"1.0\"?><OperationResponse Type=\"createIAP\"><IAP Encoding=\"Base64\">aWFw</IAP>"
         "<SignPublicKey>0401</SignPublicKey><CrptPublicKey>0402</CrptPublicKey></OperationResponse>"));
     ByteArray iap;
     QByteArray signKey, cryptKey;
-    ASSERT_TRUE(CryptoServiceCreateIAP("<soap/>", iap, signKey, cryptKey, error, sim::CryptoServiceSim::host(),
-                                       m_sim.port(), 10, 10))
+    ASSERT_TRUE(CryptoServiceCreateIAP("<soap/>", iap, signKey, cryptKey, error,
+                                       sim::CryptoServiceSim::host(), m_sim.port(), 10, 10))
         << error.toStdString();
     EXPECT_EQ(iap, "iap"); // decoded from Base64
     EXPECT_EQ(signKey, "0401");

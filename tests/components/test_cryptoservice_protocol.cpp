@@ -10,12 +10,10 @@
 #include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
 #include "tests/components/SigningTestSupport.h"
-
 #include "tests/support/DayCountAt.h"
 
 #include <QDomDocument>
 #include <QDomElement>
-
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -79,7 +77,8 @@ TEST(CryptoServiceRequest, SignPacketBytesAndDocument)
                                                QStringLiteral("ReturnCertType")}));
     EXPECT_EQ(p.root.firstChildElement(QStringLiteral("CertificateId")).text(), QStringLiteral("7F01AB"));
     EXPECT_EQ(p.root.firstChildElement(QStringLiteral("Password")).text(), QStringLiteral("пароль&<1>"));
-    EXPECT_EQ(p.root.firstChildElement(QStringLiteral("SigningTime")).text(), QStringLiteral("2024-3-5T9:7:2Z"));
+    EXPECT_EQ(p.root.firstChildElement(QStringLiteral("SigningTime")).text(),
+              QStringLiteral("2024-3-5T9:7:2Z"));
     EXPECT_EQ(p.root.firstChildElement(QStringLiteral("Content")).text(), content);
     EXPECT_EQ(p.root.firstChildElement(QStringLiteral("ReturnCertType")).text(), QStringLiteral("xml"));
 }
@@ -97,30 +96,46 @@ TEST(CryptoServiceRequest, EveryOperationHasItsTypeByteAndChildren)
     };
     const double now = at(2025, 12, 31, 23, 59, 59);
     const Case cases[] = {
-        {"signing certificates", [](auto &c) { c.CreateBufForSignCertificateList(); }, 'a',
+        {"signing certificates",
+         [](auto &c) { c.CreateBufForSignCertificateList(); },
+         'a',
          QStringLiteral("privateKeysEnumeration"),
          {QStringLiteral("KeyUsageMask"), QStringLiteral("Restrictions"), QStringLiteral("ReturnCertType")},
          {QStringLiteral("0x80"), QStringLiteral("valid"), QStringLiteral("xml")}},
-        {"all certificates", [](auto &c) { c.CreateBufForAllCertificateList(); }, 'a',
+        {"all certificates",
+         [](auto &c) { c.CreateBufForAllCertificateList(); },
+         'a',
          QStringLiteral("privateKeysEnumeration"),
          {QStringLiteral("KeyUsageMask"), QStringLiteral("Restrictions"), QStringLiteral("ReturnCertType")},
          {QStringLiteral("0xFF")}},
-        {"encryption certificates", [](auto &c) { c.CreateBufForCryptCertificateList(); }, 'a',
+        {"encryption certificates",
+         [](auto &c) { c.CreateBufForCryptCertificateList(); },
+         'a',
          QStringLiteral("privateKeysEnumeration"),
          {QStringLiteral("KeyUsageMask"), QStringLiteral("Restrictions"), QStringLiteral("ReturnCertType")},
          {QStringLiteral("0x08")}},
-        {"verify", [](auto &c) { c.CreateBufForVerifySignature(QStringLiteral("YWJj"), QByteArray("MIIB+/=")); },
-         'c', QStringLiteral("verify"),
+        {"verify",
+         [](auto &c) { c.CreateBufForVerifySignature(QStringLiteral("YWJj"), QByteArray("MIIB+/=")); },
+         'c',
+         QStringLiteral("verify"),
          {QStringLiteral("Content"), QStringLiteral("Signature"), QStringLiteral("ReturnCertType")},
          {QStringLiteral("YWJj"), QStringLiteral("MIIB+/="), QStringLiteral("xml")}},
         {"envelope",
-         [now](auto &c) { c.CreateBufForEnvelopSubscriberString(QStringLiteral("ID"), "pw", now, QStringLiteral("c3Vi")); },
-         'd', QStringLiteral("envelopSubscriber"),
+         [now](auto &c) {
+             c.CreateBufForEnvelopSubscriberString(QStringLiteral("ID"), "pw", now, QStringLiteral("c3Vi"));
+         },
+         'd',
+         QStringLiteral("envelopSubscriber"),
          {QStringLiteral("CertificateId"), QStringLiteral("Password"), QStringLiteral("SigningTime"),
           QStringLiteral("Subscriber")},
-         {QStringLiteral("ID"), QStringLiteral("pw"), QStringLiteral("2025-12-31T23:59:59Z"), QStringLiteral("c3Vi")}},
-        {"IAP", [](auto &c) { c.CreateBufForCreateIapString(QStringLiteral("c29hcA==")); }, 'e',
-         QStringLiteral("createIAP"), {QStringLiteral("SOAP")}, {QStringLiteral("c29hcA==")}},
+         {QStringLiteral("ID"), QStringLiteral("pw"), QStringLiteral("2025-12-31T23:59:59Z"),
+          QStringLiteral("c3Vi")}},
+        {"IAP",
+         [](auto &c) { c.CreateBufForCreateIapString(QStringLiteral("c29hcA==")); },
+         'e',
+         QStringLiteral("createIAP"),
+         {QStringLiteral("SOAP")},
+         {QStringLiteral("c29hcA==")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,7 +165,8 @@ TEST(CryptoServiceRequest, BinarySignatureTravelsAsBase64)
     TRequestsCreatorForCS creator;
     creator.CreateBufForVerifySignature(QStringLiteral("YWJj"), der);
     const Packet p = open(creator.BufferForPackage()); // still a well-formed document
-    EXPECT_EQ(p.root.firstChildElement(QStringLiteral("Signature")).text(), QString::fromLatin1(der.toBase64()));
+    EXPECT_EQ(p.root.firstChildElement(QStringLiteral("Signature")).text(),
+              QString::fromLatin1(der.toBase64()));
 }
 
 TEST(CryptoServiceTime, SigningTimeTextAndItsLimits)
@@ -188,12 +204,15 @@ TEST(CryptoServiceTime, ServiceDatesRead)
               at(2024, 3, 5));
     EXPECT_EQ(tm.ConvertDateTimeStringToTDateTime(QStringLiteral("05-03-2024"), QStringLiteral("dd-mm-yyyy")),
               at(2024, 3, 5));
-    EXPECT_EQ(tm.ConvertDateTimeStringToTDateTime(QStringLiteral("2024-03-05T09:07:02Z"), QStringLiteral("yyyy-mm-dd")),
+    EXPECT_EQ(tm.ConvertDateTimeStringToTDateTime(QStringLiteral("2024-03-05T09:07:02Z"),
+                                                  QStringLiteral("yyyy-mm-dd")),
               at(2024, 3, 5, 9, 7, 2));
-    EXPECT_THROW(tm.ConvertDateTimeStringToTDateTime(QStringLiteral("05.03.2024"), QStringLiteral("yyyy-mm-dd")),
-                 zd::Exception);
-    EXPECT_THROW(tm.ConvertDateTimeStringToTDateTime(QStringLiteral("2024-03-05ZZ"), QStringLiteral("yyyy-mm-dd")),
-                 zd::Exception);
+    EXPECT_THROW(
+        tm.ConvertDateTimeStringToTDateTime(QStringLiteral("05.03.2024"), QStringLiteral("yyyy-mm-dd")),
+        zd::Exception);
+    EXPECT_THROW(
+        tm.ConvertDateTimeStringToTDateTime(QStringLiteral("2024-03-05ZZ"), QStringLiteral("yyyy-mm-dd")),
+        zd::Exception);
 }
 
 // Reply documents -------------------------------------------------------------------------
@@ -216,8 +235,8 @@ QString listError(const QByteArray &xml)
 
 QByteArray certificates(const QByteArray &validAmount, const QByteArray &inner)
 {
-    return kDecl + "<OperationResponse Type=\"privateKeysEnumeration\"><Certificates ValidAmount=\"" + validAmount +
-           "\">" + inner + "</Certificates></OperationResponse>";
+    return kDecl + "<OperationResponse Type=\"privateKeysEnumeration\"><Certificates ValidAmount=\"" +
+           validAmount + "\">" + inner + "</Certificates></OperationResponse>";
 }
 
 QByteArray namedCertificate(const QByteArray &cn)
@@ -233,11 +252,15 @@ TEST(CryptoServiceReply, EveryReplyIsCheckedFirst)
         {kDecl + "<!-- before --><OperationResponse Type=\"x\"/>", noRoot},
         {kDecl + "<!DOCTYPE OperationResponse><OperationResponse Type=\"x\"/>", noRoot},
         {kDecl + "<Response Type=\"x\"/>", QStringLiteral("НЕ удалось найти тэг: OperationResponse")},
-        {kDecl + "<OperationResponse type=\"x\"/>", QStringLiteral("НЕ удалось определить тип ответа от CryptoService")},
-        {kDecl + "<OperationResponse Type=\"errorReport\"/>", QStringLiteral("НЕ удалось прочесть ошибку от CryptoService")},
-        {kDecl + "<OperationResponse Type=\"errorReport\"><Error>\n\tКлюч не найден \t\n</Error><X>y</X></OperationResponse>",
+        {kDecl + "<OperationResponse type=\"x\"/>",
+         QStringLiteral("НЕ удалось определить тип ответа от CryptoService")},
+        {kDecl + "<OperationResponse Type=\"errorReport\"/>",
+         QStringLiteral("НЕ удалось прочесть ошибку от CryptoService")},
+        {kDecl + "<OperationResponse Type=\"errorReport\"><Error>\n\tКлюч не найден "
+                 "\t\n</Error><X>y</X></OperationResponse>",
          QStringLiteral("Ключ не найден ")},
-        {kDecl + "<OperationResponse Type=\"errorReport\">Нет ключа</OperationResponse>", QStringLiteral("Нет ключа")},
+        {kDecl + "<OperationResponse Type=\"errorReport\">Нет ключа</OperationResponse>",
+         QStringLiteral("Нет ключа")},
         // not a document at all, and bytes that are not UTF-8
         {"garbage", QStringLiteral("Ошибка при получении списка сертификатов из xml-буфера. ")},
         {kDecl + "<OperationResponse Type=\"x\">\xff\xfe</OperationResponse>",
@@ -253,8 +276,10 @@ TEST(CryptoServiceReply, EveryReplyIsCheckedFirst)
     QByteArray signature("old");
     TCertificateInfo info;
     QString error;
-    const QByteArray report = kDecl + "<OperationResponse Type=\"errorReport\"><Error>Неверный пароль</Error></OperationResponse>";
-    EXPECT_FALSE(TResponseManager().GetSignatureAndCertificateInfoFromXmlBuff(report, report.size(), signature, info, error));
+    const QByteArray report =
+        kDecl + "<OperationResponse Type=\"errorReport\"><Error>Неверный пароль</Error></OperationResponse>";
+    EXPECT_FALSE(TResponseManager().GetSignatureAndCertificateInfoFromXmlBuff(report, report.size(),
+                                                                              signature, info, error));
     EXPECT_EQ(error, QStringLiteral("Неверный пароль"));
     EXPECT_EQ(signature, QByteArray("old"));
 }
@@ -272,7 +297,8 @@ TEST(CryptoServiceReply, DocumentsAreReadAsUtf8WhateverTheirDeclarationSays)
 
 TEST(CryptoServiceReply, ValidAmountLimitsTheList)
 {
-    const QByteArray three = namedCertificate("A") + "<Other/>" + namedCertificate("B") + "text" + namedCertificate("C");
+    const QByteArray three =
+        namedCertificate("A") + "<Other/>" + namedCertificate("B") + "text" + namedCertificate("C");
     const struct
     {
         QByteArray amount;
@@ -300,18 +326,22 @@ TEST(CryptoServiceReply, ValidAmountLimitsTheList)
 
 TEST(CryptoServiceReply, CertificateListFailures)
 {
-    const QString missingAttribute = QStringLiteral("НЕ удалось найти aтрибут: ValidAmountв тэге: Certificates");
+    const QString missingAttribute =
+        QStringLiteral("НЕ удалось найти aтрибут: ValidAmountв тэге: Certificates");
     EXPECT_EQ(missingAttribute[17], QLatin1Char('a')); // a Latin letter in the service's text
     const std::pair<QByteArray, QString> cases[] = {
         {kDecl + "<OperationResponse Type=\"x\"/>", QStringLiteral("НЕ удалось найти тэг: Certificates")},
         {kDecl + "<OperationResponse Type=\"x\"><Certificates/></OperationResponse>", missingAttribute},
         {kDecl + "<OperationResponse Type=\"x\">text<Certificates ValidAmount=\"1\"/></OperationResponse>",
          missingAttribute},
-        {certificates("two", namedCertificate("A")), QStringLiteral("Ошибка при получении списка сертификатов из xml-буфера. ")},
+        {certificates("two", namedCertificate("A")),
+         QStringLiteral("Ошибка при получении списка сертификатов из xml-буфера. ")},
         // a date that does not read empties the whole list
-        {certificates("2", namedCertificate("A") +
-                               "<Certificate><CertificateValidity><NotBefore>31.12.2024</NotBefore></CertificateValidity>"
-                               "</Certificate>"),
+        {certificates(
+             "2",
+             namedCertificate("A") +
+                 "<Certificate><CertificateValidity><NotBefore>31.12.2024</NotBefore></CertificateValidity>"
+                 "</Certificate>"),
          QStringLiteral("Ошибка при заполнении списка сертификатов")},
     };
     for (const auto &[xml, message] : cases) {
@@ -384,8 +414,8 @@ TEST(CryptoServiceReply, CertificateFilledWithItsFallbacks)
 
     EXPECT_EQ(c.ValidFrom, at(2024, 1, 15));
     EXPECT_EQ(c.ValidTo, at(2026, 1, 14));
-    EXPECT_EQ(c.SubjectCommonName, ansi(u"Петров Пётр")); // line feeds and tabs at the ends go
-    EXPECT_EQ(c.SubjectOrganizationName, ansi(u" ООО «Зерно» "));  // blanks stay
+    EXPECT_EQ(c.SubjectCommonName, ansi(u"Петров Пётр"));         // line feeds and tabs at the ends go
+    EXPECT_EQ(c.SubjectOrganizationName, ansi(u" ООО «Зерно» ")); // blanks stay
     EXPECT_EQ(c.SubjectCountryName, "BY");
     EXPECT_EQ(c.SubjectRegion, ansi(u"Минская"));
     EXPECT_EQ(c.SubjectDistrict, ansi(u"Минский р-н"));
@@ -412,13 +442,13 @@ TEST(CryptoServiceReply, CertificateFilledWithItsFallbacks)
     EXPECT_EQ(c.SubjectType, "CA:FALSE");
     EXPECT_EQ(c.KeyUsage, "Digital Signature");
     EXPECT_EQ(c.ExtendedKeyUsage, "TLS Web Client");
-    EXPECT_EQ(c.UNP, "190000001");       // the first non-empty of the four entries
-    EXPECT_EQ(c.PassportSerial, "MP1234567"); // the second entry when the first is absent
+    EXPECT_EQ(c.UNP, "190000001");                       // the first non-empty of the four entries
+    EXPECT_EQ(c.PassportSerial, "MP1234567");            // the second entry when the first is absent
     EXPECT_EQ(c.SubjectCredentialDocum, ansi(u"Устав")); // the extension's own entry wins
-    EXPECT_EQ(c.SubjectCredentialNum, "15");              // then contact-Procuration
+    EXPECT_EQ(c.SubjectCredentialNum, "15");             // then contact-Procuration
     EXPECT_EQ(c.SubjectCredentialDate, at(2024, 2, 1));
     EXPECT_EQ(c.SubjectCredentialDateBegin, at(2024, 2, 3));
-    EXPECT_EQ(c.SubjectCredentialDateEnd, at(2025, 12, 31)); // then Procuration, "yyyy-mm-dd"
+    EXPECT_EQ(c.SubjectCredentialDateEnd, at(2025, 12, 31));   // then Procuration, "yyyy-mm-dd"
     EXPECT_EQ(c.IncorporationForm, ansi(u"Юридическое лицо")); // LegalStatus before ExtKeyUsage
     EXPECT_TRUE(c.IsCanBeVisitor);
     EXPECT_EQ(c.PublicKey, "04AABB");
@@ -434,11 +464,13 @@ TEST(CryptoServiceReply, MissingPartsLeaveTheirPropertiesAlone)
     info.IsCanBeVisitor = true;
     info.SubjectCountryName = "XX";
     info.PublicKey = "key";
-    const QByteArray xml = kDecl + "<OperationResponse Type=\"sign\"><Certificate><Subject><A Oid=\"2.5.4.3\">Имя</A></Subject>"
-                                   "</Certificate><Signature>TUlJ</Signature></OperationResponse>";
+    const QByteArray xml =
+        kDecl + "<OperationResponse Type=\"sign\"><Certificate><Subject><A Oid=\"2.5.4.3\">Имя</A></Subject>"
+                "</Certificate><Signature>TUlJ</Signature></OperationResponse>";
     QByteArray signature;
     QString error;
-    ASSERT_TRUE(TResponseManager().GetSignatureAndCertificateInfoFromXmlBuff(xml, xml.size(), signature, info, error));
+    ASSERT_TRUE(TResponseManager().GetSignatureAndCertificateInfoFromXmlBuff(xml, xml.size(), signature, info,
+                                                                             error));
     EXPECT_EQ(signature, "TUlJ");
     EXPECT_EQ(info.SubjectCommonName, zd::toWindows1251(u"Имя"));
     EXPECT_EQ(info.SubjectCountryName, ""); // within a present part an absent entry empties
@@ -455,8 +487,8 @@ TEST(CryptoServiceReply, MissingPartsLeaveTheirPropertiesAlone)
     const QByteArray withExtensions = kDecl + "<OperationResponse Type=\"sign\"><Certificate><Extensions>"
                                               "<ZERNO-TradePermissions/></Extensions></Certificate>"
                                               "<Signature>x</Signature></OperationResponse>";
-    ASSERT_TRUE(TResponseManager().GetSignatureAndCertificateInfoFromXmlBuff(withExtensions, withExtensions.size(),
-                                                                            signature, fresh, error));
+    ASSERT_TRUE(TResponseManager().GetSignatureAndCertificateInfoFromXmlBuff(
+        withExtensions, withExtensions.size(), signature, fresh, error));
     EXPECT_FALSE(fresh.IsCanBeVisitor);
     EXPECT_TRUE(fresh.IDCertificate.isEmpty());
 }
@@ -466,8 +498,8 @@ TEST(CryptoServiceReply, ElementTextTrimsOnlyLineFeedsAndTabs)
     const std::pair<QByteArray, QByteArray> cases[] = {
         {"\n\tabc\n\t", "abc"},
         {" abc ", " abc "},
-        {"\t\n", ""},                       // white space alone is no text to the parser
-        {"<![CDATA[\t\n]]>", "\t\n"},        // nothing but line feeds and tabs stays as it is
+        {"\t\n", ""},                 // white space alone is no text to the parser
+        {"<![CDATA[\t\n]]>", "\t\n"}, // nothing but line feeds and tabs stays as it is
         {"", ""},
         {"<![CDATA[ <c> ]]>", " <c> "},
         {"<b>inner</b>", ""}, // the first child is no text
@@ -488,7 +520,8 @@ TEST(CryptoServiceReply, SignReplyFailures)
     const std::pair<QByteArray, QString> cases[] = {
         {"<Signature>abc</Signature>", QStringLiteral("НЕ удалось найти тэг: Certificate")},
         {"<Certificate/>", QStringLiteral("НЕ удалось извлечь подпись из ответа CryptoService ")},
-        {"<Certificate/><Signature>\n\t</Signature>", QStringLiteral("НЕ удалось извлечь подпись из ответа CryptoService ")},
+        {"<Certificate/><Signature>\n\t</Signature>",
+         QStringLiteral("НЕ удалось извлечь подпись из ответа CryptoService ")},
         {"<Certificate><CertificateValidity><NotAfter>x</NotAfter></CertificateValidity></Certificate>"
          "<Signature>abc</Signature>",
          QStringLiteral("Ошибка при получении подписи и информации о сертификате из xml-буфера")},
@@ -499,7 +532,8 @@ TEST(CryptoServiceReply, SignReplyFailures)
         QByteArray signature;
         TCertificateInfo info;
         QString error;
-        EXPECT_EQ(TResponseManager().GetSignatureAndCertificateInfoFromXmlBuff(xml, xml.size(), signature, info, error),
+        EXPECT_EQ(TResponseManager().GetSignatureAndCertificateInfoFromXmlBuff(xml, xml.size(), signature,
+                                                                               info, error),
                   message.isEmpty());
         EXPECT_EQ(error, message);
     }
@@ -514,29 +548,31 @@ TEST(CryptoServiceReply, OnlyAnExplicitYesIsValid)
         bool certificate;
         bool signature;
     } cases[] = {
-        {"yes", "YES", true, true},
-        {"Yes", "no", true, false},
-        {"no", "yes", false, true},
+        {"yes", "YES", true, true},     {"Yes", "no", true, false}, {"no", "yes", false, true},
         {"maybe", "1", false, false}, // anything but "yes" is no verdict of validity
         {" yes", "true", false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.certificateValid.toStdString() + "/" + c.signatureValid.toStdString());
-        const QByteArray xml = kDecl + "<OperationResponse Type=\"verify\"><Certificate/><CertificateValid>" +
-                               c.certificateValid +
-                               "</CertificateValid><CertificateValidDescription>Сертификат отозван"
-                               "</CertificateValidDescription><SignatureValid>" +
-                               c.signatureValid +
-                               "</SignatureValid><SignatureValidDescription>Подпись неверна</SignatureValidDescription>"
-                               "<SigningTime>2024-03-05T09:07:02Z</SigningTime></OperationResponse>";
+        const QByteArray xml =
+            kDecl + "<OperationResponse Type=\"verify\"><Certificate/><CertificateValid>" +
+            c.certificateValid +
+            "</CertificateValid><CertificateValidDescription>Сертификат отозван"
+            "</CertificateValidDescription><SignatureValid>" +
+            c.signatureValid +
+            "</SignatureValid><SignatureValidDescription>Подпись неверна</SignatureValidDescription>"
+            "<SigningTime>2024-03-05T09:07:02Z</SigningTime></OperationResponse>";
         TVerifyInfo verify;
         TCertificateInfo info;
         QString error;
-        ASSERT_TRUE(TResponseManager().GetVerifyInfoAndCertificateInfoFromXmlBuff(xml, xml.size(), verify, info, error));
+        ASSERT_TRUE(TResponseManager().GetVerifyInfoAndCertificateInfoFromXmlBuff(xml, xml.size(), verify,
+                                                                                  info, error));
         EXPECT_EQ(verify.CertificateValid, c.certificate);
         EXPECT_EQ(verify.SignatureValid, c.signature);
-        EXPECT_EQ(verify.CertificateValidDescription, c.certificate ? QString() : QStringLiteral("Сертификат отозван"));
-        EXPECT_EQ(verify.SignatureValidDescription, c.signature ? QString() : QStringLiteral("Подпись неверна"));
+        EXPECT_EQ(verify.CertificateValidDescription,
+                  c.certificate ? QString() : QStringLiteral("Сертификат отозван"));
+        EXPECT_EQ(verify.SignatureValidDescription,
+                  c.signature ? QString() : QStringLiteral("Подпись неверна"));
         EXPECT_EQ(verify.SigningDate, at(2024, 3, 5, 9, 7, 2));
     }
 
@@ -552,7 +588,8 @@ TEST(CryptoServiceReply, OnlyAnExplicitYesIsValid)
         TVerifyInfo verify;
         TCertificateInfo info;
         QString error;
-        EXPECT_FALSE(TResponseManager().GetVerifyInfoAndCertificateInfoFromXmlBuff(xml, xml.size(), verify, info, error));
+        EXPECT_FALSE(TResponseManager().GetVerifyInfoAndCertificateInfoFromXmlBuff(xml, xml.size(), verify,
+                                                                                   info, error));
         EXPECT_EQ(error, message);
     }
 }
@@ -560,7 +597,8 @@ TEST(CryptoServiceReply, OnlyAnExplicitYesIsValid)
 TEST(CryptoServiceReply, EnvelopeAndIapReplies)
 {
     const auto soap = [](const QByteArray &inner, QByteArray *stream) {
-        const QByteArray xml = kDecl + "<OperationResponse Type=\"envelopSubscriber\">" + inner + "</OperationResponse>";
+        const QByteArray xml =
+            kDecl + "<OperationResponse Type=\"envelopSubscriber\">" + inner + "</OperationResponse>";
         QString error;
         TResponseManager().GetSoapFromXmlBuff(xml, xml.size(), stream, error);
         return error;
@@ -569,8 +607,10 @@ TEST(CryptoServiceReply, EnvelopeAndIapReplies)
     EXPECT_EQ(soap("<SOAP Encoding=\"Base64\">c29hcA==</SOAP>", &stream), QString());
     EXPECT_EQ(stream, "c29hcA==");
     EXPECT_EQ(soap("<SOAP>c29hcA==</SOAP>", &stream), QStringLiteral("НЕизвестная кодировка контента"));
-    EXPECT_EQ(soap("<SOAP Encoding=\"base64\">c29hcA==</SOAP>", &stream), QStringLiteral("НЕизвестная кодировка контента"));
-    EXPECT_EQ(soap("<SOAP Encoding=\"Base64\"/>", &stream), QStringLiteral("НЕ удалось извлечь soap из ответа CryptoService "));
+    EXPECT_EQ(soap("<SOAP Encoding=\"base64\">c29hcA==</SOAP>", &stream),
+              QStringLiteral("НЕизвестная кодировка контента"));
+    EXPECT_EQ(soap("<SOAP Encoding=\"Base64\"/>", &stream),
+              QStringLiteral("НЕ удалось извлечь soap из ответа CryptoService "));
     EXPECT_EQ(soap("<SOAP Encoding=\"Base64\">eA==</SOAP>", nullptr), QStringLiteral("Внутренняя ошибка"));
 
     struct IapResult
@@ -579,22 +619,27 @@ TEST(CryptoServiceReply, EnvelopeAndIapReplies)
         QByteArray iap, sign, crypt;
     };
     const auto iap = [](const QByteArray &inner) {
-        const QByteArray xml = kDecl + "<OperationResponse Type=\"createIAP\">" + inner + "</OperationResponse>";
+        const QByteArray xml =
+            kDecl + "<OperationResponse Type=\"createIAP\">" + inner + "</OperationResponse>";
         IapResult r;
         TResponseManager().GetIapFromXmlBuff(xml, xml.size(), &r.iap, r.sign, r.crypt, r.error);
         return r;
     };
-    IapResult r = iap("<IAP Encoding=\"Base64\">aWFw</IAP><PublicKey>01</PublicKey><SignPublicKey>02</SignPublicKey>");
+    IapResult r =
+        iap("<IAP Encoding=\"Base64\">aWFw</IAP><PublicKey>01</PublicKey><SignPublicKey>02</SignPublicKey>");
     EXPECT_EQ(r.error, QString());
     EXPECT_EQ(r.iap, "aWFw");
     EXPECT_EQ(r.sign, "01");
     EXPECT_EQ(r.crypt, "");
-    r = iap("<IAP Encoding=\"Base64\">aWFw</IAP><SignPublicKey>02</SignPublicKey><CrptPublicKey>03</CrptPublicKey>");
+    r = iap(
+        "<IAP "
+        "Encoding=\"Base64\">aWFw</IAP><SignPublicKey>02</SignPublicKey><CrptPublicKey>03</CrptPublicKey>");
     EXPECT_EQ(r.sign, "02");
     EXPECT_EQ(r.crypt, "03");
     EXPECT_EQ(iap("<IAP Encoding=\"Base64\">aWFw</IAP>").error,
               QStringLiteral("НЕ удалось извлечь SignPublicKey из ответа CryptoService "));
-    EXPECT_EQ(iap("<IAP Encoding=\"Base64\"></IAP>").error, QStringLiteral("НЕ удалось извлечь iap из ответа CryptoService "));
+    EXPECT_EQ(iap("<IAP Encoding=\"Base64\"></IAP>").error,
+              QStringLiteral("НЕ удалось извлечь iap из ответа CryptoService "));
     EXPECT_EQ(iap("garbage<").error, QStringLiteral("Ошибка при получении Iap из xml-буфера"));
 }
 
@@ -611,7 +656,8 @@ TEST(CryptoServiceReply, SubjectNameForTheContainerList)
     c.IssuerCommonName = zd::toWindows1251(u"УЦ");
     EXPECT_EQ(c.CertSubjectName(), QStringLiteral("Петров Пётр на период с 15.01.2024 по 14.01.2026 УЦ"));
     c.SubjectOrganizationName = zd::toWindows1251(u"ООО «Зерно»");
-    EXPECT_EQ(c.CertSubjectName(), QStringLiteral("Петров Пётр (ООО «Зерно») на период с 15.01.2024 по 14.01.2026 УЦ"));
+    EXPECT_EQ(c.CertSubjectName(),
+              QStringLiteral("Петров Пётр (ООО «Зерно») на период с 15.01.2024 по 14.01.2026 УЦ"));
     zd::setRegionalFormats(previous);
 }
 

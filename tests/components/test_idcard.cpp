@@ -9,7 +9,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,9 +36,12 @@ TEST(IdCardResult, CodesAndTheirMessages)
         {-1, u"Неверный PIN 2"},
         {1, u"Нет карты"},
         {100, u"Не удалось инициализировать TLS-соединение"},
-        {212, u"Не удалось установить значение по умолчанию для соответствующих значений, используемых при проверке цепочки СОК"},
-        {213, u"Не удалось установить значение по умолчанию для соответствующих значений, используемых при проверке цепочки СОК"},
-        {217, u"Не удалось вернуть все структуры CMS_SignerInfo, связанные со\u00A0структурой signedData\u00A0CMS"},
+        {212, u"Не удалось установить значение по умолчанию для соответствующих значений, используемых при "
+              u"проверке цепочки СОК"},
+        {213, u"Не удалось установить значение по умолчанию для соответствующих значений, используемых при "
+              u"проверке цепочки СОК"},
+        {217, u"Не удалось вернуть все структуры CMS_SignerInfo, связанные со\u00A0структурой "
+              u"signedData\u00A0CMS"},
         {804, u"Отменен ввод пароля"},
         {903, u"ЭЦП вычислена позже, чем 300\u00A0с"},
         {908, u"Не удалось прочитать данные с идентификационной карты (КТА)"},
@@ -109,7 +111,8 @@ protected:
     QString sign(const QByteArray &data, QString url = {})
     {
         QString signature = QStringLiteral("stale");
-        SignStringByIDCard(QString::fromLatin1(data.toBase64()), signature, url.isEmpty() ? m_sim.url() : url);
+        SignStringByIDCard(QString::fromLatin1(data.toBase64()), signature,
+                           url.isEmpty() ? m_sim.url() : url);
         return signature;
     }
 
@@ -120,7 +123,8 @@ TEST_F(IdCardClient, SignatureVerifiesWithOpenSsl)
 {
     const QByteArray data("Временный ключ 42");
     const QString signature = sign(data);
-    const auto der = QByteArray::fromBase64Encoding(signature.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto der =
+        QByteArray::fromBase64Encoding(signature.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     ASSERT_TRUE(der);
     EXPECT_TRUE(zdtest::verifyDetachedSignature(m_sim.certificatePem(), *der, data, nullptr));
 
@@ -184,11 +188,13 @@ TEST_F(IdCardClient, ServiceAnswersAndFaults)
         {"no signature", form(Outcome::Code::Number, Outcome::Signature::Missing), kNoSignature},
         {"empty signature", form(Outcome::Code::Number, Outcome::Signature::Empty), kNoSignature},
         {"400 with the service's code", Outcome::failure(804), QStringLiteral("Отменен ввод пароля")},
-        {"400 with a string code", [] {
+        {"400 with a string code",
+         [] {
              Outcome o = Outcome::failure(917);
              o.codeForm = Outcome::Code::String;
              return o;
-         }(), QStringLiteral("Не удалось прочитать данные с идентификационной карты (КТА)")},
+         }(),
+         QStringLiteral("Не удалось прочитать данные с идентификационной карты (КТА)")},
         {"500 with a code", Outcome::failure(804, 500), kNoSignature},
         {"200 with a code", Outcome::failure(1, 200), QStringLiteral("Нет карты")},
         {"503 with a signature", status(503, Outcome{}), kNoSignature},
@@ -225,7 +231,8 @@ TEST_F(IdCardClient, UnreachableServiceIsAnOrdinaryFailure)
     for (const char *other : {"file:///etc/passwd", "ftp://127.0.0.1/sign_kta_cms", "gopher://127.0.0.1/"}) {
         SCOPED_TRACE(other);
         EXPECT_EQ(failureOf([&] { sign("data", QString::fromLatin1(other)); }),
-                  QStringLiteral("The URL does not use a recognized protocol - URL:") + QString::fromLatin1(other));
+                  QStringLiteral("The URL does not use a recognized protocol - URL:") +
+                      QString::fromLatin1(other));
     }
 }
 

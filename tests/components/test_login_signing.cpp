@@ -28,7 +28,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
-
 #include <chrono>
 #include <mutex>
 
@@ -60,8 +59,8 @@ public:
         redirect();
         TSimpleSignVerify::GetContainerList(list, filter);
     }
-    void SignByCont(const TContainerInfo &c, const QString &p, const QByteArray &t, QByteArray &s, TCertInfo *i,
-                    double time) override
+    void SignByCont(const TContainerInfo &c, const QString &p, const QByteArray &t, QByteArray &s,
+                    TCertInfo *i, double time) override
     {
         redirect();
         TSimpleSignVerify::SignByCont(c, p, t, s, i, time);
@@ -77,7 +76,8 @@ private:
     {
         {
             std::lock_guard lock(m_seen->mutex);
-            m_seen->places << QStringLiteral("%1:%2 %3").arg(CryptoServer).arg(CryptoPort).arg(IdCardReaderURL);
+            m_seen->places
+                << QStringLiteral("%1:%2 %3").arg(CryptoServer).arg(CryptoPort).arg(IdCardReaderURL);
         }
         CryptoPort = m_port;
         IdCardReaderURL = m_cardUrl;
@@ -123,7 +123,8 @@ protected:
         const auto calls = login.requests(QStringLiteral("LoginByElectronicSignature"));
         TAuthorisationDataEDS d;
         if (!calls.empty())
-            TAuthorisationDataEDS::soapBinding().fromValue(calls.back().param(QStringLiteral("AuthorisationData")), d);
+            TAuthorisationDataEDS::soapBinding().fromValue(
+                calls.back().param(QStringLiteral("AuthorisationData")), d);
         return {d.TempKeySignature, zd::toWindows1251(d.TempKey)};
     }
 
@@ -198,7 +199,8 @@ TEST_F(LoginSigning, AContainerOfTheProvidersSignsTheTemporaryKey)
         // The six containers with a certificate by their names, then the service's certificate.
         ASSERT_EQ(list->count(), 7);
         EXPECT_EQ(list->itemText(0), QStringLiteral("trader"));
-        EXPECT_TRUE(list->itemText(6).startsWith(QStringLiteral("Демо Трейдер (ООО «Демо-Агро») на период с ")));
+        EXPECT_TRUE(
+            list->itemText(6).startsWith(QStringLiteral("Демо Трейдер (ООО «Демо-Агро») на период с ")));
         EXPECT_EQ(list->currentIndex(), -1);
         EXPECT_TRUE(list->isEnabled());
         screenshot(f, QStringLiteral("login-signature.png"));
@@ -215,8 +217,8 @@ TEST_F(LoginSigning, AContainerOfTheProvidersSignsTheTemporaryKey)
     const auto [text, key] = sent();
     ASSERT_TRUE(text.startsWith(QStringLiteral("80!!!"))) << text.toStdString();
     QDateTime signedAt;
-    EXPECT_TRUE(verifyDetachedSignature(pemOf(pki().trader.certificate), QByteArray::fromBase64(text.mid(5).toLatin1()),
-                                        key, &signedAt));
+    EXPECT_TRUE(verifyDetachedSignature(pemOf(pki().trader.certificate),
+                                        QByteArray::fromBase64(text.mid(5).toLatin1()), key, &signedAt));
     EXPECT_EQ(signedAt, zd::dateTimeOfDayCount(kServerTime));
 }
 
@@ -339,7 +341,8 @@ TEST_F(LoginSigning, AContainerWithAPinAsksForIt)
         QString typed; // null: "Отмена"
         QString failure;
     } attempts[] = {
-        {"a wrong PIN", QStringLiteral("4321"), QStringLiteral("Смарт-карта недоступна - указан неверный PIN-код.")},
+        {"a wrong PIN", QStringLiteral("4321"),
+         QStringLiteral("Смарт-карта недоступна - указан неверный PIN-код.")},
         {"cancelled", QString(), QStringLiteral("PIN-код не был предъявлен смарт-карте.")},
         {"the right PIN", QStringLiteral("1234"), QString()},
     };
@@ -353,7 +356,8 @@ TEST_F(LoginSigning, AContainerWithAPinAsksForIt)
             whenModal<TEnterPinForm>([&](TEnterPinForm *pin) {
                 ++prompts;
                 EXPECT_EQ(pin->windowTitle(), QStringLiteral("Введите PIN-код"));
-                EXPECT_EQ(pin->lblPin->text(), QStringLiteral("PIN-код для доступа к контейнеру \"trader-pin\":"));
+                EXPECT_EQ(pin->lblPin->text(),
+                          QStringLiteral("PIN-код для доступа к контейнеру \"trader-pin\":"));
                 EXPECT_EQ(pin->edtPin->echoMode(), QLineEdit::Password);
                 if (a.typed.isNull()) {
                     QTest::mouseClick(pin->btnCancel, Qt::LeftButton);
@@ -416,8 +420,8 @@ TEST_F(LoginSigning, TheIdCardSignsTheTemporaryKey)
     EXPECT_EQ(comp.TraderID, 101);
     const auto [text, key] = sent();
     ASSERT_TRUE(text.startsWith(QStringLiteral("424!!!"))) << text.toStdString();
-    EXPECT_TRUE(verifyDetachedSignature(card.certificatePem(), QByteArray::fromBase64(text.mid(6).toLatin1()), key,
-                                        nullptr));
+    EXPECT_TRUE(verifyDetachedSignature(card.certificatePem(), QByteArray::fromBase64(text.mid(6).toLatin1()),
+                                        key, nullptr));
     // The card's service was looked for where the ID-card login's form puts it.
     std::lock_guard lock(seen->mutex);
     EXPECT_EQ(seen->places.back(), QStringLiteral("127.0.0.1:49018 http://127.0.0.1:8084/sign_kta_cms"));

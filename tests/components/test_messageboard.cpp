@@ -18,9 +18,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -94,7 +93,9 @@ TEST(MessageBoardSettings, AboutAndMissingInputs)
     };
     for (const Case &c : {Case{{}, kApp, QStringLiteral("Не задан путь подключения")},
                           Case{{}, {}, QStringLiteral("Не задан путь подключения")},
-                          Case{QStringLiteral("http://127.0.0.1:1"), {}, QStringLiteral("Не задан идентификатор приложения")}}) {
+                          Case{QStringLiteral("http://127.0.0.1:1"),
+                               {},
+                               QStringLiteral("Не задан идентификатор приложения")}}) {
         b.URL = c.url;
         b.SoftwareID = c.software;
         EXPECT_FALSE(b.Execute());
@@ -137,7 +138,8 @@ TEST_F(NoticeBoard, FailuresAreShownInABoxAndNothingElse)
 {
     sim::Outcome refused;
     refused.values[QStringLiteral("return")] = soap::Value::ofBool(false);
-    refused.values[QStringLiteral("Response")] = soap::Value::ofString(QStringLiteral("Доска объявлений закрыта"));
+    refused.values[QStringLiteral("Response")] =
+        soap::Value::ofString(QStringLiteral("Доска объявлений закрыта"));
     struct Case
     {
         const char *what;

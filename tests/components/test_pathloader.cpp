@@ -34,9 +34,8 @@
 #include <QToolTip>
 #include <QUrlQuery>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <mutex>
 
 namespace {
@@ -49,8 +48,8 @@ const QString kMenu = QStringLiteral("ZERNO");
 QStringList basePaths(const QString &name)
 {
     const QString base = QStringLiteral("http://%1.zerno.test").arg(name);
-    return {base + QStringLiteral("/trade"), base + QStringLiteral("/update"), base + QStringLiteral("/login"),
-            base + QStringLiteral("/notice")};
+    return {base + QStringLiteral("/trade"), base + QStringLiteral("/update"),
+            base + QStringLiteral("/login"), base + QStringLiteral("/notice")};
 }
 
 using zdtest::ModalWatcher;
@@ -158,8 +157,9 @@ protected:
         writeHome(QStringLiteral(".mozilla/firefox/profiles.ini"),
                   QStringLiteral("[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n"));
         writeHome(QStringLiteral(".mozilla/firefox/p.default/prefs.js"),
-                  QStringLiteral("user_pref(\"network.proxy.type\", 1);\nuser_pref(\"network.proxy.http\", \"%1\");\n"
-                                 "user_pref(\"network.proxy.http_port\", 8080);\n")
+                  QStringLiteral(
+                      "user_pref(\"network.proxy.type\", 1);\nuser_pref(\"network.proxy.http\", \"%1\");\n"
+                      "user_pref(\"network.proxy.http_port\", 8080);\n")
                       .arg(host));
     }
 
@@ -225,7 +225,8 @@ TEST(PathLoaderSettings, DefaultsAndAddressLists)
     const QStringList custom{QStringLiteral("http://a/scripts/PathLoaderSrv.dll"), QStringLiteral(" ")};
     EXPECT_EQ(PathLoaderURLList(plDefault, custom), defaultText);
     EXPECT_EQ(PathLoaderURLList(plLocal, custom), PathLoaderLocalURL() + QStringLiteral("\r\n"));
-    EXPECT_EQ(PathLoaderURLList(plCustom, custom), QStringLiteral("http://a/scripts/PathLoaderSrv.dll\r\n \r\n"));
+    EXPECT_EQ(PathLoaderURLList(plCustom, custom),
+              QStringLiteral("http://a/scripts/PathLoaderSrv.dll\r\n \r\n"));
     EXPECT_EQ(PathLoaderURLList(plCustom, {}), defaultText);
 }
 
@@ -324,38 +325,57 @@ TEST_F(Discovery, AddressLoopReportsTheFailureThatEndsTheAttempt)
         {"first refuses the connection, second answers", [] {}, {dead, second.address()}, {}, 0},
         {"first answers 503, second answers",
          [&] { sim.script(QStringLiteral("GetDllPathAndMenu"), sim::Outcome::http(503, "busy")); },
-         {sim.address(), second.address()}, {}, 0},
+         {sim.address(), second.address()},
+         {},
+         0},
         {"first fails, the last line is blank: the first failure",
          [&] { sim.script(QStringLiteral("GetDllPathAndMenu"), sim::Outcome::http(503, "busy")); },
-         {sim.address(), QStringLiteral("   ")}, QStringLiteral("(503) Сервис недоступен"), 503},
+         {sim.address(), QStringLiteral("   ")},
+         QStringLiteral("(503) Сервис недоступен"),
+         503},
         {"both fail: only the second failure",
          [&] {
              sim.script(QStringLiteral("GetDllPathAndMenu"), sim::Outcome::http(503, "busy"));
              second.script(QStringLiteral("GetDllPathAndMenu"), sim::Outcome::http(404, "none"));
          },
-         {sim.address(), second.address()}, QStringLiteral("(404) Ресурс не найден"), 404},
+         {sim.address(), second.address()},
+         QStringLiteral("(404) Ресурс не найден"),
+         404},
         {"407 then a fault: the fault's text without the earlier code",
          [&] {
              sim.script(QStringLiteral("GetDllPathAndMenu"), sim::Outcome::http(407, "auth"));
-             second.script(QStringLiteral("GetDllPathAndMenu"), sim::Outcome::soapFault(QStringLiteral("Сбой службы")));
+             second.script(QStringLiteral("GetDllPathAndMenu"),
+                           sim::Outcome::soapFault(QStringLiteral("Сбой службы")));
          },
-         {sim.address(), second.address()}, QStringLiteral("Сбой службы"), 0},
-        {"407 then refused", [&] { sim.script(QStringLiteral("GetDllPathAndMenu"), sim::Outcome::http(407, "auth")); },
-         {sim.address(), dead}, QStringLiteral("Невозможно установить соединение с сервером"), 0},
+         {sim.address(), second.address()},
+         QStringLiteral("Сбой службы"),
+         0},
+        {"407 then refused",
+         [&] { sim.script(QStringLiteral("GetDllPathAndMenu"), sim::Outcome::http(407, "auth")); },
+         {sim.address(), dead},
+         QStringLiteral("Невозможно установить соединение с сервером"),
+         0},
         {"a false answer then 502",
          [&] {
              sim.script(QStringLiteral("GetDllPathAndMenu"), refusal(QStringLiteral("Нет меню")));
              second.script(QStringLiteral("GetDllPathAndMenu"), sim::Outcome::http(502, "gw"));
          },
-         {sim.address(), second.address()}, QStringLiteral("(502) Плохой шлюз"), 502},
+         {sim.address(), second.address()},
+         QStringLiteral("(502) Плохой шлюз"),
+         502},
         {"502 then a false answer",
          [&] {
              sim.script(QStringLiteral("GetDllPathAndMenu"), sim::Outcome::http(502, "gw"));
              second.script(QStringLiteral("GetDllPathAndMenu"), refusal(QStringLiteral("Нет меню")));
          },
-         {sim.address(), second.address()}, QStringLiteral("Нет меню"), -1},
-        {"only blank addresses", [] {}, {QString(), QStringLiteral("  "), QStringLiteral("\t")},
-         QStringLiteral("Не задан адрес сервиса подключения"), -1},
+         {sim.address(), second.address()},
+         QStringLiteral("Нет меню"),
+         -1},
+        {"only blank addresses",
+         [] {},
+         {QString(), QStringLiteral("  "), QStringLiteral("\t")},
+         QStringLiteral("Не задан адрес сервиса подключения"),
+         -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -389,17 +409,20 @@ TEST_F(Discovery, AddressLoopReportsTheFailureThatEndsTheAttempt)
 TEST_F(Discovery, FailureKindsShowTheirTextsAndAdvice)
 {
     const QString first = sim.address();
-    const QString support = QStringLiteral("* Свяжитесь со службой технической поддержки. (mailto:%1)").arg(kPathLoaderSupportMail);
+    const QString support = QStringLiteral("* Свяжитесь со службой технической поддержки. (mailto:%1)")
+                                .arg(kPathLoaderSupportMail);
     const QString connection =
-        QStringLiteral("* Проверьте Ваше соединение с Интернет\n"
-                       "* Если соединение с Интернет осуществляется через прокси-сервер, проверьте настройки "
-                       "прокси-сервера (обратитесь к Вашему техническому специалисту)\n"
-                       "* Проверьте из браузера доступность адреса %1\n"
-                       "* Если у Вас включен файрвол(брандмауэр) или установлен антивирус, проверьте, не блокируют "
-                       "ли они соединение данного приложения с адресом %1 (обратитесь к Вашему техническому "
-                       "специалисту)")
+        QStringLiteral(
+            "* Проверьте Ваше соединение с Интернет\n"
+            "* Если соединение с Интернет осуществляется через прокси-сервер, проверьте настройки "
+            "прокси-сервера (обратитесь к Вашему техническому специалисту)\n"
+            "* Проверьте из браузера доступность адреса %1\n"
+            "* Если у Вас включен файрвол(брандмауэр) или установлен антивирус, проверьте, не блокируют "
+            "ли они соединение данного приложения с адресом %1 (обратитесь к Вашему техническому "
+            "специалисту)")
             .arg(first);
-    const Anchor mail{QStringLiteral("mailto:") + kPathLoaderSupportMail, QStringLiteral("mailto:") + kPathLoaderSupportMail};
+    const Anchor mail{QStringLiteral("mailto:") + kPathLoaderSupportMail,
+                      QStringLiteral("mailto:") + kPathLoaderSupportMail};
     const Anchor url{first, first};
     struct Case
     {
@@ -415,53 +438,106 @@ TEST_F(Discovery, FailureKindsShowTheirTextsAndAdvice)
     const QString connErr = QStringLiteral("Ошибка соединения");
     const sim::Outcome refused = refusal(QStringLiteral("Приложение не зарегистрировано"));
     const Case cases[] = {
-        {"407", sim::Outcome::http(407, "auth"), true, QStringLiteral("(407) Необходима авторизация прокси"), connErr,
-         QStringLiteral("* Проверьте настройки прокси-сервера"), {}, true},
-        {"503", sim::Outcome::http(503, "busy"), true, QStringLiteral("(503) Сервис недоступен"), connErr,
-         QStringLiteral("* Повторите попытку через несколько минут"), {}, true},
-        {"404", sim::Outcome::http(404, "none"), true, QStringLiteral("(404) Ресурс не найден"), connErr, support,
-         {mail}, true},
-        {"500 without a fault", sim::Outcome::http(500, "<html>oops</html>"), true,
-         QStringLiteral("(500) Внутренняя ошибка сервера"), connErr, support, {mail}, true},
-        {"401 is not in the advice table", sim::Outcome::http(401, "who"), true, QStringLiteral("(401) Не авторизован"),
-         connErr, connection, {url, url}, true},
-        {"false answer", refused, true, QStringLiteral("Приложение не зарегистрировано"),
-         QStringLiteral("Ошибка обработки запроса на подключение"), support, {mail}, false},
-        {"SOAP fault", sim::Outcome::soapFault(QStringLiteral("Access violation")), true,
-         QStringLiteral("Access violation"), connErr, connection, {url, url}, true},
-        {"dropped connection", sim::Outcome::dropConnection(), true,
-         QStringLiteral("Соединение с сервером было сброшено"), connErr, connection, {url, url}, true},
-        {"407 without proxy editing", sim::Outcome::http(407, "auth"), false,
-         QStringLiteral("(407) Необходима авторизация прокси"), connErr,
-         QStringLiteral("* Свяжитесь со службой технической поддержки."), {}, false},
+        {"407",
+         sim::Outcome::http(407, "auth"),
+         true,
+         QStringLiteral("(407) Необходима авторизация прокси"),
+         connErr,
+         QStringLiteral("* Проверьте настройки прокси-сервера"),
+         {},
+         true},
+        {"503",
+         sim::Outcome::http(503, "busy"),
+         true,
+         QStringLiteral("(503) Сервис недоступен"),
+         connErr,
+         QStringLiteral("* Повторите попытку через несколько минут"),
+         {},
+         true},
+        {"404",
+         sim::Outcome::http(404, "none"),
+         true,
+         QStringLiteral("(404) Ресурс не найден"),
+         connErr,
+         support,
+         {mail},
+         true},
+        {"500 without a fault",
+         sim::Outcome::http(500, "<html>oops</html>"),
+         true,
+         QStringLiteral("(500) Внутренняя ошибка сервера"),
+         connErr,
+         support,
+         {mail},
+         true},
+        {"401 is not in the advice table",
+         sim::Outcome::http(401, "who"),
+         true,
+         QStringLiteral("(401) Не авторизован"),
+         connErr,
+         connection,
+         {url, url},
+         true},
+        {"false answer",
+         refused,
+         true,
+         QStringLiteral("Приложение не зарегистрировано"),
+         QStringLiteral("Ошибка обработки запроса на подключение"),
+         support,
+         {mail},
+         false},
+        {"SOAP fault",
+         sim::Outcome::soapFault(QStringLiteral("Access violation")),
+         true,
+         QStringLiteral("Access violation"),
+         connErr,
+         connection,
+         {url, url},
+         true},
+        {"dropped connection",
+         sim::Outcome::dropConnection(),
+         true,
+         QStringLiteral("Соединение с сервером было сброшено"),
+         connErr,
+         connection,
+         {url, url},
+         true},
+        {"407 without proxy editing",
+         sim::Outcome::http(407, "auth"),
+         false,
+         QStringLiteral("(407) Необходима авторизация прокси"),
+         connErr,
+         QStringLiteral("* Свяжитесь со службой технической поддержки."),
+         {},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         sim.clearScripts();
         sim.script(QStringLiteral("GetDllPathAndMenu"), c.outcome);
-        const DialogRun r = runDialog(first + QStringLiteral("\r\n"), c.allowSetProxy, true,
-                                      [&](TfmPathLoaderConnection *fm) {
-                                          EXPECT_EQ(fm->ErrorMessage(), c.error);
-                                          EXPECT_EQ(fm->StatusMessage(), c.status);
-                                          EXPECT_EQ(fm->lblStatus->text(), c.status);
-                                          const QTextDocument *doc = fm->redtTips->document();
-                                          EXPECT_EQ(doc->toPlainText(),
-                                                    QStringLiteral("Ошибка:\n") + c.error +
-                                                        QStringLiteral("\n\nРекомендации по устранению:\n") + c.advice);
-                                          EXPECT_TRUE(blockStartsBold(doc, 0));
-                                          EXPECT_FALSE(blockStartsBold(doc, 1));
-                                          EXPECT_TRUE(blockStartsBold(doc, 3));
-                                          EXPECT_FALSE(blockStartsBold(doc, 4));
-                                          EXPECT_EQ(anchors(doc), c.links);
-                                          EXPECT_FALSE(fm->imgError->isHidden());
-                                          EXPECT_TRUE(fm->imgConnection->isHidden());
-                                          EXPECT_FALSE(fm->btnTryAgain->isHidden());
-                                          EXPECT_TRUE(fm->btnAbort->isHidden());
-                                          EXPECT_EQ(fm->pnlProxy->isHidden(), !c.allowSetProxy);
-                                          EXPECT_EQ(fm->edtProxyServer->isEnabled(), c.proxyEditable);
-                                          EXPECT_EQ(fm->btnImportProxy->isEnabled(), c.proxyEditable);
-                                          fm->close();
-                                      });
+        const DialogRun r = runDialog(
+            first + QStringLiteral("\r\n"), c.allowSetProxy, true, [&](TfmPathLoaderConnection *fm) {
+                EXPECT_EQ(fm->ErrorMessage(), c.error);
+                EXPECT_EQ(fm->StatusMessage(), c.status);
+                EXPECT_EQ(fm->lblStatus->text(), c.status);
+                const QTextDocument *doc = fm->redtTips->document();
+                EXPECT_EQ(doc->toPlainText(), QStringLiteral("Ошибка:\n") + c.error +
+                                                  QStringLiteral("\n\nРекомендации по устранению:\n") +
+                                                  c.advice);
+                EXPECT_TRUE(blockStartsBold(doc, 0));
+                EXPECT_FALSE(blockStartsBold(doc, 1));
+                EXPECT_TRUE(blockStartsBold(doc, 3));
+                EXPECT_FALSE(blockStartsBold(doc, 4));
+                EXPECT_EQ(anchors(doc), c.links);
+                EXPECT_FALSE(fm->imgError->isHidden());
+                EXPECT_TRUE(fm->imgConnection->isHidden());
+                EXPECT_FALSE(fm->btnTryAgain->isHidden());
+                EXPECT_TRUE(fm->btnAbort->isHidden());
+                EXPECT_EQ(fm->pnlProxy->isHidden(), !c.allowSetProxy);
+                EXPECT_EQ(fm->edtProxyServer->isEnabled(), c.proxyEditable);
+                EXPECT_EQ(fm->btnImportProxy->isEnabled(), c.proxyEditable);
+                fm->close();
+            });
         EXPECT_FALSE(r.result);
         EXPECT_EQ(r.error, c.error);
     }
@@ -516,7 +592,9 @@ TEST_F(Discovery, TheSystemProxyShownIsTheProxyTheRequestUses)
     QDir().mkpath(config);
     QFile rc(config + QStringLiteral("/kioslaverc"));
     ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
-    rc.write(QStringLiteral("[Proxy Settings]\nProxyType=1\nhttpProxy=http://127.0.0.1 %1\n").arg(proxy.port()).toUtf8());
+    rc.write(QStringLiteral("[Proxy Settings]\nProxyType=1\nhttpProxy=http://127.0.0.1 %1\n")
+                 .arg(proxy.port())
+                 .toUtf8());
     rc.close();
     env.set("XDG_CURRENT_DESKTOP", "KDE");
     env.set("XDG_CONFIG_HOME", QFile::encodeName(config));
@@ -539,7 +617,8 @@ TEST_F(Discovery, TheSystemProxyShownIsTheProxyTheRequestUses)
     EXPECT_TRUE(loader.Transport.proxy.isEmpty()) << "the system proxy goes back as empty";
     EXPECT_EQ(loader.MenuCaption, QStringLiteral("Основные торги"));
     std::lock_guard lock(mutex);
-    EXPECT_EQ(targets, QList<QByteArray>{"http://zerno.example/scripts/PathLoaderSrv.dll/soap/IPathLoaderSrv"});
+    EXPECT_EQ(targets,
+              QList<QByteArray>{"http://zerno.example/scripts/PathLoaderSrv.dll/soap/IPathLoaderSrv"});
 }
 
 TEST_F(Discovery, MalformedAnswersAreClearErrors)
@@ -583,8 +662,8 @@ TEST_F(Discovery, MalformedAnswersAreClearErrors)
 TEST_F(Discovery, ATrueAnswerWithoutAConnectionIsAnErrorInTheDialog)
 {
     const QString full = basePaths(QStringLiteral("main")).join(u'\t');
-    const QString support =
-        QStringLiteral("* Свяжитесь со службой технической поддержки. (mailto:%1)").arg(kPathLoaderSupportMail);
+    const QString support = QStringLiteral("* Свяжитесь со службой технической поддержки. (mailto:%1)")
+                                .arg(kPathLoaderSupportMail);
     for (const QString &menu : {QString(), QStringLiteral("\n  \n")}) {
         SCOPED_TRACE(menu.toStdString());
         sim::Outcome empty;
@@ -629,13 +708,16 @@ TEST_F(Discovery, DelayBeforeTheFirstRequest)
                          Case{3000000, true, 2147483647}}) {
         SCOPED_TRACE(testing::Message() << c.delay << " s, proxy editing " << c.allowSetProxy);
         sim.clearLog();
-        runDialog(sim.address(), c.allowSetProxy, false, [&](TfmPathLoaderConnection *fm) {
-            EXPECT_EQ(fm->tmrDelay->interval(), c.expectedMs);
-            EXPECT_TRUE(fm->tmrDelay->enabled());
-            EXPECT_EQ(fm->ShowMode(), 0);
-            EXPECT_FALSE(fm->IsInProcess());
-            fm->close();
-        }, c.delay);
+        runDialog(
+            sim.address(), c.allowSetProxy, false,
+            [&](TfmPathLoaderConnection *fm) {
+                EXPECT_EQ(fm->tmrDelay->interval(), c.expectedMs);
+                EXPECT_TRUE(fm->tmrDelay->enabled());
+                EXPECT_EQ(fm->ShowMode(), 0);
+                EXPECT_FALSE(fm->IsInProcess());
+                fm->close();
+            },
+            c.delay);
         EXPECT_TRUE(sim.requests().empty()); // closed before the delay was over
     }
 
@@ -683,7 +765,8 @@ TEST_F(Discovery, ShowModesHeightsAndVerticalCentre)
                 int mode;
                 int fromTop;
             };
-            for (const Move m : {Move{2, 300}, Move{0, 200}, Move{2, work.top() + 10}, Move{2, work.bottom() - 120}}) {
+            for (const Move m :
+                 {Move{2, 300}, Move{0, 200}, Move{2, work.top() + 10}, Move{2, work.bottom() - 120}}) {
                 fm->SetShowMode(0);
                 fm->move(fm->x(), m.fromTop);
                 const int oldTop = fm->pos().y();
@@ -749,21 +832,31 @@ TEST_F(Discovery, ProxyImportMenuAndProxyResult)
         QString browserExec;
         QString firefoxProxy;
         QString systemProxy;
-        std::vector<std::pair<QAction *TfmPathLoaderConnection::*, QString>> visible;
+        std::vector<std::pair<QAction * TfmPathLoaderConnection::*, QString>> visible;
     };
     const Case cases[] = {
-        {"Firefox", QStringLiteral("/usr/lib/firefox/firefox"), QStringLiteral("ff.proxy"), QStringLiteral("http://sys.proxy:3128/"),
+        {"Firefox",
+         QStringLiteral("/usr/lib/firefox/firefox"),
+         QStringLiteral("ff.proxy"),
+         QStringLiteral("http://sys.proxy:3128/"),
          {{&TfmPathLoaderConnection::miFirefox, QStringLiteral("ff.proxy:8080")},
           {&TfmPathLoaderConnection::miIE, QStringLiteral("sys.proxy:3128")}}},
-        {"Chrome, no proxy anywhere", QStringLiteral("/opt/google/chrome/google-chrome"), {}, {},
+        {"Chrome, no proxy anywhere",
+         QStringLiteral("/opt/google/chrome/google-chrome"),
+         {},
+         {},
          {{&TfmPathLoaderConnection::miChrome, QStringLiteral("без прокси")},
           {&TfmPathLoaderConnection::miIE, QStringLiteral("без прокси")}}},
-        {"other browser", QStringLiteral("/usr/bin/epiphany"), {}, QStringLiteral("10.0.0.1:8080"),
+        {"other browser",
+         QStringLiteral("/usr/bin/epiphany"),
+         {},
+         QStringLiteral("10.0.0.1:8080"),
          {{&TfmPathLoaderConnection::miIE, QStringLiteral("10.0.0.1:8080")}}},
     };
-    const std::vector<QAction *TfmPathLoaderConnection::*> items{
-        &TfmPathLoaderConnection::miFirefox, &TfmPathLoaderConnection::miOpera, &TfmPathLoaderConnection::miChrome,
-        &TfmPathLoaderConnection::miSafari, &TfmPathLoaderConnection::miIE};
+    const std::vector<QAction * TfmPathLoaderConnection::*> items{
+        &TfmPathLoaderConnection::miFirefox, &TfmPathLoaderConnection::miOpera,
+        &TfmPathLoaderConnection::miChrome, &TfmPathLoaderConnection::miSafari,
+        &TfmPathLoaderConnection::miIE};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         defaultBrowser(c.browserExec);
@@ -771,8 +864,10 @@ TEST_F(Discovery, ProxyImportMenuAndProxyResult)
         browser.vars[QStringLiteral("http_proxy")] = c.systemProxy;
         TfmPathLoaderConnection fm;
         for (QAction *TfmPathLoaderConnection::*item : items) {
-            auto shown = std::find_if(c.visible.begin(), c.visible.end(), [&](const auto &v) { return v.first == item; });
-            EXPECT_EQ((fm.*item)->isVisible(), shown != c.visible.end()) << (fm.*item)->objectName().toStdString();
+            auto shown = std::find_if(c.visible.begin(), c.visible.end(),
+                                      [&](const auto &v) { return v.first == item; });
+            EXPECT_EQ((fm.*item)->isVisible(), shown != c.visible.end())
+                << (fm.*item)->objectName().toStdString();
             if (shown != c.visible.end()) {
                 EXPECT_EQ((fm.*item)->text(), shown->second);
             }
@@ -798,12 +893,21 @@ TEST_F(Discovery, ProxyImportMenuAndProxyResult)
     };
     const Result results[] = {
         {"system proxy left as shown", {}, {}, QStringLiteral("sys.proxy:3128"), {}},
-        {"own proxy kept", QStringLiteral("own.proxy:8080"), {}, QStringLiteral("own.proxy:8080"),
+        {"own proxy kept",
+         QStringLiteral("own.proxy:8080"),
+         {},
+         QStringLiteral("own.proxy:8080"),
          QStringLiteral("own.proxy:8080")},
-        {"Firefox's imported", {}, [](TfmPathLoaderConnection *fm) { fm->miFirefox->trigger(); },
-         QStringLiteral("sys.proxy:3128"), QStringLiteral("ff.proxy:8080")},
-        {"own proxy replaced by the system one", QStringLiteral("own.proxy:8080"),
-         [](TfmPathLoaderConnection *fm) { fm->miIE->trigger(); }, QStringLiteral("own.proxy:8080"), {}},
+        {"Firefox's imported",
+         {},
+         [](TfmPathLoaderConnection *fm) { fm->miFirefox->trigger(); },
+         QStringLiteral("sys.proxy:3128"),
+         QStringLiteral("ff.proxy:8080")},
+        {"own proxy replaced by the system one",
+         QStringLiteral("own.proxy:8080"),
+         [](TfmPathLoaderConnection *fm) { fm->miIE->trigger(); },
+         QStringLiteral("own.proxy:8080"),
+         {}},
     };
     for (const Result &c : results) {
         SCOPED_TRACE(c.what);
@@ -860,7 +964,8 @@ TEST_F(Discovery, TipsLinksOpenAndTheMailCarriesTheFailure)
     EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(mail.path(), kPathLoaderSupportMail);
     const QUrlQuery q(mail);
-    EXPECT_EQ(q.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("PathLoader Error"));
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QStringLiteral("PathLoader Error"));
     EXPECT_EQ(q.queryItemValue(QStringLiteral("Body"), QUrl::FullyDecoded),
               QStringLiteral("Error message: Меню & права #2: 100% закрыто\r\n"
                              "Time = 12.03.2024 9:05:07\r\n"

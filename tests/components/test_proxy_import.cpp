@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 #include <map>
 #include <random>
 
@@ -23,7 +22,8 @@ protected:
         env.vars[QStringLiteral("PATH")] = QStringLiteral("/usr/local/bin:/usr/bin");
         env.runTool = [this](const QString &program, const QStringList &args) {
             ++toolRuns;
-            return tool.count(program + u' ' + args.join(u' ')) ? tool.at(program + u' ' + args.join(u' ')) : QString();
+            return tool.count(program + u' ' + args.join(u' ')) ? tool.at(program + u' ' + args.join(u' '))
+                                                                : QString();
         };
     }
 
@@ -79,29 +79,52 @@ TEST_F(ProxyImport, SystemProxyFromEnvironmentThenDesktop)
         {QStringLiteral("gsettings get org.gnome.system.proxy.http host"), QStringLiteral("'gnome.proxy'\n")},
         {QStringLiteral("gsettings get org.gnome.system.proxy.http port"), QStringLiteral("8080\n")},
     };
-    const QString kdeManual = QStringLiteral("[Proxy Settings]\nProxyType=1\nhttpProxy=http://kde.proxy 3128\n");
+    const QString kdeManual =
+        QStringLiteral("[Proxy Settings]\nProxyType=1\nhttpProxy=http://kde.proxy 3128\n");
     const Case cases[] = {
         {"nothing set", {}, {}, {}, QString()},
         {"http_proxy with credentials and path",
-         {{QStringLiteral("http_proxy"), QStringLiteral("http://user:p@ss@proxy.local:3128/")}}, {}, {},
+         {{QStringLiteral("http_proxy"), QStringLiteral("http://user:p@ss@proxy.local:3128/")}},
+         {},
+         {},
          QStringLiteral("proxy.local:3128")},
-        {"https only", {{QStringLiteral("HTTPS_PROXY"), QStringLiteral("https://secure.proxy:443")}}, {}, {},
+        {"https only",
+         {{QStringLiteral("HTTPS_PROXY"), QStringLiteral("https://secure.proxy:443")}},
+         {},
+         {},
          QStringLiteral("secure.proxy:443")},
-        {"blank http_proxy falls through", {{QStringLiteral("http_proxy"), QStringLiteral("  ")},
-                                            {QStringLiteral("https_proxy"), QStringLiteral("10.1.1.1:8080")}},
-         {}, {}, QStringLiteral("10.1.1.1:8080")},
-        {"KDE manual", {{QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE")}}, kdeManual, {},
+        {"blank http_proxy falls through",
+         {{QStringLiteral("http_proxy"), QStringLiteral("  ")},
+          {QStringLiteral("https_proxy"), QStringLiteral("10.1.1.1:8080")}},
+         {},
+         {},
+         QStringLiteral("10.1.1.1:8080")},
+        {"KDE manual",
+         {{QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE")}},
+         kdeManual,
+         {},
          QStringLiteral("kde.proxy:3128")},
-        {"KDE not manual", {{QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE")}},
-         QStringLiteral("[Proxy Settings]\nProxyType=2\nhttpProxy=http://kde.proxy 3128\n"), {}, QString()},
-        {"GNOME manual", {{QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("ubuntu:GNOME")}}, {}, gnomeManual,
+        {"KDE not manual",
+         {{QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE")}},
+         QStringLiteral("[Proxy Settings]\nProxyType=2\nhttpProxy=http://kde.proxy 3128\n"),
+         {},
+         QString()},
+        {"GNOME manual",
+         {{QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("ubuntu:GNOME")}},
+         {},
+         gnomeManual,
          QStringLiteral("gnome.proxy:8080")},
-        {"GNOME automatic", {{QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME")}}, {},
-         {{QStringLiteral("gsettings get org.gnome.system.proxy mode"), QStringLiteral("'auto'\n")}}, QString()},
+        {"GNOME automatic",
+         {{QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME")}},
+         {},
+         {{QStringLiteral("gsettings get org.gnome.system.proxy mode"), QStringLiteral("'auto'\n")}},
+         QString()},
         {"environment wins over the desktop",
          {{QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME")},
           {QStringLiteral("http_proxy"), QStringLiteral("env.proxy:3128")}},
-         {}, gnomeManual, QStringLiteral("env.proxy:3128")},
+         {},
+         gnomeManual,
+         QStringLiteral("env.proxy:3128")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,9 +146,11 @@ TEST_F(ProxyImport, FirefoxManualProxyOfTheFirstProfile)
     const QString host = QStringLiteral("user_pref(\"network.proxy.http\", \"ff.proxy.local\");\n");
     const QString port = QStringLiteral("user_pref(\"network.proxy.http_port\", 3128);\n");
     const std::pair<QString, QString> cases[] = {
-        {QStringLiteral("// Mozilla User Preferences\n") + host + type1 + port, QStringLiteral("ff.proxy.local:3128")},
+        {QStringLiteral("// Mozilla User Preferences\n") + host + type1 + port,
+         QStringLiteral("ff.proxy.local:3128")},
         {type1 + host, QStringLiteral("ff.proxy.local")},
-        {QStringLiteral("USER_PREF(\"NETWORK.PROXY.TYPE\", 1);\r\n") + host, QStringLiteral("ff.proxy.local")},
+        {QStringLiteral("USER_PREF(\"NETWORK.PROXY.TYPE\", 1);\r\n") + host,
+         QStringLiteral("ff.proxy.local")},
         {QStringLiteral("user_pref(\"network.proxy.type\", 2);\n") + host + port, QString()},
         {QStringLiteral("user_pref(\"network.proxy.type\",1);\n") + host + port, QString()}, // blanks count
         {QStringLiteral("  ") + type1 + host, QString()},
@@ -147,7 +172,8 @@ TEST_F(ProxyImport, FirefoxProfilePathsAndMissingFiles)
                                          "user_pref(\"network.proxy.http\", \"abs.proxy\");\n");
     const QString absolute = tmp.path() + QStringLiteral("/elsewhere/profile");
     write(QStringLiteral("~/.mozilla/firefox/profiles.ini"),
-          QStringLiteral("[profile0]\npath=%1\nisrelative=0\n[Profile1]\nPath=second\nIsRelative=1\n").arg(absolute));
+          QStringLiteral("[profile0]\npath=%1\nisrelative=0\n[Profile1]\nPath=second\nIsRelative=1\n")
+              .arg(absolute));
     EXPECT_EQ(GetFirefoxProxyServer(env), QString()); // no prefs.js there yet
     QDir().mkpath(absolute);
     QFile f(absolute + QStringLiteral("/prefs.js"));
@@ -155,7 +181,8 @@ TEST_F(ProxyImport, FirefoxProfilePathsAndMissingFiles)
     f.write(prefs.toUtf8());
     f.close();
     write(QStringLiteral("~/.mozilla/firefox/second/prefs.js"),
-          QStringLiteral("user_pref(\"network.proxy.type\", 1);\nuser_pref(\"network.proxy.http\", \"second\");\n"));
+          QStringLiteral(
+              "user_pref(\"network.proxy.type\", 1);\nuser_pref(\"network.proxy.http\", \"second\");\n"));
     EXPECT_EQ(GetFirefoxProxyServer(env), QStringLiteral("abs.proxy"));
 }
 
@@ -165,7 +192,8 @@ TEST_F(ProxyImport, OperaSettingsInTheUserFolderWinOverThoseBesideTheBrowser)
     write(QStringLiteral("/usr/lib/opera/opera"), QStringLiteral("#!/bin/sh\n"));
     // The launcher in PATH is a link into the browser's own folder.
     QDir().mkpath(env.root + QStringLiteral("/usr/bin"));
-    ASSERT_TRUE(QFile::link(env.root + QStringLiteral("/usr/lib/opera/opera"), env.root + QStringLiteral("/usr/bin/opera")));
+    ASSERT_TRUE(QFile::link(env.root + QStringLiteral("/usr/lib/opera/opera"),
+                            env.root + QStringLiteral("/usr/bin/opera")));
     EXPECT_EQ(GetDefaultBrowserKind(env), bkOpera);
     EXPECT_EQ(GetOperaProxyServer(env), QString()); // no settings anywhere
 
@@ -173,22 +201,26 @@ TEST_F(ProxyImport, OperaSettingsInTheUserFolderWinOverThoseBesideTheBrowser)
           QStringLiteral("[Proxy]\nUse HTTP=1\nHTTP server=profile.proxy:81\n"));
     EXPECT_EQ(GetOperaProxyServer(env), QStringLiteral("profile.proxy:81"));
 
-    write(QStringLiteral("/usr/lib/opera/operaprefs.ini"), QStringLiteral("[Proxy]\nUse HTTP=1\nHTTP server=beside.proxy:82\n"));
+    write(QStringLiteral("/usr/lib/opera/operaprefs.ini"),
+          QStringLiteral("[Proxy]\nUse HTTP=1\nHTTP server=beside.proxy:82\n"));
     EXPECT_EQ(GetOperaProxyServer(env), QStringLiteral("beside.proxy:82"));
 
-    write(QStringLiteral("~/.opera/operaprefs.ini"), QStringLiteral("[User Prefs]\nLanguage=ru\n[Proxy]\nHTTP server=user.proxy:83\nUse HTTP=1\n"));
+    write(QStringLiteral("~/.opera/operaprefs.ini"),
+          QStringLiteral("[User Prefs]\nLanguage=ru\n[Proxy]\nHTTP server=user.proxy:83\nUse HTTP=1\n"));
     EXPECT_EQ(GetOperaProxyServer(env), QStringLiteral("user.proxy:83"));
     EXPECT_EQ(GetBrowserProxyServer(env), QStringLiteral("user.proxy:83"));
 
     // The first file found decides, even when its proxy is off.
-    write(QStringLiteral("~/.opera/operaprefs.ini"), QStringLiteral("[Proxy]\nUse HTTP=0\nHTTP server=user.proxy:83\n"));
+    write(QStringLiteral("~/.opera/operaprefs.ini"),
+          QStringLiteral("[Proxy]\nUse HTTP=0\nHTTP server=user.proxy:83\n"));
     EXPECT_EQ(GetOperaProxyServer(env), QString());
 }
 
 TEST_F(ProxyImport, DefaultBrowserKindAndItsProxy)
 {
     env.vars[QStringLiteral("http_proxy")] = QStringLiteral("http://sys.proxy:3128");
-    firefoxPrefs(QStringLiteral("user_pref(\"network.proxy.type\", 1);\nuser_pref(\"network.proxy.http\", \"ff\");\n"));
+    firefoxPrefs(QStringLiteral(
+        "user_pref(\"network.proxy.type\", 1);\nuser_pref(\"network.proxy.http\", \"ff\");\n"));
 
     struct Case
     {
@@ -200,8 +232,9 @@ TEST_F(ProxyImport, DefaultBrowserKindAndItsProxy)
         QString proxy;
     };
     const Case cases[] = {
-        {"Chrome", QStringLiteral("google-chrome.desktop"), QStringLiteral("/usr/bin/google-chrome-stable %U"),
-         QStringLiteral("x-scheme-handler/http"), bkChrome, QStringLiteral("sys.proxy:3128")},
+        {"Chrome", QStringLiteral("google-chrome.desktop"),
+         QStringLiteral("/usr/bin/google-chrome-stable %U"), QStringLiteral("x-scheme-handler/http"),
+         bkChrome, QStringLiteral("sys.proxy:3128")},
         {"Firefox through PATH", QStringLiteral("firefox-esr.desktop"), QStringLiteral("firefox-esr %u"),
          QStringLiteral("x-scheme-handler/http"), bkFirefox, QStringLiteral("ff")},
         {"HTML files only, quoted program", QStringLiteral("fx.desktop"),
@@ -225,12 +258,16 @@ TEST_F(ProxyImport, DefaultBrowserKindAndItsProxy)
 TEST_F(ProxyImport, DefaultBrowserFollowsTheXdgOrder)
 {
     write(QStringLiteral("/usr/bin/firefox"), QStringLiteral("#!/bin/sh\n"));
-    write(QStringLiteral("/usr/share/applications/firefox.desktop"), QStringLiteral("[Desktop Entry]\nExec=firefox %u\n"));
-    write(QStringLiteral("/usr/share/applications/chromium.desktop"), QStringLiteral("[Desktop Entry]\nExec=/usr/bin/chromium %U\n"));
-    write(QStringLiteral("~/.local/share/applications/opera.desktop"), QStringLiteral("[Desktop Entry]\nExec=/usr/bin/opera\n"));
+    write(QStringLiteral("/usr/share/applications/firefox.desktop"),
+          QStringLiteral("[Desktop Entry]\nExec=firefox %u\n"));
+    write(QStringLiteral("/usr/share/applications/chromium.desktop"),
+          QStringLiteral("[Desktop Entry]\nExec=/usr/bin/chromium %U\n"));
+    write(QStringLiteral("~/.local/share/applications/opera.desktop"),
+          QStringLiteral("[Desktop Entry]\nExec=/usr/bin/opera\n"));
 
     // System default only.
-    write(QStringLiteral("/etc/xdg/mimeapps.list"), QStringLiteral("[Default Applications]\nx-scheme-handler/http=chromium.desktop\n"));
+    write(QStringLiteral("/etc/xdg/mimeapps.list"),
+          QStringLiteral("[Default Applications]\nx-scheme-handler/http=chromium.desktop\n"));
     EXPECT_EQ(GetDefaultBrowserPath(env), QStringLiteral("/usr/bin/chromium"));
 
     // The user's list wins; an id that is not installed is passed over.
@@ -240,7 +277,8 @@ TEST_F(ProxyImport, DefaultBrowserFollowsTheXdgOrder)
 
     // The desktop's own list wins over the user's general one; user entries over system ones.
     env.vars[QStringLiteral("XDG_CURRENT_DESKTOP")] = QStringLiteral("KDE");
-    write(QStringLiteral("~/.config/kde-mimeapps.list"), QStringLiteral("[Default Applications]\nx-scheme-handler/http=opera.desktop\n"));
+    write(QStringLiteral("~/.config/kde-mimeapps.list"),
+          QStringLiteral("[Default Applications]\nx-scheme-handler/http=opera.desktop\n"));
     EXPECT_EQ(GetDefaultBrowserKind(env), bkOpera);
     EXPECT_EQ(toolRuns, 0); // nothing was spawned for it
 }
@@ -252,8 +290,9 @@ TEST_F(ProxyImport, GarbageFilesGiveEmptyResults)
     for (char &c : junk)
         c = char(rng());
     junk.replace('=', '~'); // no key can parse
-    for (const QString &path : {QStringLiteral("~/.config/mimeapps.list"), QStringLiteral("~/.mozilla/firefox/profiles.ini"),
-                                QStringLiteral("~/.opera/operaprefs.ini"), QStringLiteral("~/.config/kioslaverc")}) {
+    for (const QString &path :
+         {QStringLiteral("~/.config/mimeapps.list"), QStringLiteral("~/.mozilla/firefox/profiles.ini"),
+          QStringLiteral("~/.opera/operaprefs.ini"), QStringLiteral("~/.config/kioslaverc")}) {
         const QString full = home() + path.mid(1);
         QDir().mkpath(QFileInfo(full).absolutePath());
         QFile f(full);

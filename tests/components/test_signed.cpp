@@ -85,7 +85,8 @@ TEST_F(SignED, TheUserChoosesTheCertificateAndTypesThePassword)
             clock.advanceMs(3000);
             choose->btnChoose->click();
         } else if (auto *password = dynamic_cast<TEnterPasswordForm *>(w)) {
-            EXPECT_EQ(password->windowTitle(), QStringLiteral("Введите пароль для доступа к контейнеру \"trader-pin\""));
+            EXPECT_EQ(password->windowTitle(),
+                      QStringLiteral("Введите пароль для доступа к контейнеру \"trader-pin\""));
             EXPECT_EQ(password->edtPassword->echoMode(), QLineEdit::Password);
             password->edtPassword->setText(DemoPki::kPin);
             screenshot(password, QStringLiteral("signed-password.png"));
@@ -96,7 +97,8 @@ TEST_F(SignED, TheUserChoosesTheCertificateAndTypesThePassword)
     QByteArray signature;
     TCertInfo certificate;
     ASSERT_TRUE(sed.SignBuffer(kData, signature, zd::dayCountFromDateTime(kTime), &certificate));
-    EXPECT_EQ(watcher.seen, (QStringList{QStringLiteral("ChooseSignerForm"), QStringLiteral("EnterPasswordForm")}));
+    EXPECT_EQ(watcher.seen,
+              (QStringList{QStringLiteral("ChooseSignerForm"), QStringLiteral("EnterPasswordForm")}));
     EXPECT_EQ(sed.ContainerNameAsContId(), QStringLiteral("trader-pin"));
     EXPECT_TRUE(sed.Password.isEmpty()); // the typed password served this signature only
     EXPECT_EQ(certificate.CertRawData(), pki().traderPin.certificate);
@@ -117,7 +119,8 @@ TEST_F(SignED, CancellingADialogAbortsSilently)
             }
         });
         QByteArray signature;
-        EXPECT_EQ(failureOf([&] { sed.SignBuffer(kData, signature, 0, nullptr); }), QStringLiteral("<abort>"));
+        EXPECT_EQ(failureOf([&] { sed.SignBuffer(kData, signature, 0, nullptr); }),
+                  QStringLiteral("<abort>"));
         EXPECT_TRUE(signature.isEmpty());
     }
 }
@@ -126,8 +129,8 @@ TEST_F(SignED, OneCertificateIsTakenWithoutChoosing)
 {
     ASSERT_TRUE(zd::crypto::writeProviders({{QStringLiteral("Only CSP"), 90}}));
     ASSERT_TRUE(zd::crypto::createKeyContainer(QStringLiteral("Only CSP"), QStringLiteral("single")));
-    ASSERT_TRUE(zd::crypto::importKey(QStringLiteral("Only CSP"), QStringLiteral("single"), zd::crypto::AT_SIGNATURE,
-                                      pki().trader.privateKey, {}));
+    ASSERT_TRUE(zd::crypto::importKey(QStringLiteral("Only CSP"), QStringLiteral("single"),
+                                      zd::crypto::AT_SIGNATURE, pki().trader.privateKey, {}));
     ASSERT_TRUE(zd::crypto::setKeyCertificate(QStringLiteral("Only CSP"), QStringLiteral("single"),
                                               zd::crypto::AT_SIGNATURE, pki().trader.certificate));
     ModalWatcher watcher([](QWidget *w) {
@@ -141,10 +144,11 @@ TEST_F(SignED, OneCertificateIsTakenWithoutChoosing)
     EXPECT_EQ(opensslVerify(signature, kData), 0);
 
     ASSERT_TRUE(zd::crypto::writeProviders({{DemoPki::kSystemProvider, DemoPki::kSystemProviderType}}));
-    EXPECT_EQ(failureOf([&] { sed.SignBuffer(kData, signature, 0, nullptr); }),
-              QStringLiteral("Нет ни одного подходящего сертификата.\r\nЕсли у вас есть носитель ключевой "
-                             "информации, вставьте его в USB-порт компьютера.\r\nЕсли носителя нет, убедитесь, что "
-                             "CryptoService запущен и повторите операцию"));
+    EXPECT_EQ(
+        failureOf([&] { sed.SignBuffer(kData, signature, 0, nullptr); }),
+        QStringLiteral("Нет ни одного подходящего сертификата.\r\nЕсли у вас есть носитель ключевой "
+                       "информации, вставьте его в USB-порт компьютера.\r\nЕсли носителя нет, убедитесь, что "
+                       "CryptoService запущен и повторите операцию"));
 }
 
 TEST_F(SignED, SilentSigningFindsTheNamedContainer)
@@ -171,7 +175,9 @@ TEST_F(SignED, SilentSigningFindsTheNamedContainer)
         sed.Password = k.password;
         QByteArray signature;
         if (!k.failure.isEmpty()) {
-            EXPECT_EQ(failureOf([&] { sed.SignBuffer(kData, signature, zd::dayCountFromDateTime(kTime), nullptr); }),
+            EXPECT_EQ(failureOf([&] {
+                          sed.SignBuffer(kData, signature, zd::dayCountFromDateTime(kTime), nullptr);
+                      }),
                       k.failure);
             continue;
         }
@@ -199,8 +205,8 @@ TEST_F(SignED, FilesAndAMissingSigningComponent)
     EXPECT_EQ(opensslVerify(signature, kData), 0);
     const QString missing = scratch(QStringLiteral("missing.txt"));
     EXPECT_EQ(failureOf([&] { sed.SignFile(missing, signature, 0, nullptr); }),
-              QStringLiteral("Выполнение операции невозможно, т.к. файл ") + missing
-                  + QStringLiteral(" используется другим процессом."));
+              QStringLiteral("Выполнение операции невозможно, т.к. файл ") + missing +
+                  QStringLiteral(" используется другим процессом."));
 
     sed.SimpleSignVerify = nullptr;
     EXPECT_EQ(failureOf([&] { sed.SignBuffer(kData, signature, 0, nullptr); }),

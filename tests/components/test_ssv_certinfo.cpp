@@ -126,8 +126,10 @@ TEST_F(CertInfo, FieldsOfACertificate)
 
     // String extensions and the exchange's own extensions are subject lines; the rest are
     // extensions.
-    EXPECT_EQ(info.GetSubjectFieldByOIDName(QStringLiteral("1.3.6.1.4.1.12656.104.3")), QStringLiteral("190000001"));
-    EXPECT_EQ(info.GetSubjectFieldByOIDName(QStringLiteral("1.3.6.1.4.1.12656.5.3")), QStringLiteral("МР1234567"));
+    EXPECT_EQ(info.GetSubjectFieldByOIDName(QStringLiteral("1.3.6.1.4.1.12656.104.3")),
+              QStringLiteral("190000001"));
+    EXPECT_EQ(info.GetSubjectFieldByOIDName(QStringLiteral("1.3.6.1.4.1.12656.5.3")),
+              QStringLiteral("МР1234567"));
     EXPECT_FALSE(info.GetSubjectFieldByOIDName(QStringLiteral("1.3.6.1.4.1.12156.3")).isEmpty());
     EXPECT_TRUE(info.GetExtensionFieldByOIDName(QStringLiteral("1.3.6.1.4.1.12156.3")).isEmpty());
     const QStringList extensions = TCertInfo::splitLines(info.ExtensionsOIDString());
@@ -138,7 +140,8 @@ TEST_F(CertInfo, FieldsOfACertificate)
     EXPECT_TRUE(info.SubjectString.endsWith(QStringLiteral("\r\n")));
     EXPECT_EQ(info.GetSubjectFieldByX500Name(QStringLiteral("cn")), QStringLiteral("Иванов Иван Иванович"));
     EXPECT_EQ(info.GetSubjectFieldByOIDName(QStringLiteral("2.5.4.4")), QStringLiteral("Иванов"));
-    EXPECT_EQ(info.GetIssuerFieldByX500Name(QStringLiteral("CN")), QStringLiteral("Тестовый УЦ участников торгов"));
+    EXPECT_EQ(info.GetIssuerFieldByX500Name(QStringLiteral("CN")),
+              QStringLiteral("Тестовый УЦ участников торгов"));
     // The issuer's text is the name's own form (no break after its last line); its list adds one.
     EXPECT_FALSE(info.IssuerString.endsWith(QStringLiteral("\r\n")));
     EXPECT_EQ(info.IssuerString + QStringLiteral("\r\n"), info.IssuerOIDString());
@@ -227,25 +230,29 @@ TEST_F(CertInfo, SigningServiceDescriptions)
     TVerifyInfo verify;
     verify.SigningDate = 45300.25;
     TSimpleSignVerify::FillCertInfoFromCryptoService(info, c, &verify);
-    EXPECT_EQ(info.SubjectString,
-              QStringLiteral("2.5.4.3=Демо Трейдер\r\n2.5.4.10=ООО «Демо-Агро»\r\n2.5.4.6=BY\r\n2.5.4.8=Минская\r\n"
-                             "2.5.4.7=Минск\r\n2.5.4.9=ул. Полевая, 1\r\n2.5.4.4=Демо\r\n2.5.4.11=\r\n"
-                             "2.5.4.12=Директор\r\n2.5.4.41=Трейдер\r\n2.5.4.17=220000\r\n"
-                             "1.3.6.1.4.1.12156.2.2.5=Минский\r\n1.2.840.113549.1.9.1=ca@zerno.example\r\n"
-                             "1.3.6.1.4.1.12656.104.3=190000001\r\n1.3.6.1.4.1.12656.5.3=\r\n"
-                             "1.3.6.1.4.1.12156.2.2.17=\r\n1.3.6.1.4.1.12156.2.2.2.1=Доверенность\r\n"
-                             "1.3.6.1.4.1.12156.2.2.2.2=15\r\n1.2.643.6.3.1.2.1=Юридическое лицо\r\n"
-                             "1.3.6.1.4.1.12156.2.2.2.4=45292,5\r\n1.3.6.1.4.1.40346.1=99"));
+    EXPECT_EQ(
+        info.SubjectString,
+        QStringLiteral("2.5.4.3=Демо Трейдер\r\n2.5.4.10=ООО «Демо-Агро»\r\n2.5.4.6=BY\r\n2.5.4.8=Минская\r\n"
+                       "2.5.4.7=Минск\r\n2.5.4.9=ул. Полевая, 1\r\n2.5.4.4=Демо\r\n2.5.4.11=\r\n"
+                       "2.5.4.12=Директор\r\n2.5.4.41=Трейдер\r\n2.5.4.17=220000\r\n"
+                       "1.3.6.1.4.1.12156.2.2.5=Минский\r\n1.2.840.113549.1.9.1=ca@zerno.example\r\n"
+                       "1.3.6.1.4.1.12656.104.3=190000001\r\n1.3.6.1.4.1.12656.5.3=\r\n"
+                       "1.3.6.1.4.1.12156.2.2.17=\r\n1.3.6.1.4.1.12156.2.2.2.1=Доверенность\r\n"
+                       "1.3.6.1.4.1.12156.2.2.2.2=15\r\n1.2.643.6.3.1.2.1=Юридическое лицо\r\n"
+                       "1.3.6.1.4.1.12156.2.2.2.4=45292,5\r\n1.3.6.1.4.1.40346.1=99"));
     EXPECT_EQ(info.SubjectOIDString(), info.SubjectString + QStringLiteral("\r\n"));
     EXPECT_EQ(info.SubjectX500String(),
-              QStringLiteral("CN=Демо Трейдер\r\nO=ООО «Демо-Агро»\r\nC=BY\r\nS=Минская\r\nL=Минск\r\n"
-                             "STREET=ул. Полевая, 1\r\nOU=\r\nT=Директор\r\nSN=Демо Трейдер\r\nE=ca@zerno.example\r\n"));
+              QStringLiteral(
+                  "CN=Демо Трейдер\r\nO=ООО «Демо-Агро»\r\nC=BY\r\nS=Минская\r\nL=Минск\r\n"
+                  "STREET=ул. Полевая, 1\r\nOU=\r\nT=Директор\r\nSN=Демо Трейдер\r\nE=ca@zerno.example\r\n"));
     EXPECT_EQ(info.IssuerString,
-              QStringLiteral("2.5.4.3=Тестовый УЦ\r\n2.5.4.10=ЗАО «Зерно-Тест»\r\n2.5.4.6=\r\n2.5.4.8=\r\n2.5.4.7=\r\n"
-                             "2.5.4.9=\r\n1.2.840.113549.1.9.1=ca@zerno.example"));
+              QStringLiteral(
+                  "2.5.4.3=Тестовый УЦ\r\n2.5.4.10=ЗАО «Зерно-Тест»\r\n2.5.4.6=\r\n2.5.4.8=\r\n2.5.4.7=\r\n"
+                  "2.5.4.9=\r\n1.2.840.113549.1.9.1=ca@zerno.example"));
     EXPECT_EQ(info.GetIssuerFieldByX500Name(QStringLiteral("E")), QStringLiteral("ca@zerno.example"));
-    EXPECT_EQ(info.ExtensionsOIDString(), QStringLiteral("2.5.29.35=\r\n2.5.29.19=\r\n2.5.29.15=Цифровая подпись\r\n"
-                                                         "2.5.29.14=\r\n2.5.29.37=\r\n"));
+    EXPECT_EQ(info.ExtensionsOIDString(),
+              QStringLiteral("2.5.29.35=\r\n2.5.29.19=\r\n2.5.29.15=Цифровая подпись\r\n"
+                             "2.5.29.14=\r\n2.5.29.37=\r\n"));
     EXPECT_EQ(info.CertName, c.CertSubjectName());
     EXPECT_EQ(info.SerialNumber, QStringLiteral("5A0B"));
     EXPECT_EQ(info.PublicKey, QStringLiteral("0402AB"));
@@ -266,7 +273,8 @@ TEST_F(CertInfo, SigningServiceDescriptions)
 TEST_F(CertInfo, RevocationFromAFolderOfLists)
 {
     const QDateTime realNow = QDateTime::currentDateTimeUtc();
-    const QDateTime now(realNow.date(), QTime(realNow.time().hour(), realNow.time().minute(), realNow.time().second()),
+    const QDateTime now(realNow.date(),
+                        QTime(realNow.time().hour(), realNow.time().minute(), realNow.time().second()),
                         Qt::UTC);
     // The computer's wall clock runs three hours ahead of UTC: lists and entries that only a
     // local-time comparison would take must be left alone.
@@ -278,8 +286,9 @@ TEST_F(CertInfo, RevocationFromAFolderOfLists)
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub.crl")));
     const auto crl = [&](const QString &name, std::optional<int> reason, const QDateTime &when,
                          const QDateTime &thisUpdate, const std::optional<QDateTime> &nextUpdate) {
-        ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + name,
-                               zd::testpki::makeCrl(pki().intermediate, {{serial, when, reason}}, thisUpdate, nextUpdate)));
+        ASSERT_TRUE(writeBytes(
+            folder + QLatin1Char('/') + name,
+            zd::testpki::makeCrl(pki().intermediate, {{serial, when, reason}}, thisUpdate, nextUpdate)));
     };
     const QDateTime revoked = now.addDays(-3);
     crl(QStringLiteral("a.crl"), 8, revoked, now.addDays(-1), std::nullopt); // no NextUpdate: no end
@@ -290,7 +299,7 @@ TEST_F(CertInfo, RevocationFromAFolderOfLists)
     crl(QStringLiteral("later-entry.crl"), 1, now.addSecs(2 * 3600), now.addDays(-1), now.addDays(1));
     crl(QStringLiteral("list.txt"), 1, revoked, now.addDays(-1), now.addDays(1));
     ASSERT_TRUE(writeBytes(folder + QStringLiteral("/junk.crl"), "not a list"));
-    ASSERT_TRUE(writeBytes(folder + QStringLiteral("/root.crl"), pki().rootCrl)); // another issuer
+    ASSERT_TRUE(writeBytes(folder + QStringLiteral("/root.crl"), pki().rootCrl));   // another issuer
     ASSERT_TRUE(QFile::link(folder, folder + QStringLiteral("/sub.crl/loop.crl"))); // searched once
 
     EXPECT_EQ(TSimpleSignVerify::CollectCRLFiles(folder).size(), 8);
@@ -302,9 +311,9 @@ TEST_F(CertInfo, RevocationFromAFolderOfLists)
     EXPECT_FALSE(ed.CertValid);
     const QString &text = ed.CertTrustStatusInfoDescription;
     EXPECT_TRUE(text.startsWith(QStringLiteral("\r\nchain\r\n"))) << text.toStdString();
-    const QString time = QStringLiteral("\r\nВремя : ") + zd::DateTimeToStr(zd::dayCountFromDateTime(revoked),
-                                                                          zd::regionalFormats())
-                         + QStringLiteral(" (UTC)");
+    const QString time = QStringLiteral("\r\nВремя : ") +
+                         zd::DateTimeToStr(zd::dayCountFromDateTime(revoked), zd::regionalFormats()) +
+                         QStringLiteral(" (UTC)");
     EXPECT_EQ(text.count(QStringLiteral("Время : ")), 3);
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n") + CRLReasonText(CRLReason::removeFromCRL) + time));
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n") + CRLReasonText(CRLReason::unspecified) + time));
@@ -314,7 +323,8 @@ TEST_F(CertInfo, RevocationFromAFolderOfLists)
     // A certificate in no list stays valid.
     TEDInfo other;
     other.CertValid = true;
-    TSimpleSignVerify::CheckRevocationInCRLFolder(Certificate::fromDer(pki().traderPin.certificate), folder, other);
+    TSimpleSignVerify::CheckRevocationInCRLFolder(Certificate::fromDer(pki().traderPin.certificate), folder,
+                                                  other);
     EXPECT_TRUE(other.CertValid);
     EXPECT_TRUE(other.CertTrustStatusInfoDescription.isEmpty());
 }

@@ -40,10 +40,13 @@ TEST_F(Listing, FiltersKeepWhatTheyPromiseInEnumerationOrder)
     };
     const Case cases[] = {
         {coListAll,
-         {"empty", "trader", "trader-exchange", "trader-expired", "trader-pin", "trader-revoked", "trader-store"}},
+         {"empty", "trader", "trader-exchange", "trader-expired", "trader-pin", "trader-revoked",
+          "trader-store"}},
         // A container whose certificate lies only in the personal store stays with coListWithCert.
-        {coListWithCert, {"trader", "trader-exchange", "trader-expired", "trader-pin", "trader-revoked", "trader-store"}},
-        {coListOnlyContainerCert, {"trader", "trader-exchange", "trader-expired", "trader-pin", "trader-revoked"}},
+        {coListWithCert,
+         {"trader", "trader-exchange", "trader-expired", "trader-pin", "trader-revoked", "trader-store"}},
+        {coListOnlyContainerCert,
+         {"trader", "trader-exchange", "trader-expired", "trader-pin", "trader-revoked"}},
         {coListWithoutCert, {"empty", "trader-store"}},
     };
     auto c = component();
@@ -66,7 +69,8 @@ TEST_F(Listing, FiltersKeepWhatTheyPromiseInEnumerationOrder)
     EXPECT_TRUE(trader->IsCertInCont());
     EXPECT_FALSE(trader->IsCertInStor());
     EXPECT_EQ(trader->CertContData(), pki().trader.certificate);
-    EXPECT_TRUE(trader->CertContName.startsWith(QStringLiteral("Иванов Иван Иванович (ООО «Агроторг») на период с ")))
+    EXPECT_TRUE(
+        trader->CertContName.startsWith(QStringLiteral("Иванов Иван Иванович (ООО «Агроторг») на период с ")))
         << trader->CertContName.toStdString();
 
     EXPECT_EQ(named(list, QStringLiteral("trader-exchange"))->KeySpecification, AT_KEYEXCHANGE);
@@ -104,20 +108,24 @@ TEST_F(Listing, ProvidersDecideWhatIsListed)
     const ProviderInfo test{DemoPki::kProvider, DemoPki::kProviderType};
     const ProviderInfo p422{QStringLiteral("Provider 422"), 422};
     const ProviderInfo p423{QStringLiteral("Provider 423"), 423};
-    const QStringList all = {"empty", "trader", "trader-exchange", "trader-expired", "trader-pin", "trader-revoked",
-                             "trader-store"};
+    const QStringList all = {"empty",      "trader",         "trader-exchange", "trader-expired",
+                             "trader-pin", "trader-revoked", "trader-store"};
     const Case cases[] = {
         {"only the system's own providers", {system}, {}, {}},
         // Two providers of one type: the type twice, and the first provider's containers twice.
-        {"one type twice", {system, test, {QStringLiteral("Second CSP"), DemoPki::kProviderType}}, all + all, {80, 80}},
+        {"one type twice",
+         {system, test, {QStringLiteral("Second CSP"), DemoPki::kProviderType}},
+         all + all,
+         {80, 80}},
         {"422 without 423", {test, p422}, all + QStringList{"k422"}, {80, 422}},
         {"422 beside 423", {test, p422, p423}, all + QStringList{"k423"}, {80, 422, 423}},
     };
     for (const auto &[provider, container] : {std::pair{p422, "k422"}, std::pair{p423, "k423"}}) {
         ASSERT_TRUE(createKeyContainer(provider.name, QString::fromLatin1(container)));
-        ASSERT_TRUE(importKey(provider.name, QString::fromLatin1(container), AT_SIGNATURE, pki().trader.privateKey, {}));
-        ASSERT_TRUE(
-            setKeyCertificate(provider.name, QString::fromLatin1(container), AT_SIGNATURE, pki().trader.certificate));
+        ASSERT_TRUE(importKey(provider.name, QString::fromLatin1(container), AT_SIGNATURE,
+                              pki().trader.privateKey, {}));
+        ASSERT_TRUE(setKeyCertificate(provider.name, QString::fromLatin1(container), AT_SIGNATURE,
+                                      pki().trader.certificate));
     }
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -158,12 +166,14 @@ TEST_F(Listing, SigningServiceCertificatesComeLastWhateverTheFilter)
     ASSERT_TRUE(service.start());
     TArrayCertificateInfo reported;
     QString error;
-    ASSERT_TRUE(CryptoServiceGetCertificateList(reported, error, sim::CryptoServiceSim::host(), service.port(), 5, 5));
+    ASSERT_TRUE(CryptoServiceGetCertificateList(reported, error, sim::CryptoServiceSim::host(),
+                                                service.port(), 5, 5));
     ASSERT_EQ(reported.size(), 1u);
 
     auto c = component();
     c->CryptoPort = service.port();
-    for (const TSignContainerList filter : {coListWithCert, coListWithoutCert, coListAll, coListOnlyContainerCert}) {
+    for (const TSignContainerList filter :
+         {coListWithCert, coListWithoutCert, coListAll, coListOnlyContainerCert}) {
         SCOPED_TRACE(int(filter));
         TContainerList list;
         c->GetContainerList(list, filter);
@@ -192,18 +202,21 @@ TEST_F(Listing, ContainerInformationAndItsFailures)
 {
     auto c = component();
     TContainerInfo info;
-    c->GetContainerInfo(qualified(DemoPki::kProvider, QStringLiteral("TRADER-PIN")), info, DemoPki::kProviderType);
+    c->GetContainerInfo(qualified(DemoPki::kProvider, QStringLiteral("TRADER-PIN")), info,
+                        DemoPki::kProviderType);
     EXPECT_EQ(info.ContainerName, QStringLiteral("trader-pin")); // as the provider names it
     EXPECT_EQ(info.FQCN, qualified(DemoPki::kProvider, QStringLiteral("TRADER-PIN")));
     EXPECT_TRUE(info.IsCertInCont());
 
     // A key without a certificate leaves a certificate loaded earlier in place.
-    c->GetContainerInfo(qualified(DemoPki::kProvider, QStringLiteral("trader-store")), info, DemoPki::kProviderType);
+    c->GetContainerInfo(qualified(DemoPki::kProvider, QStringLiteral("trader-store")), info,
+                        DemoPki::kProviderType);
     EXPECT_EQ(info.ContainerName, QStringLiteral("trader-store"));
     EXPECT_EQ(info.CertContData(), pki().traderPin.certificate);
 
     try {
-        c->GetContainerInfo(qualified(DemoPki::kProvider, QStringLiteral("missing")), info, DemoPki::kProviderType);
+        c->GetContainerInfo(qualified(DemoPki::kProvider, QStringLiteral("missing")), info,
+                            DemoPki::kProviderType);
         FAIL() << "no error";
     } catch (const ECryptoError &e) {
         EXPECT_EQ(e.ErrorCode, 0x80090016u);
@@ -298,8 +311,8 @@ TEST_F(CertificateListWorker, ReadsOffTheMainThreadAndAnAbandonedOneStaysSilent)
     EXPECT_TRUE(read.onMainThread);
     EXPECT_TRUE(read.failure.isEmpty()) << read.failure.toStdString();
     // The provider's containers with a certificate; the service's answer never came.
-    EXPECT_EQ(read.list, QStringList({"trader", "trader-exchange", "trader-expired", "trader-pin", "trader-revoked",
-                                      "trader-store"}));
+    EXPECT_EQ(read.list, QStringList({"trader", "trader-exchange", "trader-expired", "trader-pin",
+                                      "trader-revoked", "trader-store"}));
     EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(10)));
     EXPECT_FALSE(abandoned.delivered);
     EXPECT_TRUE(abandoned.failure.isEmpty());

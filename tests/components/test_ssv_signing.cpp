@@ -14,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
 #include <openssl/x509_vfy.h>
 
 using namespace zdtest;
@@ -84,11 +83,13 @@ TEST_F(Signing, FailuresOfTheCryptographicPath)
 {
     auto c = component();
     QByteArray signature;
-    EXPECT_EQ(failureMessage([&] { c->SignByCont(container(QStringLiteral("trader")), {}, {}, signature, nullptr, 0); }),
+    EXPECT_EQ(failureMessage(
+                  [&] { c->SignByCont(container(QStringLiteral("trader")), {}, {}, signature, nullptr, 0); }),
               QStringLiteral("Нельзя подписывать пустые файлы"));
     // A wrong PIN and a missing one.
     try {
-        c->SignByCont(container(QStringLiteral("trader-pin")), QStringLiteral("0000"), kTempKey, signature, nullptr, 0);
+        c->SignByCont(container(QStringLiteral("trader-pin")), QStringLiteral("0000"), kTempKey, signature,
+                      nullptr, 0);
         FAIL() << "signed with a wrong PIN";
     } catch (const ECryptoError &e) {
         EXPECT_EQ(e.ErrorCode, SCARD_W_WRONG_CHV);
@@ -97,7 +98,8 @@ TEST_F(Signing, FailuresOfTheCryptographicPath)
     EXPECT_THROW(c->SignByCont(container(QStringLiteral("trader-pin")), {}, kTempKey, signature, nullptr, 0),
                  ECryptoError);
     // A container without any certificate.
-    EXPECT_THROW(c->SignByCont(container(QStringLiteral("empty")), {}, kTempKey, signature, nullptr, 0), ECryptoError);
+    EXPECT_THROW(c->SignByCont(container(QStringLiteral("empty")), {}, kTempKey, signature, nullptr, 0),
+                 ECryptoError);
 }
 
 TEST_F(Signing, TheSigningServiceSignsItsCertificates)
@@ -127,10 +129,13 @@ TEST_F(Signing, TheSigningServiceSignsItsCertificates)
     EXPECT_EQ(certificate.ProviderType, 99999u);
     EXPECT_EQ(certificate.SerialNumber, id);
     EXPECT_EQ(certificate.CertName, list.back()->ContainerName);
-    EXPECT_EQ(certificate.GetSubjectFieldByOIDName(QStringLiteral("2.5.4.3")), QStringLiteral("Демо Трейдер"));
+    EXPECT_EQ(certificate.GetSubjectFieldByOIDName(QStringLiteral("2.5.4.3")),
+              QStringLiteral("Демо Трейдер"));
 
     // The service's refusal is the failure's text.
-    EXPECT_EQ(failureMessage([&] { c->SignByCont(*list.back(), QStringLiteral("wrong"), kTempKey, signature, nullptr, 0); }),
+    EXPECT_EQ(failureMessage([&] {
+                  c->SignByCont(*list.back(), QStringLiteral("wrong"), kTempKey, signature, nullptr, 0);
+              }),
               sim::CryptoServiceSim::kWrongPassword);
 }
 
@@ -144,14 +149,16 @@ TEST_F(Signing, TheIdCardSignsTheBase64OfTheContent)
     std::int32_t type = 0;
     c->SignByIDCard(kTempKey, signature, type, 0);
     EXPECT_EQ(type, 424);
-    EXPECT_TRUE(verifyDetachedSignature(card.certificatePem(), QByteArray::fromBase64(signature.toLatin1()), kTempKey,
-                                        nullptr));
+    EXPECT_TRUE(verifyDetachedSignature(card.certificatePem(), QByteArray::fromBase64(signature.toLatin1()),
+                                        kTempKey, nullptr));
     ASSERT_EQ(card.requests().size(), 1u);
-    EXPECT_EQ(QJsonDocument::fromJson(card.requests()[0].body).object().value(QStringLiteral("data")).toString(),
-              QString::fromLatin1(kTempKey.toBase64()));
+    EXPECT_EQ(
+        QJsonDocument::fromJson(card.requests()[0].body).object().value(QStringLiteral("data")).toString(),
+        QString::fromLatin1(kTempKey.toBase64()));
 
     card.script(sim::IdCardSim::Outcome::failure(804));
-    EXPECT_EQ(failureMessage([&] { c->SignByIDCard(kTempKey, signature, type, 0); }), QStringLiteral("Отменен ввод пароля"));
+    EXPECT_EQ(failureMessage([&] { c->SignByIDCard(kTempKey, signature, type, 0); }),
+              QStringLiteral("Отменен ввод пароля"));
     EXPECT_TRUE(signature.isEmpty());
     EXPECT_EQ(failureMessage([&] { c->SignByIDCard({}, signature, type, 0); }),
               QStringLiteral("Нельзя подписывать пустые файлы"));
@@ -181,7 +188,8 @@ TEST_F(Signing, BatchesAreSignedByTheServiceAndTheCard)
     const QStringList items = {QStringLiteral("первый"), QStringLiteral("второй")};
     QString signatures;
     TCertInfo certificate;
-    c->SignStringArrayByCont(contact, {}, items.join(QStringLiteral("@!@!@!")), signatures, &certificate, 0, false);
+    c->SignStringArrayByCont(contact, {}, items.join(QStringLiteral("@!@!@!")), signatures, &certificate, 0,
+                             false);
     QStringList parts = signatures.split(QStringLiteral("@!@!@!"));
     ASSERT_EQ(parts.size(), 2);
     for (int i = 0; i < 2; ++i) {
@@ -192,24 +200,32 @@ TEST_F(Signing, BatchesAreSignedByTheServiceAndTheCard)
     EXPECT_EQ(certificate.SerialNumber, id);
 
     // The same items given in Base64, through the card.
-    const QString base64 = QString::fromLatin1(zd::toWindows1251(items[0]).toBase64()) + QStringLiteral("@!@!@!")
-                           + QString::fromLatin1(zd::toWindows1251(items[1]).toBase64());
+    const QString base64 = QString::fromLatin1(zd::toWindows1251(items[0]).toBase64()) +
+                           QStringLiteral("@!@!@!") +
+                           QString::fromLatin1(zd::toWindows1251(items[1]).toBase64());
     c->SignStringArrayByIDCRD(base64, signatures, true);
     parts = signatures.split(QStringLiteral("@!@!@!"));
     ASSERT_EQ(parts.size(), 2);
     EXPECT_TRUE(parts[1].startsWith(QStringLiteral("424!!!")));
-    EXPECT_TRUE(verifyDetachedSignature(card.certificatePem(), QByteArray::fromBase64(parts[1].mid(6).toLatin1()),
+    EXPECT_TRUE(verifyDetachedSignature(card.certificatePem(),
+                                        QByteArray::fromBase64(parts[1].mid(6).toLatin1()),
                                         zd::toWindows1251(items[1]), nullptr));
 
-    EXPECT_EQ(failureMessage([&] { c->SignStringArrayByCont(contact, {}, {}, signatures, nullptr, 0, false); }),
-              QStringLiteral("Не передан объект для подписания"));
-    EXPECT_EQ(failureMessage([&] { c->SignStringArrayByCont(contact, {}, QStringLiteral("a@!@!@!"), signatures, nullptr, 0,
-                                                       false); }),
+    EXPECT_EQ(
+        failureMessage([&] { c->SignStringArrayByCont(contact, {}, {}, signatures, nullptr, 0, false); }),
+        QStringLiteral("Не передан объект для подписания"));
+    EXPECT_EQ(failureMessage([&] {
+                  c->SignStringArrayByCont(contact, {}, QStringLiteral("a@!@!@!"), signatures, nullptr, 0,
+                                           false);
+              }),
               QStringLiteral("Нельзя подписывать пустые файлы"));
-    EXPECT_EQ(failureMessage([&] { c->SignStringArrayByCont(container(QStringLiteral("trader")), {}, QStringLiteral("a"),
-                                                       signatures, nullptr, 0, false); }),
-              QStringLiteral("Пакетное подписание доступно только для криптографического ПО ЗАО \"НТЦ Контакт\" и ЗАО "
-                             "\"Авест\""));
+    EXPECT_EQ(failureMessage([&] {
+                  c->SignStringArrayByCont(container(QStringLiteral("trader")), {}, QStringLiteral("a"),
+                                           signatures, nullptr, 0, false);
+              }),
+              QStringLiteral(
+                  "Пакетное подписание доступно только для криптографического ПО ЗАО \"НТЦ Контакт\" и ЗАО "
+                  "\"Авест\""));
 }
 
 TEST_F(Signing, VerificationOfTheLayersSignatures)
@@ -240,7 +256,8 @@ TEST_F(Signing, VerificationOfTheLayersSignatures)
     c->Verify(kTempKey, signature, ed, nullptr, DemoPki::kProviderType, 0);
     EXPECT_TRUE(ed.SignValid);
     EXPECT_FALSE(ed.CertValid);
-    EXPECT_TRUE(ed.CertTrustStatusErrorDescription.startsWith(ChainErrorStatusText(0x4))) << ed.CertTrustStatusErrorDescription.toStdString();
+    EXPECT_TRUE(ed.CertTrustStatusErrorDescription.startsWith(ChainErrorStatusText(0x4)))
+        << ed.CertTrustStatusErrorDescription.toStdString();
 
     // Revocation from a folder of lists: the chain's text stays and the revocation is added.
     c->SiteCRL = scFile;
@@ -289,8 +306,8 @@ TEST_F(Signing, Utilities)
     EXPECT_EQ(certificate.SerialNumber, QStringLiteral("0080AB"));
     const QString missing = scratch(QStringLiteral("missing.cer"));
     EXPECT_EQ(failureMessage([&] { c->GetCertificateInfoFromFile(missing, certificate); }),
-              QStringLiteral("Выполнение операции невозможно, т.к. файл ") + missing
-                  + QStringLiteral(" используется другим процессом."));
+              QStringLiteral("Выполнение операции невозможно, т.к. файл ") + missing +
+                  QStringLiteral(" используется другим процессом."));
     EXPECT_THROW(c->GetCertificateInfoFromStream(QByteArray("junk"), certificate), ECryptoError);
 
     QByteArray bytes = "stale";

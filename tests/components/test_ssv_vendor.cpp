@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QRegularExpression>
-
 #include <thread>
 
 using namespace zdtest;
@@ -27,7 +26,8 @@ protected:
     }
 
     // The vendor's container as a fresh component lists it (the component keeps the library).
-    std::shared_ptr<TContainerInfo> vendorContainer(TSimpleSignVerify &c, const QString &name = QStringLiteral("vendor"))
+    std::shared_ptr<TContainerInfo> vendorContainer(TSimpleSignVerify &c,
+                                                    const QString &name = QStringLiteral("vendor"))
     {
         TContainerList list;
         c.GetContainerList(list, coListAll);
@@ -39,7 +39,8 @@ protected:
 
 TEST_F(Vendor, SignsThroughTheLibraryWithTheExactCalls)
 {
-    fake.AddAttrCert({{kVisitor, QStringLiteral("99")}, {QStringLiteral("2.5.4.17"), QStringLiteral("220030")}});
+    fake.AddAttrCert(
+        {{kVisitor, QStringLiteral("99")}, {QStringLiteral("2.5.4.17"), QStringLiteral("220030")}});
     auto c = component();
     const auto container = vendorContainer(*c);
     ASSERT_TRUE(container);
@@ -105,7 +106,8 @@ TEST_F(Vendor, LibraryFailuresCarryItsTextTheLabelAndTheNumber)
     const Case cases[] = {
         {"AvCmMsgSign", 0xE82A0105, QStringLiteral("Сбой X"), QStringLiteral("Сбой X (AvCmMsgSign) 5")},
         {"AvCmLogin", 0xE82A0111, QStringLiteral("Нет ключа"), QStringLiteral("Нет ключа (AvCmLogin) 17")},
-        {"AvCmOpenCertEnum", 0xE82A0120, QStringLiteral("Справочник"), QStringLiteral("Справочник (AvCmOpenCertEnumAttr) 32")},
+        {"AvCmOpenCertEnum", 0xE82A0120, QStringLiteral("Справочник"),
+         QStringLiteral("Справочник (AvCmOpenCertEnumAttr) 32")},
         {"AvCmGetMsg", 0x00000003, QStringLiteral("Мало"), QStringLiteral("Мало (AvCmGetMsg1) 399900419")},
     };
     for (const Case &k : cases) {
@@ -113,7 +115,8 @@ TEST_F(Vendor, LibraryFailuresCarryItsTextTheLabelAndTheNumber)
         fake.Reset();
         fake.Script(k.function, k.result);
         fake.SetErrorText(k.result, zd::toWindows1251(k.text).constData());
-        EXPECT_EQ(failureMessage([&] { c->SignByCont(*container, {}, kContent, signature, nullptr, 0); }), k.label);
+        EXPECT_EQ(failureMessage([&] { c->SignByCont(*container, {}, kContent, signature, nullptr, 0); }),
+                  k.label);
         EXPECT_EQ(fake.OpenHandles(), 0); // message closed, session ended
     }
     // The failing call's session goes to the error text.
@@ -135,7 +138,8 @@ TEST_F(Vendor, ContainerWithoutCertificateFailsBeforeTheLibraryIsAsked)
     fake.Reset();
     QByteArray signature;
     EXPECT_THROW(c->SignByCont(*bare, {}, kContent, signature, nullptr, 0), ECryptoError);
-    EXPECT_THROW(c->SignByCont(*bare, {}, kContent, signature, std::make_unique<TCertInfo>().get(), 0), ECryptoError);
+    EXPECT_THROW(c->SignByCont(*bare, {}, kContent, signature, std::make_unique<TCertInfo>().get(), 0),
+                 ECryptoError);
     EXPECT_TRUE(fake.Log().isEmpty());
 }
 
@@ -143,7 +147,8 @@ TEST_F(Vendor, AttributeCertificatesSpeakForTheHolderOnlyWithThePermission)
 {
     TCertInfo plain;
     TSimpleSignVerify::FillCertInfo(zd::crypto::Certificate::fromDer(pki().trader.certificate), plain);
-    const QString credentialDay = zd::FloatToStr(zd::dayCountFromDate(QDate(2024, 3, 5)), zd::regionalFormats());
+    const QString credentialDay =
+        zd::FloatToStr(zd::dayCountFromDate(QDate(2024, 3, 5)), zd::regionalFormats());
     struct Case
     {
         const char *what;
@@ -153,7 +158,8 @@ TEST_F(Vendor, AttributeCertificatesSpeakForTheHolderOnlyWithThePermission)
     };
     const Case cases[] = {
         {"no permission: nothing changes",
-         {{QStringLiteral("2.5.4.17"), QStringLiteral("220030")}, {QStringLiteral("2.5.4.3"), QStringLiteral("Другой")}},
+         {{QStringLiteral("2.5.4.17"), QStringLiteral("220030")},
+          {QStringLiteral("2.5.4.3"), QStringLiteral("Другой")}},
          {},
          {}},
         {"an address replaces the whole address",
@@ -166,8 +172,8 @@ TEST_F(Vendor, AttributeCertificatesSpeakForTheHolderOnlyWithThePermission)
           {QStringLiteral("1.3.6.1.4.1.12656.113.3"), QStringLiteral("05.03.2024")},
           {QStringLiteral("2.5.4.3"), QStringLiteral("Иванов И. И.")}},
          {QStringLiteral("1.2.643.6.3.1.2.1=Физическое лицо"),
-          QStringLiteral("1.3.6.1.4.1.12156.2.2.2.3=") + credentialDay, QStringLiteral("2.5.4.3=Иванов И. И."),
-          QStringLiteral("2.5.4.7=Минск")},
+          QStringLiteral("1.3.6.1.4.1.12156.2.2.2.3=") + credentialDay,
+          QStringLiteral("2.5.4.3=Иванов И. И."), QStringLiteral("2.5.4.7=Минск")},
          {}},
     };
     for (const Case &k : cases) {
@@ -185,7 +191,8 @@ TEST_F(Vendor, AttributeCertificatesSpeakForTheHolderOnlyWithThePermission)
             EXPECT_EQ(certificate.SubjectString, plain.SubjectString);
         }
         for (const QString &line : k.present)
-            EXPECT_EQ(lines.count(line), 1) << line.toStdString() << "\n" << certificate.SubjectString.toStdString();
+            EXPECT_EQ(lines.count(line), 1) << line.toStdString() << "\n"
+                                            << certificate.SubjectString.toStdString();
         for (const QString &oid : k.absent)
             EXPECT_TRUE(certificate.GetSubjectFieldByOIDName(oid).isEmpty()) << oid.toStdString();
         EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^2\\.5\\.4\\.3="))).size(), 1);
@@ -237,14 +244,16 @@ TEST_F(Vendor, VerificationAndImportThroughTheLibrary)
 
     fake.Reset();
     c->ImportAvestAttrCertifite("attribute certificate");
-    EXPECT_EQ(fake.Log(), (QStringList{QStringLiteral("AvCmLogin(0,0,4)"), QStringLiteral("AvCmImport(s1,9,21,0,0,0)"),
-                                       QStringLiteral("AvCmLogout(s1,0)")}));
+    EXPECT_EQ(fake.Log(),
+              (QStringList{QStringLiteral("AvCmLogin(0,0,4)"), QStringLiteral("AvCmImport(s1,9,21,0,0,0)"),
+                           QStringLiteral("AvCmLogout(s1,0)")}));
 
     ASSERT_TRUE(zd::crypto::writeProviders({{DemoPki::kProvider, DemoPki::kProviderType}}));
     auto without = component();
-    EXPECT_EQ(failureMessage([&] { without->ImportAvestAttrCertifite("x"); }),
-              QStringLiteral("Для импорта атрибутного сертификата необходимо установить криптопровайдер Avest CSP "
-                             "соответствующей версии."));
+    EXPECT_EQ(
+        failureMessage([&] { without->ImportAvestAttrCertifite("x"); }),
+        QStringLiteral("Для импорта атрибутного сертификата необходимо установить криптопровайдер Avest CSP "
+                       "соответствующей версии."));
 }
 
 TEST_F(Vendor, IncompleteOrMissingLibrariesLeaveTheCryptographicPath)
@@ -299,8 +308,12 @@ TEST_F(Vendor, TwoInstancesSignConcurrently)
     QByteArray signatureB;
     QString failureA;
     QString failureB;
-    std::thread threadA([&] { failureA = failureMessage([&] { a->SignByCont(*containerA, {}, "A", signatureA, nullptr, 0); }); });
-    std::thread threadB([&] { failureB = failureMessage([&] { b->SignByCont(*containerB, {}, "B", signatureB, nullptr, 0); }); });
+    std::thread threadA([&] {
+        failureA = failureMessage([&] { a->SignByCont(*containerA, {}, "A", signatureA, nullptr, 0); });
+    });
+    std::thread threadB([&] {
+        failureB = failureMessage([&] { b->SignByCont(*containerB, {}, "B", signatureB, nullptr, 0); });
+    });
     const bool held = fake.WaitHeld(2, 20000) == 1;
     EXPECT_TRUE(held);
 

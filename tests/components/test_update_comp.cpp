@@ -284,7 +284,8 @@ TEST_F(UpdateComp, MissingDownloadAddressReachesTheCaller)
         QString message, address, expected;
     };
     const Case cases[] = {
-        {"refused", 1, QStringLiteral("Обновление не найдено"), kInstaller, QStringLiteral("Обновление не найдено")},
+        {"refused", 1, QStringLiteral("Обновление не найдено"), kInstaller,
+         QStringLiteral("Обновление не найдено")},
         {"success without an address", 0, QString(), QString(), SNoDownloadAddress},
         {"success with a blank address", 0, QString(), QStringLiteral("  "), SNoDownloadAddress},
     };
@@ -344,18 +345,20 @@ TEST_F(UpdateComp, WaitingWindowStaysUpUntilTheAnswer)
 {
     update.script(QStringLiteral("CheckVersionNew"), sim::Outcome::delay(1000));
     bool seen = false;
-    zdtest::whenModal<TFormSplashMorvane>([&](TFormSplashMorvane *splash) {
-        seen = true;
-        EXPECT_TRUE(splash->InProcess);
-        EXPECT_EQ(splash->lbBackgroundMessage->text(),
-                  QStringLiteral("Ожидайте, идет проверка обновлений..."));
-        EXPECT_EQ(splash->size(), QSize(413, 98));
-        EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
-        EXPECT_EQ(splash->parentWidget(), nullptr); // no main window yet: a taskbar entry of its own
-        QTest::keyClick(splash, Qt::Key_Escape);
-        splash->close();
-        EXPECT_TRUE(splash->isVisible());
-    }, 50);
+    zdtest::whenModal<TFormSplashMorvane>(
+        [&](TFormSplashMorvane *splash) {
+            seen = true;
+            EXPECT_TRUE(splash->InProcess);
+            EXPECT_EQ(splash->lbBackgroundMessage->text(),
+                      QStringLiteral("Ожидайте, идет проверка обновлений..."));
+            EXPECT_EQ(splash->size(), QSize(413, 98));
+            EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
+            EXPECT_EQ(splash->parentWidget(), nullptr); // no main window yet: a taskbar entry of its own
+            QTest::keyClick(splash, Qt::Key_Escape);
+            splash->close();
+            EXPECT_TRUE(splash->isVisible());
+        },
+        50);
     EXPECT_EQ(comp.Execute(), 0);
     EXPECT_TRUE(seen);
 }

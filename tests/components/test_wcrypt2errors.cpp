@@ -2,7 +2,6 @@
 #include "platform/sys/SystemError.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace {
@@ -41,7 +40,8 @@ TEST(CryptCheck, UnlistedCodeGivesTheSystemTextInMessageAndName)
     EXPECT_EQ(unknown.ErrorCode, 0x80090030u);
 
     // A system code the platform has a message for carries it after the line break.
-    EXPECT_EQ(CryptErrorText(126), QStringLiteral("System Error.  Code: 126.\r\n") + zd::sysErrorMessage(126));
+    EXPECT_EQ(CryptErrorText(126),
+              QStringLiteral("System Error.  Code: 126.\r\n") + zd::sysErrorMessage(126));
     EXPECT_FALSE(zd::sysErrorMessage(126).isEmpty());
     EXPECT_EQ(CryptErrorName(126), CryptErrorText(126));
 }
@@ -55,9 +55,9 @@ struct CodeRun
     const char *prefix;
 };
 constexpr CodeRun kRuns[] = {
-    {0x80090001, 0x80090021, "NTE_"},       {0x80091001, 0x80091011, "CRYPT_E_"},
-    {0x80092001, 0x80092014, "CRYPT_E_"},   {0x80092020, 0x8009202B, "CRYPT_E_"},
-    {0x80093000, 0x80093000, "CRYPT_E_"},   {0x80100001, 0x80100031, "SCARD_"},
+    {0x80090001, 0x80090021, "NTE_"},     {0x80091001, 0x80091011, "CRYPT_E_"},
+    {0x80092001, 0x80092014, "CRYPT_E_"}, {0x80092020, 0x8009202B, "CRYPT_E_"},
+    {0x80093000, 0x80093000, "CRYPT_E_"}, {0x80100001, 0x80100031, "SCARD_"},
     {0x80100065, 0x8010006F, "SCARD_"},
 };
 
@@ -68,7 +68,8 @@ TEST(CryptErrorTable, RunsAreCompleteAndTheirNeighboursAreUnlisted)
     for (const CodeRun &run : kRuns) {
         for (std::uint32_t code = run.first; code <= run.last; ++code) {
             const QString name = CryptErrorName(code);
-            EXPECT_TRUE(name.startsWith(QLatin1String(run.prefix))) << std::hex << code << " " << name.toStdString();
+            EXPECT_TRUE(name.startsWith(QLatin1String(run.prefix)))
+                << std::hex << code << " " << name.toStdString();
             EXPECT_FALSE(CryptErrorText(code).startsWith(QLatin1String("System Error."))) << std::hex << code;
             EXPECT_FALSE(CryptErrorText(code).isEmpty());
             names.insert(name);
@@ -81,7 +82,8 @@ TEST(CryptErrorTable, RunsAreCompleteAndTheirNeighboursAreUnlisted)
     }
     EXPECT_EQ(rows, 143);
     EXPECT_EQ(names.size(), 143u);
-    for (const std::uint32_t gap : {0x80092015u, 0x8009201Fu, 0x80093001u, 0x80100032u, 0x80100064u, 0x80100070u})
+    for (const std::uint32_t gap :
+         {0x80092015u, 0x8009201Fu, 0x80093001u, 0x80100032u, 0x80100064u, 0x80100070u})
         EXPECT_EQ(CryptErrorText(gap), QStringLiteral("System Error.  Code: %1.\r\n").arg(std::int32_t(gap)));
 }
 
@@ -140,10 +142,11 @@ TEST(CryptErrorTable, TextsThatDepartFromThePattern)
         EXPECT_EQ(CryptErrorText(code), QString::fromUtf16(text)) << std::hex << code;
 }
 
-const QString kExpired = QStringLiteral("Этот сертификат или один из сертификатов в цепочке сертификатов просрочен.");
+const QString kExpired =
+    QStringLiteral("Этот сертификат или один из сертификатов в цепочке сертификатов просрочен.");
 const QString kPartial = QStringLiteral("Цепочка сертификатов не является законченной.");
-const QString kOffline =
-    QStringLiteral("Состояние отзыва сертификата или одного из сертификатов в цепочке сертификатов недоступно или устарело.");
+const QString kOffline = QStringLiteral("Состояние отзыва сертификата или одного из сертификатов в цепочке "
+                                        "сертификатов недоступно или устарело.");
 
 TEST(ChainStatusText, SetBitsInTableOrderEachEndingInCrLf)
 {
@@ -152,23 +155,28 @@ TEST(ChainStatusText, SetBitsInTableOrderEachEndingInCrLf)
     EXPECT_EQ(ChainErrorStatusText(0x10000 | 0x01000000), kOffline + "\r\n" + kPartial + "\r\n");
     // A bit outside the table adds nothing.
     EXPECT_EQ(ChainErrorStatusText(0x1 | 0x00100000), kExpired + "\r\n");
-    EXPECT_EQ(ChainErrorStatusText(0x00001000),
-              QStringLiteral("Этот сертификат или один из сертификатов в цепочке сертификатов имеет ограничение "
-                             "расширения имени которое содержит неподдерживаемые поля.)\r\n"));
+    EXPECT_EQ(
+        ChainErrorStatusText(0x00001000),
+        QStringLiteral("Этот сертификат или один из сертификатов в цепочке сертификатов имеет ограничение "
+                       "расширения имени которое содержит неподдерживаемые поля.)\r\n"));
 
-    EXPECT_EQ(ChainInfoStatusText(0x10000 | 0x8),
-              QStringLiteral("Это самоподписанный сертификат.\r\nПостроенная цепочка сертификатов является полной.\r\n"));
+    EXPECT_EQ(
+        ChainInfoStatusText(0x10000 | 0x8),
+        QStringLiteral(
+            "Это самоподписанный сертификат.\r\nПостроенная цепочка сертификатов является полной.\r\n"));
     EXPECT_EQ(ChainInfoStatusText(0x100),
               QStringLiteral("Сертификат или цепочка сертификатов имеют предпочитаемого издателя.\r\n"));
 }
 
 TEST(ChainStatusText, NoKnownBitGivesTheUnknownTextWithTheSignedWord)
 {
-    EXPECT_EQ(ChainErrorStatusText(0), QStringLiteral("Неизвестная ошибка при проверке состояния сертификата : 0"));
+    EXPECT_EQ(ChainErrorStatusText(0),
+              QStringLiteral("Неизвестная ошибка при проверке состояния сертификата : 0"));
     EXPECT_EQ(ChainInfoStatusText(0), QStringLiteral("Неизвестный статус состояния сертификата : 0"));
     EXPECT_EQ(ChainErrorStatusText(0x80000000),
               QStringLiteral("Неизвестная ошибка при проверке состояния сертификата : -2147483648"));
-    EXPECT_EQ(ChainInfoStatusText(0x00100000), QStringLiteral("Неизвестный статус состояния сертификата : 1048576"));
+    EXPECT_EQ(ChainInfoStatusText(0x00100000),
+              QStringLiteral("Неизвестный статус состояния сертификата : 1048576"));
 }
 
 TEST(CRLReasonText, EveryReasonAndNothingOutside)
@@ -187,7 +195,8 @@ TEST(CRLReasonText, EveryReasonAndNothingOutside)
     };
     for (const auto &[reason, text] : rows)
         EXPECT_EQ(CRLReasonText(reason),
-                  QStringLiteral("Сертификат или подпись была отозвана.\r\nПричина : ") + QString::fromUtf16(text));
+                  QStringLiteral("Сертификат или подпись была отозвана.\r\nПричина : ") +
+                      QString::fromUtf16(text));
     EXPECT_EQ(CRLReasonText(static_cast<CRLReason>(10)), QString());
     EXPECT_EQ(CRLReasonText(static_cast<CRLReason>(-1)), QString());
 }

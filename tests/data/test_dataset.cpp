@@ -4,9 +4,8 @@
 
 #include <QSignalSpy>
 #include <QThread>
-#include <gtest/gtest.h>
-
 #include <future>
+#include <gtest/gtest.h>
 
 using namespace data;
 
@@ -74,7 +73,8 @@ TEST(DataSetFields, NamesAreCaseInsensitiveAndUnknownOnesFailClearly)
     EXPECT_EQ(&l.ds.fieldByName(QStringLiteral("idgood")), &l.idGood);
     EXPECT_EQ(l.ds.findField(QStringLiteral("Missing")), nullptr);
     const QString msg = failureOf([&] { l.ds.fieldByName(QStringLiteral("Idgoods")); });
-    EXPECT_TRUE(msg.contains(QStringLiteral("Idgoods")) && msg.contains(QStringLiteral("cdsLots"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("Idgoods")) && msg.contains(QStringLiteral("cdsLots")))
+        << msg.toStdString();
     EXPECT_THROW(l.ds.addField(QStringLiteral("NUMLOT"), FieldType::Integer), zd::Exception);
     l.add(1, 1);
     EXPECT_THROW(l.ds.addField(QStringLiteral("Late"), FieldType::Integer), zd::Exception);
@@ -119,10 +119,12 @@ TEST(DataSetFields, ConversionsOnWriteAndAsText)
         {FieldType::String, QStringLiteral(""), QVariant(), QString()},
         {FieldType::String, 12, QStringLiteral("12"), QStringLiteral("12")},
         {FieldType::String, 2.5, QStringLiteral("2,5"), QStringLiteral("2,5")},
-        {FieldType::String, QStringLiteral("длинный текст сверх размера"), QStringLiteral("длинный текст сверх размера"),
+        {FieldType::String, QStringLiteral("длинный текст сверх размера"),
+         QStringLiteral("длинный текст сверх размера"),
          QStringLiteral("длинный текст сверх размера")}, // the declared size (5) cuts nothing
         {FieldType::DateTime, 36526.5, 36526.5, QStringLiteral("01.01.2000 12:00:00")},
-        {FieldType::DateTime, QDateTime(QDate(2000, 1, 2), QTime(0, 0)), 36527.0, QStringLiteral("02.01.2000")},
+        {FieldType::DateTime, QDateTime(QDate(2000, 1, 2), QTime(0, 0)), 36527.0,
+         QStringLiteral("02.01.2000")},
         {FieldType::DateTime, QStringLiteral("01.01.2000"), {}, {}, true},
     };
     for (const Case &c : cases) {

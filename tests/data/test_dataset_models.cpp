@@ -10,10 +10,9 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace data;
@@ -158,7 +157,8 @@ TEST(DataSetModelProtocol, EveryKindOfChangeKeepsTheModelConsistent)
         d.add(1);
         d.add(2);
         EXPECT_EQ(model.rowCount(), 3) << "the views hear nothing while controls are disabled";
-        EXPECT_FALSE(model.data(model.index(2, 0)).isValid()) << "a row the dataset no longer has reads empty";
+        EXPECT_FALSE(model.data(model.index(2, 0)).isValid())
+            << "a row the dataset no longer has reads empty";
         view.repaint();
     }
     EXPECT_EQ(resets.count(), 2);
@@ -182,12 +182,16 @@ TEST(DataSetModelDisplay, FormatsLookupsTextHooksAndHeaders)
     QList<DataSetModel::Column> columns(4);
     columns[0].field = QStringLiteral("NumLot");
     columns[0].caption = QStringLiteral("Лот");
-    columns[0].decoration = [](const QVariant &v) { return v.toInt() == 1 ? QVariant(QStringLiteral("icon")) : QVariant(); };
+    columns[0].decoration = [](const QVariant &v) {
+        return v.toInt() == 1 ? QVariant(QStringLiteral("icon")) : QVariant();
+    };
     columns[1].field = QStringLiteral("Act");
     columns[1].caption = QStringLiteral("Ставка НДС");
     columns[1].lookup = Lookup{&rates.ds, QStringLiteral("ID"), QStringLiteral("StrValue")};
     columns[2].field = QStringLiteral("SumDeal");
-    columns[2].format = [](const QVariant &v) { return v.isValid() ? QStringLiteral("%1 р.").arg(v.toDouble(), 0, 'f', 2) : QString(); };
+    columns[2].format = [](const QVariant &v) {
+        return v.isValid() ? QStringLiteral("%1 р.").arg(v.toDouble(), 0, 'f', 2) : QString();
+    };
     columns[2].alignment = Qt::AlignRight | Qt::AlignVCenter;
     columns[3].field = QStringLiteral("NumLot");
     columns[3].caption = QStringLiteral("Условия");
@@ -203,7 +207,8 @@ TEST(DataSetModelDisplay, FormatsLookupsTextHooksAndHeaders)
     EXPECT_EQ(model.data(model.index(2, 1)).toString(), QString()) << "null key";
     EXPECT_EQ(model.data(model.index(0, 2)).toString(), QStringLiteral("1234.50 р."));
     EXPECT_EQ(model.data(model.index(1, 2)).toString(), QString());
-    EXPECT_EQ(model.data(model.index(0, 2), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(model.data(model.index(0, 2), Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
     EXPECT_EQ(model.data(model.index(0, 3)).toString(), QStringLiteral("Без НДС 1"));
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DecorationRole).toString(), QStringLiteral("icon"));
     EXPECT_FALSE(model.data(model.index(1, 0), Qt::DecorationRole).isValid());
@@ -268,7 +273,8 @@ TEST(DataSetModelStyle, TColorsCurrentRowAndRepaints)
     Deals d;
     for (int lot : {1, 2, 3})
         d.add(lot, QVariant(), QVariant(), lot == 2 ? 77 : 0);
-    DataSetModel model(&d.ds, {{QStringLiteral("NumLot"), QString()}, {QStringLiteral("IdTrader"), QString()}});
+    DataSetModel model(&d.ds,
+                       {{QStringLiteral("NumLot"), QString()}, {QStringLiteral("IdTrader"), QString()}});
     // Own rows in StyleMain, the focused row painted over.
     model.setStyleHook([&](int row, int, bool current) -> std::optional<CellStyle> {
         if (current)
@@ -320,7 +326,9 @@ TEST(DataSetModelDisplay, UnboundColumnsShowOnlyWhatTheirHooksMakeAndAreNeverWri
     button.footer = DataSetModel::Footer::Count;
     DataSetModel::Column combined{QString(), QStringLiteral("Лот и сумма")};
     combined.text = [&](int row, const QString &text) {
-        return text + QStringLiteral("%1 / %2").arg(d.ds.valueAt(row, 0).toInt()).arg(d.ds.valueAt(row, 2).toDouble());
+        return text + QStringLiteral("%1 / %2")
+                          .arg(d.ds.valueAt(row, 0).toInt())
+                          .arg(d.ds.valueAt(row, 2).toDouble());
     };
     DataSetModel model(&d.ds, {button, combined, {QStringLiteral("SumDeal"), QString()}});
     EXPECT_EQ(model.text(0, 0), QString());
@@ -367,7 +375,8 @@ TEST(DataSetModelCursor, DatasetCursorAndViewCurrentRowFollowEachOther)
     d.ds.setIndexFieldNames(QStringLiteral("NumLot"));
     for (int lot : {10, 20, 30, 40})
         d.add(lot);
-    DataSetModel model(&d.ds, {{QStringLiteral("NumLot"), QString()}, {QStringLiteral("SumDeal"), QString()}});
+    DataSetModel model(&d.ds,
+                       {{QStringLiteral("NumLot"), QString()}, {QStringLiteral("SumDeal"), QString()}});
     QTableView view;
     view.setModel(&model);
     view.show();
@@ -386,7 +395,7 @@ TEST(DataSetModelCursor, DatasetCursorAndViewCurrentRowFollowEachOther)
     // record the trader clicked.
     d.ds.first();
     d.ds.edit();
-    d.numLot.setAsInteger(35); // 10 -> 35: rows 20, 30 move up on post
+    d.numLot.setAsInteger(35);               // 10 -> 35: rows 20, 30 move up on post
     view.setCurrentIndex(model.index(2, 0)); // the row showing 30 when clicked
     EXPECT_EQ(d.numLot.asInteger(), 30);
     EXPECT_EQ(view.currentIndex().row(), d.ds.recNo() - 1);
@@ -426,7 +435,8 @@ struct WatchedView
         for (int lot = 1; lot <= rows; ++lot)
             d.add(lot * 10, QVariant(), 1.0);
         model = std::make_unique<DataSetModel>(
-            &d.ds, QList<DataSetModel::Column>{{QStringLiteral("NumLot"), QString()}, {QStringLiteral("SumDeal"), QString()}});
+            &d.ds, QList<DataSetModel::Column>{{QStringLiteral("NumLot"), QString()},
+                                               {QStringLiteral("SumDeal"), QString()}});
         view.setModel(model.get());
         view.setSelectionBehavior(QAbstractItemView::SelectRows);
         view.setSelectionMode(QAbstractItemView::SingleSelection);
@@ -436,7 +446,8 @@ struct WatchedView
         resets = std::make_unique<QSignalSpy>(model.get(), &QAbstractItemModel::modelReset);
         changes = std::make_unique<QSignalSpy>(model.get(), &QAbstractItemModel::dataChanged);
         focus = std::make_unique<QSignalSpy>(view.selectionModel(), &QItemSelectionModel::currentRowChanged);
-        selections = std::make_unique<QSignalSpy>(view.selectionModel(), &QItemSelectionModel::selectionChanged);
+        selections =
+            std::make_unique<QSignalSpy>(view.selectionModel(), &QItemSelectionModel::selectionChanged);
     }
 
     // The lot countdown's way: rewrite a column of some rows with controls disabled, walking the
@@ -559,7 +570,8 @@ TEST(DataSetModelEditing, WritesPostAtOnceAndFailuresReachTheErrorBox)
     ui::RecordingMessageBoxes boxes;
     zd::Formats commaDecimal;
     commaDecimal.decimalSeparator = u',';
-    const auto restore = qScopeGuard([previous = zd::setRegionalFormats(commaDecimal)] { zd::setRegionalFormats(previous); });
+    const auto restore =
+        qScopeGuard([previous = zd::setRegionalFormats(commaDecimal)] { zd::setRegionalFormats(previous); });
     Deals d;
     d.add(1, QVariant(), 10);
     d.add(2, QVariant(), 20);
@@ -613,10 +625,14 @@ TEST(DataSetRecordModel, ShowsTheCurrentRecordAsCaptionedRows)
     DataSetRecordModel::Item rate{QStringLiteral("Act"), QStringLiteral("Ставка НДС")};
     rate.lookup = Lookup{&rates.ds, QStringLiteral("ID"), QStringLiteral("StrValue")};
     DataSetRecordModel::Item volume{QStringLiteral("LotValue"), QStringLiteral("Объём лота")};
-    volume.format = [](const QVariant &v) { return v.isValid() ? QString::number(v.toDouble(), 'f', 4) : QString(); };
-    DataSetRecordModel model(&card, {{QStringLiteral("Volume"), {volume, {QStringLiteral("EdIzm"), QStringLiteral("Ед. изм.")}}},
-                                     {QStringLiteral("Act"), {rate}},
-                                     {QStringLiteral("Location"), {{QStringLiteral("Location"), QStringLiteral("Местонахождение")}}}});
+    volume.format = [](const QVariant &v) {
+        return v.isValid() ? QString::number(v.toDouble(), 'f', 4) : QString();
+    };
+    DataSetRecordModel model(
+        &card,
+        {{QStringLiteral("Volume"), {volume, {QStringLiteral("EdIzm"), QStringLiteral("Ед. изм.")}}},
+         {QStringLiteral("Act"), {rate}},
+         {QStringLiteral("Location"), {{QStringLiteral("Location"), QStringLiteral("Местонахождение")}}}});
     QTableView view;
     view.setModel(&model);
     view.show();
@@ -664,7 +680,8 @@ TEST(DataSetRecordModel, ShowsTheCurrentRecordAsCaptionedRows)
     gone->append();
     gone->fieldByName(QStringLiteral("A")).setAsInteger(5);
     gone->post();
-    DataSetRecordModel orphan(gone.get(), {{QStringLiteral("A"), {{QStringLiteral("A"), QStringLiteral("А")}}}});
+    DataSetRecordModel orphan(gone.get(),
+                              {{QStringLiteral("A"), {{QStringLiteral("A"), QStringLiteral("А")}}}});
     EXPECT_EQ(orphan.text(0), QStringLiteral("5"));
     gone.reset();
     EXPECT_EQ(orphan.text(0), QString());

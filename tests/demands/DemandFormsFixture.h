@@ -16,15 +16,22 @@ namespace zdtest {
 // Volumes: code, name.
 inline QStringList PaymentVolumes()
 {
-    return {QStringLiteral("1"), QStringLiteral("Весь объём"), QStringLiteral("2"), QStringLiteral("Каждая партия")};
+    return {QStringLiteral("1"), QStringLiteral("Весь объём"), QStringLiteral("2"),
+            QStringLiteral("Каждая партия")};
 }
 
 // Moments: code, name, 1 for a term in bank days, 0 for a date.
 inline QStringList PaymentMoments()
 {
-    return {QStringLiteral("1"), QStringLiteral("с даты заключения договора"), QStringLiteral("1"),
-            QStringLiteral("2"), QStringLiteral("с даты поставки"),            QStringLiteral("1"),
-            QStringLiteral("3"), QStringLiteral("не позднее"),                 QStringLiteral("0")};
+    return {QStringLiteral("1"),
+            QStringLiteral("с даты заключения договора"),
+            QStringLiteral("1"),
+            QStringLiteral("2"),
+            QStringLiteral("с даты поставки"),
+            QStringLiteral("1"),
+            QStringLiteral("3"),
+            QStringLiteral("не позднее"),
+            QStringLiteral("0")};
 }
 
 // Allowed combinations: id, volume, share kind, prepayment moment, deferred moment. Volume 2
@@ -32,9 +39,9 @@ inline QStringList PaymentMoments()
 inline QStringList PaymentConditions()
 {
     const char *rows[][5] = {
-        {"1", "1", "1", "1", ""}, {"2", "1", "1", "3", ""},  {"3", "1", "2", "1", "2"}, {"4", "1", "2", "1", "3"},
-        {"5", "1", "2", "3", "2"}, {"6", "1", "3", "", "2"}, {"7", "1", "3", "", "3"},  {"8", "1", "2", "1", "2"},
-        {"9", "2", "1", "1", ""},
+        {"1", "1", "1", "1", ""},  {"2", "1", "1", "3", ""},  {"3", "1", "2", "1", "2"},
+        {"4", "1", "2", "1", "3"}, {"5", "1", "2", "3", "2"}, {"6", "1", "3", "", "2"},
+        {"7", "1", "3", "", "3"},  {"8", "1", "2", "1", "2"}, {"9", "2", "1", "1", ""},
     };
     QStringList out;
     for (const auto &row : rows)
@@ -46,20 +53,29 @@ inline QStringList PaymentConditions()
 // Methods: code, name, start-date flag.
 inline QStringList DeliveryMethods()
 {
-    return {QStringLiteral("1"), QStringLiteral("с даты заключения договора"), QStringLiteral("0"),
-            QStringLiteral("2"), QStringLiteral("с даты оплаты"),              QStringLiteral("false"),
-            QStringLiteral("3"), QStringLiteral("с даты"),                     QStringLiteral("1"),
-            QStringLiteral("4"), QStringLiteral("по готовности"),              QStringLiteral("0")};
+    return {QStringLiteral("1"),
+            QStringLiteral("с даты заключения договора"),
+            QStringLiteral("0"),
+            QStringLiteral("2"),
+            QStringLiteral("с даты оплаты"),
+            QStringLiteral("false"),
+            QStringLiteral("3"),
+            QStringLiteral("с даты"),
+            QStringLiteral("1"),
+            QStringLiteral("4"),
+            QStringLiteral("по готовности"),
+            QStringLiteral("0")};
 }
 
 // Terms: term code, method code, name, end-date flag. Method 4 has none.
 inline QStringList DeliveryTerms()
 {
-    return {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("в течение 10 дней"), QStringLiteral("0"),
-            QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("в течение 30 дней"), QStringLiteral("0"),
-            QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("в течение 30 дней"), QStringLiteral("0"),
-            QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("по дату"),           QStringLiteral("true"),
-            QStringLiteral("5"), QStringLiteral("3"), QStringLiteral("в течение 60 дней"), QStringLiteral("0")};
+    return {
+        QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("в течение 10 дней"), QStringLiteral("0"),
+        QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("в течение 30 дней"), QStringLiteral("0"),
+        QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("в течение 30 дней"), QStringLiteral("0"),
+        QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("по дату"),           QStringLiteral("true"),
+        QStringLiteral("5"), QStringLiteral("3"), QStringLiteral("в течение 60 дней"), QStringLiteral("0")};
 }
 
 inline double Day(int y, int m, int d)
@@ -93,7 +109,9 @@ inline void AddGood(data::DataSet &goods, const QString &tnved, const QString &n
                     const QString &countryName)
 {
     goods.append();
-    const auto set = [&](const char *f, const QString &v) { goods.fieldByName(QLatin1String(f)).setAsString(v); };
+    const auto set = [&](const char *f, const QString &v) {
+        goods.fieldByName(QLatin1String(f)).setAsString(v);
+    };
     set("CodeTNVED", tnved);
     set("NameGood", name);
     set("Wood", QStringLiteral("продовольственная"));
@@ -115,16 +133,19 @@ inline void FillGoods(data::DataSet &goods)
 {
     AddGood(goods, QStringLiteral("1001990000"), QStringLiteral("Пшеница мягкая"), QStringLiteral("112"),
             QStringLiteral("Беларусь"));
-    AddGood(goods, QStringLiteral("1003900000"), QStringLiteral("Ячмень кормовой"), QStringLiteral("000"), QString());
-    AddGood(goods, QStringLiteral("1002900000"), QStringLiteral("Рожь продовольственная"), QStringLiteral("000"),
+    AddGood(goods, QStringLiteral("1003900000"), QStringLiteral("Ячмень кормовой"), QStringLiteral("000"),
             QString());
+    AddGood(goods, QStringLiteral("1002900000"), QStringLiteral("Рожь продовольственная"),
+            QStringLiteral("000"), QString());
     goods.first();
 }
 
 inline void AddConsignee(data::DataSet &cargo, int num, const QString &firm, double value, int dropped = 0)
 {
     cargo.append();
-    const auto set = [&](const char *f, const QVariant &v) { cargo.fieldByName(QLatin1String(f)).setValue(v); };
+    const auto set = [&](const char *f, const QVariant &v) {
+        cargo.fieldByName(QLatin1String(f)).setValue(v);
+    };
     set("Num", num);
     set("ID_GOOD", 5001);
     set("ID_FIRM", 300 + num);

@@ -51,7 +51,8 @@ protected:
     }
 
     // A card as the card worker makes it, put into the module's datasets as the module takes it.
-    static void LoadCard(TDemandsDataModule &dm, const TDemandInfo &info, const QString &goods, std::int32_t view)
+    static void LoadCard(TDemandsDataModule &dm, const TDemandInfo &info, const QString &goods,
+                         std::int32_t view)
     {
         TGetDemandInfoDataModuleThread reader;
         reader.GetOwnDemandInfo(info.p_ID_Demand, view, 1, 0, 1, info);

@@ -31,7 +31,8 @@ public:
     std::vector<Message> posted;
     int count(int msg) const
     {
-        return int(std::count_if(posted.begin(), posted.end(), [msg](const Message &m) { return m.msg == msg; }));
+        return int(
+            std::count_if(posted.begin(), posted.end(), [msg](const Message &m) { return m.msg == msg; }));
     }
     int count(int msg, qintptr wParam) const
     {
@@ -51,8 +52,7 @@ protected:
 };
 
 // A screen `Frame` with its data module `Module` in the host, on the ground.
-template <class Frame, class Module>
-class ScreenFixture : public DemandGround
+template<class Frame, class Module> class ScreenFixture : public DemandGround
 {
 protected:
     struct ScreenSetup : Setup
@@ -81,7 +81,9 @@ protected:
     {
         TScreenContext c = DemandGround::Context();
         c.Shared = &global.FSharedData;
-        c.Error = [this](const std::exception &e) { connectionErrors.push_back(QString::fromUtf8(e.what())); };
+        c.Error = [this](const std::exception &e) {
+            connectionErrors.push_back(QString::fromUtf8(e.what()));
+        };
         c.GetExchangeTime = [](QString &t) { t = QStringLiteral("12:34:56"); };
         return c;
     }

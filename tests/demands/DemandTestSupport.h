@@ -83,7 +83,10 @@ inline TableRow ListRow(int idGood, int numLot)
     TableRow r(40);
     r.set(0, idGood).set(1, idGood + 1000).set(2, 1).set(3, QStringLiteral("15.03.2024 10:00:00"));
     r.set(4, QStringLiteral("15.03.2024 10:01:30")).set(5, numLot).set(6, QStringLiteral("Пшеница"));
-    r.set(10, QStringLiteral("1 класс")).set(12, 0).set(14, QStringLiteral("120,5")).set(16, QStringLiteral("BYN"));
+    r.set(10, QStringLiteral("1 класс"))
+        .set(12, 0)
+        .set(14, QStringLiteral("120,5"))
+        .set(16, QStringLiteral("BYN"));
     r.set(19, 0).set(20, 0).set(21, 0).set(22, QStringLiteral("15.03.2024 10:02:00"));
     r.set(24, QStringLiteral("450,25")).set(27, 1).set(33, QString()).set(36, 0);
     return r;
@@ -91,12 +94,16 @@ inline TableRow ListRow(int idGood, int numLot)
 
 // A goods row of a lot (32 fields) as the server sends it: good, price and volume (server numbers
 // with a decimal comma) and price step.
-inline TableRow GoodsRow(int idGood, const QString &price, const QString &value, const QString &step = QStringLiteral("0,5"))
+inline TableRow GoodsRow(int idGood, const QString &price, const QString &value,
+                         const QString &step = QStringLiteral("0,5"))
 {
     TableRow r(32);
     r.set(0, idGood).set(1, 0).set(2, QStringLiteral("1001")).set(3, QStringLiteral("100")).set(5, price);
     r.set(6, step).set(7, QStringLiteral("2 класс")).set(8, QStringLiteral("описание"));
-    r.set(9, QStringLiteral("озимая")).set(10, QStringLiteral("М1")).set(18, value).set(19, QStringLiteral("Пшеница"));
+    r.set(9, QStringLiteral("озимая"))
+        .set(10, QStringLiteral("М1"))
+        .set(18, value)
+        .set(19, QStringLiteral("Пшеница"));
     r.set(25, QStringLiteral("мешки")).set(30, QStringLiteral("112")).set(31, QStringLiteral("Беларусь"));
     return r;
 }

@@ -82,8 +82,14 @@ protected:
         dm->FCard.fieldByName(QLatin1String(field)).setValue(v);
         dm->FCard.post();
     }
-    QString CardText(const char *field) const { return dm->FCard.fieldByName(QLatin1String(field)).asString(); }
-    double CardFloat(const char *field) const { return dm->FCard.fieldByName(QLatin1String(field)).asFloat(); }
+    QString CardText(const char *field) const
+    {
+        return dm->FCard.fieldByName(QLatin1String(field)).asString();
+    }
+    double CardFloat(const char *field) const
+    {
+        return dm->FCard.fieldByName(QLatin1String(field)).asFloat();
+    }
     double RowFloat(const char *field) const
     {
         return dm->FLotRows.fieldByName(QLatin1String(field)).asFloat();
@@ -117,8 +123,7 @@ TEST_F(CorrectionsModel, ListOperationFollowsTheDirectionAndNeverSkipsARequest)
         std::int32_t count = 0;
     } cases[] = {
         {0, 0, 101, "GetOwnBuyFilterDemandsNew", 2}, // no direction yet: asked as a buyer
-        {0, 4, 101, "GetOwnBuyFilterDemandsNew", 1},
-        {1, 2, 101, "GetOwnBuyFilterDemandsNew", 1},
+        {0, 4, 101, "GetOwnBuyFilterDemandsNew", 1}, {1, 2, 101, "GetOwnBuyFilterDemandsNew", 1},
         {2, 4, 101, "GetOwnFilterDemandsNew", 0, 2}, // the demo trader's own lots
         {2, 4, 0, "GetFilterDemandsNew", 0, 3},      // all lots of the session
     };
@@ -185,10 +190,10 @@ TEST_F(CorrectionsModel, CurrencyChangeSwitchesTheVatRateOnlyForSingleLotsOfSess
         const char *actValue, *sumAct;
         double cost;
     } cases[] = {
-        {4, 0, "BYN", true, "-", "-", 235000.0},            // the default currency: no VAT rate
-        {4, 0, "RUB", false, "0", "0,00", 235000.0},            // any other: rate 0
-        {0, 0, "RUB", false, "20", "47 000,00", 282000.0},      // other session types keep the rate
-        {4, 7301, "RUB", false, "20", "47 000,00", 282000.0},   // and so do combined lots
+        {4, 0, "BYN", true, "-", "-", 235000.0},              // the default currency: no VAT rate
+        {4, 0, "RUB", false, "0", "0,00", 235000.0},          // any other: rate 0
+        {0, 0, "RUB", false, "20", "47 000,00", 282000.0},    // other session types keep the rate
+        {4, 7301, "RUB", false, "20", "47 000,00", 282000.0}, // and so do combined lots
     };
     for (const auto &c : cases) {
         global.FSessionState.SessionType = 4;
@@ -248,7 +253,8 @@ TEST_F(CorrectionsModel, CorrectionSendsTheCorrectedLotsConsigneesAndWholeTexts)
         EXPECT_EQ(c.p_ID_GOOD, 7301);
     EXPECT_DOUBLE_EQ(d.p_Arr_TFirmCargo[0].p_CARGO_VALUE, 60.0);
     TPaymentCondition pc;
-    TPaymentCondition::soapBinding().fromValue(server.requests(QStringLiteral("EditEngDemand")).back().param("v_PaymentCondition"), pc);
+    TPaymentCondition::soapBinding().fromValue(
+        server.requests(QStringLiteral("EditEngDemand")).back().param("v_PaymentCondition"), pc);
     EXPECT_EQ(pc.p_P_C_TEXT, "оплата после поставки");
     EXPECT_EQ(locks, (std::vector<bool>{true, false}));
     server.locked([&] { EXPECT_EQ(server.demands().find(5101)->addInformation, longText); });
@@ -267,7 +273,8 @@ TEST_F(CorrectionsModel, CorrectionSendsTheCorrectedLotsConsigneesAndWholeTexts)
     d = Sent();
     ASSERT_EQ(d.p_Arr_TFirmCargo.size(), 1u);
     EXPECT_EQ(d.p_Arr_TFirmCargo[0].p_ID_FIRM, 11);
-    EXPECT_DOUBLE_EQ(d.p_Arr_TFirmCargo[0].p_CARGO_VALUE, 500.0) << "a single consignee takes the lot's volume";
+    EXPECT_DOUBLE_EQ(d.p_Arr_TFirmCargo[0].p_CARGO_VALUE, 500.0)
+        << "a single consignee takes the lot's volume";
     EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
 }
 
@@ -318,8 +325,8 @@ TEST_F(CorrectionsModel, CorrectionIsRefusedWhileAnotherCardIsFetchedAndNeverRes
     const std::size_t fetches = server.requests(QStringLiteral("GetDemandInfo")).size();
     RequestListCard(5); // view 5 always fetches
     // At the server, not only begun: a card asked for after the send would be the one it waits for.
-    ASSERT_TRUE(
-        zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == fetches + 1; }));
+    ASSERT_TRUE(zdtest::waitUntil(
+        [&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == fetches + 1; }));
     locks.clear();
     dm->UpdateEditDemand(QStringLiteral("20"));
     EXPECT_TRUE(errors.empty());
@@ -341,11 +348,13 @@ TEST_F(CorrectionsModel, CorrectionIsRefusedWhileAnotherCardIsFetchedAndNeverRes
     EXPECT_EQ(locks, (std::vector<bool>{true, false}));
     EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
     hold->release();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return Idle() && CardText("NumLot") == QString::number(kOtherOwnLot); }));
+    ASSERT_TRUE(
+        zdtest::waitUntil([&] { return Idle() && CardText("NumLot") == QString::number(kOtherOwnLot); }));
 
     // A failed correction is reported once and not sent again.
     errors.clear();
-    server.script(QStringLiteral("EditEngDemand"), sim::Outcome::error(30, QStringLiteral("Период не активен")));
+    server.script(QStringLiteral("EditEngDemand"),
+                  sim::Outcome::error(30, QStringLiteral("Период не активен")));
     dm->UpdateEditDemand(QStringLiteral("20"));
     ASSERT_TRUE(zdtest::waitUntil([&] { return Idle() && !locks.back(); }));
     EXPECT_EQ(errors, (std::vector<QString>{QStringLiteral("Период не активен")}));
@@ -360,7 +369,8 @@ TEST_F(CorrectionsModel, ARefusedCorrectionKeepsTheTradersEditsToBeSentAgain)
     dm->FLotRows.fieldByName("CurPrice").setAsFloat(RowFloat("CurPrice") + 5);
     dm->FLotRows.post();
     const double cost = CardFloat("Cost");
-    server.script(QStringLiteral("EditEngDemand"), sim::Outcome::error(23, QStringLiteral("Цена вне допустимых границ")));
+    server.script(QStringLiteral("EditEngDemand"),
+                  sim::Outcome::error(23, QStringLiteral("Цена вне допустимых границ")));
     const std::size_t fetches = server.requests(QStringLiteral("GetDemandInfo")).size();
     const int pages = refreshes;
     locks.clear();
@@ -369,7 +379,8 @@ TEST_F(CorrectionsModel, ARefusedCorrectionKeepsTheTradersEditsToBeSentAgain)
     zdtest::pump(300);
     EXPECT_EQ(errors, (std::vector<QString>{QStringLiteral("Цена вне допустимых границ")}));
     EXPECT_EQ(locks, (std::vector<bool>{true, false}));
-    EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), fetches) << "no card replaces the trader's";
+    EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), fetches)
+        << "no card replaces the trader's";
     EXPECT_EQ(CardText("UslOpl"), "отсрочка 10 дней");
     EXPECT_DOUBLE_EQ(CardFloat("Cost"), cost);
 
@@ -401,7 +412,8 @@ TEST_F(CorrectionsModel, AdmittingAndRejectingSendTheQueueRowAndFetchTheQueueAga
     for (const auto &c : cases) {
         server.clearLog();
         (dm.get()->*c.decide)();
-        ASSERT_TRUE(zdtest::waitUntil([&] { return !server.requests(QStringLiteral("GetBuyerDemands")).empty() && Idle(); }));
+        ASSERT_TRUE(zdtest::waitUntil(
+            [&] { return !server.requests(QStringLiteral("GetBuyerDemands")).empty() && Idle(); }));
         const auto sent = server.requests(QString::fromLatin1(c.operation));
         ASSERT_EQ(sent.size(), 1u) << c.operation;
         EXPECT_EQ(sent[0].param("p_ID_Demand").i, 9103);
@@ -426,7 +438,8 @@ TEST_F(CorrectionsModel, AdmittingAndRejectingSendTheQueueRowAndFetchTheQueueAga
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Лот №203 подан другим участником торгов");
     server.locked([&] { EXPECT_EQ(server.demands().find(9105)->status, "Не рассмотрена"); });
-    ASSERT_TRUE(zdtest::waitUntil([&] { return !server.requests(QStringLiteral("GetBuyerDemands")).empty() && Idle(); }));
+    ASSERT_TRUE(zdtest::waitUntil(
+        [&] { return !server.requests(QStringLiteral("GetBuyerDemands")).empty() && Idle(); }));
 
     // With no counter demand nothing is sent.
     dm->FQueue.empty();
@@ -563,8 +576,7 @@ TEST_F(CorrectionsModel, ClearingEmptiesEverythingAndAnEmptyListAsksForNoCard)
     const int before = refreshes;
     dm->ClearAllDataSets();
     EXPECT_EQ(refreshes, before + 1);
-    for (const data::DataSet *ds : {&dm->FList, &dm->FCard, &dm->FQueue,
-                                    &dm->FLotRows})
+    for (const data::DataSet *ds : {&dm->FList, &dm->FCard, &dm->FQueue, &dm->FLotRows})
         EXPECT_TRUE(ds->isEmpty()) << ds->name().toStdString();
     EXPECT_EQ(dm->FFrameNum, 1);
     EXPECT_EQ(dm->FDemandsCount, 0);

@@ -28,7 +28,8 @@
 
 namespace {
 
-class CorrectionsScreen : public demandtest::ScreenFixture<TDemandsThirdPeriodFrame, TDemandsThirdPeriodDataModule>
+class CorrectionsScreen
+    : public demandtest::ScreenFixture<TDemandsThirdPeriodFrame, TDemandsThirdPeriodDataModule>
 {
 protected:
     CorrectionsScreen() : ScreenFixture(Purchase()) {}
@@ -45,7 +46,8 @@ protected:
         s.groupAnalogues = 1;
         s.size = QSize(1196, 690);
         s.references = [](TGlobalDataModule &global) {
-            Add(global.cdsValuta, {{"CodeVal", QStringLiteral("000")}, {"NameVal", QStringLiteral("Валюта заявки")}});
+            Add(global.cdsValuta,
+                {{"CodeVal", QStringLiteral("000")}, {"NameVal", QStringLiteral("Валюта заявки")}});
             Add(global.cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
             Add(global.cdsTraderClients,
                 {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО Зерно")}});
@@ -76,8 +78,8 @@ protected:
     void FocusLot(int numLot)
     {
         ASSERT_TRUE(dm().FList.locate(QStringLiteral("NumLot"), {numLot}));
-        ASSERT_TRUE(zdtest::waitUntil(
-            [&] { return frame->GridDemands->currentRow() == dm().FList.recNo() - 1; }));
+        ASSERT_TRUE(
+            zdtest::waitUntil([&] { return frame->GridDemands->currentRow() == dm().FList.recNo() - 1; }));
     }
     // Opens a view on a lot and waits for its card (and in view 5 for its queue).
     void Open(int numLot, QPushButton *button)
@@ -113,7 +115,8 @@ TEST_F(CorrectionsScreen, ABuyerOfAPurchaseSessionStartsOnHisOwnDemands)
                            QStringLiteral("За государственные средства=4"), QStringLiteral("Наблюдаемые=5"),
                            QStringLiteral("Сделано в Беларуси=10")}));
     EXPECT_EQ(frame->cbDemandFilter->currentText(), QStringLiteral("Свои на покупку"));
-    EXPECT_EQ(Items(frame->cbDemandFilterAnalog), (QStringList{QStringLiteral("Все=0"), QStringLiteral("Аналоги=1")}));
+    EXPECT_EQ(Items(frame->cbDemandFilterAnalog),
+              (QStringList{QStringLiteral("Все=0"), QStringLiteral("Аналоги=1")}));
     // The demands screen starts with the same choice in its next period.
     EXPECT_EQ(global.FSessionState.PendingDemandFilterIndex, 1);
     const auto own = server.requests(QStringLiteral("GetOwnFilterDemandsNew"));
@@ -154,11 +157,15 @@ TEST_F(CorrectionsScreen, ASellerInAPurchaseSessionOnlyLooks)
                            frame->btnThirdGoodAnalog})
         EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
     Open(201, frame->btnCrossThirdInfoDemand);
-    EXPECT_FALSE(frame->GridDemandThirdInfo->row(QStringLiteral("GridDemandThirdInfoCodeClient"))->isVisible());
-    for (const char *r : {"GridDemandThirdInfoCost", "GridDemandThirdInfoUslOpl", "GridDemandThirdInfoSrokPost",
-                          "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoAct"})
+    EXPECT_FALSE(
+        frame->GridDemandThirdInfo->row(QStringLiteral("GridDemandThirdInfoCodeClient"))->isVisible());
+    for (const char *r :
+         {"GridDemandThirdInfoCost", "GridDemandThirdInfoUslOpl", "GridDemandThirdInfoSrokPost",
+          "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoAct"})
         EXPECT_FALSE(frame->GridDemandThirdInfo->row(QLatin1String(r))->isEditable()) << r;
-    EXPECT_FALSE(frame->GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))->isVisible());
+    EXPECT_FALSE(
+        frame->GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))
+            ->isVisible());
 }
 
 TEST_F(CorrectionsScreen, TheTwoViewsToggleAndShowTheirParts)
@@ -180,8 +187,10 @@ TEST_F(CorrectionsScreen, TheTwoViewsToggleAndShowTheirParts)
     EXPECT_FALSE(frame->pnlDemandAlter->isHidden());
     EXPECT_TRUE(frame->btnCloseInfoAlter->isHidden());
     EXPECT_EQ(dm().FQueue.recordCount(), 3);
-    EXPECT_TRUE(frame->GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))->isVisible());
-    EXPECT_TRUE(frame->GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewReject"))->isVisible());
+    EXPECT_TRUE(frame->GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))
+                    ->isVisible());
+    EXPECT_TRUE(frame->GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewReject"))
+                    ->isVisible());
     // Each row's buttons follow its status.
     const auto editor = [&](const char *column, int id) {
         const int row = dm().FQueue.find(QStringLiteral("IdDemand"), {id});
@@ -213,7 +222,8 @@ TEST_F(CorrectionsScreen, AdmittingAndRejectingAskAndSayWhatIsAlreadyDecided)
         {9102, true, "Данная встречная заявка уже допущена.", ui::Answer::None, nullptr},
         {9103, false, "Данная встречная заявка уже отклонена.", ui::Answer::None, nullptr},
         {9101, true, "Допустить встречную заявку?", ui::Answer::No, nullptr},
-        {9103, true, "Допустить встречную заявку?", ui::Answer::Yes, "AcceptAlterDemand"}, // a rejected one may be admitted
+        {9103, true, "Допустить встречную заявку?", ui::Answer::Yes,
+         "AcceptAlterDemand"}, // a rejected one may be admitted
         {9102, false, "Отклонить встречную заявку?", ui::Answer::Yes, "RejectAlterDemand"},
     };
     for (const auto &c : cases) {

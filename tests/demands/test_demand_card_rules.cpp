@@ -86,7 +86,7 @@ TEST_F(CardRules, CurrentPricesMoveByWholeStepsRoundedToTheCurrency)
         int ratio;
         double expected;
     } cases[] = {
-        {"BYN", "10", "0,5", -1, 9.5},   {"BYN", "10", "0,1", 3, 10.3}, {"BYN", "0,7", "0,1", -6, 0.1},
+        {"BYN", "10", "0,5", -1, 9.5},   {"BYN", "10", "0,1", 3, 10.3},    {"BYN", "0,7", "0,1", -6, 0.1},
         {"JPY", "1000", "0,5", 1, 1001}, {"BYN", "10", "0,005", 1, 10.01},
     };
     for (const auto &c : cases) {
@@ -99,7 +99,8 @@ TEST_F(CardRules, CurrentPricesMoveByWholeStepsRoundedToTheCurrency)
         // The middle good: the walk over the rows ends elsewhere.
         dm.FLotRows.setRecNo(2);
         dm.ChangeCurPriceInCombinedLot(c.ratio);
-        EXPECT_EQ(row(0, "CurPrice").toDouble(), c.expected) << c.currency << ' ' << c.price << ' ' << c.ratio;
+        EXPECT_EQ(row(0, "CurPrice").toDouble(), c.expected)
+            << c.currency << ' ' << c.price << ' ' << c.ratio;
         EXPECT_EQ(row(1, "CurPrice").toDouble(), c.expected);
         EXPECT_EQ(row(2, "CurPrice").toDouble(), c.expected);
         EXPECT_EQ(dm.FLotRows.recNo(), 2) << "the current good stays";
@@ -108,7 +109,7 @@ TEST_F(CardRules, CurrentPricesMoveByWholeStepsRoundedToTheCurrency)
     }
     LoadCard(dm, Demand(), GoodsRow(1, "10", "3").text(), 1);
     dm.ChangeCurPriceInCombinedLot(2);
-    EXPECT_EQ(row(0, "SumAct").toString(), "6,60");        // 11 x 3 = 33, 20 %
+    EXPECT_EQ(row(0, "SumAct").toString(), "6,60"); // 11 x 3 = 33, 20 %
     EXPECT_EQ(row(0, "CostWithAct").toString(), "39,60");
 }
 
@@ -130,8 +131,9 @@ TEST_F(CardRules, OffersMoveWithinTheMaximumCostAndNeverReachZero)
 
     dm.ChangePriceOfferInCombinedLot(-3, 0, false); // the second good would cost -1
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Цена одного или нескольких товаров в лоте становится меньше либо равна 0. "
-                                   "Заявка не может быть подана");
+    EXPECT_EQ(boxes.shown[0].text,
+              "Цена одного или нескольких товаров в лоте становится меньше либо равна 0. "
+              "Заявка не может быть подана");
     EXPECT_EQ(boxes.shown[0].caption, "Zernodesk 1.0.0.0 - Демо");
     EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Information);
     EXPECT_TRUE(boxes.shown[0].systemModal);
@@ -144,8 +146,9 @@ TEST_F(CardRules, OffersMoveWithinTheMaximumCostAndNeverReachZero)
 
 TEST_F(CardRules, SetMaxCostLowersAllOffersToTheFirstTotalWithinTheMaximum)
 {
-    const QString refused = QStringLiteral("При указанном значении ставки НДС цена одного или нескольких товаров в лоте "
-                                           "становится меньше 0. Заявка не может быть подана");
+    const QString refused =
+        QStringLiteral("При указанном значении ставки НДС цена одного или нескольких товаров в лоте "
+                       "становится меньше 0. Заявка не может быть подана");
     const struct
     {
         const char *name;
@@ -156,10 +159,19 @@ TEST_F(CardRules, SetMaxCostLowersAllOffersToTheFirstTotalWithinTheMaximum)
         QString box; // empty: none
     } cases[] = {
         {"two passes", "20", 100, {GoodsRow(1, "10", "10", "1")}, {8}, {}},
-        {"exact decimal total", "-", 0.3, {GoodsRow(1, "0,2", "1", "0,1"), GoodsRow(2, "0,3", "1", "0,1")},
-         {0.1, 0.2}, {}},
+        {"exact decimal total",
+         "-",
+         0.3,
+         {GoodsRow(1, "0,2", "1", "0,1"), GoodsRow(2, "0,3", "1", "0,1")},
+         {0.1, 0.2},
+         {}},
         {"within already", "20", 1000, {GoodsRow(1, "10", "10", "1")}, {10}, {}},
-        {"no price step: refused and reset, no endless loop", "20", 50, {GoodsRow(1, "10", "10", "0")}, {10}, refused},
+        {"no price step: refused and reset, no endless loop",
+         "20",
+         50,
+         {GoodsRow(1, "10", "10", "0")},
+         {10},
+         refused},
         {"below zero: refused and reset", "-", -5, {GoodsRow(1, "1", "1", "1")}, {1}, refused},
     };
     for (const auto &c : cases) {
@@ -184,7 +196,8 @@ TEST_F(CardRules, SetMaxCostLowersAllOffersToTheFirstTotalWithinTheMaximum)
     }
 
     // The totals are recomputed for the rate given even when no offer moves.
-    LoadCard(dm, Demand(QStringLiteral("20"), QStringLiteral("BYN"), 1000), GoodsRow(1, "10", "10").text(), 2);
+    LoadCard(dm, Demand(QStringLiteral("20"), QStringLiteral("BYN"), 1000), GoodsRow(1, "10", "10").text(),
+             2);
     dm.SetMaxCost(QStringLiteral("10"));
     EXPECT_DOUBLE_EQ(card("PriceOffer").toDouble(), 110.0);
     EXPECT_EQ(card("SumAct").toString(), "10,00");
@@ -317,10 +330,16 @@ TEST_F(CardRules, ChosenAnalogueGoodGoesIntoTheCard)
     LoadCard(dm, Demand(), GoodsRow(1, "10", "20").text(), 2);
     data::DataSet &a = global.cdsGoodAnalog;
     a.append();
-    for (const auto &[f, v] : std::vector<std::pair<const char *, const char *>>{
-             {"NameGood", "Пшеница"}, {"Wood", "озимая"}, {"Marka", "М2"}, {"Size_Good", "мелкая"}, {"Sort", "4 класс"},
-             {"standart", "ГОСТ 9353"}, {"CodeTNVED", "1001"}, {"packet", "мешки"}, {"CodeCountry", "643"},
-             {"NameCountry", "Россия"}})
+    for (const auto &[f, v] : std::vector<std::pair<const char *, const char *>>{{"NameGood", "Пшеница"},
+                                                                                 {"Wood", "озимая"},
+                                                                                 {"Marka", "М2"},
+                                                                                 {"Size_Good", "мелкая"},
+                                                                                 {"Sort", "4 класс"},
+                                                                                 {"standart", "ГОСТ 9353"},
+                                                                                 {"CodeTNVED", "1001"},
+                                                                                 {"packet", "мешки"},
+                                                                                 {"CodeCountry", "643"},
+                                                                                 {"NameCountry", "Россия"}})
         a.fieldByName(QLatin1String(f)).setAsString(QString::fromUtf8(v));
     a.post();
     dm.UpdateGoodAnalog();

@@ -22,7 +22,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-
 namespace {
 
 QPoint CellCenter(const ui::DataGridView *grid, int row, const ui::DataGridColumn *column)
@@ -107,8 +106,8 @@ TEST_F(DemandForms, AnaloguesColumnsCaptionsAndLooks)
     };
     ASSERT_EQ(grid->columnCount(), int(columns.size()));
     for (int i = 0; i < grid->columnCount(); ++i) {
-        const ui::DataGridColumn *c =
-            form.findChild<ui::DataGridColumn *>(QStringLiteral("GridGoodAnalogDBTableView1") + columns[size_t(i)].first);
+        const ui::DataGridColumn *c = form.findChild<ui::DataGridColumn *>(
+            QStringLiteral("GridGoodAnalogDBTableView1") + columns[size_t(i)].first);
         ASSERT_TRUE(c) << columns[size_t(i)].first.toStdString();
         EXPECT_EQ(c->index(), i);
         EXPECT_EQ(grid->model()->headerData(i, Qt::Horizontal).toString(), columns[size_t(i)].second);
@@ -151,8 +150,10 @@ TEST_F(DemandForms, AnaloguesCountryListsPerRowSetNameAndCode)
     form.CreateCombobox();
     EXPECT_TRUE(country->isEditable());
     EXPECT_EQ(form.erForGoodComb->names(),
-              (QStringList{QStringLiteral("EditItem_0"), QStringLiteral("EditItem_1"), QStringLiteral("EditItem_2")}));
-    const QStringList names{QStringLiteral("Беларусь"), QStringLiteral("Россия"), QStringLiteral("Казахстан")};
+              (QStringList{QStringLiteral("EditItem_0"), QStringLiteral("EditItem_1"),
+                           QStringLiteral("EditItem_2")}));
+    const QStringList names{QStringLiteral("Беларусь"), QStringLiteral("Россия"),
+                            QStringLiteral("Казахстан")};
     for (const QString &name : form.erForGoodComb->names()) {
         QStringList texts;
         for (const ui::Choice &c : form.erForGoodComb->item(name)->choices())
@@ -168,10 +169,12 @@ TEST_F(DemandForms, AnaloguesCountryListsPerRowSetNameAndCode)
     ASSERT_TRUE(zdtest::waitUntil([&] { return list->view()->isVisible(); }, 2000));
     QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       list->view()->visualRect(list->view()->model()->index(2, 0)).center());
-    ASSERT_TRUE(zdtest::waitUntil([&] { return !Text(dm->cdsGoodAnalog, 1, "NameCountry").isEmpty(); }, 2000));
+    ASSERT_TRUE(
+        zdtest::waitUntil([&] { return !Text(dm->cdsGoodAnalog, 1, "NameCountry").isEmpty(); }, 2000));
     EXPECT_EQ(Text(dm->cdsGoodAnalog, 1, "NameCountry"), QStringLiteral("Казахстан"));
     EXPECT_EQ(Text(dm->cdsGoodAnalog, 1, "CodeCountry"), QStringLiteral("398"));
-    EXPECT_EQ(Text(dm->cdsGoodAnalog, 1, "ID_COUNTRY"), QStringLiteral("000")) << "the choice may still change";
+    EXPECT_EQ(Text(dm->cdsGoodAnalog, 1, "ID_COUNTRY"), QStringLiteral("000"))
+        << "the choice may still change";
     EXPECT_EQ(dm->cdsGoodAnalog.state(), data::DataSet::State::Browse);
     zdtest::pump(50);
 
@@ -189,8 +192,8 @@ TEST_F(DemandForms, AnaloguesCountryListsPerRowSetNameAndCode)
     EXPECT_EQ(Text(dm->cdsGoodAnalog, 0, "NameCountry"), QStringLiteral("Беларусь"));
 
     // A row added after the lists were built gets an empty one; closing it changes nothing.
-    zdtest::AddGood(dm->cdsGoodAnalog, QStringLiteral("1005900000"), QStringLiteral("Кукуруза"), QStringLiteral("000"),
-                    QString());
+    zdtest::AddGood(dm->cdsGoodAnalog, QStringLiteral("1005900000"), QStringLiteral("Кукуруза"),
+                    QStringLiteral("000"), QString());
     ClickCell(grid, 3, country);
     ClickCell(grid, 3, country);
     QComboBox *empty = OpenList(grid);
@@ -230,7 +233,8 @@ TEST_F(DemandForms, AnaloguesChooseButtonWantsACountryInTheCounterDemandViewOnly
         if (!c.accepted) {
             ASSERT_EQ(boxes.shown.size(), 1u);
             EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Необходимо указать Страну происхождения"));
-            EXPECT_EQ(boxes.shown[0].caption, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+            EXPECT_EQ(boxes.shown[0].caption,
+                      QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
             EXPECT_EQ(boxes.shown[0].icon, ui::Icon::None);
         } else {
             EXPECT_TRUE(boxes.shown.empty());
@@ -253,8 +257,8 @@ TEST_F(DemandForms, AnaloguesCountryRuleHoldsOnlyForTheGlobalList)
     data::DataSet original(QStringLiteral("cdsGoodOriginal"));
     for (int i = 0; i < dm->cdsGoodAnalog.fieldCount(); ++i)
         original.addField(dm->cdsGoodAnalog.field(i).name(), dm->cdsGoodAnalog.field(i).type());
-    zdtest::AddGood(original, QStringLiteral("1001990000"), QStringLiteral("Пшеница твёрдая"), QStringLiteral("000"),
-                    QString());
+    zdtest::AddGood(original, QStringLiteral("1001990000"), QStringLiteral("Пшеница твёрдая"),
+                    QStringLiteral("000"), QString());
     form.setWindowTitle(QStringLiteral("Первоначальный товар заявки на покупку"));
     form.SetDataSource(&original, 3);
     form.show();
@@ -370,20 +374,23 @@ TEST_F(DemandForms, ConsigneesColumnsFooterAndLooks)
     ASSERT_EQ(grid->columnCount(), 8);
     for (int i = 0; i < 8; ++i) {
         const Column &c = columns[i];
-        const ui::DataGridColumn *col =
-            form.findChild<ui::DataGridColumn *>(QStringLiteral("GridGoodCargoDBTableView1") + QLatin1String(c.name));
+        const ui::DataGridColumn *col = form.findChild<ui::DataGridColumn *>(
+            QStringLiteral("GridGoodCargoDBTableView1") + QLatin1String(c.name));
         ASSERT_TRUE(col) << c.name;
         EXPECT_EQ(col->index(), i);
         EXPECT_EQ(col->caption(), c.caption) << c.name;
         EXPECT_EQ(grid->dataModel()->column(i).field, QLatin1String(c.field));
         EXPECT_EQ(col->isEditable(), c.editable) << c.name;
     }
-    EXPECT_EQ(form.GridGoodCargoDBTableView1CodeTNVED->text(0), QStringLiteral("ОАО «Минский комбинат хлебопродуктов»"));
+    EXPECT_EQ(form.GridGoodCargoDBTableView1CodeTNVED->text(0),
+              QStringLiteral("ОАО «Минский комбинат хлебопродуктов»"));
     // The count under the consignee names, the sum of the current volumes under theirs.
     EXPECT_EQ(grid->footerText(form.GridGoodCargoDBTableView1CodeTNVED->index()), QStringLiteral("3"));
-    EXPECT_EQ(grid->footerText(form.GridGoodCargoDBTableView1NameGood->index()), QStringLiteral("2 099,9999"));
+    EXPECT_EQ(grid->footerText(form.GridGoodCargoDBTableView1NameGood->index()),
+              QStringLiteral("2 099,9999"));
     EXPECT_EQ(grid->footerText(form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->index()), QString());
-    EXPECT_EQ(form.findChild<QPushButton *>(QStringLiteral("cxBtnCargoSave"))->text(), QStringLiteral("Сохранить"));
+    EXPECT_EQ(form.findChild<QPushButton *>(QStringLiteral("cxBtnCargoSave"))->text(),
+              QStringLiteral("Сохранить"));
     EXPECT_EQ(form.findChild<QPushButton *>(QStringLiteral("cxButton1"))->text(), QStringLiteral("Отмена"));
     EXPECT_EQ(form.findChild<QWidget *>(QStringLiteral("RzPanel2")), form.RzPanel2);
 
@@ -416,7 +423,8 @@ TEST_F(DemandForms, ConsigneesDropReturnAndSaveTheTotal)
     const int remove = form.GridGoodCargoDBTableView1CARGO_DELETE->index();
     const int volume = form.GridGoodCargoDBTableView1NameGood->index();
     const auto click = [&](int row) {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->buttonRect(row, remove).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->buttonRect(row, remove).center());
     };
     EXPECT_EQ(form.GridGoodCargoDBTableView1CARGO_DELETE->editorAt(1)->caption(), QStringLiteral("Удалить"));
     click(1);
@@ -428,7 +436,8 @@ TEST_F(DemandForms, ConsigneesDropReturnAndSaveTheTotal)
     EXPECT_EQ(grid->footerText(volume), QStringLiteral("1 299,9999"));
     click(1);
     EXPECT_EQ(dm->cdsCargo.recordAt(1).asInteger(QStringLiteral("CARGO_DELETE")), 0);
-    EXPECT_EQ(dm->cdsCargo.recordAt(1).asFloat(QStringLiteral("CARGO_VALUE")), 800.0) << "back with its old volume";
+    EXPECT_EQ(dm->cdsCargo.recordAt(1).asFloat(QStringLiteral("CARGO_VALUE")), 800.0)
+        << "back with its old volume";
 
     click(2);
     QTest::mouseClick(form.cxBtnCargoSave, Qt::LeftButton);
@@ -478,7 +487,8 @@ TEST_F(DemandForms, ConsigneesCancelPutsBackWhatStoodWhenShown)
         ASSERT_EQ(dm->cdsCargo.recordCount(), 4);
         EXPECT_EQ(dm->cdsCargo.recordAt(0).asInteger(QStringLiteral("CARGO_DELETE")), 0) << byCloseBox;
         EXPECT_EQ(dm->cdsCargo.recordAt(0).asFloat(QStringLiteral("CARGO_VALUE")), 1250.5);
-        EXPECT_EQ(dm->cdsCargo.recordAt(3).asInteger(QStringLiteral("CARGO_DELETE")), 1) << "dropped before it was shown";
+        EXPECT_EQ(dm->cdsCargo.recordAt(3).asInteger(QStringLiteral("CARGO_DELETE")), 1)
+            << "dropped before it was shown";
         EXPECT_EQ(dm->cdsCargo.recordAt(3).asFloat(QStringLiteral("CARGO_VALUE")), 0.0);
         EXPECT_EQ(dm->FSessionState.CargoTotalValue, 777.0) << "the total is left alone";
     }

@@ -24,7 +24,10 @@ protected:
     {
         reader.GetAllDemands(text, trader, count, ServerFormats(), kFiveMinutes, state);
     }
-    QVariant at(const char *field) const { return reader.cdsDemandsThread.fieldByName(QLatin1String(field)).value(); }
+    QVariant at(const char *field) const
+    {
+        return reader.cdsDemandsThread.fieldByName(QLatin1String(field)).value();
+    }
 
     MoneyEnvironment env;
     TGetDemandsDataModuleThread reader;
@@ -33,8 +36,9 @@ protected:
 
 TEST_F(ListReader, NameAndSortOfSingleAndCombinedLots)
 {
-    read(Table({ListRow(1, 7).set(6, "alpha").set(7, "beta").set(8, "gamma").set(9, "delta").set(10, "сорт").text(),
-                ListRow(2, 8).set(12, 3).set(6, "Сборный лот зерна").set(8, "x").text()}));
+    read(Table(
+        {ListRow(1, 7).set(6, "alpha").set(7, "beta").set(8, "gamma").set(9, "delta").set(10, "сорт").text(),
+         ListRow(2, 8).set(12, 3).set(6, "Сборный лот зерна").set(8, "x").text()}));
     ASSERT_EQ(reader.cdsDemandsThread.recordCount(), 2);
     reader.cdsDemandsThread.first();
     EXPECT_EQ(at("NameGood").toString(), "alpha gamma delta beta");
@@ -53,15 +57,22 @@ TEST_F(ListReader, MarkerRulesApplyInOrder)
         int alter, buy, buyer, analogues;
         std::optional<int> marker;
     } cases[] = {
-        {0, 0, 0, 0, std::nullopt}, {2, 0, 0, 0, 4}, {0, 3, 101, 0, 0}, {0, 3, 77, 0, 2},
-        {0, 0, 0, 1, 6},            {2, 0, 0, 1, 9}, {0, 3, 101, 1, 7}, {0, 3, 77, 1, 8},
+        {0, 0, 0, 0, std::nullopt},
+        {2, 0, 0, 0, 4},
+        {0, 3, 101, 0, 0},
+        {0, 3, 77, 0, 2},
+        {0, 0, 0, 1, 6},
+        {2, 0, 0, 1, 9},
+        {0, 3, 101, 1, 7},
+        {0, 3, 77, 1, 8},
         {2, 3, 77, 0, 2}, // a lot with buyers is not a queue-only lot
     };
     for (const auto &c : cases) {
         read(ListRow(1, 1).set(21, c.alter).set(19, c.buy).set(20, c.buyer).set(36, c.analogues).text());
         const QVariant marker = at("IdImage");
         if (c.marker)
-            EXPECT_EQ(marker, QVariant(*c.marker)) << c.alter << ' ' << c.buy << ' ' << c.buyer << ' ' << c.analogues;
+            EXPECT_EQ(marker, QVariant(*c.marker))
+                << c.alter << ' ' << c.buy << ' ' << c.buyer << ' ' << c.analogues;
         else
             EXPECT_FALSE(marker.isValid()) << c.alter << ' ' << c.buy;
     }
@@ -75,7 +86,8 @@ TEST_F(ListReader, CountdownByPeriodStateAndDatePostRows)
         QString datePost, serverTime;
         QString time; // empty: no countdown
     } cases[] = {
-        {3, "15.03.2024 10:00:00", "15.03.2024 10:02:00", "2/0:03:00"}, // active: lifetime - (server - posted)
+        // active: lifetime - (server - posted)
+        {3, "15.03.2024 10:00:00", "15.03.2024 10:02:00", "2/0:03:00"},
         {2, "15.03.2024 10:00:00", "15.03.2024 10:02:00", "2/0:03:30"}, // pause: lifetime - (paused - posted)
         {3, "15.03.2024 10:00:00", "15.03.2024 11:00:00", "2/0:00:00"}, // run out
         {1, "15.03.2024 10:00:00", "15.03.2024 10:02:00", ""},
@@ -256,7 +268,10 @@ TDemandInfo SampleDemand()
 class CardReader : public ::testing::Test
 {
 protected:
-    QVariant card(const char *field) const { return reader.cdsDemandInfoThread.fieldByName(QLatin1String(field)).value(); }
+    QVariant card(const char *field) const
+    {
+        return reader.cdsDemandInfoThread.fieldByName(QLatin1String(field)).value();
+    }
     QVariant row(const char *field) const
     {
         return reader.cdsCombinedDemandsThread.fieldByName(QLatin1String(field)).value();
@@ -274,8 +289,8 @@ TEST_F(CardReader, ClientAndBranchByDirectionSessionTypeAndView)
         const char *client;
         int branch; // 0: null
     } cases[] = {
-        {1, 0, 4, 1, "BUYER-9", 39}, {2, 4, 4, 1, "BUYER-9", 39},  {2, 0, 4, 1, "SELLER-1", 31},
-        {1, 4, 1, 1, "SELLER-1", 31}, {1, 3, 4, 1, "", 0},          {1, 0, 2, 1, "BUYER-9", 39},
+        {1, 0, 4, 1, "BUYER-9", 39},  {2, 4, 4, 1, "BUYER-9", 39}, {2, 0, 4, 1, "SELLER-1", 31},
+        {1, 4, 1, 1, "SELLER-1", 31}, {1, 3, 4, 1, "", 0},         {1, 0, 2, 1, "BUYER-9", 39},
         {1, 0, 2, 2, "", 39}, // a new demand of a trader with several clients names none
     };
     for (const auto &c : cases) {
@@ -287,7 +302,8 @@ TEST_F(CardReader, ClientAndBranchByDirectionSessionTypeAndView)
 
 TEST_F(CardReader, NewDemandShowsTheTradersRateAndTheLotTotalAsPrice)
 {
-    const QString goods = Table({GoodsRow(2, "10,5", "20").set(31, "Россия").text(), GoodsRow(1, "100", "1").text()});
+    const QString goods =
+        Table({GoodsRow(2, "10,5", "20").set(31, "Россия").text(), GoodsRow(1, "100", "1").text()});
 
     reader.GetOwnDemandInfo(12, 4, 1, 0, 1, SampleDemand());
     reader.GetOwnCombinedDemandInfo(4, goods, ServerFormats(), false);
@@ -322,7 +338,8 @@ TEST_F(CardReader, GoodsRowsTextsAndTotals)
     d.p_ACT_Value = QStringLiteral("-");
     d.p_NAME_BUY_ADDR = d.p_NAME_CLIENT_BUY_ADDR;
     reader.GetOwnDemandInfo(12, 4, 1, 0, 1, d);
-    reader.GetOwnCombinedDemandInfo(4, GoodsRow(1, "1234,5", "2").set(4, "1234567,891").text(), ServerFormats(), false);
+    reader.GetOwnCombinedDemandInfo(4, GoodsRow(1, "1234,5", "2").set(4, "1234567,891").text(),
+                                    ServerFormats(), false);
     EXPECT_EQ(card("NameBuyAdr").toString(), "Клиент  Филиал");
     EXPECT_EQ(row("NameGood").toString(), "Пшеница, озимая, М1, мешки");
     EXPECT_EQ(row("StartPrice1").toString(), "1 234 567,89");
@@ -338,10 +355,11 @@ TEST_F(CardReader, GoodsRowsTextsAndTotals)
     reader.GetOwnDemandInfo(12, 4, 1, 0, 1, d);
     reader.GetOwnCombinedDemandInfo(4, GoodsRow(1, "1", "1").text(), ServerFormats(), false);
     EXPECT_EQ(row("StartPrice1").toString(), "-");
-    EXPECT_THROW(reader.GetOwnCombinedDemandInfo(4, GoodsRow(1, "1", "1").set(0, "x").text(), ServerFormats(), false),
-                 zd::Exception);
-    EXPECT_THROW(reader.GetOwnCombinedDemandInfo(4, Table({TableRow(31).text(), GoodsRow(1, "1", "1").text()}),
-                                                 ServerFormats(), false),
+    EXPECT_THROW(
+        reader.GetOwnCombinedDemandInfo(4, GoodsRow(1, "1", "1").set(0, "x").text(), ServerFormats(), false),
+        zd::Exception);
+    EXPECT_THROW(reader.GetOwnCombinedDemandInfo(
+                     4, Table({TableRow(31).text(), GoodsRow(1, "1", "1").text()}), ServerFormats(), false),
                  zd::Exception);
 }
 
@@ -361,15 +379,20 @@ TEST_F(CardReader, BuyersDestinationInAnalogueModeOnly)
     };
     for (const auto &c : cases) {
         reader.GetOwnDemandInfo(12, 2, 1, 0, 1, SampleDemand());
-        reader.GetOwnCombinedDemandInfo(
-            2, GoodsRow(1, "1", "1").set(26, c.destination).set(27, c.code).set(28, c.bid).set(29, c.bidCode).text(),
-            ServerFormats(), c.analogue);
+        reader.GetOwnCombinedDemandInfo(2,
+                                        GoodsRow(1, "1", "1")
+                                            .set(26, c.destination)
+                                            .set(27, c.code)
+                                            .set(28, c.bid)
+                                            .set(29, c.bidCode)
+                                            .text(),
+                                        ServerFormats(), c.analogue);
         EXPECT_EQ(row("DestinationBuy").toString(), c.buy) << c.destination.toStdString();
         EXPECT_EQ(row("CodeDestinationBuy"), c.buyCode) << c.destination.toStdString();
         EXPECT_EQ(row("BidDestination").toString(), c.analogue ? c.bid : QString());
     }
-    EXPECT_THROW(reader.GetOwnCombinedDemandInfo(2, GoodsRow(1, "1", "1").set(26, "Минск").set(27, "М-17").text(),
-                                                 ServerFormats(), true),
+    EXPECT_THROW(reader.GetOwnCombinedDemandInfo(
+                     2, GoodsRow(1, "1", "1").set(26, "Минск").set(27, "М-17").text(), ServerFormats(), true),
                  zd::Exception);
 }
 
@@ -378,7 +401,9 @@ TEST_F(CardReader, CorrectionsCardKeepsItsPriceAndSellerSide)
     TGetDemandInfoDataModuleThread third(TDemandScreen::Corrections);
     third.GetOwnDemandInfo(12, 2, 1, 0, 1, SampleDemand());
     third.GetOwnCombinedDemandInfo(2, GoodsRow(1, "10", "2").set(31, "Россия").text(), ServerFormats(), true);
-    const auto f = [&](const char *name) { return third.cdsDemandInfoThread.fieldByName(QLatin1String(name)).value(); };
+    const auto f = [&](const char *name) {
+        return third.cdsDemandInfoThread.fieldByName(QLatin1String(name)).value();
+    };
     EXPECT_EQ(f("ActValue").toString(), "20");
     EXPECT_EQ(f("IdClient").toString(), "SELLER-1");
     EXPECT_EQ(f("BranchID").toInt(), 31);
@@ -417,8 +442,9 @@ TEST(QueueReader, RowsOfBothScreens)
 {
     MoneyEnvironment env;
     TGetAlterDemandsDataModuleThread reader;
-    reader.GetAlterDemands(Table({QueueRow(9001).text(), QueueRow(9002).set(14, 5).set(30, "0").set(29, "-").text()}),
-                           ServerFormats());
+    reader.GetAlterDemands(
+        Table({QueueRow(9001).text(), QueueRow(9002).set(14, 5).set(30, "0").set(29, "-").text()}),
+        ServerFormats());
     data::DataSet &q = reader.cdsAlterDemandsThread;
     ASSERT_EQ(q.recordCount(), 2);
     q.first();
@@ -456,7 +482,8 @@ TEST(QueueReader, RowsOfBothScreens)
     EXPECT_THROW(reader.GetAlterDemands(QueueRow(1).set(13, QString(16001, u'д')).text(), ServerFormats()),
                  zd::Exception);
     EXPECT_THROW(reader.GetAlterDemands(QueueRow(1).set(21, "—").text(), ServerFormats()), zd::Exception);
-    EXPECT_THROW(reader.GetAlterDemands(TableRow(44).text() + QStringLiteral("\n") + QueueRow(2).text(), ServerFormats()),
+    EXPECT_THROW(reader.GetAlterDemands(TableRow(44).text() + QStringLiteral("\n") + QueueRow(2).text(),
+                                        ServerFormats()),
                  zd::Exception);
 }
 

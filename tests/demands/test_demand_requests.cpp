@@ -36,7 +36,8 @@ protected:
         const std::size_t before = Cards();
         dm->SetDefaultDemandId(); // as the screen closing its card panel
         dm->RequestCard(id, view, card_plan::TCardTrigger::Follow);
-        ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == before + 1 && dm->FDemandInfoIsRunning == 0; }));
+        ASSERT_TRUE(
+            zdtest::waitUntil([&] { return Cards() == before + 1 && dm->FDemandInfoIsRunning == 0; }));
     }
     void SetCard(const char *field, const QVariant &v)
     {
@@ -47,7 +48,8 @@ protected:
     // Waits until a sent demand's fresh card has unlocked the screen.
     void Unlocked()
     {
-        ASSERT_TRUE(zdtest::waitUntil([&] { return !locks.empty() && !locks.back() && dm->FDemandInfoIsRunning == 0; }));
+        ASSERT_TRUE(zdtest::waitUntil(
+            [&] { return !locks.empty() && !locks.back() && dm->FDemandInfoIsRunning == 0; }));
     }
     TDemandInfo Sent(const QString &op, int k = -1)
     {
@@ -55,7 +57,8 @@ protected:
         EXPECT_FALSE(calls.empty()) << op.toStdString();
         TDemandInfo d;
         if (!calls.empty())
-            TDemandInfo::soapBinding().fromValue(calls[k < 0 ? calls.size() - 1 : std::size_t(k)].param("v_DemandInfo"), d);
+            TDemandInfo::soapBinding().fromValue(
+                calls[k < 0 ? calls.size() - 1 : std::size_t(k)].param("v_DemandInfo"), d);
         return d;
     }
     void Consignees()
@@ -123,7 +126,8 @@ TEST_F(DemandRequests, CorrectionOfTheOwnDemand)
     }
     EXPECT_TRUE(errors.empty());
     server.locked([&] { EXPECT_DOUBLE_EQ(server.demands().find(6001)->goods[0].price, 400.0); });
-    EXPECT_DOUBLE_EQ(dm->FLotRows.fieldByName("CurPrice").asFloat(), 400.0) << "the card as the server has it";
+    EXPECT_DOUBLE_EQ(dm->FLotRows.fieldByName("CurPrice").asFloat(), 400.0)
+        << "the card as the server has it";
     EXPECT_EQ(server.requests(QStringLiteral("EditEngCombinedDemand")).size(), 0u);
 
     // A combined lot goes with the combined operation.
@@ -169,8 +173,8 @@ TEST_F(DemandRequests, NothingIsSentWhileAnotherCardIsFetchedOrForAnUnknownCurre
     const std::size_t fetches = server.requests(QStringLiteral("GetDemandInfo")).size();
     hold = server.hold(QStringLiteral("GetDemandInfo"));
     dm->RequestCard(6001, 4, card_plan::TCardTrigger::Follow);
-    ASSERT_TRUE(
-        zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == fetches + 1; }));
+    ASSERT_TRUE(zdtest::waitUntil(
+        [&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == fetches + 1; }));
     dm->FBtnID = 1;
     dm->UpdateEditDemand(QStringLiteral("20"));
     ASSERT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
@@ -248,7 +252,8 @@ TEST_F(DemandRequests, ARefusedDemandKeepsTheTradersCard)
         zdtest::pump(300);
         EXPECT_EQ(errors, (std::vector<QString>{QStringLiteral("Ставка не принята")}));
         EXPECT_EQ(server.requests(c.operation).size(), 1u);
-        EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), fetches) << "no card replaces the trader's";
+        EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), fetches)
+            << "no card replaces the trader's";
         EXPECT_EQ(dm->FCard.fieldByName("UslOpl").asString(), "отсрочка 45 дней");
         EXPECT_EQ(dm->FIdNewGood, 0);
     }
@@ -264,7 +269,8 @@ TEST_F(DemandRequests, DemandOnALotAsksThePeriodStateFirstAndKeepsItsTexts)
     Unlocked();
     std::vector<QString> ops;
     for (const sim::LoggedCall &c : server.requests())
-        if (c.operation == QLatin1String("GetPeriodState") || c.operation.startsWith(QLatin1String("AddOpposite")))
+        if (c.operation == QLatin1String("GetPeriodState") ||
+            c.operation.startsWith(QLatin1String("AddOpposite")))
             ops.push_back(c.operation);
     EXPECT_EQ(ops, (std::vector<QString>{"GetPeriodState", "AddOppositeDemand"}));
     const TDemandInfo d = Sent(QStringLiteral("AddOppositeDemand"));
@@ -305,7 +311,8 @@ TEST_F(DemandRequests, QuestionTwoFortyOneIsTheTradersToAnswer)
     boxes.shown.clear();
     boxes.answers = {ui::Answer::Yes, ui::Answer::Yes};
     server.script(QStringLiteral("AddOppositeDemand"), sim::Outcome());
-    server.script(QStringLiteral("AddOppositeDemand"), sim::Outcome::error(241, QStringLiteral("Подтвердите ещё раз")));
+    server.script(QStringLiteral("AddOppositeDemand"),
+                  sim::Outcome::error(241, QStringLiteral("Подтвердите ещё раз")));
     server.clearLog();
     locks.clear();
     dm->UpdateAddDemand(QStringLiteral("20"));
@@ -348,7 +355,8 @@ TEST_F(DemandRequests, MissingTermsAreNamedAndWarningsShownButNothingStops)
         EXPECT_EQ(boxes.shown[0].text, c.message);
         EXPECT_EQ(boxes.shown[0].caption, "Ошибка");
         EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Error);
-        EXPECT_EQ(server.requests(QStringLiteral("AddOppositeDemand")).size(), std::size_t(++sent)) << "sent all the same";
+        EXPECT_EQ(server.requests(QStringLiteral("AddOppositeDemand")).size(), std::size_t(++sent))
+            << "sent all the same";
         server.locked([&] {
             for (const auto *b : server.demands().bidsOn(5001))
                 server.demands().removeDemand(b->id);
@@ -358,7 +366,8 @@ TEST_F(DemandRequests, MissingTermsAreNamedAndWarningsShownButNothingStops)
     Card(101, 5001, 2);
     SetCard("IdClient", QStringLiteral("100234"));
     boxes.shown.clear();
-    server.script(QStringLiteral("AddOppositeDemand"), sim::Outcome::error(375, QStringLiteral("Недостаточно задатка")));
+    server.script(QStringLiteral("AddOppositeDemand"),
+                  sim::Outcome::error(375, QStringLiteral("Недостаточно задатка")));
     dm->UpdateAddDemand(QStringLiteral("20"));
     Unlocked();
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -368,7 +377,8 @@ TEST_F(DemandRequests, MissingTermsAreNamedAndWarningsShownButNothingStops)
     EXPECT_TRUE(errors.empty());
 
     // A closed period stops the demand before it is sent.
-    server.script(QStringLiteral("GetPeriodState"), sim::Outcome::error(30, QStringLiteral("Период не активен")));
+    server.script(QStringLiteral("GetPeriodState"),
+                  sim::Outcome::error(30, QStringLiteral("Период не активен")));
     const std::size_t before = server.requests(QStringLiteral("AddOppositeDemand")).size();
     dm->UpdateAddDemand(QStringLiteral("20"));
     ASSERT_EQ(errors.size(), 1u);
@@ -407,13 +417,15 @@ TEST_F(DemandRequests, CounterDemandWarningAndATransportFailureIsReportedNotRese
     EXPECT_EQ(d.p_Arr_TFirmCargo.size(), 2u);
     const TPaymentCondition pcSent = [&] {
         TPaymentCondition pc;
-        TPaymentCondition::soapBinding().fromValue(server.requests(QStringLiteral("AddAlterDemand")).back().param("v_PaymentCondition"), pc);
+        TPaymentCondition::soapBinding().fromValue(
+            server.requests(QStringLiteral("AddAlterDemand")).back().param("v_PaymentCondition"), pc);
         return pc;
     }();
     EXPECT_EQ(pcSent, dm->FPaymentCondition);
     server.locked([&] { EXPECT_EQ(server.demands().countersOn(5004).size(), 3u); });
 
-    server.script(QStringLiteral("AddAlterDemand"), sim::Outcome::error(385, QStringLiteral("Товар-аналог будет рассмотрен")));
+    server.script(QStringLiteral("AddAlterDemand"),
+                  sim::Outcome::error(385, QStringLiteral("Товар-аналог будет рассмотрен")));
     dm->UpdateAddAlterDemand(QStringLiteral("20"));
     Unlocked();
     ASSERT_EQ(boxes.shown.size(), 1u);

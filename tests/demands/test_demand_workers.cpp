@@ -40,7 +40,8 @@ TEST(DemandListOperation, ByFilterDirectionAndScreen)
         {TDemandScreen::Corrections, 0, 0, Op::GetFilterDemandsNew},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ChooseDemandListOperation(c.screen, c.trader, c.direction), c.op) << c.trader << ' ' << c.direction;
+        EXPECT_EQ(ChooseDemandListOperation(c.screen, c.trader, c.direction), c.op)
+            << c.trader << ' ' << c.direction;
     EXPECT_EQ(DemandListNaprav(0), 2);
     EXPECT_EQ(DemandListNaprav(4), 1);
     EXPECT_EQ(DemandListNaprav(2), 1);
@@ -78,7 +79,8 @@ protected:
     void StartList(TDemandScreen screen = TDemandScreen::Demands)
     {
         handle = zd::startWorker<TGetDemandsThread>(
-            event, settings, header, state, screen == TDemandScreen::Demands ? &period : nullptr, [this] { return filter; },
+            event, settings, header, state, screen == TDemandScreen::Demands ? &period : nullptr,
+            [this] { return filter; },
             [this](data::DataSet &list, data::DataSet &datePost, std::int32_t count) {
                 ++delivered;
                 rows = list.recordCount();
@@ -94,7 +96,10 @@ protected:
         const auto calls = server.requests(op);
         return calls.empty() ? soap::Value() : calls.back().param(QLatin1String(name));
     }
-    bool idle(int deliveries) { return delivered + int(errors.size()) == deliveries && !counts.empty() && counts.back() == 0; }
+    bool idle(int deliveries)
+    {
+        return delivered + int(errors.size()) == deliveries && !counts.empty() && counts.back() == 0;
+    }
 
     MoneyEnvironment env;
     sim::TradingServerSim server;
@@ -116,7 +121,8 @@ TEST_F(DemandWorker, ListRequestCarriesTheCopiedFilterAndSessionValues)
 {
     filter.FrameNum = 1;
     filter.FilterNameGood = QStringLiteral("%Пш%");
-    filter.FilterSort = filter.FilterUslPost = filter.FilterUnit = filter.FilterCurrency = QStringLiteral("%%");
+    filter.FilterSort = filter.FilterUslPost = filter.FilterUnit = filter.FilterCurrency =
+        QStringLiteral("%%");
     filter.FilterOrderBy = 3;
     filter.FilterLotValue = 12.5;
     state.OutputCurrencyCode = QStringLiteral("933");
@@ -124,9 +130,10 @@ TEST_F(DemandWorker, ListRequestCarriesTheCopiedFilterAndSessionValues)
     event->set();
     ASSERT_TRUE(zdtest::waitUntil([&] { return idle(1); }));
     const sim::LoggedCall call = server.requests(QStringLiteral("GetFilterDemandsNew")).back();
-    EXPECT_EQ(call.names, (std::vector<QString>{"v_Size", "v_Frame_Num", "v_Num_Lot", "v_OrderBy", "v_Flt", "v_FltAnalog",
-                                                   "v_Lot_Value", "v_Price", "v_Name_Good", "v_Sort", "v_Delivery_Condition",
-                                                   "v_Unit", "v_Currency", "v_Code_Val_Out", "Response", "ErrMsg", "ErrCode"}));
+    EXPECT_EQ(call.names, (std::vector<QString>{"v_Size", "v_Frame_Num", "v_Num_Lot", "v_OrderBy", "v_Flt",
+                                                "v_FltAnalog", "v_Lot_Value", "v_Price", "v_Name_Good",
+                                                "v_Sort", "v_Delivery_Condition", "v_Unit", "v_Currency",
+                                                "v_Code_Val_Out", "Response", "ErrMsg", "ErrCode"}));
     EXPECT_EQ(param("GetFilterDemandsNew", "v_Size").i, 5);
     EXPECT_EQ(param("GetFilterDemandsNew", "v_Frame_Num").i, 1);
     EXPECT_EQ(param("GetFilterDemandsNew", "v_OrderBy").i, 3);
@@ -213,7 +220,8 @@ TEST_F(DemandWorker, ListRetriesHttpFailuresFiveTimesAndReportsTheSixth)
     EXPECT_EQ(server.requests(QStringLiteral("GetFilterDemandsNew")).size(), 13u);
 
     // A server error is never retried.
-    server.script(QStringLiteral("GetFilterDemandsNew"), sim::Outcome::error(17, QStringLiteral("Сессия закрыта")));
+    server.script(QStringLiteral("GetFilterDemandsNew"),
+                  sim::Outcome::error(17, QStringLiteral("Сессия закрыта")));
     event->set();
     ASSERT_TRUE(zdtest::waitUntil([&] { return errors.size() == 3; }));
     EXPECT_EQ(errors.back(), "Сессия закрыта");
@@ -232,14 +240,16 @@ TEST_F(DemandWorker, CardFundAndAnalogueOperations)
     TDemandCardParameters request{5001, 2, 0, 1};
     handle = zd::startWorker<TGetDemandInfoThread>(
         event, settings, header, 0, [&] { return request; },
-        [&](data::DataSet &c, data::DataSet &rowsData, data::DataSet &, const TPaymentCondition &pc, const TDeliveryPeriod &) {
+        [&](data::DataSet &c, data::DataSet &rowsData, data::DataSet &, const TPaymentCondition &pc,
+            const TDeliveryPeriod &) {
             ++delivered;
             card.fund = c.fieldByName("Fund").asInteger();
             card.rows = rowsData.recordCount();
             card.client = c.fieldByName("IdClient").asString();
             card.paymentText = pc.p_P_C_TEXT;
         },
-        [this](int n) { counts.push_back(n); }, [this](const std::exception &e) { errors.push_back(QString::fromUtf8(e.what())); });
+        [this](int n) { counts.push_back(n); },
+        [this](const std::exception &e) { errors.push_back(QString::fromUtf8(e.what())); });
 
     event->set();
     ASSERT_TRUE(zdtest::waitUntil([&] { return idle(1); }));
@@ -330,13 +340,16 @@ TEST_F(DemandWorker, TerminatedWhileARequestIsInFlightDeliversNothing)
     const auto hold = server.hold(QStringLiteral("GetDemandInfo"));
     bool called = false;
     handle = zd::startWorker<TGetDemandInfoThread>(
-        event, settings, header, 0, [] { return TDemandCardParameters{5001, 4, 0, 1}; },
-        [&](data::DataSet &, data::DataSet &, data::DataSet &, const TPaymentCondition &, const TDeliveryPeriod &) {
-            called = true;
+        event, settings, header, 0,
+        [] {
+            return TDemandCardParameters{5001, 4, 0, 1};
         },
+        [&](data::DataSet &, data::DataSet &, data::DataSet &, const TPaymentCondition &,
+            const TDeliveryPeriod &) { called = true; },
         [&](int) { called = true; }, [&](const std::exception &) { called = true; });
     event->set();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == 1; }));
+    ASSERT_TRUE(
+        zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == 1; }));
     called = false; // the running count of 1 was reported before the request
     handle.terminate();
     hold->release();

@@ -66,7 +66,8 @@ TEST_F(DemandsModule, PageNumberIsClampedToThePagesAndNeverBelowOne)
     } cases[] = {{4, 4, 3}, {2, 2, 2}, {0, 1, 1}, {-3, 1, 1}};
     for (const auto &c : cases) {
         Page(c.asked);
-        EXPECT_EQ(server.requests(QStringLiteral("GetFilterDemandsNew")).back().param("v_Frame_Num").i, c.sent);
+        EXPECT_EQ(server.requests(QStringLiteral("GetFilterDemandsNew")).back().param("v_Frame_Num").i,
+                  c.sent);
         EXPECT_EQ(dm->FFrameNum, c.kept) << c.asked;
         EXPECT_EQ(dm->FDemandsCount, 45);
         EXPECT_EQ(dm->FGetDemandsCount, 2);
@@ -131,7 +132,8 @@ TEST_F(DemandsModule, CardIsFetchedOncePerDemandAndView)
 
     const auto hold = server.hold(QStringLiteral("GetDemandInfo"));
     dm->RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == 1; }));
+    ASSERT_TRUE(
+        zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == 1; }));
     EXPECT_EQ(dm->FDemandInfoIsRunning, 1);
     dm->RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
     EXPECT_FALSE(dm->FEventGetDemandInfo->isSet()) << "the same demand in the same view";
@@ -177,7 +179,8 @@ TEST_F(DemandsModule, CounterDemandChainOfViewFive)
         if (c.operation == QLatin1String("GetBuyerDemands") || c.operation == QLatin1String("GetDemandInfo"))
             chain.push_back(c.operation + QLatin1Char(' ') + QString::number(c.param(c.names[0]).i));
     }
-    EXPECT_EQ(chain, (std::vector<QString>{"GetBuyerDemands 7004", "GetDemandInfo 9001", "GetDemandInfo 5004"}));
+    EXPECT_EQ(chain,
+              (std::vector<QString>{"GetBuyerDemands 7004", "GetDemandInfo 9001", "GetDemandInfo 5004"}));
     EXPECT_EQ(server.requests(QStringLiteral("GetIncDelivCondLink")).size(), 1u);
 
     // The counter demand's prices stand beside the own ones.
@@ -210,7 +213,7 @@ TEST_F(DemandsModule, LotCountdownEverySecond)
 {
     const double posted = zd::dayCountFromDateTime(QDate(2024, 3, 12), QTime(10, 0));
     server.locked([&] {
-        server.demands().find(5001)->datePost = posted;                    // lot 101, one buyer
+        server.demands().find(5001)->datePost = posted;                        // lot 101, one buyer
         server.demands().find(5002)->datePost = posted - 400 * zd::kOneSecond; // lot 102, run out
     });
     Page(1);
@@ -219,7 +222,8 @@ TEST_F(DemandsModule, LotCountdownEverySecond)
         int secondsAfter;
         double delta;
         const char *lot101, *lot102;
-    } cases[] = {{100, 0, "1/0:03:20", "0/0:00:00"}, {100, 30 * zd::kOneSecond, "1/0:02:50", "0/0:00:00"},
+    } cases[] = {{100, 0, "1/0:03:20", "0/0:00:00"},
+                 {100, 30 * zd::kOneSecond, "1/0:02:50", "0/0:00:00"},
                  {301, 0, "1/0:00:00", "0/0:00:00"}};
     zd::FakeClock clock;
     ASSERT_TRUE(dm->FList.locate("NumLot", {107}));
@@ -245,7 +249,8 @@ TEST_F(DemandsModule, LotCountdownEverySecond)
     dm->UpdateTimeInDemands();
     EXPECT_EQ(dm->FList.recNo(), 2);
     EXPECT_EQ(dm->FList.recordAt(0).asString(QStringLiteral("Time")), QStringLiteral("0/0:03:20"));
-    EXPECT_EQ(dm->FList.recordAt(1).asString(QStringLiteral("Time")), QStringLiteral("3/0:03:00")) << "as read";
+    EXPECT_EQ(dm->FList.recordAt(1).asString(QStringLiteral("Time")), QStringLiteral("3/0:03:00"))
+        << "as read";
     EXPECT_EQ(dm->FList.recordAt(2).asString(QStringLiteral("Time")), QStringLiteral("0/0:03:20"));
     global.FAppSettings->FDeltaTime = 0;
 }
@@ -254,7 +259,8 @@ TEST_F(DemandsModule, DestroyedWhileACardIsInFlightHearsNothing)
 {
     const auto hold = server.hold(QStringLiteral("GetDemandInfo"));
     dm->RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == 1; }));
+    ASSERT_TRUE(
+        zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == 1; }));
     dm.reset();
     const std::size_t steps = priceSteps.size();
     const std::size_t failures = errors.size();

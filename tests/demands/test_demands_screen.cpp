@@ -55,14 +55,16 @@ protected:
         ScreenSetup s;
         s.periodType = 2;
         s.references = [](TGlobalDataModule &global) {
-            Add(global.cdsValuta, {{"CodeVal", QStringLiteral("000")}, {"NameVal", QStringLiteral("Валюта заявки")}});
+            Add(global.cdsValuta,
+                {{"CodeVal", QStringLiteral("000")}, {"NameVal", QStringLiteral("Валюта заявки")}});
             Add(global.cdsValuta, {{"CodeVal", QStringLiteral("933")}, {"NameVal", QStringLiteral("BYN")}});
             Add(global.cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
             Add(global.cdsAct, {{"ID", 4}, {"Value", -1.0}, {"StrValue", QStringLiteral("Без НДС")}});
             Add(global.cdsTraderClients,
                 {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО Зерно")}});
-            Add(global.cdsClientBranches,
-                {{"CodeClient", QStringLiteral("100234")}, {"BranchID", 111}, {"BranchName", QStringLiteral("Филиал 1")}});
+            Add(global.cdsClientBranches, {{"CodeClient", QStringLiteral("100234")},
+                                           {"BranchID", 111},
+                                           {"BranchName", QStringLiteral("Филиал 1")}});
             Add(global.cdsUslPost, {{"IdUslPost", QStringLiteral("1")}, {"IdEng", QStringLiteral("FCA")}});
             global.cdsValuta.first();
             global.cdsTraderClients.first();
@@ -93,26 +95,31 @@ protected:
             seen = now;
         }
     }
-    static inline const QString kAllOps[3] = {QStringLiteral("GetFilterDemandsNew"), QStringLiteral("GetOwnBuyFilterDemandsNew"),
+    static inline const QString kAllOps[3] = {QStringLiteral("GetFilterDemandsNew"),
+                                              QStringLiteral("GetOwnBuyFilterDemandsNew"),
                                               QStringLiteral("GetOwnFilterDemandsNew")};
 
     // Waits until `op` was asked `n` times in all and its answer was taken over.
     const sim::LoggedCall Next(const QString &op, std::size_t n)
     {
-        EXPECT_TRUE(zdtest::waitUntil([&] { return server.requests(op).size() >= n && dm().FDemandsIsRunning == 0; }))
-            << op.toStdString();
+        EXPECT_TRUE(zdtest::waitUntil([&] {
+            return server.requests(op).size() >= n && dm().FDemandsIsRunning == 0;
+        })) << op.toStdString();
         Settle();
         const auto calls = server.requests(op);
         return calls.empty() ? sim::LoggedCall{} : calls.back();
     }
     std::size_t Asked(const QString &op) const { return server.requests(op).size(); }
-    std::string LastBox() const { return boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString(); }
+    std::string LastBox() const
+    {
+        return boxes.shown.empty() ? std::string() : boxes.shown.back().text.toStdString();
+    }
 
     void FocusLot(int numLot)
     {
         ASSERT_TRUE(dm().FList.locate(QStringLiteral("NumLot"), {numLot}));
-        ASSERT_TRUE(zdtest::waitUntil(
-            [&] { return frame->GridDemands->currentRow() == dm().FList.recNo() - 1; }));
+        ASSERT_TRUE(
+            zdtest::waitUntil([&] { return frame->GridDemands->currentRow() == dm().FList.recNo() - 1; }));
     }
     // A click on the lot's row of the list, as the trader makes it.
     void ClickLot(int numLot)
@@ -133,8 +140,7 @@ protected:
     }
     int CurrentLot()
     {
-        return dm().FList.isEmpty() ? 0
-                                         : dm().FList.fieldByName(QStringLiteral("NumLot")).asInteger();
+        return dm().FList.isEmpty() ? 0 : dm().FList.fieldByName(QStringLiteral("NumLot")).asInteger();
     }
     // The list's row of a lot is the view's current row and the one shown selected.
     bool ShownCurrent(int numLot)
@@ -334,7 +340,8 @@ TEST_F(DemandsScreen, PeriodLayoutCountdownAndTexts)
     EXPECT_TRUE(frame->UpdateTimerInDemands->enabled());
     EXPECT_TRUE(frame->cbDemandFilterAdr->isHidden());
     EXPECT_EQ(frame->btnAddDemand->text(), QStringLiteral("Заявка на покупку"));
-    EXPECT_EQ(frame->lblLegendCorrectDemand->text(), QStringLiteral("- Скорректированная    заявка на продажу"));
+    EXPECT_EQ(frame->lblLegendCorrectDemand->text(),
+              QStringLiteral("- Скорректированная    заявка на продажу"));
 
     // The countdown column is rewritten each tick, only while the period is active.
     frame->UpdateTimerInDemands->fire();
@@ -349,7 +356,8 @@ TEST_F(DemandsScreen, PeriodLayoutCountdownAndTexts)
     EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_Flt")).i, 6);
     EXPECT_FALSE(frame->cbDemandFilterAdr->isHidden());
     EXPECT_TRUE(frame->cbDemandFilter->isHidden());
-    EXPECT_TRUE(frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1ADDR_STATUS"))->isVisible());
+    EXPECT_TRUE(
+        frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1ADDR_STATUS"))->isVisible());
     EXPECT_FALSE(frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1Time"))->isVisible());
     EXPECT_FALSE(frame->UpdateTimerInDemands->enabled());
     EXPECT_TRUE(frame->cxBtnObserved->isHidden());
@@ -368,7 +376,8 @@ TEST_F(DemandsScreen, RowLooksAndCellTexts)
     data::DataSetModel *model = frame->GridDemands->dataModel();
     data::DataSet &list = dm().FList;
     const int trader = list.fieldIndex(QStringLiteral("IdTrader"));
-    const int nameCol = frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1NameGood"))->index();
+    const int nameCol =
+        frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1NameGood"))->index();
     // A row of the own trader, corrected, and another trader's row.
     list.setRecNo(1);
     list.edit();
@@ -385,7 +394,9 @@ TEST_F(DemandsScreen, RowLooksAndCellTexts)
     list.post();
     list.setRecNo(3);
     ASSERT_EQ(list.valueAt(0, trader).toInt(), 101);
-    const auto colour = [&](int row, int role) { return model->data(model->index(row, nameCol), role).value<QColor>(); };
+    const auto colour = [&](int row, int role) {
+        return model->data(model->index(row, nameCol), role).value<QColor>();
+    };
     EXPECT_EQ(colour(0, Qt::BackgroundRole), QColor(238, 238, 238));
     EXPECT_EQ(colour(0, Qt::ForegroundRole), QColor(46, 119, 28));
     EXPECT_EQ(colour(1, Qt::BackgroundRole), QColor(192, 192, 192));
@@ -395,8 +406,10 @@ TEST_F(DemandsScreen, RowLooksAndCellTexts)
     EXPECT_EQ(colour(0, Qt::BackgroundRole), QColor(10, 36, 106));
     EXPECT_EQ(colour(0, Qt::ForegroundRole), QColor(255, 255, 128));
 
-    const int analog = frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1PR_ANALOG"))->index();
-    const int condition = frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1DeliveryCondition"))->index();
+    const int analog =
+        frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1PR_ANALOG"))->index();
+    const int condition =
+        frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1DeliveryCondition"))->index();
     EXPECT_EQ(model->text(1, analog), QStringLiteral("Да"));
     EXPECT_EQ(model->text(1, condition), QStringLiteral("FCA склад"));
 
@@ -404,8 +417,8 @@ TEST_F(DemandsScreen, RowLooksAndCellTexts)
     list.setRecNo(1);
     frame->GridDemands->moveFocus(-1);
     EXPECT_EQ(list.recNo(), 1);
-    QWheelEvent down(QPointF(20, 40), frame->GridDemands->mapToGlobal(QPointF(20, 40)), QPoint(), QPoint(0, -120),
-                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(20, 40), frame->GridDemands->mapToGlobal(QPointF(20, 40)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(frame->GridDemands->viewport(), &down);
     EXPECT_EQ(list.recNo(), 2);
 }
@@ -451,7 +464,8 @@ TEST_F(DemandsScreen, ErrorsReachTheirPlaceAndClearThePendingStatus)
 {
     Init();
     frame->FMessage = 2;
-    frame->ErrorDemandsFrame(soap::HttpError(0, QStringLiteral("A connection with the server could not be established")));
+    frame->ErrorDemandsFrame(
+        soap::HttpError(0, QStringLiteral("A connection with the server could not be established")));
     EXPECT_EQ(connectionErrors.size(), 1u);
     EXPECT_TRUE(boxes.shown.empty());
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) == 1; }));
@@ -484,7 +498,8 @@ TEST_F(DemandsScreen, InformationViewTogglesAndFollowsTheDoubleClick)
     ASSERT_TRUE(CardOf(102));
     EXPECT_TRUE(frame->btnEditDemandInfo->isHidden());
     EXPECT_FALSE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoLocation"))->isEditable());
-    EXPECT_EQ(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoNumLot"))->text(), QStringLiteral("102"));
+    EXPECT_EQ(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoNumLot"))->text(),
+              QStringLiteral("102"));
     // The same button again closes the panel and the card is forgotten.
     frame->btnInfoDemand->click();
     EXPECT_TRUE(frame->pMain1ClientInfo->isHidden());
@@ -516,7 +531,8 @@ TEST_F(DemandsScreen, CorrectingAnotherTradersLotShowsTheCardWithoutSending)
     EXPECT_FALSE(frame->btnEditDemandInfo->isEnabled());
     for (const char *row : {"GridDemandInfoCost", "GridDemandInfoLocation", "GridDemandInfoFunds"})
         EXPECT_FALSE(frame->GridDemandInfo->row(QLatin1String(row))->isEditable()) << row;
-    EXPECT_FALSE(frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1CurPrice"))->isEditable());
+    EXPECT_FALSE(frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1CurPrice"))
+                     ->isEditable());
 
     // Only the correction of another's lot holds the button back: a new demand on it sends.
     global.FSessionState.TraderDirection = 1;
@@ -654,7 +670,10 @@ TEST_F(DemandsScreen, TheCounterCardMarksWhatDiffersFromTheOwnCard)
     ASSERT_TRUE(zdtest::waitUntil([&] { return !dm().FQueue.isEmpty() && CardOf(104) && Idle(); }));
     frame->GetAlterDemandInfo();
     const auto look = [&](const char *row) {
-        return frame->GridDemandInfoAlter->row(QLatin1String(row))->style().value_or(data::CellStyle{}).background;
+        return frame->GridDemandInfoAlter->row(QLatin1String(row))
+            ->style()
+            .value_or(data::CellStyle{})
+            .background;
     };
     const auto corrected = data::tcolorFromRgb(255, 202, 176);
     const auto readOnly = data::tcolorFromRgb(192, 192, 192);
@@ -691,11 +710,13 @@ TEST_F(DemandsScreen, EveryTextFitsAtTheUsualAndTheMinimumSize)
     const QSize usual(1196, 690); // the demands tab of the main window at 1200 x 800
     const QSize minimum = host.minimumSizeHint().expandedTo(QSize(1, 1));
     EXPECT_LE(minimum.width(), 1024) << "the screen fits a 1024-pixel screen";
-    for (const auto &[size, tag] : {std::pair{usual, QStringLiteral("usual")}, std::pair{minimum, QStringLiteral("minimum")}}) {
+    for (const auto &[size, tag] :
+         {std::pair{usual, QStringLiteral("usual")}, std::pair{minimum, QStringLiteral("minimum")}}) {
         host.resize(size);
         FocusLot(104);
         check(QStringLiteral("list_") + tag);
-        for (QPushButton *view : {frame->btnAddDemand, frame->btnAddAlterDemand, frame->btnInfoDemand, frame->btnCrossDemand}) {
+        for (QPushButton *view :
+             {frame->btnAddDemand, frame->btnAddAlterDemand, frame->btnInfoDemand, frame->btnCrossDemand}) {
             view->click();
             ASSERT_TRUE(CardReady(104)) << view->objectName().toStdString();
             check(QStringLiteral("view%1_").arg(frame->FPrButton) + tag);
@@ -748,10 +769,10 @@ TEST_F(DemandsScreen, ACounterDemandWithALowerOfferIsPlaced)
     EXPECT_EQ(frame->lblNameInfo->text(), QStringLiteral("Встречная заявка на покупку"));
     EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Подать заявку"));
     EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoUslOpl"))->isEditable());
-    frame->erForGridSpinPriceoffer->stepBy(-1, dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+    frame->erForGridSpinPriceoffer->stepBy(-1,
+                                           dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
     frame->btnEditDemandInfo->click();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
-        << LastBox();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; })) << LastBox();
     EXPECT_EQ(host.posted.back().wParam, 3);
     EXPECT_EQ(server.requests(QStringLiteral("AddAlterDemand")).size(), 1u);
     server.locked([&] { EXPECT_EQ(server.demands().countersOn(5009).size(), 2u); });
@@ -768,7 +789,8 @@ TEST_F(DemandsScreen, ADemandOnALotWithDestinationsNeedsOneForEveryRow)
     ASSERT_EQ(choices.size(), 2);
     EXPECT_EQ(choices[1].text, QStringLiteral("ст. Барановичи"));
     EXPECT_EQ(choices[1].value.toInt(), 134002);
-    ui::DataGridColumn *column = frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1DestComb"));
+    ui::DataGridColumn *column =
+        frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1DestComb"));
     EXPECT_TRUE(column->isVisible());
     EXPECT_TRUE(column->isEditable());
 
@@ -863,7 +885,8 @@ TEST_F(DemandsScreen, ATypeFourDemandOffersTheAnalogueGoodsFirst)
     global.FSessionState.IsGroupAnalogues = 1;
     global.FPeriodData.per_ID_Type_Period = 4;
     server.locked([&] {
-        server.demands().find(5001)->addInformation = QStringLiteral("Код ТНВЭД: 1001990000; Упаковка: насыпью; урожай 2024");
+        server.demands().find(5001)->addInformation =
+            QStringLiteral("Код ТНВЭД: 1001990000; Упаковка: насыпью; урожай 2024");
     });
     const std::unique_ptr<TForm1> analogues = TForm1::CreateForm(global.cdsGoodAnalog, global.cdsCountry);
     ASSERT_TRUE(analogues);
@@ -880,12 +903,14 @@ TEST_F(DemandsScreen, ATypeFourDemandOffersTheAnalogueGoodsFirst)
 
     QStringList seen;
     zdtest::whenModal<TForm1>([&](TForm1 *f) {
-        seen << f->windowTitle() << f->cxBtnGoodAnalog->text() << QString::number(f->GridGoodAnalog->dataModel()->rowCount());
+        seen << f->windowTitle() << f->cxBtnGoodAnalog->text()
+             << QString::number(f->GridGoodAnalog->dataModel()->rowCount());
         EXPECT_FALSE(f->cxBtnGoodAnalog->isHidden());
         QTest::mouseClick(f->cxBtnCancel, Qt::LeftButton);
     });
     frame->btnEditDemandInfo->click();
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("Аналоги"), QStringLiteral("Изменить товар"), QStringLiteral("3")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Аналоги"), QStringLiteral("Изменить товар"),
+                                 QStringLiteral("3")}));
     zdtest::pump(50);
     EXPECT_TRUE(server.requests(op).empty()) << "cancelled: nothing is sent";
     EXPECT_TRUE(boxes.shown.empty());
@@ -893,12 +918,12 @@ TEST_F(DemandsScreen, ATypeFourDemandOffersTheAnalogueGoodsFirst)
 
     zdtest::whenModal<TForm1>([&](TForm1 *f) {
         ui::DataGridView *grid = f->GridGoodAnalog;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->dataModel()->index(1, 0)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->dataModel()->index(1, 0)).center());
         QTest::mouseClick(f->cxBtnGoodAnalog, Qt::LeftButton);
     });
     frame->btnEditDemandInfo->click();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
-        << LastBox();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; })) << LastBox();
     EXPECT_EQ(host.posted.back().wParam, 2);
     const auto sent = server.requests(op);
     ASSERT_EQ(sent.size(), 1u);
@@ -906,7 +931,8 @@ TEST_F(DemandsScreen, ATypeFourDemandOffersTheAnalogueGoodsFirst)
     EXPECT_EQ(d.p_NAME_GOOD, QStringLiteral("Пшеница продовольственная озимая"));
     EXPECT_EQ(d.p_CODE_TNVED, QStringLiteral("1001910000"));
     EXPECT_EQ(d.p_CODE_COUNTRY, QStringLiteral("643"));
-    EXPECT_EQ(d.p_ADD_INFORMATION, QStringLiteral("Код ТНВЭД: 1001910000; Упаковка: в мешках по 50 кг; урожай 2024"));
+    EXPECT_EQ(d.p_ADD_INFORMATION,
+              QStringLiteral("Код ТНВЭД: 1001910000; Упаковка: в мешках по 50 кг; урожай 2024"));
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
 }
 
@@ -965,13 +991,15 @@ TEST_F(DemandsScreen, PlacingWarningsAreShownAndTheDemandCountsAsPlaced)
         SCOPED_TRACE(c.op);
         boxes.shown.clear();
         host.posted.clear();
-        const QString text = QStringLiteral("Заявка подана с превышением лимита задатка (код %1)").arg(c.code);
+        const QString text =
+            QStringLiteral("Заявка подана с превышением лимита задатка (код %1)").arg(c.code);
         server.script(QLatin1String(c.op), sim::Outcome::error(c.code, text));
         FocusLot(c.lot);
         (c.view == 2 ? frame->btnAddDemand : frame->btnAddAlterDemand)->click();
         ASSERT_TRUE(CardReady(c.lot));
         if (c.view == 3)
-            frame->erForGridSpinPriceoffer->stepBy(-1, dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+            frame->erForGridSpinPriceoffer->stepBy(
+                -1, dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
         frame->btnEditDemandInfo->click();
         ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
         ASSERT_EQ(boxes.shown.size(), 1u);
@@ -998,7 +1026,8 @@ TEST_F(DemandsScreen, ConsigneesDroppedFromACounterDemandAreNotSent)
     frame->btnAddAlterDemand->click();
     ASSERT_TRUE(CardReady(109));
     ASSERT_FALSE(frame->cxBtnCargo->isHidden());
-    EXPECT_FALSE(frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1LotValue"))->isEditable())
+    EXPECT_FALSE(frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1LotValue"))
+                     ->isEditable())
         << "read only with two or more consignees";
     QStringList shown;
     zdtest::whenModal<TCargoThirdPeriod>([&](TCargoThirdPeriod *f) {
@@ -1019,10 +1048,10 @@ TEST_F(DemandsScreen, ConsigneesDroppedFromACounterDemandAreNotSent)
     EXPECT_DOUBLE_EQ(dm().FCard.fieldByName(QStringLiteral("LotValue")).asFloat(), left);
     EXPECT_DOUBLE_EQ(dm().FLotRows.fieldByName(QStringLiteral("LotValue")).asFloat(), left);
 
-    frame->erForGridSpinPriceoffer->stepBy(-1, dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+    frame->erForGridSpinPriceoffer->stepBy(-1,
+                                           dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
     frame->btnEditDemandInfo->click();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
-        << LastBox();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; })) << LastBox();
     EXPECT_EQ(host.posted.back().wParam, 3);
     const auto sent = server.requests(QStringLiteral("AddAlterDemand"));
     ASSERT_EQ(sent.size(), 1u);
@@ -1030,7 +1059,8 @@ TEST_F(DemandsScreen, ConsigneesDroppedFromACounterDemandAreNotSent)
     std::vector<std::int32_t> firms;
     for (const TFirmCargo &k : SentDemand(sent[0]).p_Arr_TFirmCargo)
         firms.push_back(k.p_ID_FIRM);
-    EXPECT_EQ(firms, std::vector<std::int32_t>{41}) << "the dropped consignee and the one dropped before stay home";
+    EXPECT_EQ(firms, std::vector<std::int32_t>{41})
+        << "the dropped consignee and the one dropped before stay home";
 }
 
 // The consignees of a queued counter demand (view 5) are fetched for it and shown read only,
@@ -1129,8 +1159,7 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
     EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("DeliveryPeriod")).asString(), deliveryText);
 
     frame->btnEditDemandInfo->click();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }))
-        << LastBox();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; })) << LastBox();
     EXPECT_EQ(host.posted.back().wParam, 3);
     const auto sent = server.requests(QStringLiteral("AddAlterDemand"));
     ASSERT_EQ(sent.size(), 1u);
@@ -1138,7 +1167,8 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
     EXPECT_EQ(SentDemand(sent[0]).p_USL_OPL, oneLine(paymentText));
     EXPECT_EQ(SentDemand(sent[0]).p_DELIVERY_PERIOD, oneLine(deliveryText));
     TPaymentCondition sentPayment;
-    TPaymentCondition::soapBinding().fromValue(sent[0].param(QStringLiteral("v_PaymentCondition")), sentPayment);
+    TPaymentCondition::soapBinding().fromValue(sent[0].param(QStringLiteral("v_PaymentCondition")),
+                                               sentPayment);
     EXPECT_EQ(sentPayment, payment);
     TDeliveryPeriod sentDelivery;
     TDeliveryPeriod::soapBinding().fromValue(sent[0].param(QStringLiteral("v_DeliveryPeriod")), sentDelivery);
@@ -1156,7 +1186,7 @@ TEST_F(DemandsScreen, ACardForgottenBeforeItsRequestIsNotFetched)
     server.script(op, sim::Outcome::held(hold));
     frame->btnInfoDemand->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return server.requests(op).size() == 1; }));
-    FocusLot(103); // asks for lot 103's card while lot 102's is on its way
+    FocusLot(103);                 // asks for lot 103's card while lot 102's is on its way
     frame->btnInfoDemand->click(); // closes the panel: the card is forgotten
     hold->release();
     ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandInfoIsRunning == 0; }));

@@ -96,7 +96,9 @@ TEST(DemandsScreenRules, PeriodLayoutByDirectionAndType)
 TEST(DemandsScreenRules, RowLooksWithTheFocusedRowPaintedOver)
 {
     const TScreenStyles s;
-    const auto bg = [](const std::optional<data::CellStyle> &st) { return st ? st->background.value_or(1) : 0u; };
+    const auto bg = [](const std::optional<data::CellStyle> &st) {
+        return st ? st->background.value_or(1) : 0u;
+    };
     // Background colours as the Part's TColor values (0x00BBGGRR).
     EXPECT_EQ(bg(RowStyle(s, {true, false}, false)), 15658734u); // 238, 238, 238
     EXPECT_EQ(RowStyle(s, {true, false}, false)->foreground, data::tcolorFromRgb(46, 119, 28));
@@ -114,7 +116,13 @@ TEST(DemandsScreenRules, RowLooksWithTheFocusedRowPaintedOver)
 
 TEST(DemandsScreenRules, SearchFieldsThatDoNotFitTheirTypeAreAMessage)
 {
-    const TSearch s = ParseSearch({QStringLiteral("103"), QStringLiteral("Пшен"), {}, {}, {}, {}, QStringLiteral("12,5"),
+    const TSearch s = ParseSearch({QStringLiteral("103"),
+                                   QStringLiteral("Пшен"),
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   QStringLiteral("12,5"),
                                    QStringLiteral("430")});
     EXPECT_EQ(s.numLot, 103);
     EXPECT_EQ(s.name, QStringLiteral("Пшен"));
@@ -142,11 +150,12 @@ TEST(DemandsScreenRules, SearchFieldsThatDoNotFitTheirTypeAreAMessage)
 TEST(DemandsScreenRules, DestinationListsAreTrimmedPairedAndNeverReadOutOfRange)
 {
     std::vector<int> malformed;
-    const auto lists = DestinationLists({{QStringLiteral(" ст. Брест ; ст. Барановичи "), QStringLiteral("130007; 134002 ")},
-                                         {QStringLiteral("a;b;c"), QStringLiteral("1;2")},
-                                         {QStringLiteral("x;y"), QStringLiteral("7;zz")},
-                                         {QString(), QString()}},
-                                        &malformed);
+    const auto lists =
+        DestinationLists({{QStringLiteral(" ст. Брест ; ст. Барановичи "), QStringLiteral("130007; 134002 ")},
+                          {QStringLiteral("a;b;c"), QStringLiteral("1;2")},
+                          {QStringLiteral("x;y"), QStringLiteral("7;zz")},
+                          {QString(), QString()}},
+                         &malformed);
     ASSERT_EQ(lists.size(), 4u);
     ASSERT_EQ(lists[0].size(), 2u);
     EXPECT_EQ(lists[0][0].text, QStringLiteral("ст. Брест"));
@@ -177,14 +186,36 @@ TEST(DemandsScreenRules, SendChecksRunInOrderWithTheirTexts)
     };
     int changedAsked = 0;
     const std::vector<Case> cases{
-        {"inactive period", [](TSendFacts &f) { f.view = 1; f.periodState = 2; }, QStringLiteral("Период не активен"), TSendAction::None},
-        {"view 1 volume", [](TSendFacts &f) { f.view = 1; f.lotValue = 0; f.cost = 0; },
+        {"inactive period",
+         [](TSendFacts &f) {
+             f.view = 1;
+             f.periodState = 2;
+         },
+         QStringLiteral("Период не активен"), TSendAction::None},
+        {"view 1 volume",
+         [](TSendFacts &f) {
+             f.view = 1;
+             f.lotValue = 0;
+             f.cost = 0;
+         },
          QStringLiteral("Объем лота не может быть отрицательным либо нулевым"), TSendAction::None},
-        {"view 1 cost", [](TSendFacts &f) { f.view = 1; f.cost = -1; },
+        {"view 1 cost",
+         [](TSendFacts &f) {
+             f.view = 1;
+             f.cost = -1;
+         },
          QStringLiteral("Стоимость лота не может быть отрицательной либо нулевой"), TSendAction::None},
-        {"view 1 unchanged", [&](TSendFacts &f) { f.view = 1; f.checkDemandBeforAdd = [&](int b) { changedAsked = b; return false; }; },
+        {"view 1 unchanged",
+         [&](TSendFacts &f) {
+             f.view = 1;
+             f.checkDemandBeforAdd = [&](int b) {
+                 changedAsked = b;
+                 return false;
+             };
+         },
          QStringLiteral("Данные не изменились, заявка не принята"), TSendAction::None},
-        {"view 1 goods", [](TSendFacts &f) {
+        {"view 1 goods",
+         [](TSendFacts &f) {
              f.view = 1;
              f.checkLotValueByGoods = [](const QString &field, const QString &caption, QString &m) {
                  m = field + u' ' + caption;
@@ -193,29 +224,71 @@ TEST(DemandsScreenRules, SendChecksRunInOrderWithTheirTexts)
          },
          QStringLiteral("CurPrice Текущая цена"), TSendAction::None},
         {"view 1 sends", [](TSendFacts &f) { f.view = 1; }, {}, TSendAction::Correction},
-        {"view 2 client", [](TSendFacts &f) { f.view = 2; f.idClient.clear(); f.priceOffer = 1; },
+        {"view 2 client",
+         [](TSendFacts &f) {
+             f.view = 2;
+             f.idClient.clear();
+             f.priceOffer = 1;
+         },
          QStringLiteral("Заполните поле \"Клиент\""), TSendAction::None},
-        {"view 2 lower price", [](TSendFacts &f) { f.view = 2; f.priceOffer = 499.99; },
+        {"view 2 lower price",
+         [](TSendFacts &f) {
+             f.view = 2;
+             f.priceOffer = 499.99;
+         },
          QStringLiteral("Цена должна быть больше текущей"), TSendAction::None},
-        {"view 2 destinations", [](TSendFacts &f) { f.view = 2; f.needsDestinations = true; f.everyRowHasDestination = false; },
+        {"view 2 destinations",
+         [](TSendFacts &f) {
+             f.view = 2;
+             f.needsDestinations = true;
+             f.everyRowHasDestination = false;
+         },
          QStringLiteral("Необходимо заполнить поле \"Место назначения\""), TSendAction::None},
         {"view 2 equal price sends", [](TSendFacts &f) { f.view = 2; }, {}, TSendAction::Demand},
-        {"view 2 type 4 higher", [](TSendFacts &f) { f.view = 2; f.sessionType = 4; f.priceOffer = 501; },
+        {"view 2 type 4 higher",
+         [](TSendFacts &f) {
+             f.view = 2;
+             f.sessionType = 4;
+             f.priceOffer = 501;
+         },
          QStringLiteral("Цена должна быть меньше текущей"), TSendAction::None},
-        {"view 2 type 4 numeric base VAT", [](TSendFacts &f) { f.view = 2; f.sessionType = 4; f.priceOffer = 501; f.baseActValue = QStringLiteral("20"); },
-         {}, TSendAction::Demand},
-        {"view 2 type 7", [](TSendFacts &f) { f.view = 2; f.sessionType = 7; }, {}, TSendAction::None},
-        {"view 3 offer", [](TSendFacts &f) { f.view = 3; f.priceOffer = 0; },
+        {"view 2 type 4 numeric base VAT",
+         [](TSendFacts &f) {
+             f.view = 2;
+             f.sessionType = 4;
+             f.priceOffer = 501;
+             f.baseActValue = QStringLiteral("20");
+         },
+         {},
+         TSendAction::Demand},
+        {"view 2 type 7",
+         [](TSendFacts &f) {
+             f.view = 2;
+             f.sessionType = 7;
+         },
+         {},
+         TSendAction::None},
+        {"view 3 offer",
+         [](TSendFacts &f) {
+             f.view = 3;
+             f.priceOffer = 0;
+         },
          QStringLiteral("Цена предложения не может быть отрицательной либо нулевой"), TSendAction::None},
-        {"view 3 incomplete", [](TSendFacts &f) { f.view = 3; f.chechDemandOnNull = [] { return false; }; },
+        {"view 3 incomplete",
+         [](TSendFacts &f) {
+             f.view = 3;
+             f.chechDemandOnNull = [] { return false; };
+         },
          QStringLiteral("Поля должны быть заполнеными"), TSendAction::None},
-        {"view 3 no organiser skips", [](TSendFacts &f) {
+        {"view 3 no organiser skips",
+         [](TSendFacts &f) {
              f.view = 3;
              f.noOrg = 1;
              f.chechDemandOnNull = [] { return false; };
              f.checkDemandBeforAdd = [](int) { return false; };
          },
-         {}, TSendAction::Counter},
+         {},
+         TSendAction::Counter},
         {"view 4", [](TSendFacts &f) { f.view = 4; }, {}, TSendAction::None},
     };
     for (const Case &c : cases) {
@@ -230,8 +303,9 @@ TEST(DemandsScreenRules, SendChecksRunInOrderWithTheirTexts)
 
 TEST(DemandsScreenRules, AnalogueGoodRewritesItsCodeAndPacking)
 {
-    EXPECT_EQ(RewriteAddInformation(QStringLiteral("Код ТНВЭД: 1001 и Упаковка: мешки; Код ТНВЭД: 1001"), QStringLiteral("1001"),
-                                    QStringLiteral("1003"), QStringLiteral("мешки"), QStringLiteral("насыпью")),
+    EXPECT_EQ(RewriteAddInformation(QStringLiteral("Код ТНВЭД: 1001 и Упаковка: мешки; Код ТНВЭД: 1001"),
+                                    QStringLiteral("1001"), QStringLiteral("1003"), QStringLiteral("мешки"),
+                                    QStringLiteral("насыпью")),
               QStringLiteral("Код ТНВЭД: 1003 и Упаковка: насыпью; Код ТНВЭД: 1003"));
 }
 

@@ -35,7 +35,8 @@ protected:
     {
         QString r;
         header();
-        srv.GetFilterDemandsNew(size, 1, 0, 0, flt, 0, 0, 0, "%%", "%%", "%%", "%%", "%%", "000", r, msg, code);
+        srv.GetFilterDemandsNew(size, 1, 0, 0, flt, 0, 0, 0, "%%", "%%", "%%", "%%", "%%", "000", r, msg,
+                                code);
         EXPECT_EQ(code, 0) << msg.toStdString();
         return r;
     }
@@ -92,7 +93,8 @@ TEST_F(DemandsWorldTest, TablesReadWholeAndIdsAgreeAcrossListCardGoodsAndQueue)
         card.GetOwnCombinedDemandInfo(4, goods(idGood), ServerFormats(), false);
         ASSERT_GE(card.cdsCombinedDemandsThread.recordCount(), 1);
         std::set<int> lotGoods;
-        for (card.cdsCombinedDemandsThread.first(); !card.cdsCombinedDemandsThread.eof(); card.cdsCombinedDemandsThread.next())
+        for (card.cdsCombinedDemandsThread.first(); !card.cdsCombinedDemandsThread.eof();
+             card.cdsCombinedDemandsThread.next())
             lotGoods.insert(card.cdsCombinedDemandsThread.fieldByName("IdGood").asInteger());
 
         if (rows.fieldByName("AlterDemand").asInteger() == 0)
@@ -104,13 +106,15 @@ TEST_F(DemandsWorldTest, TablesReadWholeAndIdsAgreeAcrossListCardGoodsAndQueue)
         TGetAlterDemandsDataModuleThread queue;
         queue.GetAlterDemands(q, ServerFormats());
         ASSERT_EQ(queue.cdsAlterDemandsThread.recordCount(), rows.fieldByName("AlterDemand").asInteger());
-        const TDemandInfo counter = demandInfo(queue.cdsAlterDemandsThread.fieldByName("IdDemand").asInteger());
+        const TDemandInfo counter =
+            demandInfo(queue.cdsAlterDemandsThread.fieldByName("IdDemand").asInteger());
         EXPECT_EQ(counter.p_ID_GOOD, queue.cdsAlterDemandsThread.fieldByName("IdGoodAlter").asInteger());
         TGetAlterDemandInfoDataModuleThread counterRows;
         counterRows.GetAlterCombinedDemandInfo(goods(counter.p_ID_GOOD), ServerFormats());
         ASSERT_GE(counterRows.cdsAlterCombinedDemandsThread.recordCount(), 1);
         for (data::DataSet &r = counterRows.cdsAlterCombinedDemandsThread; !r.eof(); r.next())
-            EXPECT_TRUE(lotGoods.count(r.fieldByName("IdGood").asInteger())) << "counter rows name the lot's goods";
+            EXPECT_TRUE(lotGoods.count(r.fieldByName("IdGood").asInteger()))
+                << "counter rows name the lot's goods";
     }
     EXPECT_GE(queues, 2);
     EXPECT_GE(combined, 1);
@@ -194,7 +198,8 @@ TEST_F(DemandsWorldTest, QueueRowsCarryTheCounterDemandsTotalsThatItsCardMakes)
                 card.GetOwnCombinedDemandInfo(4, goods(counter.p_ID_GOOD), ServerFormats(), false);
                 const double cost = card.cdsDemandInfoThread.fieldByName("Cost").asFloat();
                 EXPECT_GT(cost, 0);
-                EXPECT_DOUBLE_EQ(r.fieldByName("Cost").asFloat(), cost) << "counter demand " << counter.p_ID_Demand;
+                EXPECT_DOUBLE_EQ(r.fieldByName("Cost").asFloat(), cost)
+                    << "counter demand " << counter.p_ID_Demand;
                 EXPECT_DOUBLE_EQ(counter.p_PRICE, cost) << "GetDemandInfo's price is the total with VAT";
                 double base = 0;
                 for (data::DataSet &g = card.cdsCombinedDemandsThread; !g.eof(); g.next())
@@ -254,9 +259,11 @@ TEST_F(DemandsWorldTest, TheBusyWorldFillsPagesWithCountingDownLots)
     EXPECT_GE(combined, 5);
     EXPECT_EQ(queues, 2);
 
-    SendTraderHeader(client, TTraderHeader{101, 11, 1, sim::DemandsWorld::kSessionType4, 3, 1, QStringLiteral("k")});
+    SendTraderHeader(client,
+                     TTraderHeader{101, 11, 1, sim::DemandsWorld::kSessionType4, 3, 1, QStringLiteral("k")});
     QString r;
-    srv.GetOwnFilterDemandsNew(100, 101, 1, 0, 0, 0, 0, 0, 0, "%%", "%%", "%%", "%%", "%%", "000", r, msg, code);
+    srv.GetOwnFilterDemandsNew(100, 101, 1, 0, 0, 0, 0, 0, 0, "%%", "%%", "%%", "%%", "%%", "000", r, msg,
+                               code);
     ASSERT_EQ(code, 0) << msg.toStdString();
     list.GetAllDemands(r, 101, total, ServerFormats(), 5.0 / 1440.0, 3);
     EXPECT_GE(total, 30);
@@ -287,7 +294,8 @@ TEST_F(DemandsWorldTest, HeldAnswerWaitsForItsRelease)
         s.GetDemandInfo(5001, d, pc, dp, m, e);
         answered = true;
     });
-    ASSERT_TRUE(zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == 1; }));
+    ASSERT_TRUE(
+        zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == 1; }));
     // Other calls are served meanwhile.
     EXPECT_FALSE(listPage().isEmpty());
     EXPECT_FALSE(answered.load());

@@ -29,7 +29,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using zdtest::Day;
@@ -71,10 +70,11 @@ bool ShowsWhole(const QComboBox *box, const QString &text)
     QStyleOptionComboBox option;
     option.initFrom(box);
     option.frame = box->hasFrame();
-    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    const QRect field =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
     const QWidget *dialog = box->window();
-    return field.width() >= box->fontMetrics().horizontalAdvance(text)
-           && box->mapTo(dialog, QPoint(box->width(), 0)).x() <= dialog->width();
+    return field.width() >= box->fontMetrics().horizontalAdvance(text) &&
+           box->mapTo(dialog, QPoint(box->width(), 0)).x() <= dialog->width();
 }
 
 class TermsDialogs : public ::testing::Test
@@ -158,7 +158,8 @@ protected:
 // also holds values of its own in the three fields that the dialog resets.
 TPaymentCondition PartPrepaid()
 {
-    return {5001, 1, 30, 5, 1, 1, 70, 0, 4, 8, 3, -1, 0, Day(2024, 4, 30), 9, QStringLiteral("прежний текст")};
+    return {
+        5001, 1, 30, 5, 1, 1, 70, 0, 4, 8, 3, -1, 0, Day(2024, 4, 30), 9, QStringLiteral("прежний текст")};
 }
 
 TPaymentCondition Unset(std::int32_t volume)
@@ -179,22 +180,26 @@ TEST_F(TermsDialogs, PaymentOpensWithTheCopySentOnceAndSavesIt)
 
     const std::vector<TPaymentCondition> sent = PaymentRequests();
     ASSERT_EQ(sent.size(), 1u) << "one request at the end of setting the values";
-    const TPaymentCondition expected{5001, 1, 30, 5, 1, 1, 70, -1, -1, -1, 3, -1, 0, Day(2024, 4, 30), 6, QString()};
+    const TPaymentCondition expected{5001, 1,        30, 5, 1, 1, 70, -1, -1, -1, 3, -1, 0, Day(2024, 4, 30),
+                                     6,    QString()};
     EXPECT_EQ(sent[0], expected);
     EXPECT_EQ(d->mPayCondition->toPlainText(), PaymentWording(expected));
 
     EXPECT_EQ(d->cbDeliveryValue->currentText(), QStringLiteral("Весь объём"));
-    EXPECT_EQ(Items(d->cbDeliveryValue), (QStringList{QStringLiteral("Весь объём"), QStringLiteral("Каждая партия")}));
+    EXPECT_EQ(Items(d->cbDeliveryValue),
+              (QStringList{QStringLiteral("Весь объём"), QStringLiteral("Каждая партия")}));
     EXPECT_EQ(d->nePrepayment->value(), 30);
     EXPECT_EQ(d->neDelay->value(), 70);
     EXPECT_FALSE(d->neDelay->isEnabled());
     // The moments of volume 1, part prepaid, in list order with the repeated row kept.
     EXPECT_EQ(Items(d->cbPrepaymentMoment),
-              (QStringList{QStringLiteral("с даты заключения договора"), QStringLiteral("с даты заключения договора"),
-                           QStringLiteral("не позднее"), QStringLiteral("с даты заключения договора")}));
+              (QStringList{QStringLiteral("с даты заключения договора"),
+                           QStringLiteral("с даты заключения договора"), QStringLiteral("не позднее"),
+                           QStringLiteral("с даты заключения договора")}));
     EXPECT_TRUE(d->cbPrepaymentMoment->isEnabled());
-    EXPECT_EQ(Items(d->cbDelayMoment), (QStringList{QStringLiteral("с даты поставки"), QStringLiteral("не позднее"),
-                                                   QStringLiteral("с даты поставки")}));
+    EXPECT_EQ(Items(d->cbDelayMoment),
+              (QStringList{QStringLiteral("с даты поставки"), QStringLiteral("не позднее"),
+                           QStringLiteral("с даты поставки")}));
     EXPECT_EQ(d->cbDelayMoment->currentText(), QStringLiteral("не позднее"));
     // Prepayment in bank days, the deferred part to a date.
     EXPECT_FALSE(d->nePrepaymentPeriod->isHidden());
@@ -221,7 +226,8 @@ TEST_F(TermsDialogs, PaymentShareChangesRefillMomentsAndAskOncePerChange)
     EXPECT_EQ(d->nePrepayment->value(), 0);
     EXPECT_EQ(d->neDelay->value(), 0);
     EXPECT_EQ(d->cbPrepaymentMoment->count(), 0);
-    EXPECT_EQ(Items(d->cbDelayMoment), (QStringList{QStringLiteral("с даты поставки"), QStringLiteral("не позднее")}));
+    EXPECT_EQ(Items(d->cbDelayMoment),
+              (QStringList{QStringLiteral("с даты поставки"), QStringLiteral("не позднее")}));
     EXPECT_FALSE(d->nePrepaymentPeriod->isEnabled());
     EXPECT_FALSE(d->neDelayPeriod->isEnabled());
     EXPECT_EQ(d->dtpPrepaymentDate->date(), QDate(2024, 3, 12)) << "today";
@@ -243,7 +249,8 @@ TEST_F(TermsDialogs, PaymentShareChangesRefillMomentsAndAskOncePerChange)
             Type(d->neDelayPeriod, QString()); // disabled: nothing happens
         const size_t before = PaymentRequests().size();
         Type(d->nePrepayment, c.typed);
-        EXPECT_EQ(PaymentRequests().size(), before + size_t(c.typed.size())) << "one request per keystroke: " << c.typed.toStdString();
+        EXPECT_EQ(PaymentRequests().size(), before + size_t(c.typed.size()))
+            << "one request per keystroke: " << c.typed.toStdString();
         EXPECT_EQ(d->neDelay->value(), c.delay) << c.typed.toStdString();
         EXPECT_EQ(d->cbPrepaymentMoment->count(), c.preMoments) << c.typed.toStdString();
         EXPECT_EQ(d->cbDelayMoment->count(), c.delayMoments) << c.typed.toStdString();
@@ -255,7 +262,8 @@ TEST_F(TermsDialogs, PaymentShareChangesRefillMomentsAndAskOncePerChange)
             EXPECT_EQ(d->neDelayPeriod->text(), QStringLiteral("0")) << "a disabled term edit holds 0";
         }
         const TPaymentCondition last = PaymentRequests().back();
-        EXPECT_EQ(last.p_PREPAYMENT, c.preMoments ? std::stoi(c.typed.toStdString()) : -1) << c.typed.toStdString();
+        EXPECT_EQ(last.p_PREPAYMENT, c.preMoments ? std::stoi(c.typed.toStdString()) : -1)
+            << c.typed.toStdString();
         EXPECT_EQ(last.p_DEFERRED_1, c.delayMoments ? c.delay : -1) << c.typed.toStdString();
         EXPECT_EQ(d->mPayCondition->toPlainText(), PaymentWording(last));
     }
@@ -296,7 +304,8 @@ TEST_F(TermsDialogs, PaymentMomentsDecideBetweenTermAndDate)
     EXPECT_TRUE(d->nePrepaymentPeriod->isHidden());
     EXPECT_TRUE(d->cbPrepaymentPeriod->isHidden());
     EXPECT_FALSE(d->dtpPrepaymentDate->isHidden());
-    EXPECT_EQ(Items(d->cbDelayMoment), QStringList{QStringLiteral("с даты поставки")}) << "refilled for moment 3";
+    EXPECT_EQ(Items(d->cbDelayMoment), QStringList{QStringLiteral("с даты поставки")})
+        << "refilled for moment 3";
     EXPECT_FALSE(d->cbDelayMoment->isEnabled());
     EXPECT_FALSE(d->neDelayPeriod->isHidden()) << "the deferred part now counts days";
     EXPECT_EQ(PaymentRequests().size(), 2u);
@@ -305,7 +314,8 @@ TEST_F(TermsDialogs, PaymentMomentsDecideBetweenTermAndDate)
     Type(d->neDelayPeriod, QStringLiteral("9"));
     EXPECT_EQ(PaymentRequests().size(), 3u);
     Click(d->btnSave);
-    ASSERT_EQ(d->result(), TFPaymentConditions::ResultSaved) << (boxes.shown.empty() ? "" : boxes.lastText().toStdString());
+    ASSERT_EQ(d->result(), TFPaymentConditions::ResultSaved)
+        << (boxes.shown.empty() ? "" : boxes.lastText().toStdString());
     const TPaymentCondition &s = d->FPayCondition;
     EXPECT_EQ(s.p_PREPAYMENT_MOMENT, 3);
     EXPECT_EQ(s.p_PREPAYMENT_DATE, Day(2024, 3, 12));
@@ -382,13 +392,15 @@ TEST_F(TermsDialogs, PaymentWordingFailuresEmptyTheWordingAndRefuseTheSave)
 
 TEST_F(TermsDialogs, PaymentOpeningFailsOnAnErrorCodeAndOpensAfterAFault)
 {
-    server.script(QStringLiteral("GetPaymentConditionText"), sim::Outcome::error(3, QStringLiteral("Сессия закрыта")));
+    server.script(QStringLiteral("GetPaymentConditionText"),
+                  sim::Outcome::error(3, QStringLiteral("Сессия закрыта")));
     EXPECT_THROW(Payment(PartPrepaid()), soap::ServerError);
     server.script(QStringLiteral("GetPaymentConditionText"), sim::Outcome::dropConnection());
     EXPECT_THROW(Payment(PartPrepaid()), soap::HttpError);
     EXPECT_TRUE(boxes.shown.empty()) << "the screen shows the failure";
 
-    server.script(QStringLiteral("GetPaymentConditionText"), sim::Outcome::soapFault(QStringLiteral("Нет связи с БД")));
+    server.script(QStringLiteral("GetPaymentConditionText"),
+                  sim::Outcome::soapFault(QStringLiteral("Нет связи с БД")));
     auto d = Payment(PartPrepaid());
     ExpectInfo(QStringLiteral("Нет связи с БД"));
     EXPECT_TRUE(d->mPayCondition->toPlainText().isEmpty());
@@ -498,7 +510,8 @@ TEST_F(TermsDialogs, DeliveryChoosingAMethodFillsItsTermsAndAsksOnce)
     ResetDeliveryPeriod(dp);
     auto d = Delivery(dp);
     d->cbDeliveryMethod->setCurrentIndex(2); // "с даты": a start date, terms 4 and 5
-    EXPECT_EQ(Items(d->cbDeliveryTerm), (QStringList{QStringLiteral("по дату"), QStringLiteral("в течение 60 дней")}));
+    EXPECT_EQ(Items(d->cbDeliveryTerm),
+              (QStringList{QStringLiteral("по дату"), QStringLiteral("в течение 60 дней")}));
     EXPECT_EQ(d->cbDeliveryTerm->currentIndex(), 0);
     EXPECT_FALSE(d->dtpDeliveryDateFrom->isHidden());
     EXPECT_FALSE(d->lblDeliveryDateFrom->isHidden());
@@ -515,7 +528,8 @@ TEST_F(TermsDialogs, DeliveryChoosingAMethodFillsItsTermsAndAsksOnce)
 
     d->cbDeliveryMethod->setCurrentIndex(0);
     EXPECT_TRUE(d->dtpDeliveryDateFrom->isHidden());
-    EXPECT_EQ(Items(d->cbDeliveryTerm), (QStringList{QStringLiteral("в течение 10 дней"), QStringLiteral("в течение 30 дней")}));
+    EXPECT_EQ(Items(d->cbDeliveryTerm),
+              (QStringList{QStringLiteral("в течение 10 дней"), QStringLiteral("в течение 30 дней")}));
     ASSERT_EQ(DeliveryRequests().size(), 3u);
     // The copy sent carries the wording shown until then.
     EXPECT_EQ(DeliveryRequests()[2], (TDeliveryPeriod{1, 1, 0, 0, DeliveryWording(DeliveryRequests()[1])}));
@@ -554,8 +568,8 @@ TEST_F(TermsDialogs, DeliveryPickersIgnoreKeysAndTakeTheCalendar)
         for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_Delete, Qt::Key_Backspace})
             QTest::keyClick(picker, key);
         QTest::keyClick(picker->findChild<QLineEdit *>(), Qt::Key_Up);
-        QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(picker, &wheel);
         EXPECT_EQ(picker->date(), before) << picker->objectName().toStdString();
     }
@@ -602,7 +616,8 @@ TEST_F(TermsDialogs, DeliveryFailuresAtOpeningAreSwallowedLaterOnesEmptyTheWordi
     EXPECT_EQ(badTerm->cbDeliveryTerm->currentIndex(), -1);
     EXPECT_TRUE(DeliveryRequests().empty());
 
-    server.script(QStringLiteral("GetDeliveryPeriodText"), sim::Outcome::error(3, QStringLiteral("Сессия закрыта")));
+    server.script(QStringLiteral("GetDeliveryPeriodText"),
+                  sim::Outcome::error(3, QStringLiteral("Сессия закрыта")));
     auto d = Delivery(TDeliveryPeriod{1, 1, 0, 0, QString()});
     EXPECT_TRUE(d->isVisible());
     EXPECT_TRUE(d->mDeliveryPeriod->toPlainText().isEmpty());
@@ -617,7 +632,8 @@ TEST_F(TermsDialogs, DeliveryFailuresAtOpeningAreSwallowedLaterOnesEmptyTheWordi
         QString text;
     };
     const Case cases[] = {
-        {sim::Outcome::error(11, QStringLiteral("Срок недопустим")), ui::Icon::Error, QStringLiteral("Срок недопустим")},
+        {sim::Outcome::error(11, QStringLiteral("Срок недопустим")), ui::Icon::Error,
+         QStringLiteral("Срок недопустим")},
         {sim::Outcome::dropConnection(), ui::Icon::Error, QString()},
         {sim::Outcome::soapFault(QStringLiteral("Сервер перегружен")), ui::Icon::Information,
          QStringLiteral("Сервер перегружен")},

@@ -24,9 +24,11 @@ using zdtest::Day;
 
 TEST(PaymentLists, MomentsFollowVolumeShareKindAndPrepaymentMomentInListOrderWithRepeats)
 {
-    const QStringList v = zdtest::PaymentVolumes(), m = zdtest::PaymentMoments(), c = zdtest::PaymentConditions();
+    const QStringList v = zdtest::PaymentVolumes(), m = zdtest::PaymentMoments(),
+                      c = zdtest::PaymentConditions();
     const TPaymentLists lists(v, m, c);
-    EXPECT_EQ(lists.Volumes(), (QList<TCodeItem>{{QStringLiteral("Весь объём"), 1}, {QStringLiteral("Каждая партия"), 2}}));
+    EXPECT_EQ(lists.Volumes(),
+              (QList<TCodeItem>{{QStringLiteral("Весь объём"), 1}, {QStringLiteral("Каждая партия"), 2}}));
 
     for (const auto &[share, kind] : {std::pair{100, 1}, {99, 2}, {1, 2}, {0, 3}, {-1, 3}})
         EXPECT_EQ(TPaymentLists::ShareKind(share), kind) << share;
@@ -60,8 +62,9 @@ TEST(PaymentLists, OddListsNeitherCrashNorInventItems)
     // is ignored; a code that is no number fails with a message.
     const QStringList volumes{QStringLiteral("1"), QStringLiteral("Весь объём"), QStringLiteral("2")};
     const QStringList moments{QStringLiteral("1"), QStringLiteral("с даты поставки"), QStringLiteral("x")};
-    const QStringList conditions{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9"),
-                                 QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")};
+    const QStringList conditions{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"),
+                                 QStringLiteral("9"), QStringLiteral("1"), QStringLiteral("2"),
+                                 QStringLiteral("1")};
     const TPaymentLists lists(volumes, moments, conditions);
     EXPECT_EQ(lists.Volumes().size(), 1);
     EXPECT_EQ(lists.PrepaymentMoments(1, 2), (QList<TCodeItem>{{QString(), 9}}));
@@ -69,8 +72,8 @@ TEST(PaymentLists, OddListsNeitherCrashNorInventItems)
     EXPECT_FALSE(lists.IsMomentInDays(1)) << "a flag that is no number is no day count";
 
     const QStringList badVolumes{QStringLiteral("один"), QStringLiteral("Весь объём")};
-    const QStringList badConditions{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("x"),
-                                    QString()};
+    const QStringList badConditions{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"),
+                                    QStringLiteral("x"), QString()};
     const TPaymentLists bad(badVolumes, moments, badConditions);
     EXPECT_THROW(bad.Volumes(), zd::Exception);
     EXPECT_THROW(bad.PrepaymentMoments(1, 2), zd::Exception);
@@ -126,17 +129,20 @@ TEST(PaymentChecks, TheFirstFailingRuleSpeaksInTheDialogsOrder)
              i.Delay.Moment = -1;
          },
          early},
-        {"prepayment date zero", [](TPaymentInput &i) {
+        {"prepayment date zero",
+         [](TPaymentInput &i) {
              i.Prepayment.DateShown = true;
              i.Prepayment.Date = 0;
          },
          pre},
-        {"prepayment date without moment", [](TPaymentInput &i) {
+        {"prepayment date without moment",
+         [](TPaymentInput &i) {
              i.Prepayment.DateShown = true;
              i.Prepayment.Moment = -1;
          },
          preMoment},
-        {"a disabled picker is not checked; its term is", [](TPaymentInput &i) {
+        {"a disabled picker is not checked; its term is",
+         [](TPaymentInput &i) {
              i.Prepayment.DateShown = true;
              i.Prepayment.DateEnabled = false;
              i.Prepayment.Date = 0;
@@ -146,26 +152,30 @@ TEST(PaymentChecks, TheFirstFailingRuleSpeaksInTheDialogsOrder)
         {"blank term", [](TPaymentInput &i) { i.Prepayment.TermBlank = true; }, pre},
         {"zero term", [](TPaymentInput &i) { i.Prepayment.Term = 0; }, pre},
         {"term without moment", [](TPaymentInput &i) { i.Prepayment.Moment = -1; }, preMoment},
-        {"a disabled term edit is not checked", [](TPaymentInput &i) {
+        {"a disabled term edit is not checked",
+         [](TPaymentInput &i) {
              i.Prepayment.TermEnabled = false;
              i.Prepayment.Term = 0;
          },
          QString()},
         {"deferred date", [](TPaymentInput &i) { i.Delay.Date = Day(2024, 3, 1); }, early},
         {"deferred date without moment", [](TPaymentInput &i) { i.Delay.Moment = -1; }, delMoment},
-        {"deferred term", [](TPaymentInput &i) {
+        {"deferred term",
+         [](TPaymentInput &i) {
              i.Delay.DateShown = false;
              i.Delay.TermShown = true;
              i.Delay.Term = 0;
          },
          del},
-        {"deferred term without moment", [](TPaymentInput &i) {
+        {"deferred term without moment",
+         [](TPaymentInput &i) {
              i.Delay.DateShown = false;
              i.Delay.Term = 10;
              i.Delay.Moment = -1;
          },
          delMoment},
-        {"volume after the parts", [](TPaymentInput &i) {
+        {"volume after the parts",
+         [](TPaymentInput &i) {
              i.Volume = -1;
              i.Text.clear();
          },
@@ -230,8 +240,9 @@ TEST(DeliveryLists, TermsOfOneMethodAndTheDateFlags)
     ASSERT_EQ(lists.Methods().size(), 4);
     EXPECT_EQ(lists.Methods()[2], (TCodeItem{QStringLiteral("с даты"), 3}));
     EXPECT_EQ(lists.Terms(1), (QList<TCodeItem>{{QStringLiteral("в течение 10 дней"), 1},
-                                               {QStringLiteral("в течение 30 дней"), 2}}));
-    EXPECT_EQ(lists.Terms(3), (QList<TCodeItem>{{QStringLiteral("по дату"), 4}, {QStringLiteral("в течение 60 дней"), 5}}));
+                                                {QStringLiteral("в течение 30 дней"), 2}}));
+    EXPECT_EQ(lists.Terms(3),
+              (QList<TCodeItem>{{QStringLiteral("по дату"), 4}, {QStringLiteral("в течение 60 дней"), 5}}));
     EXPECT_TRUE(lists.Terms(4).isEmpty());
     // Flags read as Booleans: "0", "false", "1", "true".
     EXPECT_FALSE(lists.IsDateFromShown(1));
@@ -271,34 +282,40 @@ TEST(DeliveryChecks, TheFirstFailingRuleSpeaksInTheDialogsOrder)
     };
     const std::vector<Case> cases{
         {"dates on the session's date, end equal to start", [](TDeliveryInput &) {}, QString()},
-        {"no method", [](TDeliveryInput &i) {
+        {"no method",
+         [](TDeliveryInput &i) {
              i.MethodText.clear();
              i.TermText.clear();
          },
          QStringLiteral("Необходимо заполнить поле \"Начало поставки:\"")},
-        {"no term", [](TDeliveryInput &i) {
+        {"no term",
+         [](TDeliveryInput &i) {
              i.TermText.clear();
              i.DateFrom = 1;
          },
          QStringLiteral("Необходимо заполнить поле \"Срок поставки:\"")},
-        {"start before the session", [](TDeliveryInput &i) {
+        {"start before the session",
+         [](TDeliveryInput &i) {
              i.DateFrom = Day(2024, 3, 11);
              i.DateTo = Day(2024, 3, 1);
          },
          QStringLiteral("Дата начала поставки должна быть больше даты проведения сессии")},
-        {"a hidden start is not checked", [](TDeliveryInput &i) {
+        {"a hidden start is not checked",
+         [](TDeliveryInput &i) {
              i.DateFromShown = false;
              i.DateFrom = 0;
          },
          QString()},
         {"end before the session", [](TDeliveryInput &i) { i.DateTo = Day(2024, 3, 11); },
          QStringLiteral("Дата окончания поставки должна быть больше даты проведения сессии")},
-        {"end a day before the start", [](TDeliveryInput &i) {
+        {"end a day before the start",
+         [](TDeliveryInput &i) {
              i.DateFrom = Day(2024, 3, 20);
              i.DateTo = Day(2024, 3, 19);
          },
          QStringLiteral("Дата окончания поставки должна быть больше даты начала поставки!")},
-        {"no wording", [](TDeliveryInput &i) { i.Text.clear(); }, QStringLiteral("Текст срока поставки не сформирован.")},
+        {"no wording", [](TDeliveryInput &i) { i.Text.clear(); },
+         QStringLiteral("Текст срока поставки не сформирован.")},
     };
     for (const Case &c : cases) {
         TDeliveryInput in = valid();
@@ -330,7 +347,9 @@ protected:
     TAppSettings settings{QCoreApplication::applicationFilePath(), {}};
     TTraderHeader header{17, 4, 1, 8812, 3, 1, QStringLiteral("ключ")};
     std::vector<QString> faults;
-    TCallBackErrorProcedire onFault = [this](const std::exception &e) { faults.push_back(QString::fromUtf8(e.what())); };
+    TCallBackErrorProcedire onFault = [this](const std::exception &e) {
+        faults.push_back(QString::fromUtf8(e.what()));
+    };
 };
 
 TEST_F(TermsWording, TheRecordGoesWithTheHeaderAndComesBackIntoTheCopy)
@@ -345,14 +364,16 @@ TEST_F(TermsWording, TheRecordGoesWithTheHeaderAndComesBackIntoTheCopy)
         return server.termsTexts().paymentWording(sent);
     });
     EXPECT_EQ(wording, expected);
-    EXPECT_EQ(wording, QStringLiteral("Весь объём: предоплата 30% в течение 5 банковских дней с даты заключения "
-                                      "договора; отсрочка 70% в течение 10 банковских дней с даты поставки."));
+    EXPECT_EQ(wording,
+              QStringLiteral("Весь объём: предоплата 30% в течение 5 банковских дней с даты заключения "
+                             "договора; отсрочка 70% в течение 10 банковских дней с даты поставки."));
     EXPECT_EQ(pc.p_P_C_TEXT, wording) << "the io record reads the server's record back";
     const auto calls = server.requests(QStringLiteral("GetPaymentConditionText"));
     ASSERT_EQ(calls.size(), 1u);
     TPaymentCondition sent;
     TPaymentCondition::soapBinding().fromValue(calls[0].param(QStringLiteral("p_PaymentCondition")), sent);
-    EXPECT_EQ(sent, (TPaymentCondition{5001, 1, 30, 5, 1, 1, 70, 10, -1, -1, 2, 1, 0, 0, 6, QStringLiteral("старый текст")}));
+    EXPECT_EQ(sent, (TPaymentCondition{5001, 1, 30, 5, 1, 1, 70, 10, -1, -1, 2, 1, 0, 0, 6,
+                                       QStringLiteral("старый текст")}));
     ASSERT_TRUE(calls[0].header);
     TTraderHeader h;
     TTraderHeader::soapBinding().fromValue(*calls[0].header, h);
@@ -376,7 +397,8 @@ TEST_F(TermsWording, FaultsGoToTheCallbackOtherFailuresRaise)
     TDeliveryPeriodDataModule delivery(nullptr, header, settings, onFault);
     TPaymentCondition pc;
     TDeliveryPeriod dp{4, 3, Day(2024, 3, 20), Day(2024, 5, 1), QString()};
-    EXPECT_EQ(delivery.GetDeliveryPeriodString(dp), QStringLiteral("Поставка с даты 20.03.2024, по дату по 01.05.2024."));
+    EXPECT_EQ(delivery.GetDeliveryPeriodString(dp),
+              QStringLiteral("Поставка с даты 20.03.2024, по дату по 01.05.2024."));
 
     struct Case
     {
@@ -396,7 +418,9 @@ TEST_F(TermsWording, FaultsGoToTheCallbackOtherFailuresRaise)
         faults.clear();
         server.script(QString::fromLatin1(c.operation), c.outcome);
         const bool payment = QLatin1String(c.operation) == QLatin1String("GetPaymentConditionText");
-        const auto request = [&] { return payment ? pay.GetPayConditionString(pc) : delivery.GetDeliveryPeriodString(dp); };
+        const auto request = [&] {
+            return payment ? pay.GetPayConditionString(pc) : delivery.GetDeliveryPeriodString(dp);
+        };
         const std::string raises = c.raises;
         if (raises.empty()) {
             EXPECT_EQ(request(), QString()) << c.operation;

@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace zdtest {
@@ -39,7 +38,8 @@ protected:
     QString scratch(const QString &name) const { return m_dir->filePath(name); }
     QString containerPath(const QString &container) const
     {
-        return m_home + QStringLiteral("/keys/") + zd::testpki::DemoPki::kProvider + QLatin1Char('/') + container;
+        return m_home + QStringLiteral("/keys/") + zd::testpki::DemoPki::kProvider + QLatin1Char('/') +
+               container;
     }
 
     static zd::crypto::Certificate certificate(const QByteArray &der)
@@ -86,8 +86,9 @@ inline int CryptoHomeTest::opensslVerify(const QByteArray &signature, const QByt
     EXPECT_TRUE(writeBytes(sig, signature));
     EXPECT_TRUE(writeBytes(data, content));
     return openssl({QStringLiteral("cms"), QStringLiteral("-verify"), QStringLiteral("-binary"),
-                    QStringLiteral("-noverify"), QStringLiteral("-inform"), QStringLiteral("DER"), QStringLiteral("-in"),
-                    sig, QStringLiteral("-content"), data, QStringLiteral("-out"), QStringLiteral("/dev/null")})
+                    QStringLiteral("-noverify"), QStringLiteral("-inform"), QStringLiteral("DER"),
+                    QStringLiteral("-in"), sig, QStringLiteral("-content"), data, QStringLiteral("-out"),
+                    QStringLiteral("/dev/null")})
         .exitCode;
 }
 

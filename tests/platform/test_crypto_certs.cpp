@@ -10,7 +10,6 @@
 #include "tests/platform/CryptoFixture.h"
 
 #include <QCryptographicHash>
-
 #include <openssl/x509_vfy.h>
 
 using namespace zd::crypto;
@@ -49,8 +48,9 @@ TEST_F(Certificates, DamagedEncodingsAreRefused)
 {
     const QByteArray good = pki().trader.certificate;
     EXPECT_FALSE(certificate(good).isNull());
-    const QByteArray damaged[] = {QByteArray(), good.left(good.size() - 1), good.left(40), good + '\0',
-                                  QByteArray(300, 'x'), pki().rootCrl, QByteArray::fromHex("3080")};
+    const QByteArray damaged[] = {
+        QByteArray(),  good.left(good.size() - 1), good.left(40), good + '\0', QByteArray(300, 'x'),
+        pki().rootCrl, QByteArray::fromHex("3080")};
     for (const QByteArray &bytes : damaged) {
         EXPECT_TRUE(certificate(bytes).isNull()) << bytes.size();
         EXPECT_EQ(lastError(), CRYPT_E_BAD_ENCODE);
@@ -78,8 +78,9 @@ TEST_F(Certificates, PublicKeyAndItsSha1)
     // The SubjectPublicKeyInfo as the openssl tool extracts it from the certificate.
     const QString certFile = scratch(QStringLiteral("trader.cer"));
     ASSERT_TRUE(zdtest::writeBytes(certFile, pki().trader.certificate));
-    const auto pem = zdtest::openssl({QStringLiteral("x509"), QStringLiteral("-inform"), QStringLiteral("DER"),
-                                      QStringLiteral("-in"), certFile, QStringLiteral("-noout"), QStringLiteral("-pubkey")});
+    const auto pem = zdtest::openssl({QStringLiteral("x509"), QStringLiteral("-inform"),
+                                      QStringLiteral("DER"), QStringLiteral("-in"), certFile,
+                                      QStringLiteral("-noout"), QStringLiteral("-pubkey")});
     ASSERT_EQ(pem.exitCode, 0) << pem.output.toStdString();
     QByteArray base64;
     for (const QByteArray &line : pem.output.split('\n')) {
@@ -109,12 +110,14 @@ TEST_F(Certificates, ValidityFieldsInUtc)
 TEST_F(Certificates, NamesInTheThreeForms)
 {
     const Certificate trader = certificate(pki().trader.certificate);
-    EXPECT_EQ(subjectText(trader, CERT_X500_NAME_STR | CERT_NAME_STR_CRLF_FLAG | CERT_NAME_STR_NO_QUOTING_FLAG),
-              QStringLiteral("C=BY\r\nL=Минск\r\nO=ООО «Агроторг»\r\nSN=Иванов\r\n2.5.4.41=Иван Иванович\r\n"
-                             "CN=Иванов Иван Иванович"));
-    EXPECT_EQ(subjectText(trader, CERT_OID_NAME_STR | CERT_NAME_STR_CRLF_FLAG | CERT_NAME_STR_NO_QUOTING_FLAG),
-              QStringLiteral("2.5.4.6=BY\r\n2.5.4.7=Минск\r\n2.5.4.10=ООО «Агроторг»\r\n2.5.4.4=Иванов\r\n"
-                             "2.5.4.41=Иван Иванович\r\n2.5.4.3=Иванов Иван Иванович"));
+    EXPECT_EQ(
+        subjectText(trader, CERT_X500_NAME_STR | CERT_NAME_STR_CRLF_FLAG | CERT_NAME_STR_NO_QUOTING_FLAG),
+        QStringLiteral("C=BY\r\nL=Минск\r\nO=ООО «Агроторг»\r\nSN=Иванов\r\n2.5.4.41=Иван Иванович\r\n"
+                       "CN=Иванов Иван Иванович"));
+    EXPECT_EQ(
+        subjectText(trader, CERT_OID_NAME_STR | CERT_NAME_STR_CRLF_FLAG | CERT_NAME_STR_NO_QUOTING_FLAG),
+        QStringLiteral("2.5.4.6=BY\r\n2.5.4.7=Минск\r\n2.5.4.10=ООО «Агроторг»\r\n2.5.4.4=Иванов\r\n"
+                       "2.5.4.41=Иван Иванович\r\n2.5.4.3=Иванов Иван Иванович"));
     EXPECT_EQ(subjectText(trader, CERT_SIMPLE_NAME_STR),
               QStringLiteral("BY, Минск, ООО «Агроторг», Иванов, Иван Иванович, Иванов Иван Иванович"));
     QString issuer;
@@ -132,28 +135,42 @@ TEST_F(Certificates, X500KeysQuotingAndLineBreaks)
 {
     CertSpec spec;
     const std::pair<const char *, const char16_t *> attributes[] = {
-        {"2.5.4.3", u"cn"},    {"2.5.4.4", u"sn"},     {"2.5.4.5", u"123"},  {"2.5.4.6", u"BY"},
-        {"2.5.4.7", u"l"},     {"2.5.4.8", u"s"},      {"2.5.4.9", u"street"}, {"2.5.4.10", u"o"},
-        {"2.5.4.11", u"ou"},   {"2.5.4.12", u"t"},     {"2.5.4.42", u"g"},   {"2.5.4.43", u"i"},
-        {"1.2.840.113549.1.9.1", u"e@x.example"},      {"0.9.2342.19200300.100.1.25", u"dc"},
+        {"2.5.4.3", u"cn"},
+        {"2.5.4.4", u"sn"},
+        {"2.5.4.5", u"123"},
+        {"2.5.4.6", u"BY"},
+        {"2.5.4.7", u"l"},
+        {"2.5.4.8", u"s"},
+        {"2.5.4.9", u"street"},
+        {"2.5.4.10", u"o"},
+        {"2.5.4.11", u"ou"},
+        {"2.5.4.12", u"t"},
+        {"2.5.4.42", u"g"},
+        {"2.5.4.43", u"i"},
+        {"1.2.840.113549.1.9.1", u"e@x.example"},
+        {"0.9.2342.19200300.100.1.25", u"dc"},
         {"2.5.4.41", u"name"},
     };
     for (const auto &[oid, value] : attributes)
         spec.subject.push_back({QLatin1String(oid), QString::fromUtf16(value)});
-    EXPECT_EQ(subjectText(certificate(zd::testpki::makeSelfSigned(spec).certificate),
-                          CERT_X500_NAME_STR | CERT_NAME_STR_CRLF_FLAG | CERT_NAME_STR_NO_QUOTING_FLAG),
-              QStringLiteral("CN=cn\r\nSN=sn\r\nSERIALNUMBER=123\r\nC=BY\r\nL=l\r\nS=s\r\nSTREET=street\r\nO=o\r\n"
-                             "OU=ou\r\nT=t\r\nG=g\r\nI=i\r\nE=e@x.example\r\nDC=dc\r\n2.5.4.41=name"));
+    EXPECT_EQ(
+        subjectText(certificate(zd::testpki::makeSelfSigned(spec).certificate),
+                    CERT_X500_NAME_STR | CERT_NAME_STR_CRLF_FLAG | CERT_NAME_STR_NO_QUOTING_FLAG),
+        QStringLiteral("CN=cn\r\nSN=sn\r\nSERIALNUMBER=123\r\nC=BY\r\nL=l\r\nS=s\r\nSTREET=street\r\nO=o\r\n"
+                       "OU=ou\r\nT=t\r\nG=g\r\nI=i\r\nE=e@x.example\r\nDC=dc\r\n2.5.4.41=name"));
 
     spec.subject = {{QStringLiteral("2.5.4.10"), QStringLiteral("Рога, Копыта")},
                     {QStringLiteral("2.5.4.3"), QStringLiteral("a \"b\"")},
                     {QStringLiteral("2.5.4.11"), QStringLiteral(" edge")},
                     {QStringLiteral("2.5.4.4"), QStringLiteral("Иванов\r\n2.5.4.10=Подделка")}};
     const Certificate special = certificate(zd::testpki::makeSelfSigned(spec).certificate);
-    EXPECT_EQ(subjectText(special, CERT_X500_NAME_STR),
-              QStringLiteral("O=\"Рога, Копыта\", CN=\"a \"\"b\"\"\", OU=\" edge\", SN=\"Иванов\r\n2.5.4.10=Подделка\""));
+    EXPECT_EQ(
+        subjectText(special, CERT_X500_NAME_STR),
+        QStringLiteral(
+            "O=\"Рога, Копыта\", CN=\"a \"\"b\"\"\", OU=\" edge\", SN=\"Иванов\r\n2.5.4.10=Подделка\""));
     // One line per attribute: a line break inside a value cannot forge another attribute.
-    const QString lines = subjectText(special, CERT_OID_NAME_STR | CERT_NAME_STR_CRLF_FLAG | CERT_NAME_STR_NO_QUOTING_FLAG);
+    const QString lines =
+        subjectText(special, CERT_OID_NAME_STR | CERT_NAME_STR_CRLF_FLAG | CERT_NAME_STR_NO_QUOTING_FLAG);
     EXPECT_EQ(lines, QStringLiteral("2.5.4.10=Рога, Копыта\r\n2.5.4.3=a \"b\"\r\n2.5.4.11= edge\r\n"
                                     "2.5.4.4=Иванов  2.5.4.10=Подделка"));
 }
@@ -171,12 +188,12 @@ TEST_F(Certificates, StringExtensionsDecodeInEveryStringType)
     EXPECT_EQ(text, QStringLiteral("МР1234567"));
 
     const std::pair<QByteArray, std::uint32_t> refused[] = {
-        {QByteArray::fromHex("020105"), CRYPT_E_NOT_CHAR_STRING},     // INTEGER
-        {QByteArray::fromHex("0500"), CRYPT_E_NOT_CHAR_STRING},       // NULL
-        {QByteArray::fromHex("1E0141"), CRYPT_E_BAD_ENCODE},          // odd-length BMPString
-        {QByteArray::fromHex("0C02C328"), CRYPT_E_BAD_ENCODE},        // broken UTF-8
-        {QByteArray::fromHex("0C0541"), CRYPT_E_BAD_ENCODE},          // truncated
-        {QByteArray::fromHex("0C014141"), CRYPT_E_BAD_ENCODE},        // trailing byte
+        {QByteArray::fromHex("020105"), CRYPT_E_NOT_CHAR_STRING}, // INTEGER
+        {QByteArray::fromHex("0500"), CRYPT_E_NOT_CHAR_STRING},   // NULL
+        {QByteArray::fromHex("1E0141"), CRYPT_E_BAD_ENCODE},      // odd-length BMPString
+        {QByteArray::fromHex("0C02C328"), CRYPT_E_BAD_ENCODE},    // broken UTF-8
+        {QByteArray::fromHex("0C0541"), CRYPT_E_BAD_ENCODE},      // truncated
+        {QByteArray::fromHex("0C014141"), CRYPT_E_BAD_ENCODE},    // trailing byte
     };
     for (const auto &[der, error] : refused) {
         EXPECT_FALSE(decodeUnicodeAnyString(der, text)) << der.toHex().toStdString();
@@ -207,19 +224,23 @@ TEST_F(Certificates, ExtensionsFormattedAsText)
     EXPECT_EQ(formatObject(QStringLiteral("2.5.29.37"), QByteArray::fromHex("300A06082B06010505070302")),
               QStringLiteral("Проверка подлинности клиента (1.3.6.1.5.5.7.3.2)"));
     // Anything else, and a known extension that does not decode: its bytes.
-    EXPECT_EQ(formatObject(QStringLiteral("1.3.6.1.4.1.12156.3"), findExtension(trader, "1.3.6.1.4.1.12156.3")->value),
+    EXPECT_EQ(formatObject(QStringLiteral("1.3.6.1.4.1.12156.3"),
+                           findExtension(trader, "1.3.6.1.4.1.12156.3")->value),
               QStringLiteral("04 03 01 02 03"));
-    EXPECT_EQ(formatObject(QStringLiteral("2.5.29.19"), QByteArray::fromHex("3003")), QStringLiteral("30 03"));
+    EXPECT_EQ(formatObject(QStringLiteral("2.5.29.19"), QByteArray::fromHex("3003")),
+              QStringLiteral("30 03"));
     EXPECT_EQ(formatObject(QStringLiteral("2.5.29.15"), QByteArray()), QString());
 }
 
 TEST_F(Certificates, HashAlgorithmOfASignatureAlgorithm)
 {
     const std::pair<QString, QString> cases[] = {
-        {certificate(pki().trader.certificate).signatureAlgorithmOid(), QStringLiteral("2.16.840.1.101.3.4.2.1")},
+        {certificate(pki().trader.certificate).signatureAlgorithmOid(),
+         QStringLiteral("2.16.840.1.101.3.4.2.1")},
         {QStringLiteral("1.2.840.113549.1.1.11"), QStringLiteral("2.16.840.1.101.3.4.2.1")}, // sha256WithRSA
         {QStringLiteral("1.2.840.113549.1.1.5"), QStringLiteral("1.3.14.3.2.26")},           // sha1WithRSA
-        {QStringLiteral("1.2.840.10045.4.3.4"), QStringLiteral("2.16.840.1.101.3.4.2.3")},   // ecdsa-with-SHA512
+        {QStringLiteral("1.2.840.10045.4.3.4"),
+         QStringLiteral("2.16.840.1.101.3.4.2.3")}, // ecdsa-with-SHA512
     };
     for (const auto &[signature, hash] : cases) {
         const auto info = findOidInfo(signature, CRYPT_SIGN_ALG_OID_GROUP_ID);
@@ -253,7 +274,9 @@ TEST_F(Stores, PersonalStoreCarriesTheKeyProviderProperty)
     EXPECT_EQ(info.providerType, DemoPki::kProviderType);
     EXPECT_EQ(info.keySpec, 2u);
     // The property leads to the container, whatever the letter case.
-    EXPECT_FALSE(ProviderContext::acquire(info.containerName, info.providerName, info.providerType, CRYPT_SILENT).isNull());
+    EXPECT_FALSE(
+        ProviderContext::acquire(info.containerName, info.providerName, info.providerType, CRYPT_SILENT)
+            .isNull());
 
     EXPECT_EQ(CertStore::openSystemStore(QStringLiteral("ROOT")).certificates().size(), 1u);
     EXPECT_EQ(CertStore::openSystemStore(QStringLiteral("CA")).certificates().size(), 1u);
@@ -293,7 +316,8 @@ TEST_F(Crls, ListsWithAndWithoutNextUpdate)
     EXPECT_EQ(intermediate.issuerName(), certificate(pki().intermediate.certificate).subjectName());
     ASSERT_EQ(intermediate.entries().size(), 3u);
 
-    for (const QByteArray &bad : {QByteArray(), pki().rootCrl.left(pki().rootCrl.size() - 2), pki().trader.certificate}) {
+    for (const QByteArray &bad :
+         {QByteArray(), pki().rootCrl.left(pki().rootCrl.size() - 2), pki().trader.certificate}) {
         EXPECT_TRUE(Crl::fromDer(bad).isNull());
         EXPECT_EQ(lastError(), CRYPT_E_BAD_ENCODE);
     }
@@ -320,7 +344,8 @@ TEST_F(Crls, FindCertificateAndItsReason)
     CertSpec spec;
     spec.subject = {{QStringLiteral("2.5.4.3"), QStringLiteral("x")}};
     spec.serial = QByteArray::fromHex("7F"); // listed in the root's list
-    const Certificate fromIntermediate = certificate(zd::testpki::issue(pki().intermediate, spec).certificate);
+    const Certificate fromIntermediate =
+        certificate(zd::testpki::issue(pki().intermediate, spec).certificate);
     ASSERT_TRUE(findCertificateInCrl(fromIntermediate, Crl::fromDer(pki().rootCrl), entry));
     EXPECT_FALSE(entry);
     ASSERT_TRUE(findCertificateInCrl(certificate(zd::testpki::issue(pki().root, spec).certificate),
@@ -347,14 +372,16 @@ TEST_F(Crls, HomeFolderListsOnlyRevocationLists)
 
 using Chains = CryptoHomeTest;
 
-constexpr std::uint32_t kRevocationUnknown = CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
+constexpr std::uint32_t kRevocationUnknown =
+    CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
 
 TEST_F(Chains, ValidChainToTheTrustedRoot)
 {
     install();
     ChainContext chain;
-    ASSERT_TRUE(getCertificateChain(certificate(pki().trader.certificate), QDateTime::currentDateTimeUtc(),
-                                    CERT_CHAIN_REVOCATION_CHECK_CHAIN | CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY, chain));
+    ASSERT_TRUE(getCertificateChain(
+        certificate(pki().trader.certificate), QDateTime::currentDateTimeUtc(),
+        CERT_CHAIN_REVOCATION_CHECK_CHAIN | CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY, chain));
     EXPECT_EQ(chain.errorStatus, 0u);
     EXPECT_EQ(chain.infoStatus, CERT_TRUST_HAS_PREFERRED_ISSUER);
     ASSERT_EQ(chain.elements.size(), 3u);
@@ -369,7 +396,8 @@ TEST_F(Chains, OpensslObjectionsBecomeStatusBits)
 {
     install();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    constexpr std::uint32_t checkChain = CERT_CHAIN_REVOCATION_CHECK_CHAIN | CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY;
+    constexpr std::uint32_t checkChain =
+        CERT_CHAIN_REVOCATION_CHECK_CHAIN | CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY;
     struct Case
     {
         const char *what;
@@ -381,10 +409,11 @@ TEST_F(Chains, OpensslObjectionsBecomeStatusBits)
     const Case cases[] = {
         {"expired", pki().traderExpired.certificate, now, checkChain, CERT_TRUST_IS_NOT_TIME_VALID},
         {"revoked", pki().traderRevoked.certificate, now, checkChain, CERT_TRUST_IS_REVOKED},
-        {"revoked, no revocation check", pki().traderRevoked.certificate, now, CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY, 0},
+        {"revoked, no revocation check", pki().traderRevoked.certificate, now,
+         CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY, 0},
         {"before its validity", pki().trader.certificate, now.addDays(-3), 0, CERT_TRUST_IS_NOT_TIME_VALID},
-        {"revoked, end certificate only", pki().traderRevoked.certificate, now, CERT_CHAIN_REVOCATION_CHECK_END_CERT,
-         CERT_TRUST_IS_REVOKED},
+        {"revoked, end certificate only", pki().traderRevoked.certificate, now,
+         CERT_CHAIN_REVOCATION_CHECK_END_CERT, CERT_TRUST_IS_REVOKED},
     };
     for (const Case &c : cases) {
         ChainContext chain;
@@ -463,7 +492,8 @@ TEST_F(Chains, AFailureInsideOpensslIsNoValidChain)
         std::uint32_t error; // what an unbroken build says
     } cases[] = {
         {"a root nobody trusts", unknownRoot.certificate, CERT_TRUST_IS_UNTRUSTED_ROOT},
-        {"issued by that root", zd::testpki::issue(unknownRoot, stranger).certificate, CERT_TRUST_IS_PARTIAL_CHAIN},
+        {"issued by that root", zd::testpki::issue(unknownRoot, stranger).certificate,
+         CERT_TRUST_IS_PARTIAL_CHAIN},
         {"a good chain", pki().trader.certificate, 0},
     };
     for (const auto &c : cases) {

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +30,8 @@ TEST_F(CryptoHomeTest, ProvidersAreListedInFileOrder)
     ASSERT_TRUE(readProviders(providers)); // no home yet: nothing installed
     EXPECT_TRUE(providers.empty());
 
-    ASSERT_TRUE(putProviders(home(), "# installed\n\n 75  Second CSP \r\n1 Base\n75 Second CSP\n80 Другой провайдер\n"));
+    ASSERT_TRUE(putProviders(
+        home(), "# installed\n\n 75  Second CSP \r\n1 Base\n75 Second CSP\n80 Другой провайдер\n"));
     ASSERT_TRUE(readProviders(providers));
     const std::vector<ProviderInfo> expected = {{QStringLiteral("Second CSP"), 75},
                                                 {QStringLiteral("Base"), 1},
@@ -49,11 +49,11 @@ TEST_F(CryptoHomeTest, ProvidersAreListedInFileOrder)
 TEST_F(CryptoHomeTest, ProviderFileWithGarbageIsAClearError)
 {
     const QByteArray garbage[] = {
-        "80\n",                 // no name
-        "CSP 80\n",             // name first
-        "-1 CSP\n",             // negative type
-        "4294967296 CSP\n",     // type beyond 32 bits
-        "80 ../../etc\n",       // a name that leaves the key folder
+        "80\n",             // no name
+        "CSP 80\n",         // name first
+        "-1 CSP\n",         // negative type
+        "4294967296 CSP\n", // type beyond 32 bits
+        "80 ../../etc\n",   // a name that leaves the key folder
         "80 a\\b\n",
         "80 ..\n",
         "80 CSP\n\xff\xfe\x00garbage\n",
@@ -111,14 +111,16 @@ TEST_F(CryptoHomeTest, FilesLinkedOutOfTheHomeAreNotRead)
     const QString keyFile = containerPath(QStringLiteral("trader")) + QStringLiteral("/signature.key");
     ASSERT_TRUE(QFile::rename(keyFile, outside.filePath(QStringLiteral("signature.key"))));
     ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("signature.key")), keyFile));
-    const ProviderContext context = ProviderContext::acquire(QStringLiteral("trader"), {}, DemoPki::kProviderType, 0);
+    const ProviderContext context =
+        ProviderContext::acquire(QStringLiteral("trader"), {}, DemoPki::kProviderType, 0);
     ASSERT_FALSE(context.isNull());
     EXPECT_TRUE(context.userKey(AT_SIGNATURE).isNull());
     EXPECT_EQ(lastError(), NTE_PERM);
 
     // A container folder that is a link out of the home is not a container.
     ASSERT_TRUE(QFile::link(outside.path(), containerPath(QStringLiteral("elsewhere"))));
-    EXPECT_TRUE(ProviderContext::acquire(QStringLiteral("elsewhere"), {}, DemoPki::kProviderType, 0).isNull());
+    EXPECT_TRUE(
+        ProviderContext::acquire(QStringLiteral("elsewhere"), {}, DemoPki::kProviderType, 0).isNull());
     EXPECT_EQ(lastError(), NTE_PERM);
     QStringList names;
     ASSERT_TRUE(context.enumContainers(names, false));
@@ -138,7 +140,9 @@ TEST_F(CryptoHomeTest, KeyMaterialIsPrivateToTheUser)
 {
     install();
     auto mode = [](const QString &path) {
-        struct stat info{};
+        struct stat info
+        {
+        };
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
     };
     EXPECT_EQ(mode(home()), 0700);
@@ -172,8 +176,8 @@ TEST_F(CryptoHomeTest, KeyMaterialOtherUsersCouldChangeIsRefused)
     auto opensTheKey = [] {
         const ProviderContext context = ProviderContext::acquire(QStringLiteral("trader"), {}, 80, 0);
         QByteArray der;
-        return !context.isNull() && !context.userKey(AT_SIGNATURE).isNull()
-               && context.userKey(AT_SIGNATURE).certificate(der) && !der.isEmpty();
+        return !context.isNull() && !context.userKey(AT_SIGNATURE).isNull() &&
+               context.userKey(AT_SIGNATURE).certificate(der) && !der.isEmpty();
     };
     auto listed = [] {
         QStringList names;
@@ -184,7 +188,9 @@ TEST_F(CryptoHomeTest, KeyMaterialOtherUsersCouldChangeIsRefused)
     ASSERT_TRUE(listed());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        struct stat before{};
+        struct stat before
+        {
+        };
         ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &before), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(c.path).constData(), c.mode), 0);
         EXPECT_FALSE(opensTheKey());
@@ -205,7 +211,8 @@ TEST_F(CryptoHomeTest, KeyMaterialOtherUsersCouldChangeIsRefused)
 TEST_F(CryptoHomeTest, ContainersAreListedByShortAndQualifiedName)
 {
     install();
-    const ProviderContext context = ProviderContext::acquire({}, {}, DemoPki::kProviderType, CRYPT_VERIFYCONTEXT);
+    const ProviderContext context =
+        ProviderContext::acquire({}, {}, DemoPki::kProviderType, CRYPT_VERIFYCONTEXT);
     ASSERT_FALSE(context.isNull());
     EXPECT_EQ(context.providerName(), DemoPki::kProvider);
     EXPECT_TRUE(context.containerName().isEmpty());
@@ -214,16 +221,17 @@ TEST_F(CryptoHomeTest, ContainersAreListedByShortAndQualifiedName)
     QStringList qualified;
     ASSERT_TRUE(context.enumContainers(shortNames, false));
     ASSERT_TRUE(context.enumContainers(qualified, true));
-    const QStringList expected = {QStringLiteral("empty"),         QStringLiteral("trader"),
+    const QStringList expected = {QStringLiteral("empty"),           QStringLiteral("trader"),
                                   QStringLiteral("trader-exchange"), QStringLiteral("trader-expired"),
-                                  QStringLiteral("trader-pin"),    QStringLiteral("trader-revoked"),
+                                  QStringLiteral("trader-pin"),      QStringLiteral("trader-revoked"),
                                   QStringLiteral("trader-store")};
     EXPECT_EQ(shortNames, expected);
     ASSERT_EQ(qualified.size(), expected.size());
     EXPECT_EQ(qualified[1], QStringLiteral("\\\\.\\Zerno Test CSP\\trader"));
 
     // A provider without a key folder has no containers.
-    const ProviderContext system = ProviderContext::acquire({}, {}, DemoPki::kSystemProviderType, CRYPT_VERIFYCONTEXT);
+    const ProviderContext system =
+        ProviderContext::acquire({}, {}, DemoPki::kSystemProviderType, CRYPT_VERIFYCONTEXT);
     ASSERT_TRUE(system.enumContainers(shortNames, true));
     EXPECT_TRUE(shortNames.isEmpty());
 }
@@ -312,8 +320,8 @@ TEST_F(CryptoHomeTest, DamagedKeyFileIsAClearError)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray whole = file.readAll();
     file.close();
-    for (const QByteArray &damaged : {whole.left(whole.size() - 1), whole.left(5), QByteArray("garbage"),
-                                      whole + QByteArray(1, '\0')}) {
+    for (const QByteArray &damaged :
+         {whole.left(whole.size() - 1), whole.left(5), QByteArray("garbage"), whole + QByteArray(1, '\0')}) {
         ASSERT_TRUE(zdtest::writeBytes(keyFile, damaged));
         const ProviderContext context = ProviderContext::acquire(QStringLiteral("trader"), {}, 80, 0);
         EXPECT_TRUE(context.userKey(AT_SIGNATURE).isNull());
@@ -330,9 +338,11 @@ TEST_F(CryptoHomeTest, WriterRefusals)
     EXPECT_EQ(lastError(), NTE_BAD_KEYSET);
     EXPECT_FALSE(importKey(DemoPki::kProvider, QStringLiteral("empty"), AT_SIGNATURE, "not a key", {}));
     EXPECT_EQ(lastError(), NTE_BAD_KEY);
-    EXPECT_FALSE(importKey(DemoPki::kProvider, QStringLiteral("none"), AT_SIGNATURE, pki().trader.privateKey, {}));
+    EXPECT_FALSE(
+        importKey(DemoPki::kProvider, QStringLiteral("none"), AT_SIGNATURE, pki().trader.privateKey, {}));
     EXPECT_EQ(lastError(), NTE_BAD_KEYSET);
-    EXPECT_FALSE(setKeyCertificate(DemoPki::kProvider, QStringLiteral("empty"), AT_SIGNATURE, "not a certificate"));
+    EXPECT_FALSE(
+        setKeyCertificate(DemoPki::kProvider, QStringLiteral("empty"), AT_SIGNATURE, "not a certificate"));
     EXPECT_EQ(lastError(), CRYPT_E_BAD_ENCODE);
     EXPECT_FALSE(addCertificateToStore(QStringLiteral("../MY"), pki().trader.certificate));
     EXPECT_EQ(lastError(), zd::winerr::ERROR_INVALID_PARAMETER);

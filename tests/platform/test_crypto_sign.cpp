@@ -9,12 +9,11 @@
 #include "platform/sys/SystemError.h"
 #include "tests/platform/CryptoFixture.h"
 
+#include <chrono>
+#include <functional>
 #include <openssl/objects.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
-
-#include <chrono>
-#include <functional>
 #include <thread>
 
 using namespace zd::crypto;
@@ -50,8 +49,10 @@ Signer openSigner(const QString &container, std::uint32_t keySpec = AT_SIGNATURE
     signer.para.signingCertificate = Certificate::fromDer(der);
     EXPECT_TRUE(signer.para.signingCertificate.setKeyProvInfo(
         {qualified(container), DemoPki::kProvider, DemoPki::kProviderType, 0, keySpec}));
-    const auto signature = findOidInfo(signer.para.signingCertificate.signatureAlgorithmOid(), CRYPT_SIGN_ALG_OID_GROUP_ID);
-    const auto hash = signature ? findOidInfoByAlgId(signature->algId, CRYPT_HASH_ALG_OID_GROUP_ID) : std::nullopt;
+    const auto signature =
+        findOidInfo(signer.para.signingCertificate.signatureAlgorithmOid(), CRYPT_SIGN_ALG_OID_GROUP_ID);
+    const auto hash =
+        signature ? findOidInfoByAlgId(signature->algId, CRYPT_HASH_ALG_OID_GROUP_ID) : std::nullopt;
     signer.para.hashAlgorithmOid = hash ? hash->oid : QString();
     signer.para.signingTime = QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), Qt::UTC);
     return signer;
@@ -100,14 +101,16 @@ TEST_F(Signing, DetachedSignatureThatOpensslAccepts)
     EXPECT_NE(opensslVerify(signature, kContent + "x"), 0);
 
     // Exactly contentType, messageDigest and signingTime are signed; one signer, one certificate.
-    const std::vector<QString> expected = {QStringLiteral("1.2.840.113549.1.9.3"), QStringLiteral("1.2.840.113549.1.9.4"),
+    const std::vector<QString> expected = {QStringLiteral("1.2.840.113549.1.9.3"),
+                                           QStringLiteral("1.2.840.113549.1.9.4"),
                                            QStringLiteral("1.2.840.113549.1.9.5")};
     EXPECT_EQ(attributeOids(signature), expected);
     EXPECT_EQ(getMessageSignerCount(signature), 1);
     const QString sig = scratch(QStringLiteral("certs.der"));
     ASSERT_TRUE(zdtest::writeBytes(sig, signature));
-    const auto certs = zdtest::openssl({QStringLiteral("pkcs7"), QStringLiteral("-inform"), QStringLiteral("DER"),
-                                        QStringLiteral("-in"), sig, QStringLiteral("-print_certs"), QStringLiteral("-noout")});
+    const auto certs = zdtest::openssl({QStringLiteral("pkcs7"), QStringLiteral("-inform"),
+                                        QStringLiteral("DER"), QStringLiteral("-in"), sig,
+                                        QStringLiteral("-print_certs"), QStringLiteral("-noout")});
     ASSERT_EQ(certs.exitCode, 0) << certs.output.toStdString();
     EXPECT_EQ(certs.output.count("subject="), 1);
 
@@ -128,7 +131,8 @@ TEST(SigningTime, WrittenAsGivenWhateverTheTimeZone)
         const char *der;
     };
     const Case cases[] = {
-        {QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)), "170D3234303330353130323033305A"}, // local time: fields kept
+        {QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)),
+         "170D3234303330353130323033305A"}, // local time: fields kept
         {QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30, 999), Qt::UTC), "170D3234303330353130323033305A"},
         {QDateTime(QDate(1950, 1, 1), QTime(0, 0)), "170D3530303130313030303030305A"},
         {QDateTime(QDate(2049, 12, 31), QTime(23, 59, 59)), "170D3439313233313233353935395A"},
@@ -161,7 +165,8 @@ TEST_F(Signing, SigningTimeIsSignedAsGiven)
     EXPECT_EQ(signingTimeValue(signature).toHex().toUpper(), QByteArray("170D3234303330353130323033305A"));
     signer.para.signingTime = QDateTime(QDate(2051, 6, 7), QTime(8, 9, 10), Qt::UTC);
     ASSERT_TRUE(signMessageDetached(signer.para, kContent, signature));
-    EXPECT_EQ(signingTimeValue(signature).toHex().toUpper(), QByteArray("180F32303531303630373038303931305A"));
+    EXPECT_EQ(signingTimeValue(signature).toHex().toUpper(),
+              QByteArray("180F32303531303630373038303931305A"));
     EXPECT_EQ(opensslVerify(signature, kContent), 0);
 }
 
@@ -214,8 +219,10 @@ TEST_F(Signing, CyrillicPinIsWindows1251Bytes)
 {
     const QString pin = QStringLiteral("Пароль№1");
     ASSERT_TRUE(createKeyContainer(DemoPki::kProvider, QStringLiteral("cyrillic")));
-    ASSERT_TRUE(importKey(DemoPki::kProvider, QStringLiteral("cyrillic"), AT_SIGNATURE, pki().trader.privateKey, pin));
-    ASSERT_TRUE(setKeyCertificate(DemoPki::kProvider, QStringLiteral("cyrillic"), AT_SIGNATURE, pki().trader.certificate));
+    ASSERT_TRUE(importKey(DemoPki::kProvider, QStringLiteral("cyrillic"), AT_SIGNATURE,
+                          pki().trader.privateKey, pin));
+    ASSERT_TRUE(setKeyCertificate(DemoPki::kProvider, QStringLiteral("cyrillic"), AT_SIGNATURE,
+                                  pki().trader.certificate));
 
     // The openssl tool opens the key with the windows-1251 bytes, not with UTF-8.
     const QString key = containerPath(QStringLiteral("cyrillic")) + QStringLiteral("/signature.key");
@@ -224,9 +231,9 @@ TEST_F(Signing, CyrillicPinIsWindows1251Bytes)
         EXPECT_TRUE(zdtest::writeBytes(passFile, pass + '\n'));
         return zdtest::openssl({QStringLiteral("pkcs8"), QStringLiteral("-inform"), QStringLiteral("DER"),
                                 QStringLiteral("-in"), key, QStringLiteral("-passin"),
-                                QStringLiteral("file:") + passFile, QStringLiteral("-out"), QStringLiteral("/dev/null")})
-                   .exitCode
-               == 0;
+                                QStringLiteral("file:") + passFile, QStringLiteral("-out"),
+                                QStringLiteral("/dev/null")})
+                   .exitCode == 0;
     };
     EXPECT_TRUE(opens(zd::toWindows1251(pin)));
     EXPECT_FALSE(opens(pin.toUtf8()));
@@ -243,12 +250,13 @@ TEST_F(Signing, KeyFileUnderALegacyCipherOpens)
     const QString plain = scratch(QStringLiteral("plain.key"));
     const QString legacy = containerPath(QStringLiteral("trader-pin")) + QStringLiteral("/signature.key");
     ASSERT_TRUE(zdtest::writeBytes(plain, pki().traderPin.privateKey));
-    const auto made = zdtest::openssl({QStringLiteral("pkcs8"), QStringLiteral("-topk8"), QStringLiteral("-v1"),
-                                       QStringLiteral("PBE-SHA1-RC2-40"), QStringLiteral("-inform"), QStringLiteral("DER"),
-                                       QStringLiteral("-in"), plain, QStringLiteral("-outform"), QStringLiteral("DER"),
-                                       QStringLiteral("-passout"), QStringLiteral("pass:") + DemoPki::kPin,
-                                       QStringLiteral("-out"), legacy, QStringLiteral("-provider"),
-                                       QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default")});
+    const auto made =
+        zdtest::openssl({QStringLiteral("pkcs8"), QStringLiteral("-topk8"), QStringLiteral("-v1"),
+                         QStringLiteral("PBE-SHA1-RC2-40"), QStringLiteral("-inform"), QStringLiteral("DER"),
+                         QStringLiteral("-in"), plain, QStringLiteral("-outform"), QStringLiteral("DER"),
+                         QStringLiteral("-passout"), QStringLiteral("pass:") + DemoPki::kPin,
+                         QStringLiteral("-out"), legacy, QStringLiteral("-provider"),
+                         QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default")});
     ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
 
     Signer signer = openSigner(QStringLiteral("trader-pin"), AT_SIGNATURE, DemoPki::kPin);
@@ -257,8 +265,9 @@ TEST_F(Signing, KeyFileUnderALegacyCipherOpens)
     EXPECT_EQ(opensslVerify(signature, kContent), 0);
 
     // A cipher that no provider has is reported as such, not as a wrong PIN.
-    ASSERT_TRUE(zdtest::writeBytes(legacy, QByteArray::fromHex("301B3007060"
-                                                               "32A0304050004100102030405060708090A0B0C0D0E0F10")));
+    ASSERT_TRUE(
+        zdtest::writeBytes(legacy, QByteArray::fromHex("301B3007060"
+                                                       "32A0304050004100102030405060708090A0B0C0D0E0F10")));
     EXPECT_FALSE(signMessageDetached(signer.para, kContent, signature));
     EXPECT_EQ(lastError(), NTE_BAD_ALGID);
 }
@@ -286,7 +295,8 @@ QByteArray changedParameters(const QByteArray &der, const ASN1_ITEM *item, bool 
     }
     T *parameters = static_cast<T *>(ASN1_item_unpack(target->parameter->value.sequence, item));
     change(parameters);
-    X509_ALGOR_set0(target, OBJ_dup(target->algorithm), V_ASN1_SEQUENCE, ASN1_item_pack(parameters, item, nullptr));
+    X509_ALGOR_set0(target, OBJ_dup(target->algorithm), V_ASN1_SEQUENCE,
+                    ASN1_item_pack(parameters, item, nullptr));
     Free(parameters);
     if (inPbes2)
         X509_ALGOR_set0(scheme, OBJ_dup(scheme->algorithm), V_ASN1_SEQUENCE,
@@ -312,8 +322,8 @@ QByteArray encryptedKey(const QByteArray &plainDer, const QByteArray &pin, int p
         if (!sig)
             X509_ALGOR_free(algorithm);
     } else {
-        sig = PKCS8_encrypt(pbeNid, pbeNid == -1 ? EVP_aes_256_cbc() : nullptr, pin.constData(), int(pin.size()),
-                            nullptr, 0, 2048, plain.get());
+        sig = PKCS8_encrypt(pbeNid, pbeNid == -1 ? EVP_aes_256_cbc() : nullptr, pin.constData(),
+                            int(pin.size()), nullptr, 0, 2048, plain.get());
     }
     EXPECT_NE(sig, nullptr);
     unsigned char *out = nullptr;
@@ -329,7 +339,8 @@ TEST_F(Signing, KeyDerivationBeyondAnyRealFileIsADamagedKey)
     const QString keyFile = containerPath(QStringLiteral("trader-pin")) + QStringLiteral("/signature.key");
     const QByteArray pin = zd::toWindows1251(DemoPki::kPin);
     const QByteArray pbkdf2 = encryptedKey(pki().traderPin.privateKey, pin, -1);
-    const QByteArray pkcs12 = encryptedKey(pki().traderPin.privateKey, pin, NID_pbe_WithSHA1And3_Key_TripleDES_CBC);
+    const QByteArray pkcs12 =
+        encryptedKey(pki().traderPin.privateKey, pin, NID_pbe_WithSHA1And3_Key_TripleDES_CBC);
     const QByteArray scrypt = encryptedKey(pki().traderPin.privateKey, pin, -1, true);
     const auto iterations = [](std::int64_t count) {
         return [count](PBKDF2PARAM *p) { ASN1_INTEGER_set_int64(p->iter, count); };
@@ -351,21 +362,23 @@ TEST_F(Signing, KeyDerivationBeyondAnyRealFileIsADamagedKey)
         {"scrypt, N 2^14, r 8, p 1", scrypt, 0},
         {"PBKDF2, 10 000 001 iterations",
          changedParameters<PBKDF2PARAM, PBKDF2PARAM_free>(pbkdf2, ASN1_ITEM_rptr(PBKDF2PARAM), true,
-                                                         iterations(10'000'001)),
+                                                          iterations(10'000'001)),
          NTE_KEYSET_ENTRY_BAD},
         {"PBKDF2, 0x7FFFFFFF iterations",
          changedParameters<PBKDF2PARAM, PBKDF2PARAM_free>(pbkdf2, ASN1_ITEM_rptr(PBKDF2PARAM), true,
-                                                         iterations(0x7FFFFFFF)),
+                                                          iterations(0x7FFFFFFF)),
          NTE_KEYSET_ENTRY_BAD},
         {"PBKDF2, no iteration at all",
-         changedParameters<PBKDF2PARAM, PBKDF2PARAM_free>(pbkdf2, ASN1_ITEM_rptr(PBKDF2PARAM), true, iterations(0)),
+         changedParameters<PBKDF2PARAM, PBKDF2PARAM_free>(pbkdf2, ASN1_ITEM_rptr(PBKDF2PARAM), true,
+                                                          iterations(0)),
          NTE_KEYSET_ENTRY_BAD},
         {"PKCS #12 scheme, 10 000 001 iterations",
-         changedParameters<PBEPARAM, PBEPARAM_free>(pkcs12, ASN1_ITEM_rptr(PBEPARAM), false, pbeIterations(10'000'001)),
+         changedParameters<PBEPARAM, PBEPARAM_free>(pkcs12, ASN1_ITEM_rptr(PBEPARAM), false,
+                                                    pbeIterations(10'000'001)),
          NTE_KEYSET_ENTRY_BAD},
         {"scrypt, N r p above 2^23",
          changedParameters<SCRYPT_PARAMS, SCRYPT_PARAMS_free>(scrypt, ASN1_ITEM_rptr(SCRYPT_PARAMS), true,
-                                                             scryptParallel(65)),
+                                                              scryptParallel(65)),
          NTE_KEYSET_ENTRY_BAD},
     };
     for (const auto &c : cases) {
@@ -413,11 +426,31 @@ TEST_F(Signing, ThePromptAsksForAPinThatWasNotGiven)
         std::uint32_t error; // 0: it signs
     } cases[] = {
         {"typed right", QStringLiteral("trader-pin"), {}, 0, true, DemoPki::kPin, true, 0},
-        {"typed wrong", QStringLiteral("trader-pin"), {}, 0, true, QStringLiteral("4321"), true, SCARD_W_WRONG_CHV},
+        {"typed wrong",
+         QStringLiteral("trader-pin"),
+         {},
+         0,
+         true,
+         QStringLiteral("4321"),
+         true,
+         SCARD_W_WRONG_CHV},
         {"declined", QStringLiteral("trader-pin"), {}, 0, false, {}, true, SCARD_W_CARD_NOT_AUTHENTICATED},
-        {"nothing typed", QStringLiteral("trader-pin"), {}, 0, true, {}, true, SCARD_W_CARD_NOT_AUTHENTICATED},
+        {"nothing typed",
+         QStringLiteral("trader-pin"),
+         {},
+         0,
+         true,
+         {},
+         true,
+         SCARD_W_CARD_NOT_AUTHENTICATED},
         {"given to the context", QStringLiteral("trader-pin"), DemoPki::kPin, 0, true, {}, false, 0},
-        {"silent", QStringLiteral("trader-pin"), {}, CRYPT_SILENT, true, DemoPki::kPin, false,
+        {"silent",
+         QStringLiteral("trader-pin"),
+         {},
+         CRYPT_SILENT,
+         true,
+         DemoPki::kPin,
+         false,
          SCARD_W_CARD_NOT_AUTHENTICATED},
         {"a key without a PIN", QStringLiteral("trader"), {}, 0, true, DemoPki::kPin, false, 0},
     };
@@ -450,7 +483,8 @@ TEST_F(Signing, Refusals)
     Signer signer = openSigner(QStringLiteral("trader"));
 
     SignMessagePara para = signer.para;
-    para.signingCertificate = Certificate::fromDer(pki().trader.certificate); // a context without the property
+    para.signingCertificate =
+        Certificate::fromDer(pki().trader.certificate); // a context without the property
     EXPECT_FALSE(signMessageDetached(para, kContent, signature));
     EXPECT_EQ(lastError(), CRYPT_E_NO_KEY_PROPERTY);
 
@@ -467,12 +501,14 @@ TEST_F(Signing, Refusals)
     // A certificate whose property leads to another container's key.
     para = signer.para;
     para.signingCertificate = Certificate::fromDer(pki().traderPin.certificate);
-    para.signingCertificate.setKeyProvInfo({qualified(QStringLiteral("trader")), {}, DemoPki::kProviderType, 0, AT_SIGNATURE});
+    para.signingCertificate.setKeyProvInfo(
+        {qualified(QStringLiteral("trader")), {}, DemoPki::kProviderType, 0, AT_SIGNATURE});
     EXPECT_FALSE(signMessageDetached(para, kContent, signature));
     EXPECT_EQ(lastError(), NTE_BAD_PUBLIC_KEY);
 
     // A damaged key file.
-    ASSERT_TRUE(zdtest::writeBytes(containerPath(QStringLiteral("trader")) + QStringLiteral("/signature.key"), "x"));
+    ASSERT_TRUE(
+        zdtest::writeBytes(containerPath(QStringLiteral("trader")) + QStringLiteral("/signature.key"), "x"));
     EXPECT_FALSE(signMessageDetached(signer.para, kContent, signature));
     EXPECT_EQ(lastError(), NTE_KEYSET_ENTRY_BAD);
     EXPECT_TRUE(signature.isEmpty());
@@ -519,10 +555,11 @@ TEST_F(Signing, ReadsSignaturesMadeByTheOpensslTool)
     ASSERT_TRUE(zdtest::writeBytes(data, kContent));
     ASSERT_TRUE(zdtest::writeBytes(cert, pki().trader.certificate));
     ASSERT_TRUE(zdtest::writeBytes(key, pki().trader.privateKey));
-    const auto made = zdtest::openssl({QStringLiteral("cms"), QStringLiteral("-sign"), QStringLiteral("-binary"),
-                                       QStringLiteral("-in"), data, QStringLiteral("-signer"), cert,
-                                       QStringLiteral("-inkey"), key, QStringLiteral("-keyform"), QStringLiteral("DER"),
-                                       QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-out"), sig});
+    const auto made =
+        zdtest::openssl({QStringLiteral("cms"), QStringLiteral("-sign"), QStringLiteral("-binary"),
+                         QStringLiteral("-in"), data, QStringLiteral("-signer"), cert,
+                         QStringLiteral("-inkey"), key, QStringLiteral("-keyform"), QStringLiteral("DER"),
+                         QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-out"), sig});
     ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
     QFile file(sig);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -547,12 +584,12 @@ TEST_F(Signing, ThreadsSignWithTheirOwnContexts)
     for (int k = 0; k < 4; ++k) {
         threads.emplace_back([&, k] {
             const bool withPin = k % 2;
-            Signer signer = openSigner(withPin ? QStringLiteral("trader-pin") : QStringLiteral("trader"), AT_SIGNATURE,
-                                       withPin ? DemoPki::kPin : QString());
+            Signer signer = openSigner(withPin ? QStringLiteral("trader-pin") : QStringLiteral("trader"),
+                                       AT_SIGNATURE, withPin ? DemoPki::kPin : QString());
             for (int n = 0; n < 5; ++n) {
                 QByteArray signature;
-                if (signMessageDetached(signer.para, kContent, signature)
-                    && verifyDetachedMessageSignature(signature, 0, kContent, nullptr))
+                if (signMessageDetached(signer.para, kContent, signature) &&
+                    verifyDetachedMessageSignature(signature, 0, kContent, nullptr))
                     ++good;
             }
         });

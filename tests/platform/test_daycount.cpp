@@ -1,8 +1,7 @@
 #include "platform/sys/DayCount.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace zd;
@@ -125,7 +124,8 @@ TEST(DayCountRoundTrip, ManyDays)
         const int ms = int((day * 7919) % 86'400'000 + 86'400'000) % 86'400'000;
         const QTime time = QTime::fromMSecsSinceStartOfDay(ms);
         const double count = dayCountFromDateTime(date, time);
-        if (std::trunc(count) != double(day) || dateOfDayCount(count) != date || timeOfDayCount(count) != time) {
+        if (std::trunc(count) != double(day) || dateOfDayCount(count) != date ||
+            timeOfDayCount(count) != time) {
             ADD_FAILURE() << "day " << day << " ms " << ms;
             return;
         }

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using zd::DynamicLibrary;
@@ -63,7 +62,8 @@ TEST_F(DynamicLibraryTest, OverrideFolderComesFirstAndDecides)
     EXPECT_FALSE(library.errorText().isEmpty());
 
     ASSERT_TRUE(QFile::remove(folder.filePath(kPlugin)));
-    ASSERT_TRUE(QFile::copy(QDir(programFolder()).filePath(kPlugin), folder.filePath(QStringLiteral("libzdcopy.so"))));
+    ASSERT_TRUE(QFile::copy(QDir(programFolder()).filePath(kPlugin),
+                            folder.filePath(QStringLiteral("libzdcopy.so"))));
     ASSERT_TRUE(library.load(QStringLiteral("libzdcopy.so")));
     EXPECT_EQ(library.path(), folder.filePath(QStringLiteral("libzdcopy.so")));
 }
@@ -82,7 +82,8 @@ TEST_F(DynamicLibraryTest, MissingEverywhereAndSystemSearch)
 
 TEST_F(DynamicLibraryTest, WorkingDirectoryIsNeverSearched)
 {
-    ASSERT_TRUE(QFile::copy(QDir(programFolder()).filePath(kPlugin), folder.filePath(QStringLiteral("libzdcwd.so"))));
+    ASSERT_TRUE(
+        QFile::copy(QDir(programFolder()).filePath(kPlugin), folder.filePath(QStringLiteral("libzdcwd.so"))));
     ASSERT_TRUE(QDir::setCurrent(folder.path()));
     DynamicLibrary library;
     EXPECT_FALSE(library.load(QStringLiteral("libzdcwd.so")));

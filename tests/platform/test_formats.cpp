@@ -215,11 +215,12 @@ TEST(Formats, DatesAndTimesAsText)
 // between patterns from one call to the next.
 TEST(Formats, TimeToStrWritesWhatQtWrites)
 {
-    const char *const patterns[] = {"H:mm:ss", "HH:mm:ss", "h:mm:ss", "hh:mm:ss AP", "h:mm:ss ap", "h:mm A",
-                                    "a h.mm.ss", "H.mm", "m:ss", "s", "HH'h'mm", "h:mm:ss Ap", "H:mm:ss.zzz",
-                                    "hhh:mm", "H:mm:ss \u0447", "AA h", "aP h"};
-    const QTime times[] = {QTime(0, 0, 0),   QTime(0, 5, 7),   QTime(9, 8, 9),   QTime(11, 59, 59),
-                           QTime(12, 0, 0),  QTime(12, 34, 56), QTime(13, 5, 0), QTime(23, 59, 59, 500)};
+    const char *const patterns[] = {"H:mm:ss", "HH:mm:ss",   "h:mm:ss",     "hh:mm:ss AP", "h:mm:ss ap",
+                                    "h:mm A",  "a h.mm.ss",  "H.mm",        "m:ss",        "s",
+                                    "HH'h'mm", "h:mm:ss Ap", "H:mm:ss.zzz", "hhh:mm",      "H:mm:ss \u0447",
+                                    "AA h",    "aP h"};
+    const QTime times[] = {QTime(0, 0, 0),  QTime(0, 5, 7),    QTime(9, 8, 9),  QTime(11, 59, 59),
+                           QTime(12, 0, 0), QTime(12, 34, 56), QTime(13, 5, 0), QTime(23, 59, 59, 500)};
     for (const QTime &t : times) {
         const double v = dayCountFromDateTime(QDate(1899, 12, 30), t);
         for (const char *p : patterns) {

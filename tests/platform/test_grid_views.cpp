@@ -28,10 +28,9 @@
 #include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
@@ -96,8 +95,8 @@ void doubleClick(QAbstractItemView *view, const QPoint &at)
     QWidget *viewport = view->viewport();
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &dbl);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
 }
@@ -105,7 +104,8 @@ void doubleClick(QAbstractItemView *view, const QPoint &at)
 // Picks entry `i` of an open list editor with the mouse.
 void pick(QComboBox *combo, int i)
 {
-    ASSERT_TRUE(zdtest::waitUntil([&] { return combo->view()->isVisible(); }, 2000)) << "the list dropped down";
+    ASSERT_TRUE(zdtest::waitUntil([&] { return combo->view()->isVisible(); }, 2000))
+        << "the list dropped down";
     QAbstractItemView *list = combo->view();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       list->visualRect(list->model()->index(i, 0)).center());
@@ -150,13 +150,17 @@ struct CargoForm
         restore->setCaption(QStringLiteral("Вернуть"));
 
         const auto amount = [](const QVariant &v) {
-            return v.isValid() ? zd::FormatFloat(QStringLiteral(",0.####"), v.toDouble(), zd::regionalFormats()).trimmed()
-                               : QString();
+            return v.isValid()
+                       ? zd::FormatFloat(QStringLiteral(",0.####"), v.toDouble(), zd::regionalFormats())
+                             .trimmed()
+                       : QString();
         };
-        DataGridView::Column num{QStringLiteral("GridGoodCargoDBTableView1Column1"), {QStringLiteral("Num"), QString()}};
+        DataGridView::Column num{QStringLiteral("GridGoodCargoDBTableView1Column1"),
+                                 {QStringLiteral("Num"), QString()}};
         num.width = 30;
-        DataGridView::Column firm{QStringLiteral("GridGoodCargoDBTableView1CodeTNVED"),
-                                  {QStringLiteral("NAME_FIRM"), QStringLiteral("Наименование грузополучателя")}};
+        DataGridView::Column firm{
+            QStringLiteral("GridGoodCargoDBTableView1CodeTNVED"),
+            {QStringLiteral("NAME_FIRM"), QStringLiteral("Наименование грузополучателя")}};
         firm.width = 220;
         firm.def.footer = data::DataSetModel::Footer::Count;
         DataGridView::Column value{QStringLiteral("GridGoodCargoDBTableView1NameGood"),
@@ -166,8 +170,9 @@ struct CargoForm
         value.def.alignment = Qt::AlignRight | Qt::AlignVCenter;
         value.def.footer = data::DataSetModel::Footer::Sum;
         value.def.footerFormat = amount;
-        DataGridView::Column old{QStringLiteral("GridGoodCargoDBTableView1CARGO_VALUE_OLD"),
-                                 {QStringLiteral("CARGO_VALUE_OLD"), QStringLiteral("Первоначальный объем поставки")}};
+        DataGridView::Column old{
+            QStringLiteral("GridGoodCargoDBTableView1CARGO_VALUE_OLD"),
+            {QStringLiteral("CARGO_VALUE_OLD"), QStringLiteral("Первоначальный объем поставки")}};
         old.width = 130;
         DataGridView::Column country{QStringLiteral("GridGoodCargoDBTableView1Country"),
                                      {QStringLiteral("NameCountry"), QStringLiteral("Страна происхождения")}};
@@ -179,14 +184,17 @@ struct CargoForm
         DataGridView::Column remove{QStringLiteral("GridGoodCargoDBTableView1CARGO_DELETE"),
                                     {QStringLiteral("CARGO_DELETE"), QString()}};
         remove.width = 80;
-        DataGridView::Column id{QStringLiteral("GridGoodCargoDBTableView1ID"), {QStringLiteral("ID"), QString()}};
+        DataGridView::Column id{QStringLiteral("GridGoodCargoDBTableView1ID"),
+                                {QStringLiteral("ID"), QString()}};
         id.visible = false;
 
         grid = new DataGridView(&cargo, {num, firm, value, old, country, fund, remove, id}, &form);
         grid->setObjectName(QStringLiteral("GridGoodCargo"));
         grid->setEmptyText(QStringLiteral("<Нет данных>"));
         grid->column(QStringLiteral("GridGoodCargoDBTableView1CARGO_DELETE"))->setRowEditor([this](int row) {
-            return cargo.valueAt(row, cargo.fieldIndex(QStringLiteral("CARGO_DELETE"))).toInt() == 0 ? drop : restore;
+            return cargo.valueAt(row, cargo.fieldIndex(QStringLiteral("CARGO_DELETE"))).toInt() == 0
+                       ? drop
+                       : restore;
         });
         grid->column(QStringLiteral("GridGoodCargoDBTableView1Country"))->setRowEditor([this](int row) {
             return countries.item(QStringLiteral("EditItem_%1").arg(row));
@@ -219,7 +227,8 @@ struct CargoForm
 
     DataGridColumn *col(const char *suffix) const
     {
-        return form.findChild<DataGridColumn *>(QStringLiteral("GridGoodCargoDBTableView1") + QLatin1String(suffix));
+        return form.findChild<DataGridColumn *>(QStringLiteral("GridGoodCargoDBTableView1") +
+                                                QLatin1String(suffix));
     }
 
     QPoint cellCenter(int row, const char *suffix) const
@@ -227,7 +236,10 @@ struct CargoForm
         return grid->visualRect(grid->dataModel()->index(row, col(suffix)->index())).center();
     }
 
-    QVariant value(int row, const char *field) const { return cargo.valueAt(row, cargo.fieldIndex(QLatin1String(field))); }
+    QVariant value(int row, const char *field) const
+    {
+        return cargo.valueAt(row, cargo.fieldIndex(QLatin1String(field)));
+    }
 };
 
 TEST(DataGridView, ColumnsAreFoundByNameAndCarryCaptionsWidthsVisibilityAndEditability)
@@ -259,7 +271,8 @@ TEST(DataGridView, ColumnsAreFoundByNameAndCarryCaptionsWidthsVisibilityAndEdita
     f.form.show();
 
     firm->setCaption(QStringLiteral("Грузополучатель"));
-    EXPECT_EQ(grid->model()->headerData(firm->index(), Qt::Horizontal).toString(), QStringLiteral("Грузополучатель"));
+    EXPECT_EQ(grid->model()->headerData(firm->index(), Qt::Horizontal).toString(),
+              QStringLiteral("Грузополучатель"));
     f.col("NameGood")->setWidth(90);
     EXPECT_EQ(grid->columnWidth(f.col("NameGood")->index()), 90);
     f.col("NameGood")->setMinWidth(120);
@@ -414,7 +427,8 @@ TEST(DataGridView, PerRowListsOfferTheRowsEntriesAndWriteWhatIsPicked)
     }
     std::vector<std::pair<int, QVariant>> picked;
     for (const QString &name : f.countries.names())
-        f.countries.item(name)->setOnChange([&](int row, const Choice &c) { picked.emplace_back(row, c.value); });
+        f.countries.item(name)->setOnChange(
+            [&](int row, const Choice &c) { picked.emplace_back(row, c.value); });
     f.form.show();
     DataGridColumn *country = f.col("Country");
     country->setEditor(f.countries.add(EditorItem::Kind::List, QStringLiteral("erNoCountries")));
@@ -429,7 +443,8 @@ TEST(DataGridView, PerRowListsOfferTheRowsEntriesAndWriteWhatIsPicked)
     EXPECT_EQ(combo->currentIndex(), -1) << "nothing chosen yet";
     pick(combo, 1);
     ASSERT_TRUE(zdtest::waitUntil([&] { return f.value(2, "NameCountry").isValid(); }, 2000));
-    EXPECT_EQ(f.value(2, "NameCountry").toString(), QStringLiteral("Казахстан")) << "the text goes into the field";
+    EXPECT_EQ(f.value(2, "NameCountry").toString(), QStringLiteral("Казахстан"))
+        << "the text goes into the field";
     ASSERT_EQ(picked.size(), 1u);
     EXPECT_EQ(picked[0], (std::pair<int, QVariant>{2, 398})) << "the handler learns the entry's value";
     EXPECT_EQ(f.cargo.state(), DataSet::State::Browse);
@@ -452,7 +467,8 @@ TEST(DataGridView, PerRowListsOfferTheRowsEntriesAndWriteWhatIsPicked)
     EXPECT_FALSE(country->editorAt(0));
     f.grid->viewport()->repaint();
     click(f.grid, f.cellCenter(0, "Country"));
-    EXPECT_TRUE(f.grid->findChild<QLineEdit *>(QStringLiteral("cellEditor"))) << "plain text without any item";
+    EXPECT_TRUE(f.grid->findChild<QLineEdit *>(QStringLiteral("cellEditor")))
+        << "plain text without any item";
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -474,8 +490,8 @@ TEST(DataGridView, FocusWheelClicksAndDoubleClicksReachTheirHandlers)
 
     const auto turn = [&](int delta) {
         const QPoint at = f.cellCenter(0, "CodeTNVED");
-        QWheelEvent e(at, f.grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+        QWheelEvent e(at, f.grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(f.grid->viewport(), &e);
     };
     turn(-120);
@@ -592,7 +608,8 @@ TEST(DataGridView, EmptyTextHintsAndColumnsFittedToTheWidth)
     EXPECT_GE(f.grid->columnWidth(f.col("Column1")->index()), 300) << "never below the minimum";
 
     // Unknown fields are refused when the grid is built.
-    EXPECT_THROW(DataGridView(&f.cargo, {{QStringLiteral("x"), {QStringLiteral("Nope"), QString()}}}), zd::Exception);
+    EXPECT_THROW(DataGridView(&f.cargo, {{QStringLiteral("x"), {QStringLiteral("Nope"), QString()}}}),
+                 zd::Exception);
 }
 
 // A hidden column with a minimum width must take no room: the header once kept its section at
@@ -694,26 +711,33 @@ struct CardForm
         using Item = data::DataSetRecordModel::Item;
         Item volume{QStringLiteral("LotValue"), QStringLiteral("Объём лота")};
         volume.format = [](const QVariant &v) {
-            return v.isValid() ? zd::FormatFloat(QStringLiteral(",0.####"), v.toDouble(), zd::regionalFormats()).trimmed()
-                               : QString();
+            return v.isValid()
+                       ? zd::FormatFloat(QStringLiteral(",0.####"), v.toDouble(), zd::regionalFormats())
+                             .trimmed()
+                       : QString();
         };
         Item rate{QStringLiteral("Act"), QStringLiteral("Ставка НДС")};
         rate.lookup = data::Lookup{&acts, QStringLiteral("ID"), QStringLiteral("StrValue")};
         Item cost{QStringLiteral("Cost"), QStringLiteral("Стоимость (с уч. НДС)")};
         cost.format = [](const QVariant &v) {
-            return v.isValid() ? zd::FormatFloat(QStringLiteral(",0.00"), v.toDouble(), zd::regionalFormats()).trimmed()
+            return v.isValid() ? zd::FormatFloat(QStringLiteral(",0.00"), v.toDouble(), zd::regionalFormats())
+                                     .trimmed()
                                : QString();
         };
         grid = new RecordGridView(
             &card,
             {{QStringLiteral("GridDemandInfoNumLot"), {{QStringLiteral("NumLot"), QStringLiteral("Лот №")}}},
-             {QStringLiteral("GridDemandInfoMultiEditorLotValue"), {volume, {QStringLiteral("EdIzm"), QStringLiteral("Ед. изм.")}}},
+             {QStringLiteral("GridDemandInfoMultiEditorLotValue"),
+              {volume, {QStringLiteral("EdIzm"), QStringLiteral("Ед. изм.")}}},
              {QStringLiteral("GridDemandInfoAct"), {rate}},
              {QStringLiteral("GridDemandInfoCost"), {cost}},
              {QStringLiteral("catTerms"), {}, QStringLiteral("Условия")},
-             {QStringLiteral("GridDemandInfoLocation"), {{QStringLiteral("Location"), QStringLiteral("Местонахождение")}}},
-             {QStringLiteral("GridDemandInfoUslOpl"), {{QStringLiteral("UslOpl"), QStringLiteral("Условия оплаты")}}},
-             {QStringLiteral("GridDemandInfoDatePost"), {{QStringLiteral("DatePost"), QStringLiteral("Дата поставки")}}},
+             {QStringLiteral("GridDemandInfoLocation"),
+              {{QStringLiteral("Location"), QStringLiteral("Местонахождение")}}},
+             {QStringLiteral("GridDemandInfoUslOpl"),
+              {{QStringLiteral("UslOpl"), QStringLiteral("Условия оплаты")}}},
+             {QStringLiteral("GridDemandInfoDatePost"),
+              {{QStringLiteral("DatePost"), QStringLiteral("Дата поставки")}}},
              {QStringLiteral("GridDemandInfoCodeClient"), {{QString(), QStringLiteral("Код клиента")}}}},
             &form);
         grid->setObjectName(QStringLiteral("GridDemandInfo"));
@@ -804,7 +828,8 @@ TEST(RecordGridView, RowsAreFoundByNameShownEditableAndStyled)
     ASSERT_TRUE(combo);
     EXPECT_TRUE(combo->isEditable());
     EXPECT_EQ(combo->currentText(), QStringLiteral("Склад №1"));
-    ASSERT_TRUE(zdtest::waitUntil([&] { return combo->view()->isVisible(); }, 2000)) << "the list dropped down";
+    ASSERT_TRUE(zdtest::waitUntil([&] { return combo->view()->isVisible(); }, 2000))
+        << "the list dropped down";
     combo->hidePopup();
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("Port 3"));
@@ -896,11 +921,9 @@ TEST(RecordGridView, StepBoundsTable)
         {100, -1, 50, std::nullopt, 50, true},    // lands on the minimum
         {99.99, -1, 50, std::nullopt, 50, false}, // would go below
         {0.3, -1, 0.2, std::nullopt, 0.1, true},  // binary noise does not refuse a step
-        {100, 1, std::nullopt, 150, 50, true},
-        {100.01, 1, std::nullopt, 150, 50, false},
+        {100, 1, std::nullopt, 150, 50, true},           {100.01, 1, std::nullopt, 150, 50, false},
         {100, 1, 200, std::nullopt, 50, true}, // a minimum does not stop a step up
-        {1e12, 1, std::nullopt, std::nullopt, 50, true},
-        {10, -1, std::nullopt, std::nullopt, 50, true},
+        {1e12, 1, std::nullopt, std::nullopt, 50, true}, {10, -1, std::nullopt, std::nullopt, 50, true},
     };
     for (const Case &c : cases) {
         EditorItem spin(EditorItem::Kind::Spin, QStringLiteral("spin"));
@@ -1038,7 +1061,8 @@ TEST(HoverLook, LightsUpUnderTheMouseAndWithTheFocus)
     setHoverLook(panel, {9474192, 0xFFFFFF, 7592185, 3552822}, true);
     form.show();
     const auto colours = [&] {
-        return std::pair{panel->palette().color(QPalette::Button), panel->palette().color(QPalette::ButtonText)};
+        return std::pair{panel->palette().color(QPalette::Button),
+                         panel->palette().color(QPalette::ButtonText)};
     };
     EXPECT_EQ(colours(), (std::pair{QColor(144, 144, 144), QColor(Qt::white)}));
     QEvent enter(QEvent::Enter);
@@ -1076,7 +1100,9 @@ TEST(GridViews, EditableListsShowADropDownArrow)
 {
     CardForm card;
     card.form.show();
-    const auto value = [&](const char *row) { return card.grid->recordModel()->index(card.row(row)->index(), 1); };
+    const auto value = [&](const char *row) {
+        return card.grid->recordModel()->index(card.row(row)->index(), 1);
+    };
     for (const char *row : {"Act", "Location", "NumLot"})
         card.row(row)->setStyle(CellStyle{0xFFFFFF, 0, true});
     EXPECT_FALSE(showsArrow(card.grid, value("Act"))) << "read-only";
@@ -1113,7 +1139,8 @@ struct ButtonLook
 
 int colourDistance(const QColor &a, const QColor &b)
 {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
 ButtonLook lookOf(QWidget *button)
@@ -1139,8 +1166,8 @@ ButtonLook lookOf(QWidget *button)
 // mouse changes nothing on a disabled one.
 TEST(HoverLook, DisabledButtonsHaveOneLookApartFromEveryEnabledOne)
 {
-    const HoverColors demands{data::tcolorFromRgb(143, 143, 143), data::kWhite, data::tcolorFromRgb(212, 212, 212),
-                              data::tcolorFromRgb(69, 69, 69)};
+    const HoverColors demands{data::tcolorFromRgb(143, 143, 143), data::kWhite,
+                              data::tcolorFromRgb(212, 212, 212), data::tcolorFromRgb(69, 69, 69)};
     const HoverColors deposits{9474192, 0xFFFFFF, 7592185, 3552822};
     QWidget form;
     auto *layout = new QVBoxLayout(&form);
@@ -1184,7 +1211,8 @@ TEST(HoverLook, DisabledButtonsHaveOneLookApartFromEveryEnabledOne)
         EXPECT_EQ(disabled.pixelColor(0, disabled.height() / 2), off.face) << "a flat face, no frame";
         EXPECT_GE(colourDistance(off.ink, rest.ink), 64) << "caption at rest";
         EXPECT_GE(colourDistance(off.ink, hover.ink), 64) << "caption under the mouse";
-        EXPECT_LT(colourDistance(off.ink, off.face), colourDistance(rest.ink, rest.face)) << "the caption is dimmed";
+        EXPECT_LT(colourDistance(off.ink, off.face), colourDistance(rest.ink, rest.face))
+            << "the caption is dimmed";
         if (!disabledLook)
             disabledLook = off;
         EXPECT_LE(colourDistance(off.face, disabledLook->face), 2) << "one disabled look";

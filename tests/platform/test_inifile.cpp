@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -159,7 +159,8 @@ TEST_F(IniFileTest, EveryWriteLeavesTheFilePrivateToItsOwner)
         EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
     EXPECT_EQ(content(QStringLiteral("new.ini")), "[Proxy]\nProxyPassword=secret\n");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file is left";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << "no temporary file is left";
 }
 
 TEST_F(IniFileTest, ALinkInItsPlaceIsReplacedNeverWrittenThrough)

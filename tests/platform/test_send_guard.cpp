@@ -15,8 +15,8 @@
 #include <QWindow>
 #include <chrono>
 #include <future>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -104,8 +104,8 @@ protected:
         QWindow *win = window.windowHandle();
         const QPoint p = at(w), global = w->mapToGlobal(w->rect().center());
         return {[win, p, global] {
-            QWheelEvent e(p, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
+            QWheelEvent e(p, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(win, &e);
         }};
     }

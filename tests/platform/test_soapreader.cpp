@@ -4,9 +4,8 @@
 #include "platform/soap/SoapReader.h"
 #include "platform/sys/Exception.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace soap;
 
@@ -73,14 +72,17 @@ TEST(SoapReader, ReferencesAtAnyDepthAndInAnyOrder)
 {
     const QByteArray xml = response(
         "<Card href=\"#c\"/><Other href=\"#alias\"/>",
-        "<t:TItem id=\"i2\"><p_NAME>Ячмень</p_NAME><p_ID>2</p_ID><p_PRICE>7.5</p_PRICE><p_OK>0</p_OK></t:TItem>"
+        "<t:TItem "
+        "id=\"i2\"><p_NAME>Ячмень</p_NAME><p_ID>2</p_ID><p_PRICE>7.5</p_PRICE><p_OK>0</p_OK></t:TItem>"
         "<t:TCard id=\"c\"><p_ID>10</p_ID><p_ITEMS href=\"#a\"/><p_MAIN href=\"#alias\"/></t:TCard>"
         "<t:TArr_TItem id=\"a\">"
         "<item href=\"#i1\"/><item href=\"#i2\"/>"
-        "<item><p_ID>3</p_ID><p_NAME>Овёс &amp; &lt;рожь&gt;</p_NAME><p_PRICE>-0.25</p_PRICE><p_OK>true</p_OK></item>"
+        "<item><p_ID>3</p_ID><p_NAME>Овёс &amp; "
+        "&lt;рожь&gt;</p_NAME><p_PRICE>-0.25</p_PRICE><p_OK>true</p_OK></item>"
         "</t:TArr_TItem>"
         "<x id=\"alias\" href=\"#i1\"/>"
-        "<t:TItem id=\"i1\"><p_ID>1</p_ID><p_NAME>Пшеница</p_NAME><p_PRICE>1250.5</p_PRICE><p_OK>1</p_OK></t:TItem>");
+        "<t:TItem "
+        "id=\"i1\"><p_ID>1</p_ID><p_NAME>Пшеница</p_NAME><p_PRICE>1250.5</p_PRICE><p_OK>1</p_OK></t:TItem>");
     const Envelope env = Envelope::parse(xml);
     EXPECT_EQ(env.bodyName(), QStringLiteral("GetCardResponse"));
     EXPECT_EQ(env.bodyNs(), QStringLiteral("urn:S"));
@@ -105,13 +107,13 @@ TEST(SoapReader, ReferencesAtAnyDepthAndInAnyOrder)
 // where a namespace as long as the envelope's precedes the body.
 TEST(SoapReader, NamesOutOfTheirUsualOrderAreReadAsTheyAre)
 {
-    const QByteArray xml = envelope(
-        "<m:GetCardResponse xmlns:m=\"urn:S\"><Card><p_ID>10</p_ID><p_ITEMS>"
-        "<item><p_ID>1</p_ID><p_NAME>a</p_NAME><p_PRICE>1.5</p_PRICE><p_OK>1</p_OK></item>"
-        "<item><p_OK>0</p_OK><p_PRICE>2.5</p_PRICE><p_NAME>b</p_NAME><p_ID>2</p_ID></item>"
-        "<item><p_ID>3</p_ID><p_OK>1</p_OK><p_NAME>c</p_NAME><p_PRICE>3.5</p_PRICE></item>"
-        "</p_ITEMS></Card></m:GetCardResponse>",
-        "<h:Key xmlns:h=\"http://schemas.xmlsoap.org/soap/envelopX/\">k</h:Key>");
+    const QByteArray xml =
+        envelope("<m:GetCardResponse xmlns:m=\"urn:S\"><Card><p_ID>10</p_ID><p_ITEMS>"
+                 "<item><p_ID>1</p_ID><p_NAME>a</p_NAME><p_PRICE>1.5</p_PRICE><p_OK>1</p_OK></item>"
+                 "<item><p_OK>0</p_OK><p_PRICE>2.5</p_PRICE><p_NAME>b</p_NAME><p_ID>2</p_ID></item>"
+                 "<item><p_ID>3</p_ID><p_OK>1</p_OK><p_NAME>c</p_NAME><p_PRICE>3.5</p_PRICE></item>"
+                 "</p_ITEMS></Card></m:GetCardResponse>",
+                 "<h:Key xmlns:h=\"http://schemas.xmlsoap.org/soap/envelopX/\">k</h:Key>");
     const Envelope env = Envelope::parse(xml);
     EXPECT_EQ(env.bodyName(), QStringLiteral("GetCardResponse"));
     const Value card = readCard(env);
@@ -198,11 +200,38 @@ TEST(SoapReader, ScalarConversions)
 // read as Qt reads it: the same double to the bit, the same integer, or a failure where Qt fails.
 TEST(SoapReader, NumbersReadAsQtReadsThem)
 {
-    const char *const doubles[] = {"0", "-0", "0.0", "-0.0", "850.25", "-1.5", "0.1", "0.3", "2.675", "1.005",
-                                   "123456789012345", "-99999999999999.9", "0.000000000000001", "1234567890123456",
-                                   "9007199254740993", "0.1234567890123456789", "41.529671359590973",
-                                   "76550321682.30567235", "1E-5", "2.5e3", "+1.5", "1.",
-                                   ".5", "-", "", "1.2.3", "12a", " 7.25 ", "--1", "1e400", "0x10", "\u0661"};
+    const char *const doubles[] = {"0",
+                                   "-0",
+                                   "0.0",
+                                   "-0.0",
+                                   "850.25",
+                                   "-1.5",
+                                   "0.1",
+                                   "0.3",
+                                   "2.675",
+                                   "1.005",
+                                   "123456789012345",
+                                   "-99999999999999.9",
+                                   "0.000000000000001",
+                                   "1234567890123456",
+                                   "9007199254740993",
+                                   "0.1234567890123456789",
+                                   "41.529671359590973",
+                                   "76550321682.30567235",
+                                   "1E-5",
+                                   "2.5e3",
+                                   "+1.5",
+                                   "1.",
+                                   ".5",
+                                   "-",
+                                   "",
+                                   "1.2.3",
+                                   "12a",
+                                   " 7.25 ",
+                                   "--1",
+                                   "1e400",
+                                   "0x10",
+                                   "\u0661"};
     for (const char *text : doubles) {
         SCOPED_TRACE(text);
         const Envelope env = Envelope::parse(response(QByteArray("<V>") + text + "</V>"));
@@ -217,9 +246,24 @@ TEST(SoapReader, NumbersReadAsQtReadsThem)
             EXPECT_THROW(env.readPart(QStringLiteral("V"), Type::Double(), v), zd::Exception);
         }
     }
-    const char *const integers[] = {"0", "-0", "+7", "007", "2147483647", "-2147483648", "2147483648",
-                                    "123456789012345678", "1234567890123456789", "99999999999999999999",
-                                    "+", "-", "1 2", "0x10", "12a", " -3 ", "+-1", "\u0661"};
+    const char *const integers[] = {"0",
+                                    "-0",
+                                    "+7",
+                                    "007",
+                                    "2147483647",
+                                    "-2147483648",
+                                    "2147483648",
+                                    "123456789012345678",
+                                    "1234567890123456789",
+                                    "99999999999999999999",
+                                    "+",
+                                    "-",
+                                    "1 2",
+                                    "0x10",
+                                    "12a",
+                                    " -3 ",
+                                    "+-1",
+                                    "\u0661"};
     for (const char *text : integers) {
         SCOPED_TRACE(text);
         const Envelope env = Envelope::parse(response(QByteArray("<V>") + text + "</V>"));
@@ -281,8 +325,8 @@ TEST(SoapReader, CyclesFanOutAndNestingAreRefused)
     const Value self = readCard(Envelope::parse(
         response("<Card href=\"#c\"/>", "<t:TCard id=\"c\"><p_MAIN href=\"#c\"/><p_ID>1</p_ID></t:TCard>")));
     EXPECT_EQ(self.items[2].items[0].i, 1);
-    const Envelope circle =
-        Envelope::parse(response("<Card href=\"#x\"/>", "<a id=\"x\" href=\"#y\"/><b id=\"y\" href=\"#x\"/>"));
+    const Envelope circle = Envelope::parse(
+        response("<Card href=\"#x\"/>", "<a id=\"x\" href=\"#y\"/><b id=\"y\" href=\"#x\"/>"));
     expectFailure([&] { readCard(circle); }, "зацикленные ссылки");
 
     // Nine levels of ten references each would be a billion values from a few hundred bytes.
@@ -290,14 +334,16 @@ TEST(SoapReader, CyclesFanOutAndNestingAreRefused)
     for (int level = 0; level < 9; ++level) {
         levels += "<t:A id=\"l" + QByteArray::number(level) + "\">";
         for (int k = 0; k < 10; ++k)
-            levels += level == 8 ? QByteArray("<item>1</item>") : "<item href=\"#l" + QByteArray::number(level + 1) + "\"/>";
+            levels += level == 8 ? QByteArray("<item>1</item>")
+                                 : "<item href=\"#l" + QByteArray::number(level + 1) + "\"/>";
         levels += "</t:A>";
     }
     ArrayDesc deepest = kInts;
     std::vector<std::unique_ptr<ArrayDesc>> chain;
     Type type = Type::Array(deepest);
     for (int level = 0; level < 8; ++level) {
-        chain.push_back(std::make_unique<ArrayDesc>(ArrayDesc{QStringLiteral("urn:T"), QStringLiteral("A"), type}));
+        chain.push_back(
+            std::make_unique<ArrayDesc>(ArrayDesc{QStringLiteral("urn:T"), QStringLiteral("A"), type}));
         type = Type::Array(*chain.back());
     }
     const Envelope fan = Envelope::parse(response("<Deep href=\"#l0\"/>", levels));
@@ -305,16 +351,18 @@ TEST(SoapReader, CyclesFanOutAndNestingAreRefused)
     expectFailure([&] { fan.readPart(QStringLiteral("Deep"), type, v); }, "слишком много ссылок");
 
     // Sharing within reason is fine: the same item referenced from every slot of a small array.
-    const Envelope shared = Envelope::parse(response(
-        "<Rows href=\"#r\"/>", "<t:TArr_Arr id=\"r\"><item href=\"#i\"/><item href=\"#i\"/><item href=\"#i\"/></t:TArr_Arr>"
-                               "<t:TArr_Int id=\"i\"><item>4</item><item>5</item></t:TArr_Int>"));
+    const Envelope shared = Envelope::parse(
+        response("<Rows href=\"#r\"/>",
+                 "<t:TArr_Arr id=\"r\"><item href=\"#i\"/><item href=\"#i\"/><item href=\"#i\"/></t:TArr_Arr>"
+                 "<t:TArr_Int id=\"i\"><item>4</item><item>5</item></t:TArr_Int>"));
     Value rows = Value::defaultOf(Type::Array(kNested));
     ASSERT_TRUE(shared.readPart(QStringLiteral("Rows"), Type::Array(kNested), rows));
     ASSERT_EQ(rows.items.size(), 3u);
     EXPECT_EQ(rows.items[2].items[1].i, 5);
 
     // Nesting deeper than any answer.
-    const QByteArray deep = QByteArray(300, '<').replace("<", "<a>") + QByteArray(300, '>').replace(">", "</a>");
+    const QByteArray deep =
+        QByteArray(300, '<').replace("<", "<a>") + QByteArray(300, '>').replace(">", "</a>");
     expectFailure([&] { Envelope::parse(response(deep)); }, "слишком глубокая вложенность");
     // A reference to nothing fails when it is read, not before.
     const Envelope dangling = Envelope::parse(response("<Card href=\"#none\"/><Ok>1</Ok>"));
@@ -350,7 +398,8 @@ TEST(SoapReader, WhatFollowsTheEnvelope)
     const QByteArray fault =
         envelope("<e:Fault><faultcode>e:Server</faultcode><faultstring>Отказ</faultstring></e:Fault>");
     EXPECT_NO_THROW(Envelope::parse(fault + "\r\n<!-- served by a proxy -->\n"));
-    for (const QByteArray &tail : {QByteArray("<html/>"), QByteArray("\xff\xfe junk"), QByteArray("</e:Envelope>")}) {
+    for (const QByteArray &tail :
+         {QByteArray("<html/>"), QByteArray("\xff\xfe junk"), QByteArray("</e:Envelope>")}) {
         SCOPED_TRACE(tail.toStdString());
         EXPECT_THROW(Envelope::parse(fault + tail), zd::Exception);
         const Envelope lenient = Envelope::parse(fault + tail, Envelope::Trailing::Ignored);
@@ -370,8 +419,9 @@ TEST(SoapReader, FaultAndHeaders)
     EXPECT_EQ(fault.faultString(), QStringLiteral("Сессия не найдена"));
 
     // A header is found by its element name or by its xsi:type.
-    const Envelope env = Envelope::parse(envelope(
-        "<m:R xmlns:m=\"urn:S\"/>", "<H1 xsi:type=\"t:TItem\"><p_ID>5</p_ID></H1><t:TItem><p_ID>6</p_ID></t:TItem>"));
+    const Envelope env = Envelope::parse(
+        envelope("<m:R xmlns:m=\"urn:S\"/>",
+                 "<H1 xsi:type=\"t:TItem\"><p_ID>5</p_ID></H1><t:TItem><p_ID>6</p_ID></t:TItem>"));
     EXPECT_FALSE(env.isFault());
     Value h = item(0, QStringLiteral("без изменений"), 0, false);
     ASSERT_TRUE(env.readHeader(QStringLiteral("TItem"), Type::Record(kItem), h));

@@ -3,13 +3,12 @@
 #include "tests/support/TextTableOracle.h"
 
 #include <QStringList>
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <ostream>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -138,8 +137,9 @@ TEST_P(TextTableSplit, ReadsAsTheRuleSays)
     SCOPED_TRACE(show(answer));
     const TextTable t(answer);
     EXPECT_EQ(show(readAll(t)), show(c.rows));
-    EXPECT_EQ(show(referenceSplit(answer)), show(c.rows)) << "the hand-written expectation disagrees with the "
-                                                             "reference rule";
+    EXPECT_EQ(show(referenceSplit(answer)), show(c.rows))
+        << "the hand-written expectation disagrees with the "
+           "reference rule";
     EXPECT_EQ(referenceMended(answer), c.mended);
     expectMatchesReference(answer);
 }
@@ -222,7 +222,8 @@ TEST(TextTableReference, LongerMixedAnswers)
 // the literal rule.
 TEST(TextTableReference, AnswersAcrossBlocks)
 {
-    static const char *const kPieces[] = {"a", "7", " ", "\t", "\t", "\t", "\n", "\r", "\r\n", "Пш", "ё", "№", "😀", "\t\t\t\t\t\t"};
+    static const char *const kPieces[] = {"a",  "7",    " ",  "\t", "\t", "\t", "\n",
+                                          "\r", "\r\n", "Пш", "ё",  "№",  "😀",  "\t\t\t\t\t\t"};
     std::uint32_t seed = 20240611;
     const auto next = [&seed](std::uint32_t n) {
         seed = seed * 1664525u + 1013904223u;

@@ -10,7 +10,6 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 #include <mutex>
 
 namespace {
@@ -104,7 +103,8 @@ TEST(Transport, ARedirectToAnotherSchemeIsNotFollowed)
         return r;
     });
     ASSERT_TRUE(server.start());
-    const soap::HttpAnswer answer = soap::httpPost({}, server.baseUrl() + QStringLiteral("/soap/X"), "a#b", kBody);
+    const soap::HttpAnswer answer =
+        soap::httpPost({}, server.baseUrl() + QStringLiteral("/soap/X"), "a#b", kBody);
     EXPECT_EQ(answer.status, 302);
     EXPECT_EQ(answer.body, QByteArray("moved"));
 }
@@ -116,7 +116,8 @@ TEST(Transport, AProxyThatRefusesTheHttpsTunnelReportsItsStatus)
     RecordingProxy proxy(407);
     for (const QString &user : {QString(), QStringLiteral("trader")}) {
         SCOPED_TRACE(user.toStdString());
-        const soap::TransportSettings settings{QString::fromLatin1(proxy.address()), user, QStringLiteral("pw")};
+        const soap::TransportSettings settings{QString::fromLatin1(proxy.address()), user,
+                                               QStringLiteral("pw")};
         try {
             soap::httpPost(settings, QStringLiteral("https://zerno.example/soap/IPolevod"), "a#b", kBody);
             ADD_FAILURE() << "no failure";
@@ -131,7 +132,9 @@ TEST(Transport, AProxyThatRefusesTheHttpsTunnelReportsItsStatus)
 
     // Over http the same proxy's answer is the answer.
     const soap::TransportSettings settings{QString::fromLatin1(proxy.address()), {}, {}};
-    EXPECT_EQ(soap::httpPost(settings, QStringLiteral("http://zerno.example/soap/IPolevod"), "a#b", kBody).status, 407);
+    EXPECT_EQ(
+        soap::httpPost(settings, QStringLiteral("http://zerno.example/soap/IPolevod"), "a#b", kBody).status,
+        407);
 }
 
 TEST(Transport, AnEmptyProxyIsTheSystemProxy)

@@ -1,9 +1,9 @@
+#include "platform/sys/Exception.h"
 #include "platform/ui/AppState.h"
 #include "platform/ui/HandlerGuard.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowMessages.h"
-#include "platform/sys/Exception.h"
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>

@@ -86,8 +86,8 @@ TEST(UiWidgets, DatePickerIsADayCountAndCanRefuseTheKeyboard)
     QSignalSpy changed(&picker, &QDateEdit::dateChanged);
     for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_1, Qt::Key_Delete})
         QTest::keyClick(&picker, key);
-    QWheelEvent wheel(QPointF(5, 5), picker.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(5, 5), picker.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&picker, &wheel);
     EXPECT_EQ(picker.date(), QDate(2024, 3, 13));
     EXPECT_EQ(changed.count(), 0);
@@ -142,7 +142,8 @@ TEST(UiWidgets, StringGridRowsFitTheirWrappedTextsAfterEveryChangeOfLayout)
     grid.setColumnWidth(1, 60);
     grid.setRowCount(40);
     for (int r = 0; r < 40; ++r) {
-        grid.setCell(r, 0, QStringLiteral("Поставка возможна в течение %1 дней после оплаты партии зерна").arg(r));
+        grid.setCell(r, 0,
+                     QStringLiteral("Поставка возможна в течение %1 дней после оплаты партии зерна").arg(r));
         grid.setCell(r, 1, QString::number(r));
     }
     grid.resize(720, 300);
@@ -217,7 +218,8 @@ TEST(UiWidgets, GridShowsAnotherDataSetWithTheSameColumns)
         AddRow(second, QString::fromUtf8(name));
     second.setRecNo(2);
 
-    ui::DataGridView grid(&first, {{QStringLiteral("colName"), {QStringLiteral("Name"), QStringLiteral("Наименование")}}});
+    ui::DataGridView grid(
+        &first, {{QStringLiteral("colName"), {QStringLiteral("Name"), QStringLiteral("Наименование")}}});
     grid.show();
     grid.column(0)->setWidth(140);
     grid.setDataSet(&second);
@@ -241,8 +243,10 @@ TEST(UiWidgets, GridHeaderGrowsToItsLongestCaption)
     DataSet ds;
     ds.addField(QStringLiteral("A"), FieldType::String);
     ds.addField(QStringLiteral("B"), FieldType::String);
-    ui::DataGridView grid(&ds, {{QStringLiteral("a"), {QStringLiteral("A"), QStringLiteral("Код")}},
-                                {QStringLiteral("b"), {QStringLiteral("B"), QStringLiteral("Единица измерения заявки на покупку")}}});
+    ui::DataGridView grid(&ds,
+                          {{QStringLiteral("a"), {QStringLiteral("A"), QStringLiteral("Код")}},
+                           {QStringLiteral("b"),
+                            {QStringLiteral("B"), QStringLiteral("Единица измерения заявки на покупку")}}});
     grid.column(0)->setWidth(80);
     grid.column(1)->setWidth(400);
     grid.show();

@@ -140,7 +140,8 @@ TEST_F(WorkerPattern, OtherFailuresAndNonRetryingWorkersReportAtOnce)
     ASSERT_TRUE(zdtest::waitUntil([&] { return owner.errors.size() == 1; }));
     event->set();
     ASSERT_TRUE(zdtest::waitUntil([&] { return owner.errors.size() == 2; }));
-    EXPECT_EQ(owner.errors, (std::vector<QString>{QStringLiteral("Ошибка сервера"), QStringLiteral("Нет прав")}));
+    EXPECT_EQ(owner.errors,
+              (std::vector<QString>{QStringLiteral("Ошибка сервера"), QStringLiteral("Нет прав")}));
 
     Owner other;
     handle.terminate();

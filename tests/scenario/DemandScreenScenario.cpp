@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-
 #include <thread>
 
 namespace zdtest {
@@ -110,7 +109,8 @@ void DemandScreenScenario::focusLot(int numLot, int ticks)
                         : QStringLiteral("the card of lot %1 titled \"%2\"").arg(numLot).arg(title));
 }
 
-void DemandScreenScenario::openAndStep(int numLot, QPushButton *view, const QString &title, const QString &spin)
+void DemandScreenScenario::openAndStep(int numLot, QPushButton *view, const QString &title,
+                                       const QString &spin)
 {
     ASSERT_NO_FATAL_FAILURE(focusLot(numLot, 1));
     ASSERT_TRUE(clickButton(view));
@@ -144,11 +144,12 @@ void DemandScreenScenario::stepUp(const QString &spin, const QString &rowCaption
     const std::vector<double> after = lotRowPrices(rowCaption);
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t k = 0; k < after.size(); ++k)
-        EXPECT_NEAR(after[k] - before[k], priceStep(), 1e-9) << rowCaption.toStdString() << " of lot row " << k;
+        EXPECT_NEAR(after[k] - before[k], priceStep(), 1e-9)
+            << rowCaption.toStdString() << " of lot row " << k;
 }
 
-void DemandScreenScenario::sendCard(int numLot, const QString &amount, const QString &operation, const QString &said,
-                                    CardSent &sent)
+void DemandScreenScenario::sendCard(int numLot, const QString &amount, const QString &operation,
+                                    const QString &said, CardSent &sent)
 {
     const std::optional<double> shown = amountOf(cardText(card(), amount));
     ASSERT_TRUE(shown.has_value()) << amount.toStdString();
@@ -171,12 +172,14 @@ void DemandScreenScenario::queueRowCostIsTheCounterCards(int row, double &listed
     ASSERT_TRUE(clickCell(queue(), row));
     ASSERT_TRUE(waitFor(
         [&] {
-            return cardText(counterCard(), QStringLiteral("Объём лота")) == cellText(queue(), row, QStringLiteral("Объём")) &&
+            return cardText(counterCard(), QStringLiteral("Объём лота")) ==
+                       cellText(queue(), row, QStringLiteral("Объём")) &&
                    amountOf(cardText(counterCard(), current)).value_or(0) > 0;
         },
         QStringLiteral("the counter card of queue row %1").arg(row)));
     waitTicks(2);
-    const std::optional<double> cost = amountOf(cellText(queue(), row, QStringLiteral("Стоимость (с учётом НДС)")));
+    const std::optional<double> cost =
+        amountOf(cellText(queue(), row, QStringLiteral("Стоимость (с учётом НДС)")));
     ASSERT_TRUE(cost.has_value());
     listed = *cost;
     EXPECT_EQ(cost, amountOf(cardText(counterCard(), QStringLiteral("Стоимость (с уч. НДС)"))));
@@ -243,12 +246,18 @@ TDemandsFrame &DemandsScreenScenario::screen() const
 DemandScreenScenario::Controls DemandsScreenScenario::controls() const
 {
     TDemandsFrame &s = screen();
-    return {&s, s.GridDemandInfo, s.btnEditDemandInfo, s.GridCombinedDemands, s.GridAlterDemands, s.GridDemandInfoAlter};
+    return {&s,
+            s.GridDemandInfo,
+            s.btnEditDemandInfo,
+            s.GridCombinedDemands,
+            s.GridAlterDemands,
+            s.GridDemandInfoAlter};
 }
 
 bool DemandsScreenScenario::cardOpen(const QString &title) const
 {
-    return screen().pMain1ClientInfo->isVisible() && (title.isEmpty() || screen().lblNameInfo->text() == title);
+    return screen().pMain1ClientInfo->isVisible() &&
+           (title.isEmpty() || screen().lblNameInfo->text() == title);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -295,7 +304,8 @@ void CorrectionsScreenScenario::openQueue(int numLot, int rows, int ticks)
 {
     ASSERT_TRUE(clickButton(screen().btnCrossThirdInfoDemand));
     ASSERT_TRUE(cardShows(numLot));
-    ASSERT_TRUE(waitFor([&] { return queue()->isVisible() && rowCount(queue()) == rows; }, QStringLiteral("the queue")));
+    ASSERT_TRUE(waitFor([&] { return queue()->isVisible() && rowCount(queue()) == rows; },
+                        QStringLiteral("the queue")));
     waitTicks(ticks);
     ASSERT_EQ(focusedLot(), QString::number(numLot));
 }

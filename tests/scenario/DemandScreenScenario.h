@@ -7,9 +7,8 @@
 #include "tests/support/ScreenScenario.h"
 
 #include <QString>
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 class QPushButton;
@@ -81,7 +80,8 @@ protected:
     };
     // The card's `amount` read and the card sent: the status line says `said` with no box, one
     // request of `operation` went out, for the lot with its own goods at the amount shown.
-    void sendCard(int numLot, const QString &amount, const QString &operation, const QString &said, CardSent &sent);
+    void sendCard(int numLot, const QString &amount, const QString &operation, const QString &said,
+                  CardSent &sent);
 
     // A click on the queue's row: its counter demand's card shows the row's volume, and the row's
     // cost with VAT (`listed`) is the one the card totals.

@@ -43,10 +43,12 @@ TEST_F(CorrectionsScenario, PagesFillTheGridInASessionEnteredInTheCorrectionPeri
     const int rows = fills("usual");
     EXPECT_EQ(screen().pCurDemands->text(), QStringLiteral("1-%1").arg(rows));
     ASSERT_TRUE(clickButton(screen().btnNextLot));
-    ASSERT_TRUE(waitFor([&] { return screen().pCurDemands->text().startsWith(QString::number(rows + 1) + u'-'); },
-                        QStringLiteral("the second page")));
+    ASSERT_TRUE(
+        waitFor([&] { return screen().pCurDemands->text().startsWith(QString::number(rows + 1) + u'-'); },
+                QStringLiteral("the second page")));
     waitTicks(2);
-    EXPECT_EQ(screen().pCurDemands->text(), QStringLiteral("%1-%2").arg(rows + 1).arg(std::min(2 * rows, own)));
+    EXPECT_EQ(screen().pCurDemands->text(),
+              QStringLiteral("%1-%2").arg(rows + 1).arg(std::min(2 * rows, own)));
     EXPECT_EQ(rowCount(list()), std::min(rows, own - rows));
 
     // A smaller window holds fewer rows: the page around the focused lot is asked for again.
@@ -57,7 +59,8 @@ TEST_F(CorrectionsScenario, PagesFillTheGridInASessionEnteredInTheCorrectionPeri
     for (int k = 0; k < 4 && !screen().pCurDemands->text().startsWith(QStringLiteral("1-")); ++k) {
         const QString before = screen().pCurDemands->text();
         ASSERT_TRUE(clickButton(screen().btnPreviousLot));
-        ASSERT_TRUE(waitFor([&] { return screen().pCurDemands->text() != before; }, QStringLiteral("the page before")));
+        ASSERT_TRUE(waitFor([&] { return screen().pCurDemands->text() != before; },
+                            QStringLiteral("the page before")));
         waitTicks(1);
     }
     ASSERT_TRUE(screen().pCurDemands->text().startsWith(QStringLiteral("1-")));
@@ -82,8 +85,8 @@ TEST_F(CorrectionsScenario, ACorrectionOfAnOwnLotOtherThanTheFirst)
     ASSERT_NO_FATAL_FAILURE(stepUp(cost, price));
 
     CardSent sent;
-    ASSERT_NO_FATAL_FAILURE(
-        sendCard(numLot, cost, QStringLiteral("EditEngCombinedDemand"), QStringLiteral("Заявка скорректирована"), sent));
+    ASSERT_NO_FATAL_FAILURE(sendCard(numLot, cost, QStringLiteral("EditEngCombinedDemand"),
+                                     QStringLiteral("Заявка скорректирована"), sent));
     EXPECT_EQ(wire.count(QStringLiteral("EditEngDemand")), 0);
     for (std::int32_t g : sent.demand.consigneeGoods)
         EXPECT_EQ(g, goodsOf(numLot).front()) << "a consignee of another lot";
@@ -119,10 +122,10 @@ TEST_F(CorrectionsScenario, TheQueueAdmitsAndRejectsOnTheFocusedLot)
     {
         QString column, question, operation, status;
     };
-    for (const Decision &d : {Decision{kAdmit, QStringLiteral("Допустить встречную заявку?"), QStringLiteral("AcceptAlterDemand"),
-                                       QStringLiteral("Допущена")},
-                              Decision{kReject, QStringLiteral("Отклонить встречную заявку?"), QStringLiteral("RejectAlterDemand"),
-                                       QStringLiteral("Отклонена")}}) {
+    for (const Decision &d : {Decision{kAdmit, QStringLiteral("Допустить встречную заявку?"),
+                                       QStringLiteral("AcceptAlterDemand"), QStringLiteral("Допущена")},
+                              Decision{kReject, QStringLiteral("Отклонить встречную заявку?"),
+                                       QStringLiteral("RejectAlterDemand"), QStringLiteral("Отклонена")}}) {
         SCOPED_TRACE(d.operation.toStdString());
         wire.mark();
         boxes.shown.clear();

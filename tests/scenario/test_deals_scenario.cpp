@@ -18,10 +18,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -65,8 +64,9 @@ protected:
     {
         ASSERT_TRUE(clickTab(form->pcMain, form->tsMain3));
         const int all = int(deals().size());
-        ASSERT_TRUE(waitFor([&] { return rowCount(list()) == all && screen().pCountDeal->text() == QString::number(all); },
-                            QStringLiteral("the deals list")));
+        ASSERT_TRUE(waitFor(
+            [&] { return rowCount(list()) == all && screen().pCountDeal->text() == QString::number(all); },
+            QStringLiteral("the deals list")));
         waitTicks(2);
     }
 
@@ -119,10 +119,12 @@ TEST_P(DealsScenarioInPeriods, TheTabListsTheDeals)
     wire.mark();
     ASSERT_NO_FATAL_FAILURE(openDeals());
     EXPECT_EQ(screen().cbCurrencyDeals->currentIndex(), 0);
-    EXPECT_TRUE(screen().ceSumDeal->text().endsWith(QStringLiteral(" BYN"))) << screen().ceSumDeal->text().toStdString();
+    EXPECT_TRUE(screen().ceSumDeal->text().endsWith(QStringLiteral(" BYN")))
+        << screen().ceSumDeal->text().toStdString();
     EXPECT_GT(amountOf(screen().ceSumDeal->text().chopped(4)).value_or(0), 0);
     ASSERT_GE(wire.count(QStringLiteral("GetDealsListNew")), 1);
-    EXPECT_EQ(wire.last(QStringLiteral("GetDealsListNew"))->param(QStringLiteral("v_Code_Val_Out")).s, QStringLiteral("000"));
+    EXPECT_EQ(wire.last(QStringLiteral("GetDealsListNew"))->param(QStringLiteral("v_Code_Val_Out")).s,
+              QStringLiteral("000"));
     int lot = 0;
     for (int r = 0; r < rowCount(list()); ++r) {
         EXPECT_GE(cellText(list(), r, QStringLiteral("Лот")).toInt(), lot) << "row " << r;
@@ -131,7 +133,9 @@ TEST_P(DealsScenarioInPeriods, TheTabListsTheDeals)
 }
 
 INSTANTIATE_TEST_SUITE_P(Periods, DealsScenarioInPeriods, ::testing::Values(2, 3, 4),
-                         [](const ::testing::TestParamInfo<std::int32_t> &p) { return "Period" + std::to_string(p.param); });
+                         [](const ::testing::TestParamInfo<std::int32_t> &p) {
+                             return "Period" + std::to_string(p.param);
+                         });
 
 // A display currency and a unit picked by mouse: the totals are those of the rows shown, and the
 // codes of the choices go on the wire.
@@ -158,12 +162,15 @@ TEST_F(DealsScenario, TheTotalsFollowTheCurrencyAndTheUnitPicked)
         waitTicks(2);
         for (int r = 0; r < rowCount(list()); ++r)
             EXPECT_EQ(cellText(list(), r, QStringLiteral("Валюта")), c.currency) << "row " << r;
-        EXPECT_NEAR(amountOf(screen().ceSumDeal->text().chopped(screen().cbCurrencyDeals->currentText().size() + 1))
-                        .value_or(-1),
-                    cents(columnSum(kCost)), 0.005);
+        EXPECT_NEAR(
+            amountOf(screen().ceSumDeal->text().chopped(screen().cbCurrencyDeals->currentText().size() + 1))
+                .value_or(-1),
+            cents(columnSum(kCost)), 0.005);
         ASSERT_GE(wire.count(QStringLiteral("GetDealsCount")), 1) << wire.names().toStdString();
-        EXPECT_EQ(wire.last(QStringLiteral("GetDealsCount"))->param(QStringLiteral("p_Code_Val_Out")).s, c.code);
-        EXPECT_EQ(wire.last(QStringLiteral("GetDealsListNew"))->param(QStringLiteral("v_Code_Val_Out")).s, c.code);
+        EXPECT_EQ(wire.last(QStringLiteral("GetDealsCount"))->param(QStringLiteral("p_Code_Val_Out")).s,
+                  c.code);
+        EXPECT_EQ(wire.last(QStringLiteral("GetDealsListNew"))->param(QStringLiteral("v_Code_Val_Out")).s,
+                  c.code);
     }
 
     // The volume total is the volume of the deals in the unit picked.
@@ -173,8 +180,9 @@ TEST_F(DealsScenario, TheTotalsFollowTheCurrencyAndTheUnitPicked)
     ASSERT_GE(units.size(), 2u);
     for (const auto &[name, code] : units) {
         SCOPED_TRACE(name.toStdString());
-        const double volume = columnSum(QStringLiteral("Объём"),
-                                        [&](int r) { return cellText(list(), r, QStringLiteral("Ед. Изм.")) == name; });
+        const double volume = columnSum(QStringLiteral("Объём"), [&](int r) {
+            return cellText(list(), r, QStringLiteral("Ед. Изм.")) == name;
+        });
         ASSERT_GT(volume, 0);
         wire.mark();
         ASSERT_TRUE(pickInCombo(screen().lcbUnitDeals, name));
@@ -206,7 +214,8 @@ TEST_F(DealsScenario, TheCardIsOfTheClickedDeal)
     ASSERT_TRUE(cardShows(one));
     waitTicks(2);
     EXPECT_EQ(cardAskedFor(), one.id);
-    EXPECT_EQ(amountOf(cardText(card(), QStringLiteral("Стоимость (с уч. НДС)"))), amountOf(cellText(list(), first, kCost)));
+    EXPECT_EQ(amountOf(cardText(card(), QStringLiteral("Стоимость (с уч. НДС)"))),
+              amountOf(cellText(list(), first, kCost)));
 
     // A combined deal further down: its card with both goods.
     const sim::DealsWorld::Deal *combined = nullptr;
@@ -223,11 +232,13 @@ TEST_F(DealsScenario, TheCardIsOfTheClickedDeal)
     waitTicks(2);
     EXPECT_EQ(currentRow(list()), second);
     EXPECT_EQ(cardAskedFor(), combined->id);
-    EXPECT_EQ(amountOf(cardText(card(), QStringLiteral("Стоимость (с уч. НДС)"))), amountOf(cellText(list(), second, kCost)));
+    EXPECT_EQ(amountOf(cardText(card(), QStringLiteral("Стоимость (с уч. НДС)"))),
+              amountOf(cellText(list(), second, kCost)));
 
     // A double click closes the card; a row clicked then asks for none.
     ASSERT_TRUE(doubleClickCell(list(), second));
-    ASSERT_TRUE(waitFor([&] { return !screen().pMain3ClientInfo->isVisible(); }, QStringLiteral("the card to close")));
+    ASSERT_TRUE(waitFor([&] { return !screen().pMain3ClientInfo->isVisible(); },
+                        QStringLiteral("the card to close")));
     wire.mark();
     ASSERT_TRUE(clickCell(list(), first));
     waitTicks(2);
@@ -278,8 +289,8 @@ TEST_F(DealsScenario, TheReportIsWrittenAndItsFolderNamedWhenNothingOpensIt)
     // The box after the two questions names the folder the files are in.
     const auto namesTheFolder = [&](std::size_t boxesBefore) -> ::testing::AssertionResult {
         if (boxes.shown.size() != boxesBefore + 3)
-            return ::testing::AssertionFailure() << boxes.shown.size() - boxesBefore << " boxes: "
-                                                 << boxes.lastText().toStdString();
+            return ::testing::AssertionFailure()
+                   << boxes.shown.size() - boxesBefore << " boxes: " << boxes.lastText().toStdString();
         const QString text = boxes.shown.back().text;
         for (const QString &f : folders())
             if (text.contains(QDir::toNativeSeparators(f)) || text.contains(f))
@@ -294,16 +305,18 @@ TEST_F(DealsScenario, TheReportIsWrittenAndItsFolderNamedWhenNothingOpensIt)
     wire.mark();
     boxes.answers = {ui::Answer::No, ui::Answer::Yes};
     ASSERT_TRUE(clickButton(screen().btnCreateListDeal));
-    ASSERT_TRUE(waitFor([&] { return boxes.shown.size() >= 2 && !written().isEmpty(); }, QStringLiteral("the report")));
+    ASSERT_TRUE(waitFor([&] { return boxes.shown.size() >= 2 && !written().isEmpty(); },
+                        QStringLiteral("the report")));
     ASSERT_GE(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Сформировать информацию по всем совершенным биржевым сделкам?"));
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("Сформировать информацию по всем совершенным биржевым сделкам?"));
     EXPECT_EQ(boxes.shown[1].text, QStringLiteral("Загружать Microsoft Excel?"));
     EXPECT_TRUE(namesTheFolder(0));
     EXPECT_EQ(written(), QStringList{fileOf(bought[1])});
     ASSERT_EQ(processes.started.size(), 1u);
     EXPECT_TRUE(processes.started[0].arguments.join(u' ').endsWith(fileOf(bought[1])));
-    for (const QString &op : {QStringLiteral("GetFirmsParamsByDeal"), QStringLiteral("GetTradersParamsByDeal"),
-                              QStringLiteral("GetDealParamsByID")})
+    for (const QString &op : {QStringLiteral("GetFirmsParamsByDeal"),
+                              QStringLiteral("GetTradersParamsByDeal"), QStringLiteral("GetDealParamsByID")})
         EXPECT_EQ(askedFor(op), std::vector<std::int32_t>{bought[1]}) << op.toStdString();
     waitTicks(2);
     EXPECT_EQ(currentRow(list()), row);
@@ -313,7 +326,8 @@ TEST_F(DealsScenario, TheReportIsWrittenAndItsFolderNamedWhenNothingOpensIt)
     const std::size_t boxesBefore = boxes.shown.size();
     boxes.answers = {ui::Answer::Yes, ui::Answer::Yes};
     ASSERT_TRUE(clickButton(screen().btnCreateListDeal));
-    ASSERT_TRUE(waitFor([&] { return written().size() == qsizetype(bought.size()); }, QStringLiteral("the reports")));
+    ASSERT_TRUE(
+        waitFor([&] { return written().size() == qsizetype(bought.size()); }, QStringLiteral("the reports")));
     EXPECT_TRUE(namesTheFolder(boxesBefore));
     QStringList expected;
     for (std::int32_t id : bought)

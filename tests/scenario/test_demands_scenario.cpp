@@ -67,8 +67,10 @@ TEST_F(DemandsScenario, ARowClickedThenTwoTicksThenEachCardView)
     };
     const QString lotText = QString::number(numLot);
     const std::vector<View> views{
-        {screen().btnAddDemand, QStringLiteral("Заявка на покупку"), QStringLiteral("Купить лот №") + lotText},
-        {screen().btnAddAlterDemand, QStringLiteral("Встречная заявка на покупку"), QStringLiteral("Подать заявку")},
+        {screen().btnAddDemand, QStringLiteral("Заявка на покупку"),
+         QStringLiteral("Купить лот №") + lotText},
+        {screen().btnAddAlterDemand, QStringLiteral("Встречная заявка на покупку"),
+         QStringLiteral("Подать заявку")},
         {screen().btnInfoDemand, QStringLiteral("Информация по заявке"), QString()},
         {screen().btnCrossDemand, QStringLiteral("Информация по заявке"), QString()},
     };
@@ -85,8 +87,10 @@ TEST_F(DemandsScenario, ARowClickedThenTwoTicksThenEachCardView)
         if (!v.send.isEmpty()) {
             EXPECT_EQ(screen().btnEditDemandInfo->text(), v.send);
         }
-        for (const sim::LoggedCall &c : wire.since({QStringLiteral("GetDemandInfo"), QStringLiteral("GetDemandInfoAnalog")}))
-            EXPECT_NE(std::find(asked.begin(), asked.end(), c.param(QStringLiteral("p_ID_Demand")).i), asked.end())
+        for (const sim::LoggedCall &c :
+             wire.since({QStringLiteral("GetDemandInfo"), QStringLiteral("GetDemandInfoAnalog")}))
+            EXPECT_NE(std::find(asked.begin(), asked.end(), c.param(QStringLiteral("p_ID_Demand")).i),
+                      asked.end())
                 << "a card of demand " << c.param(QStringLiteral("p_ID_Demand")).i;
     }
     // The queue of the lot with the counter card beside the own card.
@@ -107,17 +111,23 @@ TEST_F(DemandsScenario, ANewDemandOnALotOtherThanTheFirst)
 
     const QString client = QStringLiteral("ОАО «Нива-Агро»");
     ASSERT_TRUE(pickInList(card(), QStringLiteral("Клиент"), client));
-    ASSERT_TRUE(waitFor([&] { return cardText(card(), QStringLiteral("Клиент")).contains(client); }, QStringLiteral("the client")));
+    ASSERT_TRUE(waitFor([&] { return cardText(card(), QStringLiteral("Клиент")).contains(client); },
+                        QStringLiteral("the client")));
     const QString offer = QStringLiteral("Стоимость предложения (с уч. НДС)");
     ASSERT_NO_FATAL_FAILURE(stepUpOnce(offer, QStringLiteral("Цена предложения (без НДС)")));
 
     CardSent sent;
-    ASSERT_NO_FATAL_FAILURE(sendCard(numLot, offer, QStringLiteral("AddOppositeDemand"), QStringLiteral("Заявка принята"), sent));
+    ASSERT_NO_FATAL_FAILURE(
+        sendCard(numLot, offer, QStringLiteral("AddOppositeDemand"), QStringLiteral("Заявка принята"), sent));
     EXPECT_EQ(wire.count(QStringLiteral("AddOppositeCombDemand")), 0);
     EXPECT_EQ(sent.demand.info.p_RegNumClient, QStringLiteral("100567"));
     // The lot's new price is listed.
-    EXPECT_TRUE(waitFor([&] { return amountOf(cellText(list(), rowOfLot(numLot), QStringLiteral("Стоимость (с учётом НДС)"))) == sent.shown; },
-                        QStringLiteral("the lot's new cost in the list")));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return amountOf(cellText(list(), rowOfLot(numLot), QStringLiteral("Стоимость (с учётом НДС)"))) ==
+                   sent.shown;
+        },
+        QStringLiteral("the lot's new cost in the list")));
 }
 
 // A counter demand on a lot after the trader looked at other lots: it goes out for that lot,
@@ -133,7 +143,8 @@ TEST_F(DemandsScenario, ACounterDemandOnALotOtherThanTheFirstCarriesItsOwnConsig
     ASSERT_TRUE(cardShows(310, QStringLiteral("Информация по заявке")));
     waitTicks(2);
     ASSERT_TRUE(clickButton(screen().btnCloseInfo2));
-    ASSERT_TRUE(waitFor([&] { return !screen().pMain1ClientInfo->isVisible(); }, QStringLiteral("the panel to close")));
+    ASSERT_TRUE(waitFor([&] { return !screen().pMain1ClientInfo->isVisible(); },
+                        QStringLiteral("the panel to close")));
 
     const int numLot = 313;
     ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
@@ -144,8 +155,8 @@ TEST_F(DemandsScenario, ACounterDemandOnALotOtherThanTheFirstCarriesItsOwnConsig
     ASSERT_NO_FATAL_FAILURE(stepUpOnce(offer, QStringLiteral("Цена предложения (без НДС)")));
 
     CardSent sent;
-    ASSERT_NO_FATAL_FAILURE(
-        sendCard(numLot, offer, QStringLiteral("AddAlterDemand"), QStringLiteral("Встречная заявка принята"), sent));
+    ASSERT_NO_FATAL_FAILURE(sendCard(numLot, offer, QStringLiteral("AddAlterDemand"),
+                                     QStringLiteral("Встречная заявка принята"), sent));
     // The lot's consignees (the simulator has two that are not deleted), none of another lot.
     EXPECT_EQ(sent.demand.consigneeGoods, std::vector<std::int32_t>(2, goodsOf(numLot).front()));
 }
@@ -163,7 +174,8 @@ TEST_F(DemandsScenario, ACorrectionOfAnOwnLotOtherThanTheFirst)
     ASSERT_NO_FATAL_FAILURE(stepUpOnce(cost, QStringLiteral("Текущая цена (без НДС)")));
 
     CardSent sent;
-    ASSERT_NO_FATAL_FAILURE(sendCard(numLot, cost, QStringLiteral("EditEngDemand"), QStringLiteral("Заявка скорректирована"), sent));
+    ASSERT_NO_FATAL_FAILURE(sendCard(numLot, cost, QStringLiteral("EditEngDemand"),
+                                     QStringLiteral("Заявка скорректирована"), sent));
 }
 
 // A queue row's cost with VAT is its counter demand's: the counter card beside it totals the
@@ -211,7 +223,9 @@ TEST_F(DemandsScenario, APageTakenOverWhileACardIsOpen)
     ASSERT_TRUE(cardShows(numLot, QStringLiteral("Информация по заявке")));
     // A narrower list may wrap its captions into a taller header and hold fewer rows: its page is
     // then asked for again around the focused lot, which stays, and the range counts the rows.
-    const auto pageOfRows = [&] { return screen().pCurDemands->text() == QStringLiteral("1-%1").arg(rowCount(list())); };
+    const auto pageOfRows = [&] {
+        return screen().pCurDemands->text() == QStringLiteral("1-%1").arg(rowCount(list()));
+    };
     waitTicks(2);
     EXPECT_EQ(focusedLot(), QString::number(numLot));
     EXPECT_TRUE(pageOfRows());
@@ -220,7 +234,8 @@ TEST_F(DemandsScenario, APageTakenOverWhileACardIsOpen)
     wire.mark();
     ASSERT_TRUE(clickTab(form->pcMain, form->tsMain4));
     ASSERT_TRUE(clickTab(form->pcMain, form->tsMain1));
-    ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetFilterDemandsNew")) >= 1; }, QStringLiteral("the list")));
+    ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetFilterDemandsNew")) >= 1; },
+                        QStringLiteral("the list")));
     waitTicks(2);
     EXPECT_EQ(focusedLot(), QString::number(numLot));
     EXPECT_TRUE(pageOfRows()) << screen().pCurDemands->text().toStdString();
@@ -235,7 +250,8 @@ TEST_F(DemandsScenario, APageTakenOverWhileACardIsOpen)
     waitTicks(2);
     const int total = screen().pCountDemands->text().toInt();
     EXPECT_EQ(total, 60);
-    EXPECT_EQ(screen().pCurDemands->text(), QStringLiteral("%1-%2").arg(perPage + 1).arg(std::min(2 * perPage, total)));
+    EXPECT_EQ(screen().pCurDemands->text(),
+              QStringLiteral("%1-%2").arg(perPage + 1).arg(std::min(2 * perPage, total)));
     EXPECT_EQ(focusedLot(), next);
     EXPECT_TRUE(cardShows(next.toInt(), QStringLiteral("Информация по заявке")));
 }

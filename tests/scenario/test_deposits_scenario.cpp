@@ -12,9 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -57,8 +56,9 @@ protected:
     void openDeposits()
     {
         ASSERT_TRUE(clickTab(form->pcMain, form->tsDeposit));
-        ASSERT_TRUE(waitFor([&] { return grid()->rowCount() == 30 && total() == QString::number(rows().size()); },
-                            QStringLiteral("the first page")));
+        ASSERT_TRUE(
+            waitFor([&] { return grid()->rowCount() == 30 && total() == QString::number(rows().size()); },
+                    QStringLiteral("the first page")));
         waitTicks(2);
     }
     // A page asked for with a click: the range it shows, the rows numbered from its first, and the
@@ -68,7 +68,8 @@ protected:
         SCOPED_TRACE(arrow->text().toStdString() + " to " + std::to_string(first));
         wire.mark();
         ASSERT_TRUE(clickButton(arrow));
-        ASSERT_TRUE(waitFor([&] { return grid()->cell(0, 0) == QString::number(first); }, QStringLiteral("the page")));
+        ASSERT_TRUE(waitFor([&] { return grid()->cell(0, 0) == QString::number(first); },
+                            QStringLiteral("the page")));
         waitTicks(2);
         EXPECT_EQ(range(), QStringLiteral("%1-%2").arg(first).arg(last));
         EXPECT_EQ(grid()->rowCount(), last - first + 1);
@@ -89,10 +90,14 @@ protected:
         ASSERT_EQ(edit->text(), name);
         wire.mark();
         ASSERT_TRUE(clickButton(screen().btnFirmsSetFilter));
-        ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetFirmDepositInfo")) >= 1; }, QStringLiteral("the filtered page")));
+        ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetFirmDepositInfo")) >= 1; },
+                            QStringLiteral("the filtered page")));
         waitTicks(2);
         const std::optional<sim::LoggedCall> asked = wire.last(QStringLiteral("GetFirmDepositInfo"));
-        EXPECT_EQ(asked->param(edit == screen().edFirmName ? QStringLiteral("AFirmNameSh") : QStringLiteral("AClientNameSh")).s,
+        EXPECT_EQ(asked
+                      ->param(edit == screen().edFirmName ? QStringLiteral("AFirmNameSh")
+                                                          : QStringLiteral("AClientNameSh"))
+                      .s,
                   name);
         EXPECT_EQ(asked->param(QStringLiteral("p_Frame_Num")).i, 1);
     }
@@ -179,7 +184,8 @@ TEST_F(DepositsScenario, TheStaffSwitchTheClickedClientsControl)
     wire.mark();
     boxes.answers = {ui::Answer::Yes};
     ASSERT_TRUE(clickButton(screen().btnCurFirm));
-    ASSERT_TRUE(waitFor([&] { return grid()->cell(row, kControl) == QStringLiteral("-"); }, QStringLiteral("the switch")));
+    ASSERT_TRUE(waitFor([&] { return grid()->cell(row, kControl) == QStringLiteral("-"); },
+                        QStringLiteral("the switch")));
     waitTicks(2);
     ASSERT_EQ(boxes.shown.size(), 2u);
     const std::vector<sim::LoggedCall> sent = wire.since({QStringLiteral("SetExcludedDepositFirm")});
@@ -188,13 +194,14 @@ TEST_F(DepositsScenario, TheStaffSwitchTheClickedClientsControl)
     EXPECT_EQ(sent[0].param(QStringLiteral("AFrimID")).i, client.firmId);
     EXPECT_EQ(sent[0].param(QStringLiteral("AClientID")).i, client.clientId);
     EXPECT_EQ(sent[0].param(QStringLiteral("AExcluded")).i, 1);
-    const std::vector<sim::LoggedCall> after = wire.since({QStringLiteral("SetExcludedDepositFirm"), QStringLiteral("GetFirmDepositInfo")});
+    const std::vector<sim::LoggedCall> after =
+        wire.since({QStringLiteral("SetExcludedDepositFirm"), QStringLiteral("GetFirmDepositInfo")});
     const auto switched = std::find_if(after.begin(), after.end(), [](const sim::LoggedCall &c) {
         return c.operation == QStringLiteral("SetExcludedDepositFirm");
     });
-    EXPECT_TRUE(std::any_of(switched, after.end(),
-                            [](const sim::LoggedCall &c) { return c.operation == QStringLiteral("GetFirmDepositInfo"); }))
-        << "the page reloads after the switch";
+    EXPECT_TRUE(std::any_of(switched, after.end(), [](const sim::LoggedCall &c) {
+        return c.operation == QStringLiteral("GetFirmDepositInfo");
+    })) << "the page reloads after the switch";
     EXPECT_EQ(grid()->currentDataRow(), row);
     EXPECT_EQ(clientOfRow(row).clientId, client.clientId);
     EXPECT_EQ(screen().btnCurFirm->text(), QStringLiteral("Включить контроль"));

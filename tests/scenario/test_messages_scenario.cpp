@@ -58,7 +58,8 @@ TEST_F(MessagesScenario, AMessageToTheClickedTraderAndOneCountedWhileAwayFromThe
     open(Setup{}.staff());
     // The tab, opened by mouse, shows the messages of the session.
     ASSERT_TRUE(clickTab(form->pcMain, form->tsMain4));
-    ASSERT_TRUE(waitFor([&] { return messages()->rowCount() == messagesOnServer(); }, QStringLiteral("the messages")));
+    ASSERT_TRUE(waitFor([&] { return messages()->rowCount() == messagesOnServer(); },
+                        QStringLiteral("the messages")));
     waitTicks(2);
     EXPECT_EQ(tabText(), QStringLiteral("Сообщения"));
 
@@ -81,7 +82,8 @@ TEST_F(MessagesScenario, AMessageToTheClickedTraderAndOneCountedWhileAwayFromThe
     wire.mark();
     const int before = messages()->rowCount();
     ASSERT_TRUE(clickButton(screen().btnSend));
-    ASSERT_TRUE(waitFor([&] { return messages()->rowCount() == before + 1; }, QStringLiteral("the message in the grid")));
+    ASSERT_TRUE(waitFor([&] { return messages()->rowCount() == before + 1; },
+                        QStringLiteral("the message in the grid")));
     waitTicks(2);
     const std::vector<sim::LoggedCall> sent = wire.since({QStringLiteral("SendMessage")});
     ASSERT_EQ(sent.size(), 1u) << wire.names().toStdString();
@@ -90,8 +92,10 @@ TEST_F(MessagesScenario, AMessageToTheClickedTraderAndOneCountedWhileAwayFromThe
     EXPECT_TRUE(screen().mMessage->toPlainText().isEmpty());
     EXPECT_EQ(messages()->rowCount(), before + 1);
     EXPECT_EQ(messages()->cell(lastRow(), kText), text);
-    EXPECT_TRUE(messages()->cell(lastRow(), kFrom).startsWith(trader(900).name)) << messages()->cell(lastRow(), kFrom).toStdString();
-    EXPECT_TRUE(messages()->cell(lastRow(), kTo).startsWith(second.name)) << messages()->cell(lastRow(), kTo).toStdString();
+    EXPECT_TRUE(messages()->cell(lastRow(), kFrom).startsWith(trader(900).name))
+        << messages()->cell(lastRow(), kFrom).toStdString();
+    EXPECT_TRUE(messages()->cell(lastRow(), kTo).startsWith(second.name))
+        << messages()->cell(lastRow(), kTo).toStdString();
     EXPECT_EQ(tabText(), QStringLiteral("Сообщения")) << "the own message counted as new";
 
     // Away on the deposits tab, another participant writes to everybody; the next refresh (a
@@ -102,14 +106,16 @@ TEST_F(MessagesScenario, AMessageToTheClickedTraderAndOneCountedWhileAwayFromThe
     const QString arrived = QStringLiteral("Продаём ячмень пивоваренный, 300 т, склад в г. Лида.");
     server.locked([&] { server.messages().post(310, -1, arrived); });
     ASSERT_TRUE(clickTab(form->pcMain, form->tsMain3));
-    ASSERT_TRUE(waitFor([&] { return tabText() == QStringLiteral("Сообщения (1)"); }, QStringLiteral("the count on the tab")));
+    ASSERT_TRUE(waitFor([&] { return tabText() == QStringLiteral("Сообщения (1)"); },
+                        QStringLiteral("the count on the tab")));
     waitTicks(2);
     EXPECT_EQ(tabText(), QStringLiteral("Сообщения (1)"));
     EXPECT_EQ(tabColour(), QColor(Qt::red));
     EXPECT_NE(tabColour(), quiet);
 
     ASSERT_TRUE(clickTab(form->pcMain, form->tsMain4));
-    ASSERT_TRUE(waitFor([&] { return tabText() == QStringLiteral("Сообщения"); }, QStringLiteral("the count reset")));
+    ASSERT_TRUE(
+        waitFor([&] { return tabText() == QStringLiteral("Сообщения"); }, QStringLiteral("the count reset")));
     waitTicks(2);
     EXPECT_EQ(tabColour(), quiet);
     EXPECT_EQ(messages()->cell(lastRow(), kText), arrived);

@@ -56,11 +56,13 @@ TEST_F(DemandsSending, ACorrectionAfterAnotherLotsCardCarriesItsOwnLotsConsignee
     ASSERT_TRUE(cardShows(306, QStringLiteral("Информация по заявке")));
     waitTicks(1);
     ASSERT_TRUE(clickButton(screen().btnCloseInfo2));
-    ASSERT_TRUE(waitFor([&] { return !screen().pMain1ClientInfo->isVisible(); }, QStringLiteral("the panel to close")));
+    ASSERT_TRUE(waitFor([&] { return !screen().pMain1ClientInfo->isVisible(); },
+                        QStringLiteral("the panel to close")));
 
     ASSERT_NO_FATAL_FAILURE(stepOwnLot());
     CardSent sent;
-    ASSERT_NO_FATAL_FAILURE(sendCard(305, kCost, QStringLiteral("EditEngDemand"), QStringLiteral("Заявка скорректирована"), sent));
+    ASSERT_NO_FATAL_FAILURE(sendCard(305, kCost, QStringLiteral("EditEngDemand"),
+                                     QStringLiteral("Заявка скорректирована"), sent));
     EXPECT_EQ(sent.demand.consigneeGoods, std::vector<std::int32_t>(2, goodsOf(305).front()));
 }
 
@@ -74,7 +76,8 @@ TEST_F(DemandsSending, TheScreenStaysLockedUntilTheCorrectedCardArrives)
     wire.mark();
     ASSERT_TRUE(clickButton(send()));
     // The page is taken over and the corrected card asked for; its answer is held back.
-    ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetDemandInfo")) == 1; }, QStringLiteral("the card's request")));
+    ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetDemandInfo")) == 1; },
+                        QStringLiteral("the card's request")));
     waitTicks(2);
     EXPECT_FALSE(send()->isEnabled()) << "a page taken over enabled the send button";
     EXPECT_FALSE(card()->isEnabled());
@@ -85,7 +88,8 @@ TEST_F(DemandsSending, TheScreenStaysLockedUntilTheCorrectedCardArrives)
     EXPECT_NE(status(), QStringLiteral("Заявка скорректирована"));
 
     corrected->release();
-    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Заявка скорректирована"); }, QStringLiteral("the status")));
+    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Заявка скорректирована"); },
+                        QStringLiteral("the status")));
     EXPECT_TRUE(send()->isEnabled());
     EXPECT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
     EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
@@ -147,7 +151,8 @@ TEST_F(DemandsSending, WithdrawingActsOnTheCounterDemandAskedAbout)
     boxes.onShow = [&](const ui::MessageRequest &) {
         insertLotsBefore(below);
         ui::postMessage(&screen(), WM_REFRESH_DATA);
-        EXPECT_TRUE(waitFor([&] { return rowOfLot(307) < 0 && rowCount(queue) != 4; }, QStringLiteral("the lot gone")));
+        EXPECT_TRUE(waitFor([&] { return rowOfLot(307) < 0 && rowCount(queue) != 4; },
+                            QStringLiteral("the lot gone")));
     };
     boxes.answers = {ui::Answer::Yes};
     wire.mark();
@@ -175,7 +180,8 @@ TEST_F(DemandsSending, ClicksMadeWhileASendBlocksAreNotReplayed)
     boxes.shown.clear();
     const auto observed = server.hold(QStringLiteral("SetObservedDemand"));
     QPushButton *observe = screen().cxBtnObserved;
-    std::thread trader = inputWhileHeld(QStringLiteral("SetObservedDemand"), observed, {windowClick(observe), windowClick(observe)});
+    std::thread trader = inputWhileHeld(QStringLiteral("SetObservedDemand"), observed,
+                                        {windowClick(observe), windowClick(observe)});
     // Joined before any assertion can end the test with the thread still running.
     const ::testing::AssertionResult observedClick = clickButton(observe);
     trader.join();
@@ -192,7 +198,8 @@ TEST_F(DemandsSending, ACorrectionWhoseAnswerIsLostShowsTheServersCardBeforeTheN
 {
     open({.periodType = 1, .direction = 2});
     ASSERT_NO_FATAL_FAILURE(stepOwnLot());
-    ASSERT_NO_FATAL_FAILURE(lostAnswerReadsTheServerAgain(QStringLiteral("EditEngDemand"), QStringLiteral("Заявка скорректирована")));
+    ASSERT_NO_FATAL_FAILURE(lostAnswerReadsTheServerAgain(QStringLiteral("EditEngDemand"),
+                                                          QStringLiteral("Заявка скорректирована")));
     server.locked([&] { EXPECT_EQ(server.demands().lot(305)->corrected, 1) << "the server applied it"; });
 }
 
@@ -200,9 +207,10 @@ TEST_F(DemandsSending, ACorrectionWhoseAnswerIsLostShowsTheServersCardBeforeTheN
 TEST_F(DemandsSending, ACounterDemandWhoseAnswerIsLostShowsTheServersCardBeforeTheNextSend)
 {
     open({});
-    ASSERT_NO_FATAL_FAILURE(openAndStep(313, screen().btnAddAlterDemand, QStringLiteral("Встречная заявка на покупку"), kOffer));
     ASSERT_NO_FATAL_FAILURE(
-        lostAnswerReadsTheServerAgain(QStringLiteral("AddAlterDemand"), QStringLiteral("Встречная заявка принята")));
+        openAndStep(313, screen().btnAddAlterDemand, QStringLiteral("Встречная заявка на покупку"), kOffer));
+    ASSERT_NO_FATAL_FAILURE(lostAnswerReadsTheServerAgain(QStringLiteral("AddAlterDemand"),
+                                                          QStringLiteral("Встречная заявка принята")));
     server.locked([&] {
         int own = 0;
         for (const sim::DemandsWorld::Demand *k : server.demands().countersOn(demandOf(313)))
@@ -240,8 +248,9 @@ TEST_F(CorrectionsSending, ClicksMadeWhileASendBlocksAreNotReplayed)
     const QPoint button = queue()->buttonRect(row, columnOf(queue(), admit)).center();
     boxes.shown.clear();
     const auto admitted = server.hold(QStringLiteral("AcceptAlterDemand"));
-    std::thread trader = inputWhileHeld(QStringLiteral("AcceptAlterDemand"), admitted,
-                                        {windowClick(queue()->viewport(), button), windowClick(queue()->viewport(), button)});
+    std::thread trader =
+        inputWhileHeld(QStringLiteral("AcceptAlterDemand"), admitted,
+                       {windowClick(queue()->viewport(), button), windowClick(queue()->viewport(), button)});
     // Joined before any assertion can end the test with the thread still running.
     const ::testing::AssertionResult admitClick = clickCellButton(queue(), row, admit);
     trader.join();
@@ -259,7 +268,8 @@ TEST_F(CorrectionsSending, ACorrectionWhoseAnswerIsLostShowsTheServersCardBefore
 {
     open(Grain());
     ASSERT_NO_FATAL_FAILURE(stepOwnLot(305));
-    ASSERT_NO_FATAL_FAILURE(lostAnswerReadsTheServerAgain(QStringLiteral("EditEngDemand"), QStringLiteral("Заявка скорректирована")));
+    ASSERT_NO_FATAL_FAILURE(lostAnswerReadsTheServerAgain(QStringLiteral("EditEngDemand"),
+                                                          QStringLiteral("Заявка скорректирована")));
     server.locked([&] { EXPECT_EQ(server.demands().lot(305)->corrected, 1) << "the server applied it"; });
 }
 

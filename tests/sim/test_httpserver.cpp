@@ -1,25 +1,22 @@
 #include "sim/HttpServer.h"
 
-#include <gtest/gtest.h>
-
-#include <curl/curl.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <curl/curl.h>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
 #include <optional>
 #include <random>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
+#include <unistd.h>
 
 using sim::HttpRequest;
 using sim::HttpResponse;
@@ -28,7 +25,8 @@ using sim::HttpServer;
 namespace {
 
 // Records what the handler saw; the handler runs on the server thread.
-class Recorder {
+class Recorder
+{
 public:
     void add(const HttpRequest &r)
     {
@@ -46,7 +44,8 @@ public:
     {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::seconds(20), [&] {
-            return std::any_of(m_seen.begin(), m_seen.end(), [&](const HttpRequest &r) { return r.path == path; });
+            return std::any_of(m_seen.begin(), m_seen.end(),
+                               [&](const HttpRequest &r) { return r.path == path; });
         });
     }
 
@@ -56,7 +55,8 @@ private:
     QList<HttpRequest> m_seen;
 };
 
-struct CurlReply {
+struct CurlReply
+{
     CURLcode code = CURLE_OK;
     long status = 0;
     long newConnections = 0;
@@ -81,7 +81,8 @@ struct CurlReply {
     }
 };
 
-struct CurlOptions {
+struct CurlOptions
+{
     std::optional<QByteArray> postBody = {};
     bool chunkedUpload = false;
     QList<QByteArray> headers = {};
@@ -89,7 +90,8 @@ struct CurlOptions {
     bool freshConnection = false;
 };
 
-class Curl {
+class Curl
+{
 public:
     Curl()
     {
@@ -141,7 +143,8 @@ public:
     }
 
 private:
-    struct UploadSource {
+    struct UploadSource
+    {
         QByteArray data;
         qsizetype pos = 0;
     };
@@ -168,7 +171,8 @@ private:
     CURL *m_handle = nullptr;
 };
 
-struct RawResponse {
+struct RawResponse
+{
     int status = 0;
     QByteArray statusLine;
     QMap<QByteArray, QByteArray> headers;
@@ -176,7 +180,8 @@ struct RawResponse {
 };
 
 // A plain TCP client for what libcurl will not send: garbage, pipelining, half-sent requests.
-class RawClient {
+class RawClient
+{
 public:
     explicit RawClient(quint16 port)
     {
@@ -284,7 +289,8 @@ HttpResponse scriptedAnswer(const HttpRequest &r)
     return out;
 }
 
-class HttpServerTestBase : public ::testing::Test {
+class HttpServerTestBase : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -337,10 +343,11 @@ TEST_F(HttpServerExchange, PostReachesTheHandlerAndItsAnswerReachesTheClient)
     });
     const QByteArray body = QByteArray("<Envelope>запрос\r\n\0binary</Envelope>", 40);
     Curl curl;
-    const CurlReply reply = curl.perform(url("/soap/IPolevod?x=1"),
-                                         {.postBody = body,
-                                          .headers = {"Content-Type: text/xml; charset=utf-8", "SOAPAction: \"urn:Polevod#Ping\"",
-                                                      "X-Mixed-CASE:   padded value  "}});
+    const CurlReply reply =
+        curl.perform(url("/soap/IPolevod?x=1"),
+                     {.postBody = body,
+                      .headers = {"Content-Type: text/xml; charset=utf-8", "SOAPAction: \"urn:Polevod#Ping\"",
+                                  "X-Mixed-CASE:   padded value  "}});
     ASSERT_EQ(reply.code, CURLE_OK);
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.finalStatusLine(), "HTTP/1.1 200 OK");
@@ -384,12 +391,14 @@ TEST_F(HttpServerExchange, KeepAliveCarriesSeveralRequestsUntilConnectionClose)
 
 TEST_F(HttpServerExchange, StatusReasonAndContentTypeComeFromTheHandler)
 {
-    struct Case {
+    struct Case
+    {
         int status;
         QByteArray reason, contentType, body, expectedLine;
     };
     const Case cases[] = {
-        {503, "", "text/html; charset=utf-8", "<html><body>Service down</body></html>", "HTTP/1.1 503 Service Unavailable"},
+        {503, "", "text/html; charset=utf-8", "<html><body>Service down</body></html>",
+         "HTTP/1.1 503 Service Unavailable"},
         {500, "Custom Reason", "text/xml; charset=utf-8", "<Fault/>", "HTTP/1.1 500 Custom Reason"},
         {404, "", "text/plain", "", "HTTP/1.1 404 Not Found"},
         {202, "Bad\r\nInjected: yes", "text/plain", "x", "HTTP/1.1 202 Bad  Injected: yes"},
@@ -502,7 +511,8 @@ TEST_F(HttpServerFraming, PipelinedRequestsAreAnsweredInOrderBehindADelayedOne)
 TEST_F(HttpServerRobustness, MalformedRequestsAreRejectedAndClosed)
 {
     const QByteArray bigHeader = "GET / HTTP/1.1\r\nX-Big: " + QByteArray(70 * 1024, 'a') + "\r\n\r\n";
-    struct Case {
+    struct Case
+    {
         const char *name;
         QByteArray bytes;
         int status;
@@ -515,12 +525,17 @@ TEST_F(HttpServerRobustness, MalformedRequestsAreRejectedAndClosed)
         {"header without colon", "GET / HTTP/1.1\r\nHost x\r\n\r\n", 400},
         {"folded header", "GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n", 400},
         {"space before colon", "GET / HTTP/1.1\r\nHost : x\r\n\r\n", 400},
-        {"control character", "GET / HTTP/1.1\r\nA: b\x01" "c\r\n\r\n", 400},
+        {"control character",
+         "GET / HTTP/1.1\r\nA: b\x01"
+         "c\r\n\r\n",
+         400},
         {"binary", QByteArray("\x16\x03\x01\x00\xa5\x01\x00\x00\r\n\r\n", 12), 400},
         {"bad length", "POST / HTTP/1.1\r\nContent-Length: 12abc\r\n\r\n", 400},
         {"negative length", "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400},
-        {"conflicting lengths", "POST / HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!", 400},
-        {"length and chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n", 400},
+        {"conflicting lengths", "POST / HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!",
+         400},
+        {"length and chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n",
+         400},
         {"bad chunk size", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
         {"chunk overruns", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhelloXX\r\n", 400},
         {"unknown coding", "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 501},
@@ -537,7 +552,8 @@ TEST_F(HttpServerRobustness, MalformedRequestsAreRejectedAndClosed)
         raw.send(c.bytes);
         QByteArray answer;
         EXPECT_TRUE(raw.readToEnd(answer)) << "the server must close the connection";
-        EXPECT_TRUE(answer.startsWith("HTTP/1.1 " + QByteArray::number(c.status) + ' ')) << answer.left(80).toStdString();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 " + QByteArray::number(c.status) + ' '))
+            << answer.left(80).toStdString();
         EXPECT_TRUE(answer.contains("\r\nConnection: close\r\n"));
         EXPECT_TRUE(answer.contains("\r\nContent-Length: "));
     }
@@ -548,8 +564,10 @@ TEST_F(HttpServerRobustness, MalformedRequestsAreRejectedAndClosed)
 TEST_F(HttpServerRobustness, MutatedRequestsNeverCrashOrHang)
 {
     const QByteArray seeds[] = {
-        "POST /soap/IPolevod HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: 11\r\n\r\n<Envelope/>",
-        "POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\nExpect: 100-continue\r\n\r\n4;x=y\r\nabcd\r\n0\r\nT: 1\r\n\r\n",
+        "POST /soap/IPolevod HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: "
+        "11\r\n\r\n<Envelope/>",
+        "POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\nExpect: "
+        "100-continue\r\n\r\n4;x=y\r\nabcd\r\n0\r\nT: 1\r\n\r\n",
         "GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\nGET /slow5 HTTP/1.1\r\n\r\n",
     };
     std::mt19937 random(20240601);
@@ -559,10 +577,18 @@ TEST_F(HttpServerRobustness, MutatedRequestsNeverCrashOrHang)
         for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
             const qsizetype at = qsizetype(random() % bytes.size());
             switch (random() % 4) {
-            case 0: bytes[at] = char(random()); break;
-            case 1: bytes.insert(at, char(random())); break;
-            case 2: bytes.remove(at, qsizetype(random() % 8)); break;
-            default: bytes.truncate(at); break;
+            case 0:
+                bytes[at] = char(random());
+                break;
+            case 1:
+                bytes.insert(at, char(random()));
+                break;
+            case 2:
+                bytes.remove(at, qsizetype(random() % 8));
+                break;
+            default:
+                bytes.truncate(at);
+                break;
             }
         }
         RawClient raw(server->port());
@@ -570,7 +596,8 @@ TEST_F(HttpServerRobustness, MutatedRequestsNeverCrashOrHang)
         raw.send(bytes);
         raw.shutdownWrite();
         QByteArray answer;
-        ASSERT_TRUE(raw.readToEnd(answer)) << "hung on case " << i << ": " << bytes.toPercentEncoding().toStdString();
+        ASSERT_TRUE(raw.readToEnd(answer))
+            << "hung on case " << i << ": " << bytes.toPercentEncoding().toStdString();
         EXPECT_TRUE(answer.isEmpty() || answer.startsWith("HTTP/1.1 ")) << i;
     }
     expectServes();
@@ -695,7 +722,9 @@ TEST(HttpServerLifecycle, StartStopAndRestart)
     EXPECT_EQ(curl.perform(server.baseUrl() + "/a").body, "echo /a 0");
     server.stop();
     server.stop();
-    EXPECT_NE(Curl().perform(QStringLiteral("http://127.0.0.1:%1/b").arg(port), {.freshConnection = true}).code, CURLE_OK);
+    EXPECT_NE(
+        Curl().perform(QStringLiteral("http://127.0.0.1:%1/b").arg(port), {.freshConnection = true}).code,
+        CURLE_OK);
 
     ASSERT_TRUE(server.start(port)) << "restart on the same port";
     EXPECT_EQ(server.port(), port);

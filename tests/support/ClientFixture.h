@@ -15,9 +15,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace zdtest {

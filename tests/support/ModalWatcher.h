@@ -9,10 +9,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 
 namespace zdtest {
@@ -64,8 +63,7 @@ private:
 
 // Runs `act` on the dialog of type T once it is the active modal window (from `delayMs` on);
 // a failure when none comes up within `timeoutMs`.
-template<typename T>
-void whenModal(std::function<void(T *)> act, int delayMs = 0, int timeoutMs = 10000)
+template<typename T> void whenModal(std::function<void(T *)> act, int delayMs = 0, int timeoutMs = 10000)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs + timeoutMs);
     struct Poll

@@ -19,11 +19,11 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
-#include <QPushButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -61,8 +61,8 @@ bool onScreen(const QWidget *w, const QRect &rect)
 // One notch of the wheel at `pos` of `w`, as the mouse sends it.
 void wheelAt(QWidget *w, const QPointF &pos, bool down)
 {
-    QWheelEvent e(pos, w->mapToGlobal(pos), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
+    QWheelEvent e(pos, w->mapToGlobal(pos), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
     QApplication::processEvents();
 }
@@ -99,14 +99,16 @@ AssertionResult cellInView(QTableView *grid, int row, int &column)
                 },
                 2000);
             if (!ready)
-                return AssertionFailure() << "row " << row << " of " << str(nameOf(grid)) << " is out of view";
+                return AssertionFailure()
+                       << "row " << row << " of " << str(nameOf(grid)) << " is out of view";
             continue;
         }
         wheel(bar, r.top() >= 0);
     }
     const QRect r = grid->visualRect(index);
     if (r.isEmpty() || !onScreen(grid->viewport(), r))
-        return AssertionFailure() << "cell " << row << "," << column << " of " << str(nameOf(grid)) << " is not on screen";
+        return AssertionFailure() << "cell " << row << "," << column << " of " << str(nameOf(grid))
+                                  << " is not on screen";
     return AssertionSuccess();
 }
 
@@ -165,14 +167,16 @@ AssertionResult clickCellButton(ui::DataGridView *grid, int row, const QString &
     int column = columnOf(grid, columnCaption);
     const ui::EditorItem *item = column < 0 ? nullptr : grid->column(column)->editorAt(row);
     if (column < 0 || grid->isColumnHidden(column))
-        return AssertionFailure() << "column \"" << str(columnCaption) << "\" of " << str(nameOf(grid)) << " is not shown";
+        return AssertionFailure() << "column \"" << str(columnCaption) << "\" of " << str(nameOf(grid))
+                                  << " is not shown";
     if (AssertionResult ok = cellInView(grid, row, column); !ok)
         return ok;
     const QRect r = grid->buttonRect(row, column);
     if (r.isEmpty() || !item)
         return AssertionFailure() << "cell " << row << " \"" << str(columnCaption) << "\" shows no button";
     if (!item->isEnabled())
-        return AssertionFailure() << "the button \"" << str(item->caption()) << "\" of row " << row << " is disabled";
+        return AssertionFailure() << "the button \"" << str(item->caption()) << "\" of row " << row
+                                  << " is disabled";
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     return AssertionSuccess();
 }
@@ -190,8 +194,8 @@ AssertionResult pickInOpenList(QComboBox *list, const QString &caption, const QS
         QStringList entries;
         for (int i = 0; i < list->count(); ++i)
             entries << list->itemText(i);
-        return AssertionFailure() << "the list of \"" << str(caption) << "\" has no \"" << str(entry) << "\" but "
-                                  << str(entries.join(QStringLiteral(" | ")));
+        return AssertionFailure() << "the list of \"" << str(caption) << "\" has no \"" << str(entry)
+                                  << "\" but " << str(entries.join(QStringLiteral(" | ")));
     }
     QAbstractItemView *view = list->view();
     const QModelIndex index = view->model()->index(at, list->modelColumn());
@@ -216,7 +220,8 @@ AssertionResult editableRowInView(ui::RecordGridView *card, const QString &capti
     const QModelIndex index = card->model()->index(row->index(), 1);
     for (int k = 0; k < 100; ++k) {
         const QRect r = card->visualRect(index);
-        if ((r.top() >= 0 && r.bottom() < card->viewport()->height()) || !card->verticalScrollBar()->isVisible())
+        if ((r.top() >= 0 && r.bottom() < card->viewport()->height()) ||
+            !card->verticalScrollBar()->isVisible())
             break;
         wheel(card->verticalScrollBar(), r.top() >= 0);
     }
@@ -331,7 +336,8 @@ std::function<void()> windowClick(QWidget *w, std::optional<QPoint> at)
         QWindow *window = w->window()->windowHandle();
         const QPoint local = w->mapTo(w->window(), point);
         const QPoint global = w->mapToGlobal(point);
-        QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(window, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
@@ -471,12 +477,18 @@ SentDemand sentDemand(const sim::LoggedCall &call)
 const QStringList &cardOperations()
 {
     static const QStringList ops{
-        QStringLiteral("GetDemandInfo"),           QStringLiteral("GetDemandInfoAnalog"),
-        QStringLiteral("GetCombDemandInfo"),       QStringLiteral("GetCombDemandInfoAnalog"),
-        QStringLiteral("GetVal"),                  QStringLiteral("GetBuyerFund"),
-        QStringLiteral("GetBuyerDemands"),         QStringLiteral("GetIncotermDeliveryLink"),
-        QStringLiteral("GetIncDelivCondLink"),     QStringLiteral("GetFirmsCargo"),
-        QStringLiteral("GetAnalogFieldsList"),     QStringLiteral("GetGoodsAnalogList"),
+        QStringLiteral("GetDemandInfo"),
+        QStringLiteral("GetDemandInfoAnalog"),
+        QStringLiteral("GetCombDemandInfo"),
+        QStringLiteral("GetCombDemandInfoAnalog"),
+        QStringLiteral("GetVal"),
+        QStringLiteral("GetBuyerFund"),
+        QStringLiteral("GetBuyerDemands"),
+        QStringLiteral("GetIncotermDeliveryLink"),
+        QStringLiteral("GetIncDelivCondLink"),
+        QStringLiteral("GetFirmsCargo"),
+        QStringLiteral("GetAnalogFieldsList"),
+        QStringLiteral("GetGoodsAnalogList"),
         QStringLiteral("GetAnalogFieldsListOriginal"),
     };
     return ops;
@@ -490,11 +502,16 @@ namespace {
 QString periodName(std::int32_t type)
 {
     switch (type) {
-    case 1: return QStringLiteral("Предторговый период");
-    case 2: return QStringLiteral("Закрытый период торгов");
-    case 3: return QStringLiteral("Период корректировки заявок");
-    case 4: return QStringLiteral("Период торгов и подведения итогов");
-    default: return QStringLiteral("Адресные заявки");
+    case 1:
+        return QStringLiteral("Предторговый период");
+    case 2:
+        return QStringLiteral("Закрытый период торгов");
+    case 3:
+        return QStringLiteral("Период корректировки заявок");
+    case 4:
+        return QStringLiteral("Период торгов и подведения итогов");
+    default:
+        return QStringLiteral("Адресные заявки");
     }
 }
 
@@ -528,7 +545,8 @@ void ScreenScenario::open(const Setup &setup)
                 const QModelIndex index = grid->model()->index(r, c);
                 if (grid->isColumnHidden(c) || index.data().toString() != sessionName)
                     continue;
-                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  grid->visualRect(index).center());
                 chosen = bool(clickButton(f->btnOk));
                 break;
             }
@@ -555,12 +573,14 @@ void ScreenScenario::open(const Setup &setup)
     const int page = setup.periodType == 3 ? 1 : 0;
     ASSERT_TRUE(waitFor([&] { return form->GlobalTimer->enabled() && form->pcMain->currentIndex() == page; },
                         QStringLiteral("the period")));
-    ASSERT_TRUE(waitFor([&] { return dm->cdsAct.recordCount() > 0 && dm->cdsTraderClients.recordCount() > 0; },
-                        QStringLiteral("the reference lists")));
+    ASSERT_TRUE(
+        waitFor([&] { return dm->cdsAct.recordCount() > 0 && dm->cdsTraderClients.recordCount() > 0; },
+                QStringLiteral("the reference lists")));
     auto *list = form->pcMain->widget(page)->findChild<ui::DataGridView *>(
         page == 0 ? QStringLiteral("GridDemands") : QStringLiteral("GridDemandsThird"));
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(waitFor([&] { return rowCount(list) > 0 && list->isVisible(); }, QStringLiteral("the first page")));
+    ASSERT_TRUE(
+        waitFor([&] { return rowCount(list) > 0 && list->isVisible(); }, QStringLiteral("the first page")));
     // A page asked for before the window had its size may still be followed by its refresh.
     waitTicks(1);
     ASSERT_GT(rowCount(list), 0);

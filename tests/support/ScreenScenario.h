@@ -13,13 +13,12 @@
 #include "sim/SoapService.h"
 #include "tests/support/ClientFixture.h"
 
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
-
-#include <QPoint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -33,7 +32,7 @@ namespace ui {
 class DataGridView;
 class RecordGridRow;
 class RecordGridView;
-}
+} // namespace ui
 
 namespace zdtest {
 

@@ -3,13 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
+#include <QThread>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace zdtest {
@@ -36,7 +36,8 @@ void isolateEnvironment()
     for (const char *sub : {"data", "config", "cache", "runtime", "Documents"})
         QDir(home).mkpath(QString::fromLatin1(sub));
     QDir(QString::fromUtf8(tmpl)).mkpath(QStringLiteral("tmp"));
-    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("TMPDIR", tmpl + "/tmp");
     qputenv("HOME", home.toUtf8());
     qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
@@ -100,16 +101,17 @@ void ScopedEnv::unset(const QByteArray &name)
 
 void ScopedEnv::clearProxies()
 {
-    for (const char *name :
-         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "XDG_CURRENT_DESKTOP"})
+    for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "XDG_CURRENT_DESKTOP"})
         unset(name);
 }
 
 void ScopedEnv::save(const QByteArray &name)
 {
     if (m_saved.count(name) == 0)
-        m_saved[name] = qEnvironmentVariableIsSet(name.constData()) ? std::optional<QByteArray>(qgetenv(name.constData()))
-                                                                    : std::nullopt;
+        m_saved[name] = qEnvironmentVariableIsSet(name.constData())
+                            ? std::optional<QByteArray>(qgetenv(name.constData()))
+                            : std::nullopt;
 }
 
 } // namespace zdtest

@@ -41,4 +41,3 @@ private:
 };
 
 } // namespace zdtest
-

@@ -4,9 +4,9 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QStyle>
 #include <QPushButton>
 #include <QString>
+#include <QStyle>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -34,14 +34,17 @@ inline void ExpectTextsFit(QWidget *root, const QString &where)
                 const int width = header->sectionSize(c) - margins;
                 for (const QString &word : caption.split(u' ', Qt::SkipEmptyParts))
                     EXPECT_GE(width, fm.horizontalAdvance(word)) << (what + caption).toStdString();
-                EXPECT_GE(header->height(), fm.boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, caption).height())
+                EXPECT_GE(header->height(),
+                          fm.boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, caption)
+                              .height())
                     << (what + caption).toStdString();
             }
         } else if (auto *l = qobject_cast<QLabel *>(w); l && !l->text().isEmpty()) {
             const int need = l->wordWrap() ? l->heightForWidth(l->width()) : l->fontMetrics().height();
             EXPECT_GE(l->height(), need) << (what + l->text()).toStdString();
             if (!l->wordWrap()) {
-                EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << (what + l->text()).toStdString();
+                EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()))
+                    << (what + l->text()).toStdString();
             }
         }
     }

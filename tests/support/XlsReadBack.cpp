@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace zdtest {

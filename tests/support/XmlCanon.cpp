@@ -52,11 +52,21 @@ QString quoted(const QString &text)
     QString r = QStringLiteral("\"");
     for (QChar c : text) {
         switch (c.unicode()) {
-        case '\\': r += QStringLiteral("\\\\"); break;
-        case '"': r += QStringLiteral("\\\""); break;
-        case '\r': r += QStringLiteral("\\r"); break;
-        case '\n': r += QStringLiteral("\\n"); break;
-        case '\t': r += QStringLiteral("\\t"); break;
+        case '\\':
+            r += QStringLiteral("\\\\");
+            break;
+        case '"':
+            r += QStringLiteral("\\\"");
+            break;
+        case '\r':
+            r += QStringLiteral("\\r");
+            break;
+        case '\n':
+            r += QStringLiteral("\\n");
+            break;
+        case '\t':
+            r += QStringLiteral("\\t");
+            break;
         default:
             if (c.unicode() < 0x20)
                 r += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
@@ -72,7 +82,8 @@ QString quoted(const QString &text)
 std::vector<Scope> collectScopes(const QByteArray &xml)
 {
     std::vector<Scope> scopes;
-    std::vector<Scope> stack{Scope{{QStringLiteral("xml"), QStringLiteral("http://www.w3.org/XML/1998/namespace")}}};
+    std::vector<Scope> stack{
+        Scope{{QStringLiteral("xml"), QStringLiteral("http://www.w3.org/XML/1998/namespace")}}};
     QXmlStreamReader r(xml);
     while (!r.atEnd()) {
         r.readNext();

@@ -4,10 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-
-#include <curl/curl.h>
-
 #include <cstdlib>
+#include <curl/curl.h>
 #include <stdexcept>
 #include <thread>
 
@@ -45,22 +43,24 @@ QList<sim::HttpRequest> DownloadServer::requests() const
 int DownloadServer::count(const QByteArray &path) const
 {
     std::lock_guard lock(m_mutex);
-    return int(std::count_if(m_seen.begin(), m_seen.end(), [&](const sim::HttpRequest &r) { return r.path == path; }));
+    return int(std::count_if(m_seen.begin(), m_seen.end(),
+                             [&](const sim::HttpRequest &r) { return r.path == path; }));
 }
 
 bool DownloadServer::waitForRequests(const QByteArray &path, int n, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [&] {
-        return std::count_if(m_seen.begin(), m_seen.end(), [&](const sim::HttpRequest &r) { return r.path == path; }) >= n;
+        return std::count_if(m_seen.begin(), m_seen.end(),
+                             [&](const sim::HttpRequest &r) { return r.path == path; }) >= n;
     });
 }
 
 sim::HttpResponse DownloadServer::answer(const sim::HttpRequest &r)
 {
     std::lock_guard lock(m_mutex);
-    const qsizetype earlier =
-        std::count_if(m_seen.begin(), m_seen.end(), [&](const sim::HttpRequest &s) { return s.path == r.path; });
+    const qsizetype earlier = std::count_if(m_seen.begin(), m_seen.end(),
+                                            [&](const sim::HttpRequest &s) { return s.path == r.path; });
     m_seen.append(r);
     m_changed.notify_all();
     const auto it = m_routes.constFind(r.path);
@@ -190,7 +190,8 @@ QString shellQuote(const QString &s)
 QByteArray fakeInstaller(const QString &argsFile, const QString &moduleName, const QString &clientStartedFile,
                          int exitCode)
 {
-    const QString clientLine = QStringLiteral("{ echo started; printf '%s\\n' \"$@\"; } > ") + shellQuote(clientStartedFile);
+    const QString clientLine =
+        QStringLiteral("{ echo started; printf '%s\\n' \"$@\"; } > ") + shellQuote(clientStartedFile);
     QString s;
     s += QLatin1String("#!/bin/sh\n");
     s += QLatin1String("printf '%s\\0' \"$@\" > ") + shellQuote(argsFile) + u'\n';
@@ -198,7 +199,8 @@ QByteArray fakeInstaller(const QString &argsFile, const QString &moduleName, con
     s += QLatin1String("for a in \"$@\"; do case \"$a\" in /dir=*) dir=${a#/dir=} ;; esac; done\n");
     s += QLatin1String("case \"$dir\" in */) ;; *) dir=\"$dir/\" ;; esac\n");
     s += QLatin1String("client=\"${dir}\"") + shellQuote(moduleName) + u'\n';
-    s += QLatin1String("printf '%s\\n' '#!/bin/sh' ") + shellQuote(clientLine) + QLatin1String(" > \"$client\"\n");
+    s += QLatin1String("printf '%s\\n' '#!/bin/sh' ") + shellQuote(clientLine) +
+         QLatin1String(" > \"$client\"\n");
     s += QLatin1String("chmod +x \"$client\"\n");
     s += QLatin1String("exit ") + QString::number(exitCode) + u'\n';
     return s.toUtf8();
@@ -246,7 +248,9 @@ void writeFile(const QString &path, const QByteArray &content)
 
 QString makeTempDir(const QString &nameTemplate, const QString &parent)
 {
-    QByteArray tmpl = ((parent.isEmpty() ? QDir::tempPath() : parent) + u'/' + nameTemplate + QLatin1String("XXXXXX")).toUtf8();
+    QByteArray tmpl =
+        ((parent.isEmpty() ? QDir::tempPath() : parent) + u'/' + nameTemplate + QLatin1String("XXXXXX"))
+            .toUtf8();
     if (!mkdtemp(tmpl.data()))
         throw std::runtime_error("cannot create a temporary folder");
     return QString::fromUtf8(tmpl);

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,8 +46,16 @@ protected:
 
     QStringList params(const QString &url, const QString &language = QStringLiteral("ru")) const
     {
-        return {Module, QStringLiteral("1.0.0.5"), QStringLiteral("1.0.0.7"), QStringLiteral(" "), QStringLiteral("0"),
-                QStringLiteral(" "), QStringLiteral(" "), installDir, url, language};
+        return {Module,
+                QStringLiteral("1.0.0.5"),
+                QStringLiteral("1.0.0.7"),
+                QStringLiteral(" "),
+                QStringLiteral("0"),
+                QStringLiteral(" "),
+                QStringLiteral(" "),
+                installDir,
+                url,
+                language};
     }
 
     // Runs the program until it ends. With `stopAfterBoxes` > 0 it is stopped once that many
@@ -67,8 +74,8 @@ protected:
         env.insert(QStringLiteral("MORVANE_TEST_TIMEOUTS_MS"), QStringLiteral("2000,1000"));
         env.remove(QStringLiteral("NO_PROXY"));
         env.remove(QStringLiteral("no_proxy"));
-        for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
-                                 "XDG_CURRENT_DESKTOP"})
+        for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                                 "ALL_PROXY", "XDG_CURRENT_DESKTOP"})
             env.remove(QString::fromLatin1(name));
         for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
             env.insert(it.key(), it.value());
@@ -121,7 +128,8 @@ protected:
 
     void expectInstalledAndRestarted()
     {
-        EXPECT_EQ(recordedArgs(argsFile), (QStringList{QStringLiteral("/verysilent"), QStringLiteral("/dir=") + installDir}));
+        EXPECT_EQ(recordedArgs(argsFile),
+                  (QStringList{QStringLiteral("/verysilent"), QStringLiteral("/dir=") + installDir}));
         EXPECT_TRUE(waitForFile(startedFile)) << "the client is started again";
         EXPECT_FALSE(QFileInfo::exists(installDir + QStringLiteral("update.log")));
         EXPECT_FALSE(QFileInfo::exists(installDir + QStringLiteral("Morvane")));
@@ -154,8 +162,9 @@ TEST_F(BinaryTest, AModuleNameThatLeavesItsFolderIsRefusedLikeABadCommandLine)
     server.route("/setup", {fileAnswer(fakeInstaller(argsFile, Module, startedFile))});
     const QString victimDir = home + QStringLiteral("/victim");
     QDir().mkpath(victimDir);
-    for (const QString &name : {QStringLiteral("../victim/Zernodesk"), QStringLiteral(".."), QStringLiteral("a/b"),
-                                QStringLiteral("/tmp/x"), QStringLiteral("Zerno..desk"), QStringLiteral(" ")}) {
+    for (const QString &name :
+         {QStringLiteral("../victim/Zernodesk"), QStringLiteral(".."), QStringLiteral("a/b"),
+          QStringLiteral("/tmp/x"), QStringLiteral("Zerno..desk"), QStringLiteral(" ")}) {
         SCOPED_TRACE(name.toStdString());
         QStringList args = params(server.url("/setup"));
         args[0] = name;
@@ -201,8 +210,14 @@ TEST_F(BinaryTest, UpdateRunsEndToEnd)
     AuthProxy proxy("trader", "se cret");
     server.route("/setup", {fileAnswer(fakeInstaller(argsFile, Module, startedFile))});
     server.route("/latest", {redirectAnswer("/setup")});
-    enum Proxy { None, Given, System };
-    struct Case {
+    enum Proxy
+    {
+        None,
+        Given,
+        System
+    };
+    struct Case
+    {
         const char *name;
         QByteArray path;
         const char *language;
@@ -210,7 +225,8 @@ TEST_F(BinaryTest, UpdateRunsEndToEnd)
         const char *box;
     };
     const Case cases[] = {
-        {"direct, Russian", "/setup", "ru", None, "information\tОбновление ПМ Zernodesk\tУстановка обновления завершена"},
+        {"direct, Russian", "/setup", "ru", None,
+         "information\tОбновление ПМ Zernodesk\tУстановка обновления завершена"},
         {"redirected, English", "/latest", "en", None,
          "information\tSoftware update Zernodesk\tUpdate installation completed"},
         {"through the given proxy", "/setup", "ru", Given,
@@ -265,24 +281,28 @@ TEST_F(BinaryTest, UpdateRunsEndToEnd)
 TEST_F(BinaryTest, EveryFailureShowsAndLogsItsTexts)
 {
     AuthProxy proxy("trader", "secret");
-    const QString downloadFailed = QStringLiteral("error\t") + Caption + QStringLiteral("\tПри получении обновления возникла ошибка");
-    const QString notInstalled = QStringLiteral("error\t") + Caption + QStringLiteral("\tОбновление не установлено");
+    const QString downloadFailed =
+        QStringLiteral("error\t") + Caption + QStringLiteral("\tПри получении обновления возникла ошибка");
+    const QString notInstalled =
+        QStringLiteral("error\t") + Caption + QStringLiteral("\tОбновление не установлено");
     const QStringList downloadLog = {QStringLiteral("Начато получение обновления"),
                                      QStringLiteral("Ошибка при получении обновления")};
-    const QStringList installLog = {QStringLiteral("Начато получение обновления"),
-                                    QStringLiteral("Получение обновления завершено"),
-                                    QStringLiteral("Начата установка обновления"),
-                                    QStringLiteral("Ошибка установки обновления")};
+    const QStringList installLog = {
+        QStringLiteral("Начато получение обновления"), QStringLiteral("Получение обновления завершено"),
+        QStringLiteral("Начата установка обновления"), QStringLiteral("Ошибка установки обновления")};
     server.route("/missing", {statusAnswer(404)});
     server.route("/stall", {stallAnswer(QByteArray(4096, 'x'), 100)});
     server.route("/setup", {fileAnswer(fakeInstaller(argsFile, Module, startedFile))});
     server.route("/fails", {fileAnswer(fakeInstaller(argsFile, Module, startedFile, 5))});
-    server.route("/garbage", {fileAnswer(QByteArray("\x7f" "ELF garbage", 12))});
+    server.route("/garbage", {fileAnswer(QByteArray("\x7f"
+                                                    "ELF garbage",
+                                                    12))});
     // A script that would run as the installer if it were taken from a local file.
     const QString victim = work + QStringLiteral("/local installer");
     writeFile(victim, fakeInstaller(argsFile, Module, startedFile));
     server.route("/to-file", {redirectAnswer("file://" + QFile::encodeName(victim))});
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::function<void(QStringList &)> setUp;
         QString box;
@@ -290,9 +310,11 @@ TEST_F(BinaryTest, EveryFailureShowsAndLogsItsTexts)
     };
     const Case cases[] = {
         {"HTTP error", [&](QStringList &a) { a[8] = server.url("/missing"); }, downloadFailed, downloadLog},
-        {"nobody listens", [&](QStringList &a) { a[8] = QStringLiteral("http://127.0.0.1:%1/setup").arg(deadPort); },
+        {"nobody listens",
+         [&](QStringList &a) { a[8] = QStringLiteral("http://127.0.0.1:%1/setup").arg(deadPort); },
          downloadFailed, downloadLog},
-        {"stalled transfer", [&](QStringList &a) { a[8] = server.url("/stall"); }, downloadFailed, downloadLog},
+        {"stalled transfer", [&](QStringList &a) { a[8] = server.url("/stall"); }, downloadFailed,
+         downloadLog},
         {"proxy refuses the credentials",
          [&](QStringList &a) {
              a[8] = server.url("/setup");
@@ -302,11 +324,14 @@ TEST_F(BinaryTest, EveryFailureShowsAndLogsItsTexts)
              a[6] = QStringLiteral("guess");
          },
          downloadFailed, downloadLog},
-        {"not http", [&](QStringList &a) { a[8] = QStringLiteral("file://") + victim; }, downloadFailed, downloadLog},
+        {"not http", [&](QStringList &a) { a[8] = QStringLiteral("file://") + victim; }, downloadFailed,
+         downloadLog},
         {"redirect to another scheme", [&](QStringList &a) { a[8] = server.url("/to-file"); }, downloadFailed,
          downloadLog},
-        {"installer reports failure", [&](QStringList &a) { a[8] = server.url("/fails"); }, notInstalled, installLog},
-        {"installer cannot run", [&](QStringList &a) { a[8] = server.url("/garbage"); }, notInstalled, installLog},
+        {"installer reports failure", [&](QStringList &a) { a[8] = server.url("/fails"); }, notInstalled,
+         installLog},
+        {"installer cannot run", [&](QStringList &a) { a[8] = server.url("/garbage"); }, notInstalled,
+         installLog},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,9 +380,10 @@ TEST_F(BinaryTest, FolderThatCannotBeWrittenEndsTheProgram)
     const Outcome o = run(args);
     EXPECT_TRUE(o.endedByItself);
     EXPECT_EQ(o.exitCode, 0);
-    EXPECT_EQ(o.boxes, QStringList{QStringLiteral("information\t") + Caption +
-                                   QStringLiteral("\tИзвините, у Вас недостаточно прав для установки обновления. "
-                                                  "Обратитесь к системному администратору")});
+    EXPECT_EQ(o.boxes,
+              QStringList{QStringLiteral("information\t") + Caption +
+                          QStringLiteral("\tИзвините, у Вас недостаточно прав для установки обновления. "
+                                         "Обратитесь к системному администратору")});
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

@@ -5,9 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <random>
 
@@ -37,7 +35,8 @@ public:
     }
     int count(qintptr wParam) const
     {
-        return int(std::count_if(seen.begin(), seen.end(), [&](const Message &m) { return m.wParam == wParam; }));
+        return int(
+            std::count_if(seen.begin(), seen.end(), [&](const Message &m) { return m.wParam == wParam; }));
     }
 };
 
@@ -126,7 +125,8 @@ TEST_F(DownloadTest, FileArrivesWithBeginAndProgressAndIsCreatedWithItsFolder)
             last = m.lParam;
         }
     }
-    EXPECT_EQ(finishedAfter, std::vector<size_t>{window.seen.size()}) << "the result comes after every message";
+    EXPECT_EQ(finishedAfter, std::vector<size_t>{window.seen.size()})
+        << "the result comes after every message";
 }
 
 TEST_F(DownloadTest, OtherWaysToServeTheFileSucceed)
@@ -142,7 +142,8 @@ TEST_F(DownloadTest, OtherWaysToServeTheFileSucceed)
     server.route("/chunked", {chunked});
     server.route("/no-length", {untilClose});
     server.route("/trickle", {trickleAnswer(body, 10 * 1024, 30)});
-    struct Case {
+    struct Case
+    {
         QByteArray path;
         qintptr expectedSize; // of the begin message
         int minProgress;
@@ -189,7 +190,8 @@ TEST_F(DownloadTest, EveryFailureIsSentOnceThenTheResult)
         deadPort = gone.port();
     }
     AuthProxy proxy("trader", "secret");
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::function<void(TDownloadParams &)> setUp;
     };
@@ -197,18 +199,21 @@ TEST_F(DownloadTest, EveryFailureIsSentOnceThenTheResult)
         {"404", [&](TDownloadParams &p) { p.url = server.url("/missing"); }},
         {"500", [&](TDownloadParams &p) { p.url = server.url("/broken"); }},
         {"redirect to 404", [&](TDownloadParams &p) { p.url = server.url("/to-missing"); }},
-        {"nobody listens", [&](TDownloadParams &p) { p.url = QStringLiteral("http://127.0.0.1:%1/x").arg(deadPort); }},
+        {"nobody listens",
+         [&](TDownloadParams &p) { p.url = QStringLiteral("http://127.0.0.1:%1/x").arg(deadPort); }},
         {"connection dropped", [&](TDownloadParams &p) { p.url = server.url("/drop"); }},
         {"stalls in the body", [&](TDownloadParams &p) { p.url = server.url("/stall"); }},
         {"stalls after the head", [&](TDownloadParams &p) { p.url = server.url("/stall-head"); }},
         {"no answer at all", [&](TDownloadParams &p) { p.url = server.url("/silent"); }},
         {"not http", [&](TDownloadParams &p) { p.url = QStringLiteral("file:///etc/hostname"); }},
         {"redirect to another scheme", [&](TDownloadParams &p) { p.url = server.url("/to-file"); }},
-        {"announced size over the cap", [&](TDownloadParams &p) {
+        {"announced size over the cap",
+         [&](TDownloadParams &p) {
              p.url = server.url("/setup");
              p.maxBytes = 4;
          }},
-        {"streamed size over the cap", [&](TDownloadParams &p) {
+        {"streamed size over the cap",
+         [&](TDownloadParams &p) {
              p.url = server.url("/chunked");
              p.maxBytes = 40 * 1024 - 1;
          }},
@@ -224,7 +229,8 @@ TEST_F(DownloadTest, EveryFailureIsSentOnceThenTheResult)
              p.proxyServer = QStringLiteral("127.0.0.1");
              p.proxyPort = proxy.port();
          }},
-        {"target cannot be created", [&](TDownloadParams &p) {
+        {"target cannot be created",
+         [&](TDownloadParams &p) {
              writeFile(dir + QStringLiteral("/plain file"), "x");
              p.targetFile = dir + QStringLiteral("/plain file/Zernodesk");
          }},

@@ -53,7 +53,8 @@ TEST(UpdateFixture, AnswersAreFramedAsAsked)
     server.route("/chunked", {chunked});
     server.route("/close", {untilClose});
     server.route("/moved", {moved});
-    struct Case {
+    struct Case
+    {
         QByteArray path, body;
         QList<QByteArray> present, absent; // header lines
     };

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QThread>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,14 +29,16 @@ protected:
     QString recorder()
     {
         return script(QStringLiteral("record args.sh"),
-                      "#!/bin/sh\nprintf '%s\\0' \"$@\" > " + shellQuote(dir + QStringLiteral("/args")).toUtf8() + "\n");
+                      "#!/bin/sh\nprintf '%s\\0' \"$@\" > " +
+                          shellQuote(dir + QStringLiteral("/args")).toUtf8() + "\n");
     }
 };
 
 TEST_F(ProcessTest, ArgumentsArriveAsTheyAreOneEntryEach)
 {
     const QStringList args = {QStringLiteral("/verysilent"), QStringLiteral("/dir=/opt/a b/"),
-                              QStringLiteral("it's \"quoted\" \\ $HOME `x`"), QString(), QStringLiteral("Кириллица")};
+                              QStringLiteral("it's \"quoted\" \\ $HOME `x`"), QString(),
+                              QStringLiteral("Кириллица")};
     const ProcessResult r = zd::runAndWait(recorder(), args);
     EXPECT_EQ(r.status, ProcessResult::Status::Exited);
     EXPECT_TRUE(r.succeeded());
@@ -46,7 +47,8 @@ TEST_F(ProcessTest, ArgumentsArriveAsTheyAreOneEntryEach)
 
 TEST_F(ProcessTest, OutcomesAreToldApart)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QString program;
         ProcessResult::Status status;
@@ -54,8 +56,10 @@ TEST_F(ProcessTest, OutcomesAreToldApart)
     };
     const Case cases[] = {
         {"exit 0", script(QStringLiteral("ok.sh"), "#!/bin/sh\nexit 0\n"), ProcessResult::Status::Exited, 0},
-        {"exit 3", script(QStringLiteral("three.sh"), "#!/bin/sh\nexit 3\n"), ProcessResult::Status::Exited, 3},
-        {"killed", script(QStringLiteral("crash.sh"), "#!/bin/sh\nkill -KILL $$\n"), ProcessResult::Status::Crashed, -1},
+        {"exit 3", script(QStringLiteral("three.sh"), "#!/bin/sh\nexit 3\n"), ProcessResult::Status::Exited,
+         3},
+        {"killed", script(QStringLiteral("crash.sh"), "#!/bin/sh\nkill -KILL $$\n"),
+         ProcessResult::Status::Crashed, -1},
         {"missing", dir + QStringLiteral("/missing"), ProcessResult::Status::FailedToStart, -1},
         {"not executable", script(QStringLiteral("plain.sh"), "#!/bin/sh\nexit 0\n", false),
          ProcessResult::Status::FailedToStart, -1},
@@ -94,7 +98,8 @@ TEST_F(ProcessTest, DetachedStartRunsTheProgramAndReportsWhatCannotStart)
     // The file exists once the shell opened it; wait for its content.
     for (int i = 0; i < 500 && recordedArgs(dir + QStringLiteral("/args")).size() < 2; ++i)
         QThread::msleep(10);
-    EXPECT_EQ(recordedArgs(dir + QStringLiteral("/args")), (QStringList{QStringLiteral("a b"), QStringLiteral("c")}));
+    EXPECT_EQ(recordedArgs(dir + QStringLiteral("/args")),
+              (QStringList{QStringLiteral("a b"), QStringLiteral("c")}));
 
     EXPECT_FALSE(zd::startDetached(dir + QStringLiteral("/missing"), {}, {}, &error));
     EXPECT_FALSE(error.isEmpty());

@@ -9,7 +9,8 @@ using namespace unConstants;
 
 TEST(UpdaterTexts, BothSetsHoldTheEighteenTextsInOrder)
 {
-    struct Row {
+    struct Row
+    {
         int id;
         const char *ru, *en;
     };
@@ -62,7 +63,8 @@ TEST(UpdaterLog, LineIsDateTimeThreeBlanksAndTextWithoutTheTimeAtMidnight)
     us.shortDateFormat = QStringLiteral("M/d/yyyy");
     us.longTimeFormat = QStringLiteral("h:mm:ss AP");
     const QDate day(2024, 3, 5);
-    struct Case {
+    struct Case
+    {
         const zd::Formats *formats;
         QTime time;
         const char *expected;
@@ -77,8 +79,9 @@ TEST(UpdaterLog, LineIsDateTimeThreeBlanksAndTextWithoutTheTimeAtMidnight)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(formatLogLine(QDateTime(day, c.time), *c.formats, QString::fromUtf8(RuTexts[txtDownloadStarted])),
-                  QString::fromUtf8(c.expected));
+        EXPECT_EQ(
+            formatLogLine(QDateTime(day, c.time), *c.formats, QString::fromUtf8(RuTexts[txtDownloadStarted])),
+            QString::fromUtf8(c.expected));
     }
 }
 

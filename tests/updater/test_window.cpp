@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,7 +58,8 @@ protected:
     const QString argsFile = root + QStringLiteral("/installer args");
     const QString startedFile = root + QStringLiteral("/client started");
     zd::FakeClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), Qt::UTC)};
-    const zd::Formats savedFormats = zd::setRegionalFormats(zd::Formats::fromLocale(QLocale(QLocale::Russian)));
+    const zd::Formats savedFormats =
+        zd::setRegionalFormats(zd::Formats::fromLocale(QLocale(QLocale::Russian)));
     std::unique_ptr<TfmMain> window;
 
     void SetUp() override
@@ -81,8 +81,16 @@ protected:
     QStringList params(const QString &url, const QString &language = QStringLiteral("ru"),
                        const QString &dir = QString()) const
     {
-        return {Module, QStringLiteral("1.0.0.5"), QStringLiteral("1.0.0.7"), QStringLiteral(" "), QStringLiteral("0"),
-                QStringLiteral(" "), QStringLiteral(" "), dir.isEmpty() ? installDir : dir, url, language};
+        return {Module,
+                QStringLiteral("1.0.0.5"),
+                QStringLiteral("1.0.0.7"),
+                QStringLiteral(" "),
+                QStringLiteral("0"),
+                QStringLiteral(" "),
+                QStringLiteral(" "),
+                dir.isEmpty() ? installDir : dir,
+                url,
+                language};
     }
     TfmMain &open(const QStringList &p)
     {
@@ -116,7 +124,8 @@ protected:
 
 TEST_F(WindowTest, ShowsTheVersionsAndTheTextsOfItsLanguage)
 {
-    struct Case {
+    struct Case
+    {
         const char *language;
         const TTexts *texts;
     };
@@ -151,7 +160,8 @@ TEST_F(WindowTest, ShowsTheVersionsAndTheTextsOfItsLanguage)
 
 TEST_F(WindowTest, ParametersFollowTheOneBlankRules)
 {
-    struct Case {
+    struct Case
+    {
         QString server, port, user, pass;
         QString expServer;
         int expPort;
@@ -205,9 +215,11 @@ TEST_F(WindowTest, SuccessfulUpdateInstallsCleansUpRestartsTheClientAndCloses)
     EXPECT_EQ(shown[0].box.caption, ru(txtCaption) + Module);
     EXPECT_TRUE(shown[0].box.systemModal);
     EXPECT_EQ(shown[0].status, ru(txtInstallDone) + QStringLiteral("..."));
-    EXPECT_EQ(shown[0].log, expectedLog({txtDownloadStarted, txtDownloadDone, txtInstallStarted, txtInstallDone}));
+    EXPECT_EQ(shown[0].log,
+              expectedLog({txtDownloadStarted, txtDownloadDone, txtInstallStarted, txtInstallDone}));
 
-    EXPECT_EQ(recordedArgs(argsFile), (QStringList{QStringLiteral("/verysilent"), QStringLiteral("/dir=") + installDir}));
+    EXPECT_EQ(recordedArgs(argsFile),
+              (QStringList{QStringLiteral("/verysilent"), QStringLiteral("/dir=") + installDir}));
     EXPECT_TRUE(waitForFile(startedFile)) << "the client is started again";
     EXPECT_FALSE(QFileInfo::exists(installDir + QStringLiteral("update.log")));
     EXPECT_FALSE(QFileInfo::exists(installDir + QStringLiteral("Morvane")));
@@ -251,8 +263,8 @@ TEST_F(WindowTest, FailedDownloadIsLoggedAndShownAndMayBeTriedAgain)
     ASSERT_TRUE(pumpUntil([&] { return closed(); }));
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].box.text, QString::fromUtf8(EnTexts[txtInstallDone]));
-    EXPECT_EQ(shown[1].log, expectedLog({txtDownloadStarted, txtDownloadDone, txtInstallStarted, txtInstallDone},
-                                        EnTexts));
+    EXPECT_EQ(shown[1].log,
+              expectedLog({txtDownloadStarted, txtDownloadDone, txtInstallStarted, txtInstallDone}, EnTexts));
 }
 
 TEST_F(WindowTest, AbortStopsTheDownloadAndTheNextStartBeginsAfresh)
@@ -280,9 +292,11 @@ TEST_F(WindowTest, AbortStopsTheDownloadAndTheNextStartBeginsAfresh)
     ASSERT_TRUE(pumpUntil([&] { return closed(); }));
     ASSERT_EQ(shown.size(), 1u) << "nothing of the aborted download reaches the window";
     EXPECT_EQ(shown[0].box.text, ru(txtInstallDone));
-    EXPECT_EQ(shown[0].log, expectedLog({txtDownloadStarted, txtDownloadDone, txtInstallStarted, txtInstallDone}));
+    EXPECT_EQ(shown[0].log,
+              expectedLog({txtDownloadStarted, txtDownloadDone, txtInstallStarted, txtInstallDone}));
     EXPECT_EQ(server.count("/setup"), 2);
-    EXPECT_EQ(recordedArgs(argsFile), (QStringList{QStringLiteral("/verysilent"), QStringLiteral("/dir=") + installDir}));
+    EXPECT_EQ(recordedArgs(argsFile),
+              (QStringList{QStringLiteral("/verysilent"), QStringLiteral("/dir=") + installDir}));
 }
 
 TEST_F(WindowTest, DownloadThatCompletesWhileBeingAbortedInstallsNothing)
@@ -332,7 +346,8 @@ TEST_F(WindowTest, ClosingDuringADownloadAbortsItAndTheWindowOutlivesTheWorker)
 
 TEST_F(WindowTest, FailedInstallationKeepsTheLogAndDoesNotStartTheClient)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QByteArray body;
     };
@@ -353,7 +368,8 @@ TEST_F(WindowTest, FailedInstallationKeepsTheLogAndDoesNotStartTheClient)
         EXPECT_EQ(shown[0].box.text, ru(txtNotInstalled));
         EXPECT_EQ(shown[0].box.icon, ui::Icon::Error);
         EXPECT_EQ(shown[0].status, ru(txtInstallFailed) + QStringLiteral("..."));
-        const QStringList log = expectedLog({txtDownloadStarted, txtDownloadDone, txtInstallStarted, txtInstallFailed});
+        const QStringList log =
+            expectedLog({txtDownloadStarted, txtDownloadDone, txtInstallStarted, txtInstallFailed});
         EXPECT_EQ(shown[0].log, log);
         EXPECT_EQ(logLines(), log);
         EXPECT_TRUE(w.statusText().isEmpty());
@@ -373,7 +389,8 @@ TEST_F(WindowTest, FolderThatCannotBeWrittenEndsTheUpdateBeforeAnyDownload)
 {
     serveInstaller();
     writeFile(root + QStringLiteral("/plain file"), "x");
-    for (const QString &dir : {root + QStringLiteral("/plain file/client/"), root + QStringLiteral("/missing/client/")}) {
+    for (const QString &dir :
+         {root + QStringLiteral("/plain file/client/"), root + QStringLiteral("/missing/client/")}) {
         SCOPED_TRACE(dir.toStdString());
         shown.clear();
         TfmMain &w = open(params(server.url("/setup"), QStringLiteral("ru"), dir));

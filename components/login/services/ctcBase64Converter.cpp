@@ -4,9 +4,8 @@
 #include "platform/sys/Exception.h"
 
 #include <QFile>
-
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 
@@ -15,8 +14,8 @@ namespace {
 QString className(const std::type_info &type)
 {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     &std::free);
+    std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
     return QString::fromLatin1(status == 0 && name ? name.get() : type.name());
 }
 
@@ -27,7 +26,8 @@ template<class F> bool convert(QString &AErrorMessage, F &&f)
     try {
         return f();
     } catch (const zd::Exception &e) {
-        AErrorMessage = QStringLiteral("Тип ошибки ") + className(typeid(e)) + QStringLiteral(": ") + e.message();
+        AErrorMessage =
+            QStringLiteral("Тип ошибки ") + className(typeid(e)) + QStringLiteral(": ") + e.message();
     } catch (const std::exception &e) {
         AErrorMessage = QStringLiteral("Тип ошибки ") + className(typeid(e)) + QStringLiteral(": ") +
                         QString::fromLocal8Bit(e.what());
@@ -37,19 +37,20 @@ template<class F> bool convert(QString &AErrorMessage, F &&f)
 
 } // namespace
 
-bool TBase64Converter::EncodePointerToBase64(const void *Input, std::uint32_t dwLength, QByteArray &szBase64StringZ,
-                                             QString &AErrorMessage) const
+bool TBase64Converter::EncodePointerToBase64(const void *Input, std::uint32_t dwLength,
+                                             QByteArray &szBase64StringZ, QString &AErrorMessage) const
 {
     return convert(AErrorMessage, [&] {
         if (!Input && dwLength > 0)
             throw zd::Exception(QStringLiteral("Нет данных"));
-        szBase64StringZ = QByteArray::fromRawData(static_cast<const char *>(Input), qsizetype(dwLength)).toBase64();
+        szBase64StringZ =
+            QByteArray::fromRawData(static_cast<const char *>(Input), qsizetype(dwLength)).toBase64();
         return true;
     });
 }
 
-bool TBase64Converter::EncodeMemoryStreamToBase64(const ByteArray &InputMemoryStream, QString &szOutBase64String,
-                                                  QString &AErrorMessage) const
+bool TBase64Converter::EncodeMemoryStreamToBase64(const ByteArray &InputMemoryStream,
+                                                  QString &szOutBase64String, QString &AErrorMessage) const
 {
     szOutBase64String.clear();
     if (InputMemoryStream.isEmpty()) {
@@ -84,11 +85,13 @@ bool TBase64Converter::EncodeFileToBase64(const QByteArray &strInPathToFie, QStr
     });
 }
 
-bool TBase64Converter::DecodeMemoryStreamFromBase64(const ByteArray &InputMemoryStream, ByteArray &OutputMemoryStream,
+bool TBase64Converter::DecodeMemoryStreamFromBase64(const ByteArray &InputMemoryStream,
+                                                    ByteArray &OutputMemoryStream,
                                                     QString &AErrorMessage) const
 {
     return convert(AErrorMessage, [&] {
-        const auto decoded = QByteArray::fromBase64Encoding(InputMemoryStream, QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(InputMemoryStream, QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             throw zd::Exception(QStringLiteral("Недопустимые символы в тексте Base64"));
         OutputMemoryStream.append(*decoded);

@@ -17,7 +17,8 @@ public:
     bool EncodeMemoryStreamToBase64(const ByteArray &InputMemoryStream, QString &szOutBase64String,
                                     QString &AErrorMessage) const;
     // The Base64 text of the whole file (`strInPathToFie` in windows-1251).
-    bool EncodeFileToBase64(const QByteArray &strInPathToFie, QString &szOutBase64String, QString &AErrorMessage) const;
+    bool EncodeFileToBase64(const QByteArray &strInPathToFie, QString &szOutBase64String,
+                            QString &AErrorMessage) const;
     // The decoded bytes of the Base64 text in the input stream.
     bool DecodeMemoryStreamFromBase64(const ByteArray &InputMemoryStream, ByteArray &OutputMemoryStream,
                                       QString &AErrorMessage) const;

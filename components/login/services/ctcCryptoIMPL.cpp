@@ -39,8 +39,7 @@ TCryptoOperation::TCryptoOperation(const QByteArray &hostCriptoservise, std::int
                                    std::int32_t sendTimeout, std::int32_t reciveTimeout)
     : m_hostCS(hostCriptoservise), m_portCS(portCryptoservise), m_sendTimeout(sendTimeout),
       m_reciveTimeout(reciveTimeout)
-{
-}
+{}
 
 template<class Read> bool TCryptoOperation::exchange(std::uint8_t type, QString &AErrorMessage, Read &&read)
 {
@@ -57,10 +56,11 @@ bool TCryptoOperation::GetCertificateList(TArrayCertificateInfo &ACetificateList
     AErrorMessage.clear();
     return guarded(QStringLiteral("Ошибка при выполнении криптооперации"), AErrorMessage, [&] {
         m_requestCreator.CreateBufForSignCertificateList();
-        return exchange(cryptoservice::kCertificateListPacket, AErrorMessage, [&](const ByteArray &xml, qint64 size) {
-            return TResponseManager().XmlBufWithCertificatesToCertificateList(xml, size, ACetificateList,
-                                                                              AErrorMessage);
-        });
+        return exchange(cryptoservice::kCertificateListPacket, AErrorMessage,
+                        [&](const ByteArray &xml, qint64 size) {
+                            return TResponseManager().XmlBufWithCertificatesToCertificateList(
+                                xml, size, ACetificateList, AErrorMessage);
+                        });
     });
 }
 
@@ -90,24 +90,26 @@ bool TCryptoOperation::sign(const Encoder &encode, const QString &AIDCertificate
     return guarded(kSignPrefix, AErrorMessage, [&] {
         m_requestCreator.CreateBufForSignString(AIDCertificate, APassword, ANow, content);
         return exchange(cryptoservice::kSignPacket, AErrorMessage, [&](const ByteArray &xml, qint64 size) {
-            return TResponseManager().GetSignatureAndCertificateInfoFromXmlBuff(xml, size, ASignature,
-                                                                                ACertificateInfo, AErrorMessage);
+            return TResponseManager().GetSignatureAndCertificateInfoFromXmlBuff(
+                xml, size, ASignature, ACertificateInfo, AErrorMessage);
         });
     });
 }
 
 bool TCryptoOperation::SignStream(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
-                                  const ByteArray &AContent, ByteArray &ASignature, TCertificateInfo &ACertificateInfo,
-                                  QString &AErrorMessage)
+                                  const ByteArray &AContent, ByteArray &ASignature,
+                                  TCertificateInfo &ACertificateInfo, QString &AErrorMessage)
 {
-    return sign(fromStream(AContent), AIDCertificate, APassword, ANow, ASignature, ACertificateInfo, AErrorMessage);
+    return sign(fromStream(AContent), AIDCertificate, APassword, ANow, ASignature, ACertificateInfo,
+                AErrorMessage);
 }
 
 bool TCryptoOperation::SignFile(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
-                                const QByteArray &AFileName, ByteArray &ASignature, TCertificateInfo &ACertificateInfo,
-                                QString &AErrorMessage)
+                                const QByteArray &AFileName, ByteArray &ASignature,
+                                TCertificateInfo &ACertificateInfo, QString &AErrorMessage)
 {
-    return sign(fromFile(AFileName), AIDCertificate, APassword, ANow, ASignature, ACertificateInfo, AErrorMessage);
+    return sign(fromFile(AFileName), AIDCertificate, APassword, ANow, ASignature, ACertificateInfo,
+                AErrorMessage);
 }
 
 bool TCryptoOperation::VerifySignature(const ByteArray &AContent, const ByteArray &ASignature,
@@ -121,14 +123,15 @@ bool TCryptoOperation::VerifySignature(const ByteArray &AContent, const ByteArra
     return guarded(QStringLiteral("Ошибка при проверке подписи. "), AErrorMessage, [&] {
         m_requestCreator.CreateBufForVerifySignature(content, ASignature);
         return exchange(cryptoservice::kVerifyPacket, AErrorMessage, [&](const ByteArray &xml, qint64 size) {
-            return TResponseManager().GetVerifyInfoAndCertificateInfoFromXmlBuff(xml, size, AVerifyInfo,
-                                                                                 ACertificateInfo, AErrorMessage);
+            return TResponseManager().GetVerifyInfoAndCertificateInfoFromXmlBuff(
+                xml, size, AVerifyInfo, ACertificateInfo, AErrorMessage);
         });
     });
 }
 
-bool TCryptoOperation::envelop(const Encoder &encode, const QString &AIDCertificate, const QByteArray &APassword,
-                               double ANow, ByteArray &ASoap, QString &AErrorMessage, const QString &decodePrefix)
+bool TCryptoOperation::envelop(const Encoder &encode, const QString &AIDCertificate,
+                               const QByteArray &APassword, double ANow, ByteArray &ASoap,
+                               QString &AErrorMessage, const QString &decodePrefix)
 {
     ASoap.clear();
     AErrorMessage.clear();
@@ -145,20 +148,22 @@ bool TCryptoOperation::envelop(const Encoder &encode, const QString &AIDCertific
     });
     if (!exchanged)
         return false;
-    return guarded(decodePrefix, AErrorMessage,
-                   [&] { return TBase64Converter().DecodeMemoryStreamFromBase64(encoded, ASoap, AErrorMessage); });
+    return guarded(decodePrefix, AErrorMessage, [&] {
+        return TBase64Converter().DecodeMemoryStreamFromBase64(encoded, ASoap, AErrorMessage);
+    });
 }
 
-bool TCryptoOperation::EnvelopSubscriberStream(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
-                                               const ByteArray &ASubscriber, ByteArray &ASoap, QString &AErrorMessage)
+bool TCryptoOperation::EnvelopSubscriberStream(const QString &AIDCertificate, const QByteArray &APassword,
+                                               double ANow, const ByteArray &ASubscriber, ByteArray &ASoap,
+                                               QString &AErrorMessage)
 {
     return envelop(fromStream(ASubscriber), AIDCertificate, APassword, ANow, ASoap, AErrorMessage,
                    QStringLiteral("Ошибка EnvelopSubscriberStream. "));
 }
 
-bool TCryptoOperation::EnvelopSubscriberFile(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
-                                             const QByteArray &ASubscriberFileName, ByteArray &ASoap,
-                                             QString &AErrorMessage)
+bool TCryptoOperation::EnvelopSubscriberFile(const QString &AIDCertificate, const QByteArray &APassword,
+                                             double ANow, const QByteArray &ASubscriberFileName,
+                                             ByteArray &ASoap, QString &AErrorMessage)
 {
     return envelop(fromFile(ASubscriberFileName), AIDCertificate, APassword, ANow, ASoap, AErrorMessage,
                    QStringLiteral("Ошибка EnvelopSubscriberFile. "));
@@ -177,22 +182,25 @@ bool TCryptoOperation::createIap(const Encoder &encode, ByteArray &AIap, QByteAr
     return guarded(kIapPrefix, AErrorMessage, [&] {
         m_requestCreator.CreateBufForCreateIapString(content);
         ByteArray encoded;
-        const bool read = exchange(cryptoservice::kCreateIapPacket, AErrorMessage, [&](const ByteArray &xml, qint64 size) {
-            return TResponseManager().GetIapFromXmlBuff(xml, size, &encoded, ASignPublicKey, ACrptPublicKey,
-                                                        AErrorMessage);
-        });
+        const bool read =
+            exchange(cryptoservice::kCreateIapPacket, AErrorMessage, [&](const ByteArray &xml, qint64 size) {
+                return TResponseManager().GetIapFromXmlBuff(xml, size, &encoded, ASignPublicKey,
+                                                            ACrptPublicKey, AErrorMessage);
+            });
         return read && TBase64Converter().DecodeMemoryStreamFromBase64(encoded, AIap, AErrorMessage);
     });
 }
 
-bool TCryptoOperation::CreateIAPFromStream(const ByteArray &ASoap, ByteArray &AIap, QByteArray &ASignPublicKey,
-                                           QByteArray &ACrptPublicKey, QString &AErrorMessage)
+bool TCryptoOperation::CreateIAPFromStream(const ByteArray &ASoap, ByteArray &AIap,
+                                           QByteArray &ASignPublicKey, QByteArray &ACrptPublicKey,
+                                           QString &AErrorMessage)
 {
     return createIap(fromStream(ASoap), AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
 }
 
-bool TCryptoOperation::CreateIAPFromFile(const QByteArray &ASoapFileName, ByteArray &AIap, QByteArray &ASignPublicKey,
-                                         QByteArray &ACrptPublicKey, QString &AErrorMessage)
+bool TCryptoOperation::CreateIAPFromFile(const QByteArray &ASoapFileName, ByteArray &AIap,
+                                         QByteArray &ASignPublicKey, QByteArray &ACrptPublicKey,
+                                         QString &AErrorMessage)
 {
     return createIap(fromFile(ASoapFileName), AIap, ASignPublicKey, ACrptPublicKey, AErrorMessage);
 }
@@ -202,25 +210,28 @@ bool CryptoServiceGetCertificateList(TArrayCertificateInfo &ACetificateList, QSt
                                      std::int32_t reciveTimeout)
 {
     return entry(QStringLiteral("Ошибка при получении списка сертификатов"), AErrorMessage, [&] {
-        return TCryptoOperation(host, port, sendTimeout, reciveTimeout).GetCertificateList(ACetificateList,
-                                                                                          AErrorMessage);
+        return TCryptoOperation(host, port, sendTimeout, reciveTimeout)
+            .GetCertificateList(ACetificateList, AErrorMessage);
     });
 }
 
 bool CryptoServiceSignStream(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
-                             const ByteArray &AContent, ByteArray &ASignature, TCertificateInfo &ACertificateInfo,
-                             QString &AErrorMessage, const QByteArray &host, std::int32_t port,
-                             std::int32_t sendTimeout, std::int32_t reciveTimeout)
+                             const ByteArray &AContent, ByteArray &ASignature,
+                             TCertificateInfo &ACertificateInfo, QString &AErrorMessage,
+                             const QByteArray &host, std::int32_t port, std::int32_t sendTimeout,
+                             std::int32_t reciveTimeout)
 {
     return entry(QStringLiteral("Ошибка при подписи потока"), AErrorMessage, [&] {
         return TCryptoOperation(host, port, sendTimeout, reciveTimeout)
-            .SignStream(AIDCertificate, APassword, ANow, AContent, ASignature, ACertificateInfo, AErrorMessage);
+            .SignStream(AIDCertificate, APassword, ANow, AContent, ASignature, ACertificateInfo,
+                        AErrorMessage);
     });
 }
 
-bool CryptoServiceVerifySignature(const ByteArray &AContent, const ByteArray &ASignature, TVerifyInfo &AVerifyInfo,
-                                  TCertificateInfo &ACertificateInfo, QString &AErrorMessage, const QByteArray &host,
-                                  std::int32_t port, std::int32_t sendTimeout, std::int32_t reciveTimeout)
+bool CryptoServiceVerifySignature(const ByteArray &AContent, const ByteArray &ASignature,
+                                  TVerifyInfo &AVerifyInfo, TCertificateInfo &ACertificateInfo,
+                                  QString &AErrorMessage, const QByteArray &host, std::int32_t port,
+                                  std::int32_t sendTimeout, std::int32_t reciveTimeout)
 {
     return entry(QStringLiteral("Ошибка при проверки подписи"), AErrorMessage, [&] {
         return TCryptoOperation(host, port, sendTimeout, reciveTimeout)

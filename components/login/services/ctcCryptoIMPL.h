@@ -22,14 +22,16 @@ bool CryptoServiceGetCertificateList(TArrayCertificateInfo &ACetificateList, QSt
 // IDCertificate from the list). `ASignature` receives the signature text as the service returned
 // it; `ACertificateInfo` the signer's certificate. `ANow` is the signing time (a day count).
 bool CryptoServiceSignStream(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
-                             const ByteArray &AContent, ByteArray &ASignature, TCertificateInfo &ACertificateInfo,
-                             QString &AErrorMessage, const QByteArray &host, std::int32_t port,
-                             std::int32_t sendTimeout, std::int32_t reciveTimeout);
+                             const ByteArray &AContent, ByteArray &ASignature,
+                             TCertificateInfo &ACertificateInfo, QString &AErrorMessage,
+                             const QByteArray &host, std::int32_t port, std::int32_t sendTimeout,
+                             std::int32_t reciveTimeout);
 
 // The service's verdict on a signature of `AContent`.
-bool CryptoServiceVerifySignature(const ByteArray &AContent, const ByteArray &ASignature, TVerifyInfo &AVerifyInfo,
-                                  TCertificateInfo &ACertificateInfo, QString &AErrorMessage, const QByteArray &host,
-                                  std::int32_t port, std::int32_t sendTimeout, std::int32_t reciveTimeout);
+bool CryptoServiceVerifySignature(const ByteArray &AContent, const ByteArray &ASignature,
+                                  TVerifyInfo &AVerifyInfo, TCertificateInfo &ACertificateInfo,
+                                  QString &AErrorMessage, const QByteArray &host, std::int32_t port,
+                                  std::int32_t sendTimeout, std::int32_t reciveTimeout);
 
 // A new IAP for the SOAP data, with the signing and the encryption public key.
 bool CryptoServiceCreateIAP(const ByteArray &ASoap, ByteArray &AIap, QByteArray &ASignPublicKey,
@@ -40,21 +42,24 @@ bool CryptoServiceCreateIAP(const ByteArray &ASoap, ByteArray &AIap, QByteArray 
 class TCryptoOperation
 {
 public:
-    TCryptoOperation(const QByteArray &hostCriptoservise, std::int32_t portCryptoservise, std::int32_t sendTimeout,
-                     std::int32_t reciveTimeout);
+    TCryptoOperation(const QByteArray &hostCriptoservise, std::int32_t portCryptoservise,
+                     std::int32_t sendTimeout, std::int32_t reciveTimeout);
 
     bool GetCertificateList(TArrayCertificateInfo &ACetificateList, QString &AErrorMessage);
-    bool SignStream(const QString &AIDCertificate, const QByteArray &APassword, double ANow, const ByteArray &AContent,
-                    ByteArray &ASignature, TCertificateInfo &ACertificateInfo, QString &AErrorMessage);
-    bool SignFile(const QString &AIDCertificate, const QByteArray &APassword, double ANow, const QByteArray &AFileName,
-                  ByteArray &ASignature, TCertificateInfo &ACertificateInfo, QString &AErrorMessage);
+    bool SignStream(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
+                    const ByteArray &AContent, ByteArray &ASignature, TCertificateInfo &ACertificateInfo,
+                    QString &AErrorMessage);
+    bool SignFile(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
+                  const QByteArray &AFileName, ByteArray &ASignature, TCertificateInfo &ACertificateInfo,
+                  QString &AErrorMessage);
     bool VerifySignature(const ByteArray &AContent, const ByteArray &ASignature, TVerifyInfo &AVerifyInfo,
                          TCertificateInfo &ACertificateInfo, QString &AErrorMessage);
     // `ASoap` receives the enveloped data, decoded from Base64.
     bool EnvelopSubscriberStream(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
                                  const ByteArray &ASubscriber, ByteArray &ASoap, QString &AErrorMessage);
     bool EnvelopSubscriberFile(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
-                               const QByteArray &ASubscriberFileName, ByteArray &ASoap, QString &AErrorMessage);
+                               const QByteArray &ASubscriberFileName, ByteArray &ASoap,
+                               QString &AErrorMessage);
     // `AIap` receives the IAP, decoded from Base64.
     bool CreateIAPFromStream(const ByteArray &ASoap, ByteArray &AIap, QByteArray &ASignPublicKey,
                              QByteArray &ACrptPublicKey, QString &AErrorMessage);
@@ -73,10 +78,10 @@ private:
     template<class Read> bool exchange(std::uint8_t type, QString &AErrorMessage, Read &&read);
     bool sign(const Encoder &encode, const QString &AIDCertificate, const QByteArray &APassword, double ANow,
               ByteArray &ASignature, TCertificateInfo &ACertificateInfo, QString &AErrorMessage);
-    bool envelop(const Encoder &encode, const QString &AIDCertificate, const QByteArray &APassword, double ANow,
-                 ByteArray &ASoap, QString &AErrorMessage, const QString &decodePrefix);
-    bool createIap(const Encoder &encode, ByteArray &AIap, QByteArray &ASignPublicKey, QByteArray &ACrptPublicKey,
-                   QString &AErrorMessage);
+    bool envelop(const Encoder &encode, const QString &AIDCertificate, const QByteArray &APassword,
+                 double ANow, ByteArray &ASoap, QString &AErrorMessage, const QString &decodePrefix);
+    bool createIap(const Encoder &encode, ByteArray &AIap, QByteArray &ASignPublicKey,
+                   QByteArray &ACrptPublicKey, QString &AErrorMessage);
 
     QByteArray m_hostCS;
     std::int32_t m_portCS = 0;

@@ -33,8 +33,8 @@ bool isText(const QByteArray &bytes)
 
 TRequestsCreatorForCS::TRequestsCreatorForCS()
 {
-    m_xmlDocument.appendChild(
-        m_xmlDocument.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
+    m_xmlDocument.appendChild(m_xmlDocument.createProcessingInstruction(
+        QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
     m_rootNode = m_xmlDocument.createElement(QStringLiteral("OperationRequest"));
     m_xmlDocument.appendChild(m_rootNode);
 }
@@ -52,7 +52,8 @@ bool TRequestsCreatorForCS::finish(std::uint8_t packetType)
 {
     m_bufferForXml = m_xmlDocument.toByteArray(-1);
     m_sizeXmlBuffer = m_bufferForXml.size();
-    m_bufferForPackage = cryptoservice::packetHeader(packetType, std::uint32_t(m_sizeXmlBuffer)) + m_bufferForXml;
+    m_bufferForPackage =
+        cryptoservice::packetHeader(packetType, std::uint32_t(m_sizeXmlBuffer)) + m_bufferForXml;
     m_sizeBufferForPackage = m_bufferForPackage.size();
     return true;
 }
@@ -93,7 +94,8 @@ bool TRequestsCreatorForCS::CreateBufForSignString(const QString &AIDCertificate
     return finish(cryptoservice::kSignPacket);
 }
 
-bool TRequestsCreatorForCS::CreateBufForVerifySignature(const QString &strContentInBase64, const QByteArray &ASignature)
+bool TRequestsCreatorForCS::CreateBufForVerifySignature(const QString &strContentInBase64,
+                                                        const QByteArray &ASignature)
 {
     m_rootNode.setAttribute(QStringLiteral("Type"), QStringLiteral("verify"));
     addChild(QStringLiteral("Content"), strContentInBase64);

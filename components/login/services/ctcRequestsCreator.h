@@ -45,8 +45,8 @@ public:
     bool CreateBufForSignString(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
                                 const QString &strForSigned);
     bool CreateBufForVerifySignature(const QString &strContentInBase64, const QByteArray &ASignature);
-    bool CreateBufForEnvelopSubscriberString(const QString &AIDCertificate, const QByteArray &APassword, double ANow,
-                                             const QString &strForSigned);
+    bool CreateBufForEnvelopSubscriberString(const QString &AIDCertificate, const QByteArray &APassword,
+                                             double ANow, const QString &strForSigned);
     bool CreateBufForCreateIapString(const QString &strForSoap);
 
     const ByteArray &BufferForPackage() const { return m_bufferForPackage; }

@@ -9,7 +9,6 @@
 #include <QDomElement>
 #include <QDomNamedNodeMap>
 #include <QStringDecoder>
-
 #include <algorithm>
 #include <initializer_list>
 
@@ -99,7 +98,8 @@ QByteArray credentialText(const QDomElement &extensions, const char *oid, const 
     if (value.isEmpty())
         value = ansiEntry(child(extensions, QStringLiteral("contact-Procuration")), QLatin1String(oid));
     if (value.isEmpty())
-        value = ansiTextOf(child(child(extensions, QStringLiteral("Procuration")), QLatin1String(procurationField)));
+        value = ansiTextOf(
+            child(child(extensions, QStringLiteral("Procuration")), QLatin1String(procurationField)));
     return value;
 }
 
@@ -108,11 +108,13 @@ double credentialDate(const QDomElement &extensions, const char *oid, const char
 {
     double value = readDate(textOf(entry(extensions, QLatin1String(oid))), kDateDmy);
     if (value == 0)
-        value = readDate(textOf(entry(child(extensions, QStringLiteral("contact-Procuration")), QLatin1String(oid))),
-                         kDateDmy);
+        value = readDate(
+            textOf(entry(child(extensions, QStringLiteral("contact-Procuration")), QLatin1String(oid))),
+            kDateDmy);
     if (value == 0)
-        value = readDate(textOf(child(child(extensions, QStringLiteral("Procuration")), QLatin1String(procurationField))),
-                         kDateYmd);
+        value = readDate(
+            textOf(child(child(extensions, QStringLiteral("Procuration")), QLatin1String(procurationField))),
+            kDateYmd);
     return value;
 }
 
@@ -180,12 +182,16 @@ void fillCertificate(const QDomElement &certificate, TCertificateInfo &info)
     const QDomElement extensions = child(certificate, QStringLiteral("Extensions"));
     if (!extensions.isNull()) {
         info.IDCertificate = textOf(entry(extensions, QStringLiteral("2.5.29.14")));
-        info.SubjectCredentialDocum = credentialText(extensions, "1.3.6.1.4.1.12156.2.2.2.1", "ProcurationType");
-        info.SubjectCredentialNum = credentialText(extensions, "1.3.6.1.4.1.12156.2.2.2.2", "ProcurationNumber");
-        info.SubjectCredentialDate = credentialDate(extensions, "1.3.6.1.4.1.12156.2.2.2.3", "ProcurationIssueDate");
+        info.SubjectCredentialDocum =
+            credentialText(extensions, "1.3.6.1.4.1.12156.2.2.2.1", "ProcurationType");
+        info.SubjectCredentialNum =
+            credentialText(extensions, "1.3.6.1.4.1.12156.2.2.2.2", "ProcurationNumber");
+        info.SubjectCredentialDate =
+            credentialDate(extensions, "1.3.6.1.4.1.12156.2.2.2.3", "ProcurationIssueDate");
         info.SubjectCredentialDateBegin =
             credentialDate(extensions, "1.3.6.1.4.1.12156.2.2.2.4", "PrivilegesStartTime");
-        info.SubjectCredentialDateEnd = credentialDate(extensions, "1.3.6.1.4.1.12156.2.2.2.5", "PrivilegesEndTime");
+        info.SubjectCredentialDateEnd =
+            credentialDate(extensions, "1.3.6.1.4.1.12156.2.2.2.5", "PrivilegesEndTime");
         info.IssuerKeyldentifier = ansiEntry(extensions, QStringLiteral("2.5.29.35"));
         info.SubjectType = ansiEntry(extensions, QStringLiteral("2.5.29.19"));
         info.KeyUsage = ansiEntry(extensions, QStringLiteral("2.5.29.15"));
@@ -253,7 +259,8 @@ template<class F> bool runReader(QString &AErrorMessage, const QString &generalM
     return false;
 }
 
-const QString kSignGeneral = QStringLiteral("Ошибка при получении подписи и информации о сертификате из xml-буфера");
+const QString kSignGeneral =
+    QStringLiteral("Ошибка при получении подписи и информации о сертификате из xml-буфера");
 
 QDomElement signerCertificate(const QDomElement &root, TCertificateInfo &info)
 {
@@ -265,7 +272,8 @@ QDomElement signerCertificate(const QDomElement &root, TCertificateInfo &info)
 }
 
 // "SOAP" or "IAP": Base64 content that goes into the caller's stream.
-void base64Content(const QDomElement &root, const QString &name, ByteArray *stream, const QString &emptyMessage)
+void base64Content(const QDomElement &root, const QString &name, ByteArray *stream,
+                   const QString &emptyMessage)
 {
     const QDomElement content = child(root, name);
     if (content.attribute(QStringLiteral("Encoding")) != QLatin1String("Base64"))
@@ -286,29 +294,30 @@ bool TResponseManager::XmlBufWithCertificatesToCertificateList(const ByteArray &
                                                                QString &AErrorMessage) const
 {
     ACetificateList.clear();
-    return runReader(AErrorMessage, QStringLiteral("Ошибка при получении списка сертификатов из xml-буфера. "), [&] {
-        QDomDocument document;
-        const QDomElement root = replyRoot(document, xmlBufferWithCertificates, sizeXmlBuffer);
-        const QDomNode first = root.firstChild();
-        if (first.isNull())
-            refuse(QStringLiteral("НЕ удалось найти тэг: Certificates"));
-        const QDomElement certificates = first.toElement();
-        if (certificates.isNull() || !certificates.hasAttribute(QStringLiteral("ValidAmount")))
-            refuse(QStringLiteral("НЕ удалось найти aтрибут: ValidAmountв тэге: Certificates"));
-        const int validAmount = zd::StrToInt(certificates.attribute(QStringLiteral("ValidAmount")));
-        try {
-            for (QDomElement e = certificates.firstChildElement(QStringLiteral("Certificate"));
-                 !e.isNull() && int(ACetificateList.size()) < validAmount;
-                 e = e.nextSiblingElement(QStringLiteral("Certificate"))) {
-                TCertificateInfo info;
-                fillCertificate(e, info);
-                ACetificateList.push_back(std::move(info));
+    return runReader(
+        AErrorMessage, QStringLiteral("Ошибка при получении списка сертификатов из xml-буфера. "), [&] {
+            QDomDocument document;
+            const QDomElement root = replyRoot(document, xmlBufferWithCertificates, sizeXmlBuffer);
+            const QDomNode first = root.firstChild();
+            if (first.isNull())
+                refuse(QStringLiteral("НЕ удалось найти тэг: Certificates"));
+            const QDomElement certificates = first.toElement();
+            if (certificates.isNull() || !certificates.hasAttribute(QStringLiteral("ValidAmount")))
+                refuse(QStringLiteral("НЕ удалось найти aтрибут: ValidAmountв тэге: Certificates"));
+            const int validAmount = zd::StrToInt(certificates.attribute(QStringLiteral("ValidAmount")));
+            try {
+                for (QDomElement e = certificates.firstChildElement(QStringLiteral("Certificate"));
+                     !e.isNull() && int(ACetificateList.size()) < validAmount;
+                     e = e.nextSiblingElement(QStringLiteral("Certificate"))) {
+                    TCertificateInfo info;
+                    fillCertificate(e, info);
+                    ACetificateList.push_back(std::move(info));
+                }
+            } catch (...) {
+                ACetificateList.clear();
+                refuse(QStringLiteral("Ошибка при заполнении списка сертификатов"));
             }
-        } catch (...) {
-            ACetificateList.clear();
-            refuse(QStringLiteral("Ошибка при заполнении списка сертификатов"));
-        }
-    });
+        });
 }
 
 bool TResponseManager::GetSignatureAndCertificateInfoFromXmlBuff(const ByteArray &xmlBufferWithSignature,
@@ -328,7 +337,8 @@ bool TResponseManager::GetSignatureAndCertificateInfoFromXmlBuff(const ByteArray
 }
 
 bool TResponseManager::GetVerifyInfoAndCertificateInfoFromXmlBuff(const ByteArray &xmlBufferWithVerifyData,
-                                                                  qint64 sizeXmlBuffer, TVerifyInfo &AVerifyInfo,
+                                                                  qint64 sizeXmlBuffer,
+                                                                  TVerifyInfo &AVerifyInfo,
                                                                   TCertificateInfo &ACertificateInfo,
                                                                   QString &AErrorMessage) const
 {
@@ -356,8 +366,8 @@ bool TResponseManager::GetVerifyInfoAndCertificateInfoFromXmlBuff(const ByteArra
     });
 }
 
-bool TResponseManager::GetSoapFromXmlBuff(const ByteArray &xmlBufferWithSoap, qint64 sizeXmlBuffer, ByteArray *ASoap,
-                                          QString &AErrorMessage) const
+bool TResponseManager::GetSoapFromXmlBuff(const ByteArray &xmlBufferWithSoap, qint64 sizeXmlBuffer,
+                                          ByteArray *ASoap, QString &AErrorMessage) const
 {
     return runReader(AErrorMessage, QStringLiteral("Ошибка при получении Soap из xml-буфера"), [&] {
         QDomDocument document;
@@ -367,16 +377,17 @@ bool TResponseManager::GetSoapFromXmlBuff(const ByteArray &xmlBufferWithSoap, qi
     });
 }
 
-bool TResponseManager::GetIapFromXmlBuff(const ByteArray &xmlBufferWithIap, qint64 sizeXmlBuffer, ByteArray *AIap,
-                                         QByteArray &ASignPublicKey, QByteArray &ACrptPublicKey,
-                                         QString &AErrorMessage) const
+bool TResponseManager::GetIapFromXmlBuff(const ByteArray &xmlBufferWithIap, qint64 sizeXmlBuffer,
+                                         ByteArray *AIap, QByteArray &ASignPublicKey,
+                                         QByteArray &ACrptPublicKey, QString &AErrorMessage) const
 {
     ASignPublicKey.clear();
     ACrptPublicKey.clear();
     return runReader(AErrorMessage, QStringLiteral("Ошибка при получении Iap из xml-буфера"), [&] {
         QDomDocument document;
         const QDomElement root = replyRoot(document, xmlBufferWithIap, sizeXmlBuffer);
-        base64Content(root, QStringLiteral("IAP"), AIap, QStringLiteral("НЕ удалось извлечь iap из ответа CryptoService "));
+        base64Content(root, QStringLiteral("IAP"), AIap,
+                      QStringLiteral("НЕ удалось извлечь iap из ответа CryptoService "));
         const QByteArray publicKey = ansiTextOf(child(root, QStringLiteral("PublicKey")));
         if (!publicKey.isEmpty()) {
             ASignPublicKey = publicKey;

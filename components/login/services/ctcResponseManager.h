@@ -11,18 +11,21 @@
 class TResponseManager
 {
 public:
-    bool XmlBufWithCertificatesToCertificateList(const ByteArray &xmlBufferWithCertificates, qint64 sizeXmlBuffer,
-                                                 TArrayCertificateInfo &ACetificateList, QString &AErrorMessage) const;
+    bool XmlBufWithCertificatesToCertificateList(const ByteArray &xmlBufferWithCertificates,
+                                                 qint64 sizeXmlBuffer, TArrayCertificateInfo &ACetificateList,
+                                                 QString &AErrorMessage) const;
 
     // The signature text goes byte for byte into ASignature; the signer's certificate into
     // ACertificateInfo.
-    bool GetSignatureAndCertificateInfoFromXmlBuff(const ByteArray &xmlBufferWithSignature, qint64 sizeXmlBuffer,
-                                                   ByteArray &ASignature, TCertificateInfo &ACertificateInfo,
+    bool GetSignatureAndCertificateInfoFromXmlBuff(const ByteArray &xmlBufferWithSignature,
+                                                   qint64 sizeXmlBuffer, ByteArray &ASignature,
+                                                   TCertificateInfo &ACertificateInfo,
                                                    QString &AErrorMessage) const;
 
     // A certificate or signature counts as valid only when the service says "yes".
-    bool GetVerifyInfoAndCertificateInfoFromXmlBuff(const ByteArray &xmlBufferWithVerifyData, qint64 sizeXmlBuffer,
-                                                    TVerifyInfo &AVerifyInfo, TCertificateInfo &ACertificateInfo,
+    bool GetVerifyInfoAndCertificateInfoFromXmlBuff(const ByteArray &xmlBufferWithVerifyData,
+                                                    qint64 sizeXmlBuffer, TVerifyInfo &AVerifyInfo,
+                                                    TCertificateInfo &ACertificateInfo,
                                                     QString &AErrorMessage) const;
 
     // The Base64 text of the enveloped data or of the IAP goes into the stream (none given:
@@ -30,5 +33,6 @@ public:
     bool GetSoapFromXmlBuff(const ByteArray &xmlBufferWithSoap, qint64 sizeXmlBuffer, ByteArray *ASoap,
                             QString &AErrorMessage) const;
     bool GetIapFromXmlBuff(const ByteArray &xmlBufferWithIap, qint64 sizeXmlBuffer, ByteArray *AIap,
-                           QByteArray &ASignPublicKey, QByteArray &ACrptPublicKey, QString &AErrorMessage) const;
+                           QByteArray &ASignPublicKey, QByteArray &ACrptPublicKey,
+                           QString &AErrorMessage) const;
 };

@@ -11,8 +11,8 @@ QString timeText(const QDateTime &t, QChar timeSeparator)
 {
     const QDate d = t.date();
     const QTime c = t.time();
-    return QString::number(d.year()) + u'-' + QString::number(d.month()) + u'-' + QString::number(d.day()) + u'T' +
-           QString::number(c.hour()) + timeSeparator + QString::number(c.minute()) + timeSeparator +
+    return QString::number(d.year()) + u'-' + QString::number(d.month()) + u'-' + QString::number(d.day()) +
+           u'T' + QString::number(c.hour()) + timeSeparator + QString::number(c.minute()) + timeSeparator +
            QString::number(c.second()) + u'Z';
 }
 
@@ -32,7 +32,8 @@ QString TTimeManager::FormattedTimeForCS(double dataTime) const
     return timeText(t, u':');
 }
 
-double TTimeManager::ConvertDateTimeStringToTDateTime(const QString &strDateTime, const QString &ADateFormat) const
+double TTimeManager::ConvertDateTimeStringToTDateTime(const QString &strDateTime,
+                                                      const QString &ADateFormat) const
 {
     if (strDateTime.isEmpty())
         return 0;
@@ -45,8 +46,8 @@ double TTimeManager::ConvertDateTimeStringToTDateTime(const QString &strDateTime
     zd::Formats formats = zd::regionalFormats();
     formats.dateSeparator = u'-';
     formats.timeSeparator = u':';
-    formats.shortDateFormat = ADateFormat.toLower().startsWith(u'd') ? QStringLiteral("dd-MM-yyyy")
-                                                                      : QStringLiteral("yyyy-MM-dd");
+    formats.shortDateFormat =
+        ADateFormat.toLower().startsWith(u'd') ? QStringLiteral("dd-MM-yyyy") : QStringLiteral("yyyy-MM-dd");
     formats.longTimeFormat = QStringLiteral("HH:mm:ss");
     return zd::StrToDateTime(text, formats);
 }

@@ -3,11 +3,10 @@
 #include "components/login/services/ctcRequestsCreator.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <climits>
-
-#include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -73,7 +72,9 @@ namespace cryptoservice {
 class Deadline
 {
 public:
-    explicit Deadline(std::uint32_t ms) : m_unlimited(ms == 0), m_end(Clock::now() + std::chrono::milliseconds(ms)) {}
+    explicit Deadline(std::uint32_t ms)
+        : m_unlimited(ms == 0), m_end(Clock::now() + std::chrono::milliseconds(ms))
+    {}
 
     // Waits until the socket is ready for `events` or the time is up; false on a time-out or a
     // failure of the socket.
@@ -109,19 +110,20 @@ private:
 using cryptoservice::Deadline;
 
 TWinsockNetworkManager::TWinsockNetworkManager(const QByteArray &host, std::int32_t port,
-                                               std::int32_t timeoutForSendInSec, std::int32_t timeoutForReciveInSec)
+                                               std::int32_t timeoutForSendInSec,
+                                               std::int32_t timeoutForReciveInSec)
     : m_host(host), m_port(port), m_dwSendTimeout(toMilliseconds(timeoutForSendInSec)),
       m_dwReciveTimeout(toMilliseconds(timeoutForReciveInSec))
-{
-}
+{}
 
 TWinsockNetworkManager::~TWinsockNetworkManager()
 {
     closeSocket();
 }
 
-bool TWinsockNetworkManager::SendRequstAndReciveResponse(std::uint8_t bExpectedPackage, const ByteArray &bufForSend,
-                                                         qint64 sizeBufForSend, QString &AErrorMessage)
+bool TWinsockNetworkManager::SendRequstAndReciveResponse(std::uint8_t bExpectedPackage,
+                                                         const ByteArray &bufForSend, qint64 sizeBufForSend,
+                                                         QString &AErrorMessage)
 {
     m_recivXmlBuffer.clear();
     m_sizeRecivXmlBuffer = 0;
@@ -155,7 +157,8 @@ bool TWinsockNetworkManager::connectToService(const Deadline &deadline)
     m_clientSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_clientSocket < 0)
         return false;
-    if (::connect(m_clientSocket, reinterpret_cast<const sockaddr *>(&m_sockAddrServer), sizeof m_sockAddrServer) == 0)
+    if (::connect(m_clientSocket, reinterpret_cast<const sockaddr *>(&m_sockAddrServer),
+                  sizeof m_sockAddrServer) == 0)
         return true;
     if (errno != EINPROGRESS && errno != EINTR)
         return false;

@@ -6,8 +6,7 @@
 
 TIdCardPostRequestManager::TIdCardPostRequestManager(const QString &aIdCardReaderUrl)
     : fIdCardReaderUrl(aIdCardReaderUrl)
-{
-}
+{}
 
 void TIdCardPostRequestManager::SendRequestAndReceiveResponse(const QString &aRequest, QString &aResponse)
 {

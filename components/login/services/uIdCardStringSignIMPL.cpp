@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-
 #include <array>
 #include <cmath>
 
@@ -31,18 +30,23 @@ constexpr ResultCode kResultCodes[] = {
     {202, 202, u"Ошибка инициализации ctx контекста дайджеста"},
     {203, 203, u"Ошибка хеширования cnt байтов данных в d в контекст дайджеста ctx"},
     {204, 204, u"Ошибка получения значения дайджеста из ctx и помещения его в md"},
-    {205, 205, u"Ошибка установки ctx контекста проверки для использования дайджеста с именем «mdname» и открытым ключом «pkey»"},
+    {205, 205,
+     u"Ошибка установки ctx контекста проверки для использования дайджеста с именем «mdname» и открытым "
+     u"ключом «pkey»"},
     {206, 206, u"Ошибка хеширования cnt байт данных в d в контекст проверки ctx"},
     {207, 207, u"Не удалось собрать сведения о СОК"},
     {208, 208, u"Не удалось собрать сведения о cms-структуре"},
     {209, 209, u"Не удалось создать структуру X509_STORE"},
     {210, 210, u"Не удалось добавить СОК в структуру X509_STORE"},
     {211, 211, u"Не удалось добавить CRL в структуру X509_STORE"},
-    {212, 213, u"Не удалось установить значение по умолчанию для соответствующих значений, используемых при проверке цепочки СОК"},
+    {212, 213,
+     u"Не удалось установить значение по умолчанию для соответствующих значений, используемых при проверке "
+     u"цепочки СОК"},
     {214, 214, u"Не удалось вернуть указатель на указатель ASN1_OCTET_STRING, содержащий встроенный контент"},
     {215, 215, u"Не удалось проверить cms-структуру"},
     {216, 216, u"Не удалось проверить СОК"},
-    {217, 217, u"Не удалось вернуть все структуры CMS_SignerInfo, связанные со\u00A0структурой signedData\u00A0CMS"},
+    {217, 217,
+     u"Не удалось вернуть все структуры CMS_SignerInfo, связанные со\u00A0структурой signedData\u00A0CMS"},
     {218, 218, u"Не удалось получить структуру CMS_SignerInfo"},
     {219, 219, u"Не удалось извлечь ЭЦП, связанную с si, в указателе на структуру ASN1_OCTET_STRING"},
     {801, 801, u"Не получена команда на инициализацию"},
@@ -150,8 +154,9 @@ QString IdCardSignatureFromAnswer(const QString &aResponse)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw zd::Exception(kNoSignature);
     const QJsonObject answer = document.object();
-    const int code = answer.contains(QLatin1String("error")) ? zd::StrToInt(codeText(answer.value(QLatin1String("error"))))
-                                                             : -99;
+    const int code = answer.contains(QLatin1String("error"))
+                         ? zd::StrToInt(codeText(answer.value(QLatin1String("error"))))
+                         : -99;
     if (code != kIdCardSuccess)
         throw zd::Exception(IdCardResultMessage(code));
     // A success without a signature text is no success.
