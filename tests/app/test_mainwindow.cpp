@@ -263,9 +263,11 @@ TEST_F(MainWindow, ABusyClientIsNoLostConnection)
     // The answer is here, but the main thread has not taken it yet when the tick comes.
     auto hold = server.hold(QStringLiteral("GetPeriodState"));
     auto release = qScopeGuard([&] { hold->release(); });
+    const std::size_t before = asked() + 1;
     ui::sendMessage(form->TopFrame, WM_GET_PERIOD_STATE);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return form->TopFrame->PeriodRequestAwaitsServer(); }));
-    const std::size_t before = asked();
+    // At the server, not only begun: the worker marks itself waiting before the request is out.
+    ASSERT_TRUE(zdtest::waitUntil([&] { return asked() == before; }));
+    ASSERT_TRUE(form->TopFrame->PeriodRequestAwaitsServer());
     hold->release();
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (form->TopFrame->PeriodRequestAwaitsServer() && std::chrono::steady_clock::now() < deadline)
