@@ -337,10 +337,8 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     erForVerticalGridLocation->setSource(&g.cdsLocation, QStringLiteral("Name"), QStringLiteral("Name"));
     erForVerticalGridLookupIdUslPost->setSource(&m.FUslPostLink, QStringLiteral("IdUslPost"),
                                                 QStringLiteral("IdEng"));
-    erForVerticalGridLookupIdUslPost->setOnChange([this](int, const ui::Choice &) {
-        StandardDeliveryTermChanged(CardRow("GridDemandThirdInfoMultiEditorUslPost"),
-                                    erForVerticalGridLookupComboBoxDeliv, erForVerticalGridTextDeliv);
-    });
+    erForVerticalGridLookupIdUslPost->setOnChange(
+        [this](int, const ui::Choice &) { StandardDeliveryTermChanged(); });
     erForVerticalGridLookupComboBoxDeliv->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
                                                     QStringLiteral("deliv_condition"));
     erForVerticalGridTextDeliv->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
@@ -445,30 +443,9 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
         dm.UpdateAlterDemandThirdInfo();
         GetAlterDemandInfo();
-        Shared().GetCargoThird(ListInt(List::IdGood), QueueInt("IdgoodAlter"));
-        State().CargoCount = Shared().cdsCargo.recordCount();
+        RefreshCargo(QueueInt("IdgoodAlter"));
     });
     GridAlterDemandsThird->setOnCellClick([this](int, int) { GridAlterDemandsThirdDBTableViewCellClick(); });
-}
-
-ui::RecordGridRow *TDemandsThirdPeriodFrame::CardRow(const char *name) const
-{
-    ui::RecordGridRow *r = GridDemandThirdInfo ? GridDemandThirdInfo->row(QLatin1String(name)) : nullptr;
-    if (!r)
-        throw zd::Exception(QStringLiteral("Нет строки карточки ") + QLatin1String(name));
-    return r;
-}
-
-ui::DataGridColumn *TDemandsThirdPeriodFrame::LotColumn(const char *name) const
-{
-    ui::DataGridColumn *c =
-        GridCombinedDemandsThird
-            ? GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableView1") +
-                                               QLatin1String(name))
-            : nullptr;
-    if (!c)
-        throw zd::Exception(QStringLiteral("Нет столбца ") + QLatin1String(name));
-    return c;
 }
 
 bool TDemandsThirdPeriodFrame::eventFilter(QObject *watched, QEvent *e)
@@ -623,25 +600,15 @@ void TDemandsThirdPeriodFrame::CloseCounterCard()
         ds->empty();
 }
 
-void TDemandsThirdPeriodFrame::RefreshCargo(std::int32_t AGoodAlter)
-{
-    Shared().GetCargoThird(ListInt(List::IdGood), AGoodAlter);
-    State().CargoCount = Shared().cdsCargo.recordCount();
-}
-
 void TDemandsThirdPeriodFrame::ShowCargoButton()
 {
     cxBtnCargoThird->setVisible(State().CargoCount > 0);
 }
 
-void TDemandsThirdPeriodFrame::SetDeliveryConditionEditor()
+TDemandsFrameBase::TDeliveryConditionEditors TDemandsThirdPeriodFrame::DeliveryConditionEditors() const
 {
-    CardRow("GridDemandThirdInfoMultiEditorUslPost")
-        ->setEditor(State().IsFixedDelivCondition == 1 ? erForVerticalGridLookupComboBoxDeliv
-                                                       : erForVerticalGridTextDeliv,
-                    1);
-    data::DataSet &link = FDemandsThirdPeriodDataModule->FUslPostLink;
-    IdUslPostOld = link.isEmpty() ? QString() : link.field(UslPostLink::IdUslPost).asString();
+    return {"GridDemandThirdInfoMultiEditorUslPost", erForVerticalGridLookupComboBoxDeliv,
+            erForVerticalGridTextDeliv};
 }
 
 void TDemandsThirdPeriodFrame::ViewButtonClick(TCardView AView)
@@ -652,34 +619,12 @@ void TDemandsThirdPeriodFrame::ViewButtonClick(TCardView AView)
     ApplyCardPlan(card_plan::PlanViewButton(CardFacts(AView)), AView, std::nullopt);
 }
 
-void TDemandsThirdPeriodFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardView AView)
+void TDemandsThirdPeriodFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardView)
 {
     using S = card_plan::TCardStep;
-    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     switch (AStep) {
-    case S::ClosePanel:
-        CloseCardPanel();
-        break;
-    case S::LayOut:
-        LayOutView(AView);
-        break;
-    case S::RefreshCargo:
-        RefreshCargo(0);
-        break;
     case S::RefreshCargoAlter:
         RefreshCargo(QueueInt("IdgoodAlter"));
-        break;
-    case S::ShowCargoButton:
-        ShowCargoButton();
-        break;
-    case S::HideCargoButton:
-        cxBtnCargoThird->setVisible(false);
-        break;
-    case S::IncotermLink:
-        dm.GetIncotermDeliveryLinkThrid();
-        break;
-    case S::DeliveryConditionEditor:
-        SetDeliveryConditionEditor();
         break;
     case S::SetDestination:
         GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))
@@ -893,10 +838,8 @@ void TDemandsThirdPeriodFrame::btnAlterDemandApplyClick()
         return;
     VatRateEditability();
     GetAlterDemandInfo();
-    if (State().SessionType == 4) {
-        Shared().GetCargoThird(ListInt(List::IdGood), QueueInt("IdgoodAlter"));
-        State().CargoCount = Shared().cdsCargo.recordCount();
-    }
+    if (State().SessionType == 4)
+        RefreshCargo(QueueInt("IdgoodAlter"));
 }
 
 void TDemandsThirdPeriodFrame::Dopusk()

@@ -100,6 +100,17 @@ protected:
     void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView) override;
     void AfterTermsChanged() override { GetAlterDemandInfo(); }
     int CardPanelPercent() const override { return 75; }
+    void CloseCardPanel() override;
+    void LayOutView(TCardView AView) override;
+    void ShowCargoButton() override;
+    QPushButton *CargoButton() const override { return cxBtnCargoThird; }
+    TDeliveryConditionEditors DeliveryConditionEditors() const override;
+    ui::RecordGridView *OwnCardGrid() const override { return GridDemandThirdInfo; }
+    ui::DataGridView *LotRowsGrid() const override { return GridCombinedDemandsThird; }
+    QString LotColumnPrefix() const override
+    {
+        return QStringLiteral("GridCombinedDemandsThirdDBTableView1");
+    }
 
 private:
     void BuildRightPanel();
@@ -108,13 +119,8 @@ private:
     void LayOutByDirection();
     void SetAnalogueVisible(bool visible);
     void ViewButtonClick(TCardView AView);
-    void LayOutView(TCardView AView);
-    void CloseCardPanel();
     void CloseCounterCard();
     void OpenCounterCard();
-    void RefreshCargo(std::int32_t AGoodAlter);
-    void ShowCargoButton();
-    void SetDeliveryConditionEditor();
     void OwnDemandEditing();
     void InitialGoodRule();
     void VatRateEditability();
@@ -122,8 +128,6 @@ private:
     bool QueueHasCurrentRow() const;
     std::int32_t QueueInt(const char *field) const;
     QString QueueStatus() const;
-    ui::RecordGridRow *CardRow(const char *name) const;
-    ui::DataGridColumn *LotColumn(const char *name) const;
 
     bool m_sending = false;
 };

@@ -333,10 +333,7 @@ void TDemandsFrame::BuildCardGrids()
     erForGridLookupLocation->setSource(&g.cdsLocation, QStringLiteral("Name"), QStringLiteral("Name"));
     erForGridLookupIdUslPost->setSource(&m.FUslPostLink, QStringLiteral("IdUslPost"),
                                         QStringLiteral("IdEng"));
-    erForGridLookupIdUslPost->setOnChange([this](int, const ui::Choice &) {
-        StandardDeliveryTermChanged(CardRow("GridDemandInfoDBMultiEditorRow1"), erForGridLookupComboBox,
-                                    erForGridText);
-    });
+    erForGridLookupIdUslPost->setOnChange([this](int, const ui::Choice &) { StandardDeliveryTermChanged(); });
     erForGridLookupComboBox->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
                                        QStringLiteral("deliv_condition"));
     erForGridText->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
@@ -425,25 +422,13 @@ void TDemandsFrame::BuildCardGrids()
         TDemandsDataModule &dm = *FDemandsDataModule;
         dm.UpdateAlterDemandInfo(dm.FQueue.field(Queue::IdDemand).asInteger());
         MarkCounterCard();
-        Shared().GetCargoThird(ListInt(List::IdGood), dm.FQueue.field(Queue::IdGood).asInteger());
-        State().CargoCount = Shared().cdsCargo.recordCount();
+        RefreshCargo(dm.FQueue.field(Queue::IdGood).asInteger());
     });
 }
 
-ui::RecordGridRow *TDemandsFrame::CardRow(const char *name) const
+TDemandsFrameBase::TDeliveryConditionEditors TDemandsFrame::DeliveryConditionEditors() const
 {
-    ui::RecordGridRow *r = GridDemandInfo ? GridDemandInfo->row(QLatin1String(name)) : nullptr;
-    if (!r)
-        throw zd::Exception(QStringLiteral("Нет строки карточки ") + QLatin1String(name));
-    return r;
-}
-
-ui::DataGridColumn *TDemandsFrame::LotColumn(const char *name) const
-{
-    ui::DataGridColumn *c = GridCombinedDemands ? GridCombinedDemands->column(QLatin1String(name)) : nullptr;
-    if (!c)
-        throw zd::Exception(QStringLiteral("Нет столбца ") + QLatin1String(name));
-    return c;
+    return {"GridDemandInfoDBMultiEditorRow1", erForGridLookupComboBox, erForGridText};
 }
 
 // ---------------------------------------------------------------------------------------------

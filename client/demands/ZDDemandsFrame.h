@@ -131,6 +131,13 @@ protected:
     QList<QWidget *> SendControls() const override;
     void AfterUnlock() override;
     void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView) override;
+    void CloseCardPanel() override;
+    void LayOutView(TCardView AView) override;
+    void ShowCargoButton() override;
+    QPushButton *CargoButton() const override { return cxBtnCargo; }
+    TDeliveryConditionEditors DeliveryConditionEditors() const override;
+    ui::RecordGridView *OwnCardGrid() const override { return GridDemandInfo; }
+    ui::DataGridView *LotRowsGrid() const override { return GridCombinedDemands; }
 
 private:
     void BuildRightPanel();
@@ -140,20 +147,13 @@ private:
     void ApplyLayoutToControls(const demands_screen::TPeriodLayout &l);
     void ApplyFundRow(bool byView);
     void AnalogRule(TCardView AView);
-    void RefreshCargo();
-    void ShowCargoButton();
-    void CloseCardPanel();
     void ViewButtonClick(TCardView AView);
     void FocusedLotMoved(bool AOnRow, bool AChanged);
-    void LayOutView(TCardView AView);
     void OwnDemandEditing();
     void SetDestinations();
-    void SetDeliveryConditionEditor();
     void SetSendCaption();
     void FilterBranches(bool AForce);
     void MarkCounterCard();
-    ui::RecordGridRow *CardRow(const char *name) const;
-    ui::DataGridColumn *LotColumn(const char *name) const;
 
     bool m_sending = false;
     std::vector<std::vector<demands_screen::TDestinationChoice>> m_destinations;

@@ -791,11 +791,64 @@ void TDemandsFrameBase::ApplyCardPlan(const std::vector<card_plan::TCardStep> &A
                                  step == S::FetchCard ? card_plan::TCardTrigger::Button
                                                       : card_plan::TCardTrigger::Follow);
             break;
+        case S::ClosePanel:
+            CloseCardPanel();
+            break;
+        case S::LayOut:
+            LayOutView(AView);
+            break;
+        case S::RefreshCargo:
+            RefreshCargo(0);
+            break;
+        case S::ShowCargoButton:
+            ShowCargoButton();
+            break;
+        case S::HideCargoButton:
+            CargoButton()->setVisible(false);
+            break;
+        case S::IncotermLink:
+            FModule->GetIncotermDeliveryLink();
+            break;
+        case S::DeliveryConditionEditor:
+            SetDeliveryConditionEditor();
+            break;
         default:
             ApplyCardStep(step, AView);
             break;
         }
     }
+}
+
+ui::RecordGridRow *TDemandsFrameBase::CardRow(const char *name) const
+{
+    ui::RecordGridView *card = OwnCardGrid();
+    ui::RecordGridRow *r = card ? card->row(QLatin1String(name)) : nullptr;
+    if (!r)
+        throw zd::Exception(QStringLiteral("Нет строки карточки ") + QLatin1String(name));
+    return r;
+}
+
+ui::DataGridColumn *TDemandsFrameBase::LotColumn(const char *name) const
+{
+    ui::DataGridView *rows = LotRowsGrid();
+    ui::DataGridColumn *c = rows ? rows->column(LotColumnPrefix() + QLatin1String(name)) : nullptr;
+    if (!c)
+        throw zd::Exception(QStringLiteral("Нет столбца ") + QLatin1String(name));
+    return c;
+}
+
+void TDemandsFrameBase::RefreshCargo(std::int32_t AGoodAlter)
+{
+    Shared().GetCargoThird(ListInt(List::IdGood), AGoodAlter);
+    State().CargoCount = Shared().cdsCargo.recordCount();
+}
+
+void TDemandsFrameBase::SetDeliveryConditionEditor()
+{
+    const TDeliveryConditionEditors e = DeliveryConditionEditors();
+    CardRow(e.row)->setEditor(State().IsFixedDelivCondition == 1 ? e.fixed : e.free, 1);
+    data::DataSet &link = FModule->FUslPostLink;
+    IdUslPostOld = link.isEmpty() ? QString() : link.field(UslPostLink::IdUslPost).asString();
 }
 
 void TDemandsFrameBase::ApplyRowLook(ui::RecordGridRow *ARow, const card_plan::TItemLook &ALook) const
@@ -882,8 +935,7 @@ std::optional<data::CellStyle> TDemandsFrameBase::QueueRowStyle(ui::DataGridView
     return own ? std::optional<data::CellStyle>(Styles.StyleMain) : std::nullopt;
 }
 
-void TDemandsFrameBase::StandardDeliveryTermChanged(ui::RecordGridRow *ARow, ui::EditorItem *AFixed,
-                                                    ui::EditorItem *AFree)
+void TDemandsFrameBase::StandardDeliveryTermChanged()
 {
     TDemandsDataModuleBase &dm = *FModule;
     const QString term = dm.FCard.field(Card::IdUslPost).asString();
@@ -895,7 +947,8 @@ void TDemandsFrameBase::StandardDeliveryTermChanged(ui::RecordGridRow *ARow, ui:
     const bool fixed =
         pos >= 0 &&
         link.valueAt(pos, link.field(UslPostLink::is_fixed_deliv_condition_agri).index()).toInt() == 1;
-    ARow->setEditor(fixed ? AFixed : AFree, 1);
+    const TDeliveryConditionEditors e = DeliveryConditionEditors();
+    CardRow(e.row)->setEditor(fixed ? e.fixed : e.free, 1);
     IdUslPostOld = term;
     dm.FCard.edit();
     dm.FCard.field(Card::DeliveryCondition).setAsString(QString());

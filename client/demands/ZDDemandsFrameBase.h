@@ -198,12 +198,37 @@ protected:
     void OpenCardPanel();
     // What the card plans need to know of the screen for the view `AView`.
     card_plan::TCardFacts CardFacts(TCardView AView) const;
-    // Takes the steps of a card plan for `AView`: the view and the card requests here, the rest
-    // by the screen. The card asked for is `AIdDemand`'s, or without it the list's current
-    // demand when the step comes.
+    // Takes the steps of a card plan for `AView`: the view, the card requests and the steps both
+    // screens take alike here, through the hooks below; the rest by the screen. The card asked for is
+    // `AIdDemand`'s, or without it the list's current demand when the step comes.
     void ApplyCardPlan(const std::vector<card_plan::TCardStep> &APlan, TCardView AView,
                        std::optional<std::int32_t> AIdDemand);
     virtual void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView) = 0;
+    // What the steps both screens take reach in each screen.
+    virtual void CloseCardPanel() = 0;
+    virtual void LayOutView(TCardView AView) = 0;
+    virtual void ShowCargoButton() = 0;
+    virtual QPushButton *CargoButton() const = 0;
+    // The card's delivery-condition row with its editors: a fixed list or free text, as the
+    // card's standard term says.
+    struct TDeliveryConditionEditors
+    {
+        const char *row = nullptr;
+        ui::EditorItem *fixed = nullptr;
+        ui::EditorItem *free = nullptr;
+    };
+    virtual TDeliveryConditionEditors DeliveryConditionEditors() const = 0;
+    // The own card and the lot rows; a lot column's object name is `LotColumnPrefix()` + name.
+    virtual ui::RecordGridView *OwnCardGrid() const = 0;
+    virtual ui::DataGridView *LotRowsGrid() const = 0;
+    virtual QString LotColumnPrefix() const { return {}; }
+    ui::RecordGridRow *CardRow(const char *name) const;
+    ui::DataGridColumn *LotColumn(const char *name) const;
+    // The consignees of the list's good (with the counter demand's good `AGoodAlter`, 0 for none)
+    // and their count.
+    void RefreshCargo(std::int32_t AGoodAlter);
+    // The delivery-condition editor the session's setting names, and the term it was set for.
+    void SetDeliveryConditionEditor();
     // A card row as a view's layout sets it.
     void ApplyRowLook(ui::RecordGridRow *ARow, const card_plan::TItemLook &ALook) const;
     // The counter card's rows that differ from the own card, in the corrected look; `prefix` is
@@ -227,7 +252,7 @@ protected:
     std::optional<data::CellStyle> QueueRowStyle(ui::DataGridView *AQueue, int row, bool current) const;
     // A new standard delivery term in the card: its condition texts, the fixed list or the free
     // text as the term says, and no condition yet.
-    void StandardDeliveryTermChanged(ui::RecordGridRow *ARow, ui::EditorItem *AFixed, ui::EditorItem *AFree);
+    void StandardDeliveryTermChanged();
     // Puts a good into the card with `APut` and rewrites the card's "Код ТНВЭД: " and "Упаковка: "
     // parts of AddInformation for it.
     void PutGoodIntoCard(const std::function<void()> &APut);

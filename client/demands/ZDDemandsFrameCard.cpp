@@ -74,12 +74,6 @@ void TDemandsFrame::AnalogRule(TCardView AView)
     cxBtnGoodAnalog->setVisible(type == 4 && State().IsGroupAnalogues == 1);
 }
 
-void TDemandsFrame::RefreshCargo()
-{
-    Shared().GetCargoThird(ListInt(List::IdGood), 0);
-    State().CargoCount = Shared().cdsCargo.recordCount();
-}
-
 void TDemandsFrame::ShowCargoButton()
 {
     if (State().CargoCount > 0)
@@ -177,15 +171,6 @@ void TDemandsFrame::OwnDemandEditing()
     look("GridDemandInfoFunds", own && State().CargoCount <= 0);
 }
 
-void TDemandsFrame::SetDeliveryConditionEditor()
-{
-    CardRow("GridDemandInfoDBMultiEditorRow1")
-        ->setEditor(State().IsFixedDelivCondition == 1 ? erForGridLookupComboBox : erForGridText, 1);
-    IdUslPostOld = FDemandsDataModule->FUslPostLink.isEmpty()
-                       ? QString()
-                       : FDemandsDataModule->FUslPostLink.field(UslPostLink::IdUslPost).asString();
-}
-
 void TDemandsFrame::SetDestinations()
 {
     ui::DataGridColumn *column = LotColumn("GridCombinedDemandsDBTableView1DestComb");
@@ -246,29 +231,8 @@ void TDemandsFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardView AView)
     using S = card_plan::TCardStep;
     TDemandsDataModule &dm = *FDemandsDataModule;
     switch (AStep) {
-    case S::ClosePanel:
-        CloseCardPanel();
-        break;
-    case S::LayOut:
-        LayOutView(AView);
-        break;
     case S::FetchQueue:
         dm.UpdateAlterDemands();
-        break;
-    case S::RefreshCargo:
-        RefreshCargo();
-        break;
-    case S::ShowCargoButton:
-        ShowCargoButton();
-        break;
-    case S::HideCargoButton:
-        cxBtnCargo->setVisible(false);
-        break;
-    case S::IncotermLink:
-        dm.GetIncotermDeliveryLink();
-        break;
-    case S::DeliveryConditionEditor:
-        SetDeliveryConditionEditor();
         break;
     case S::AnalogModeOn:
         State().AnalogMode = 1;
@@ -548,11 +512,9 @@ void TDemandsFrame::cxBtnCargoClick()
     }
     if (type == 2 && FPrButton == cvQueue) {
         form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->setEditable(noOrg == 0);
-        g.GetCargoThird(ListInt(List::IdGood),
-                        FDemandsDataModule->FQueue.isEmpty()
-                            ? 0
-                            : FDemandsDataModule->FQueue.field(Queue::IdGoodAlter).asInteger());
-        State().CargoCount = g.cdsCargo.recordCount();
+        RefreshCargo(FDemandsDataModule->FQueue.isEmpty()
+                         ? 0
+                         : FDemandsDataModule->FQueue.field(Queue::IdGoodAlter).asInteger());
     }
     readOnly();
     form.exec();
@@ -640,10 +602,8 @@ void TDemandsFrame::btnEditDemandInfoClick()
         const ui::SendGuard guard;
         FMessage = 3;
         dm.UpdateAddAlterDemand(vat);
-        if (State().SessionType == 4) {
-            Shared().GetCargoThird(ListInt(List::IdGood), 0);
-            State().CargoCount = Shared().cdsCargo.recordCount();
-        }
+        if (State().SessionType == 4)
+            RefreshCargo(0);
         break;
     }
     case TSendAction::None:
