@@ -27,4 +27,7 @@ struct Ratio
 // unit of work, so the candidate's relative throughput) for each pair whose two benchmarks both ran.
 int runWithRatios(int argc, char **argv, const std::vector<Ratio> &ratios);
 
+// The process's resident memory in KiB; 0 where it cannot be read.
+long residentKiB();
+
 } // namespace bench

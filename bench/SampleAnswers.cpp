@@ -181,4 +181,15 @@ QByteArray listAnswer(const QString &table)
     return soap::writeEnvelope(m);
 }
 
+zd::Formats serverFormats()
+{
+    zd::Formats f;
+    f.decimalSeparator = QLatin1Char(',');
+    f.thousandSeparator = QChar();
+    f.dateSeparator = QLatin1Char('.');
+    f.shortDateFormat = QStringLiteral("dd.MM.yyyy");
+    f.longTimeFormat = QStringLiteral("h:mm:ss");
+    return f;
+}
+
 } // namespace bench

@@ -4,6 +4,7 @@
 // trading server's.
 
 #include "client/polevod/PolevodClasses.h"
+#include "platform/sys/Formats.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,5 +28,8 @@ TDemandInfo sampleDemand(int goods);
 // that table in its Response part, as our writer puts them on the wire.
 QByteArray demandAnswer(const TDemandInfo &demand);
 QByteArray listAnswer(const QString &table);
+
+// The fixed formats the trading server writes numbers, dates and times in.
+zd::Formats serverFormats();
 
 } // namespace bench

@@ -11,6 +11,7 @@
 // the resident memory after the cycles.
 // Nothing is asserted: the figures are for reading.
 
+#include "bench/BenchRatio.h"
 #include "bench/SampleAnswers.h"
 #include "client/demands/ZDGetDemandsDataModuleThread.h"
 #include "client/polevod/PolevodIntf.h"
@@ -27,34 +28,11 @@
 
 namespace {
 
-long residentKiB()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 double threadCpuSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-zd::Formats serverFormats()
-{
-    zd::Formats f;
-    f.decimalSeparator = QLatin1Char(',');
-    f.thousandSeparator = QChar();
-    f.dateSeparator = QLatin1Char('.');
-    f.shortDateFormat = QStringLiteral("dd.MM.yyyy");
-    f.longTimeFormat = QStringLiteral("h:mm:ss");
-    return f;
 }
 
 // One process's measurement: prints "<CPU microseconds per cycle> <resident KiB>".
@@ -76,7 +54,7 @@ int probe(bool programSettings, bool large, int cycles)
                 soap::Value v = soap::Value::ofString({});
                 ok = env.readPart(QStringLiteral("Response"), soap::Type::String(), v);
                 std::int32_t count = 0;
-                reader.GetAllDemands(v.s, 101, count, serverFormats(), 1.0 / 24.0, 3);
+                reader.GetAllDemands(v.s, 101, count, bench::serverFormats(), 1.0 / 24.0, 3);
             }
             {
                 const soap::Envelope env = soap::Envelope::parse(card);
@@ -91,7 +69,7 @@ int probe(bool programSettings, bool large, int cycles)
     worker.join();
     if (!ok)
         return 2;
-    std::printf("%.1f %ld\n", seconds * 1e6 / cycles, residentKiB());
+    std::printf("%.1f %ld\n", seconds * 1e6 / cycles, bench::residentKiB());
     return 0;
 }
 

@@ -7,6 +7,7 @@
 // taken into its list, the counters and paging texts set and the grid painted.
 
 #include "bench/BenchRatio.h"
+#include "bench/DemandsScreenOnSim.h"
 #include "bench/SampleAnswers.h"
 #include "client/core/ZDDataModule.h"
 #include "client/demands/ZDDemandsDataModule.h"
@@ -31,17 +32,6 @@ namespace {
 constexpr int kRows = 1'000; // the page on the screen
 constexpr int kVisibleRows = 40;
 
-zd::Formats serverFormats()
-{
-    zd::Formats f;
-    f.decimalSeparator = QLatin1Char(',');
-    f.thousandSeparator = QChar();
-    f.dateSeparator = QLatin1Char('.');
-    f.shortDateFormat = QStringLiteral("dd.MM.yyyy");
-    f.longTimeFormat = QStringLiteral("h:mm:ss");
-    return f;
-}
-
 // A page of `rows` demands as the list worker has it after reading the server's answer.
 TGetDemandsDataModuleThread &workerPage(int rows)
 {
@@ -50,24 +40,17 @@ TGetDemandsDataModuleThread &workerPage(int rows)
     if (!page) {
         page = std::make_unique<TGetDemandsDataModuleThread>();
         std::int32_t count = 0;
-        page->GetAllDemands(bench::sampleDemandList(rows), 101, count, serverFormats(), 5.0 / 1440.0, 3);
+        page->GetAllDemands(bench::sampleDemandList(rows), 101, count, bench::serverFormats(), 5.0 / 1440.0,
+                            3);
     }
     return *page;
 }
 
 TScreenContext Context(TGlobalDataModule &g)
 {
-    TScreenContext c;
-    c.AppSettings = g.FAppSettings.get();
-    c.SOAPHeader = &g.FSOAPHeader;
-    c.PeriodData = &g.FPeriodData;
-    c.Shared = &g.FSharedData;
     // The benchmarks' page of 40 rows.
     g.FSessionState.DemandsPageSize = 40;
-    c.SessionState = &g.FSessionState;
-    c.HTTPRIO = &g.HTTPRIOMAIN;
-    c.SendSOAPHeader = [&g] { g.SendSOAPHeader(); };
-    return c;
+    return bench::screenContext(g);
 }
 
 // The demands data module as the screen has it, with its list bound to a table model.
@@ -149,27 +132,16 @@ void BM_DemandPageOnTheScreen(benchmark::State &state)
         return;
     }
     TGlobalDataModule global(QCoreApplication::applicationFilePath(), TAccessComponents{});
-    global.FAppSettings->FServerURL = server.url();
-    global.HTTPRIOMAIN.url = server.url();
-    global.FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
-    global.FPeriodData.per_ID_Type_Period = 2;
-    global.FPeriodData.per_ID_State = 3;
+    bench::pointAtSimulator(global, server);
     {
         TDemandsFrame frame;
         frame.resize(1196, 690);
         frame.show();
-        frame.InitialisationFrame(Context(global));
-        TDemandsDataModule &dm = *frame.FDemandsDataModule;
-        // The screen's own first page first, so no answer arrives while measuring.
-        for (int k = 0; k < 500 && (dm.FDemandsCount == 0 || dm.FDemandsIsRunning != 0); ++k)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        global.FSessionState.DemandsPageSize = 40;
+        bench::openScreen(frame, global);
         TGetDemandsDataModuleThread &page = workerPage(kRows);
         for (auto _ : state) {
-            dm.FList.copyFrom(page.cdsDemandsThread);
-            dm.cdsDatePost.copyFrom(page.cdsDatePostThread);
-            dm.FDemandsCount = kRows * 3;
-            dm.FGetDemandsCount = kRows;
-            frame.RefreshIntarface();
+            bench::takeOverPage(frame, page, kRows, kRows * 3);
             frame.GridDemands->viewport()->repaint();
         }
         state.SetItemsProcessed(state.iterations() * kRows);
@@ -265,7 +237,8 @@ TGetDemandsDataModuleThread &tallPage(bool worst)
         }
         auto *page = new TGetDemandsDataModuleThread;
         std::int32_t count = 0;
-        page->GetAllDemands(rows.join(u'\n'), 101, count, serverFormats(), 5.0 / 1440.0, 3, kTallPageRows);
+        page->GetAllDemands(rows.join(u'\n'), 101, count, bench::serverFormats(), 5.0 / 1440.0, 3,
+                            kTallPageRows);
         return page;
     };
     static TGetDemandsDataModuleThread *ordinary = read(false);
@@ -282,26 +255,16 @@ void takeTallPageOnTheScreen(benchmark::State &state, bool worst)
         return;
     }
     TGlobalDataModule global(QCoreApplication::applicationFilePath(), TAccessComponents{});
-    global.FAppSettings->FServerURL = server.url();
-    global.HTTPRIOMAIN.url = server.url();
-    global.FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
-    global.FPeriodData.per_ID_Type_Period = 2;
-    global.FPeriodData.per_ID_State = 3;
+    bench::pointAtSimulator(global, server);
     TGetDemandsDataModuleThread &page = tallPage(worst);
     {
         TDemandsFrame frame;
         frame.resize(1196, 2160 - 170);
         frame.show();
-        frame.InitialisationFrame(Context(global));
-        TDemandsDataModule &dm = *frame.FDemandsDataModule;
-        for (int k = 0; k < 500 && (dm.FDemandsCount == 0 || dm.FDemandsIsRunning != 0); ++k)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        global.FSessionState.DemandsPageSize = 40;
+        bench::openScreen(frame, global);
         for (auto _ : state) {
-            dm.FList.copyFrom(page.cdsDemandsThread);
-            dm.cdsDatePost.copyFrom(page.cdsDatePostThread);
-            dm.FDemandsCount = kTallPageRows * 3;
-            dm.FGetDemandsCount = kTallPageRows;
-            frame.RefreshIntarface();
+            bench::takeOverPage(frame, page, kTallPageRows, kTallPageRows * 3);
             frame.GridDemands->viewport()->repaint();
         }
         state.SetItemsProcessed(state.iterations() * kTallPageRows);

@@ -12,6 +12,8 @@
 // Qt declares the cache's size only for its own tests; it counts in MiB, rounded up, about a
 // thousand small icons each.
 #define Q_TEST_QPIXMAPCACHE
+#include "bench/BenchRatio.h"
+#include "bench/DemandsScreenOnSim.h"
 #include "bench/SampleAnswers.h"
 #include "client/core/ZDDataModule.h"
 #include "client/demands/ZDDemandsDataModule.h"
@@ -34,29 +36,6 @@ namespace {
 
 constexpr int kPageRows = 40;
 
-long residentKiB()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-zd::Formats serverFormats()
-{
-    zd::Formats f;
-    f.decimalSeparator = QLatin1Char(',');
-    f.thousandSeparator = QChar();
-    f.dateSeparator = QLatin1Char('.');
-    f.shortDateFormat = QStringLiteral("dd.MM.yyyy");
-    f.longTimeFormat = QStringLiteral("h:mm:ss");
-    return f;
-}
-
 int run(int ticks)
 {
     ui::RecordingMessageBoxes boxes;
@@ -71,17 +50,13 @@ int run(int ticks)
     zd::FakeClock clock(start);
 
     TGlobalDataModule global(QCoreApplication::applicationFilePath(), TAccessComponents{});
-    global.FAppSettings->FServerURL = server.url();
-    global.HTTPRIOMAIN.url = server.url();
-    global.FSOAPHeader = TTraderHeader{101, 11, 1, 8812, 3, 1, QStringLiteral("k")};
-    global.FPeriodData.per_ID_Type_Period = 2;
-    global.FPeriodData.per_ID_State = 3;
+    bench::pointAtSimulator(global, server);
     global.FPeriodData.per_Sound_Time_Begin = 1.0 / 24.0;
     global.FSessionState.DemandsPageSize = kPageRows;
 
     TGetDemandsDataModuleThread page;
     std::int32_t count = 0;
-    page.GetAllDemands(bench::sampleDemandList(kPageRows), 101, count, serverFormats(), 1.0 / 24.0, 3);
+    page.GetAllDemands(bench::sampleDemandList(kPageRows), 101, count, bench::serverFormats(), 1.0 / 24.0, 3);
 
     long firstRss = 0;
     long lastRss = 0;
@@ -91,28 +66,12 @@ int run(int ticks)
         TDemandsFrame frame;
         frame.resize(1196, 690);
         frame.show();
-        TScreenContext c;
-        c.AppSettings = global.FAppSettings.get();
-        c.SOAPHeader = &global.FSOAPHeader;
-        c.PeriodData = &global.FPeriodData;
-        c.Shared = &global.FSharedData;
-        c.SessionState = &global.FSessionState;
-        c.HTTPRIO = &global.HTTPRIOMAIN;
-        c.SendSOAPHeader = [&global] { global.SendSOAPHeader(); };
-        frame.InitialisationFrame(c);
-        TDemandsDataModule &dm = *frame.FDemandsDataModule;
-        // The screen's own first page first, so that no answer arrives meanwhile.
-        for (int k = 0; k < 500 && (dm.FDemandsCount == 0 || dm.FDemandsIsRunning != 0); ++k)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        TDemandsDataModule &dm = bench::openScreen(frame, global);
 
         std::printf("%8s %22s %14s\n", "ticks", "pixmap cache (MiB)", "resident KiB");
         for (int tick = 1; tick <= ticks; ++tick) {
             if (tick % 5 == 1) {
-                dm.FList.copyFrom(page.cdsDemandsThread);
-                dm.cdsDatePost.copyFrom(page.cdsDatePostThread);
-                dm.FDemandsCount = count;
-                dm.FGetDemandsCount = kPageRows;
-                frame.RefreshIntarface();
+                bench::takeOverPage(frame, page, kPageRows, count);
             }
             dm.UpdateTimeInDemands();
             frame.GridDemands->viewport()->repaint();
@@ -122,7 +81,7 @@ int run(int ticks)
             else
                 clock.advanceMs(1000);
             if (tick == 10 || tick % 1000 == 0 || tick == ticks) {
-                lastRss = residentKiB();
+                lastRss = bench::residentKiB();
                 lastCache = QPixmapCache::totalUsed();
                 if (firstRss == 0) {
                     firstRss = lastRss;
