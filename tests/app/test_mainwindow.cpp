@@ -129,6 +129,28 @@ protected:
     std::int32_t role = 1;
     bool demoMessages = false;
     std::unique_ptr<TMainForm> form;
+
+    // A row of a reference list.
+    static void addRow(data::DataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> values)
+    {
+        ds.append();
+        for (const auto &[f, v] : values)
+            ds.fieldByName(QLatin1String(f)).setValue(v);
+        ds.post();
+    }
+    // The window once laid out, every text of `screen` fitting; written to $ZD_SCREENSHOT_DIR as
+    // `name`.png when that is set.
+    void shoot(QWidget *screen, const QString &name)
+    {
+        ASSERT_TRUE(LaidOut(form.get())) << name.toStdString();
+        zdtest::ExpectTextsFit(screen, name);
+        const QImage shot = form->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        const QString dir = qEnvironmentVariable("ZD_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            EXPECT_TRUE(shot.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+        }
+    }
 };
 
 TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
@@ -544,7 +566,6 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
 {
     TDemandsFrame *demands = form->DemandsFrame;
     TDemandsDataModule &data = *demands->FDemandsDataModule;
-    const QString dir = qEnvironmentVariable("ZD_SCREENSHOT_DIR");
     // The server stays in the period the pictures need; each is also applied at once.
     const auto period = [&](std::int32_t type, std::int32_t direction) {
         server.setCycle({sim::SimPeriod{type, 3, 36000, QStringLiteral("Закрытый период торгов")}}, 0);
@@ -565,31 +586,16 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
                    data.FCard.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
         });
     };
-    const auto shoot = [&](const QString &name) {
-        ASSERT_TRUE(LaidOut(form.get())) << name.toStdString();
-        zdtest::ExpectTextsFit(demands, name);
-        const QImage shot = form->grab().toImage();
-        ASSERT_FALSE(shot.isNull());
-        if (!dir.isEmpty()) {
-            EXPECT_TRUE(shot.save(QDir(dir).filePath(QStringLiteral("demands_%1.png").arg(name))));
-        }
-    };
 
     // The reference lists the card looks its texts up in.
-    const auto add = [](data::DataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> values) {
-        ds.append();
-        for (const auto &[f, v] : values)
-            ds.fieldByName(QLatin1String(f)).setValue(v);
-        ds.post();
-    };
-    add(dm->cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
-    add(dm->cdsTraderClients,
-        {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО «Зерно»")}});
-    add(dm->cdsClientBranches, {{"CodeClient", QStringLiteral("100234")},
-                                {"BranchID", 111},
-                                {"BranchName", QStringLiteral("Филиал №1")}});
-    add(dm->cdsUslPost, {{"IdUslPost", QStringLiteral("1")}, {"IdEng", QStringLiteral("FCA")}});
-    add(dm->cdsFunds, {{"IdF", 1}, {"NameF", QStringLiteral("Собственные средства")}});
+    addRow(dm->cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
+    addRow(dm->cdsTraderClients,
+           {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО «Зерно»")}});
+    addRow(dm->cdsClientBranches, {{"CodeClient", QStringLiteral("100234")},
+                                   {"BranchID", 111},
+                                   {"BranchName", QStringLiteral("Филиал №1")}});
+    addRow(dm->cdsUslPost, {{"IdUslPost", QStringLiteral("1")}, {"IdEng", QStringLiteral("FCA")}});
+    addRow(dm->cdsFunds, {{"IdF", 1}, {"NameF", QStringLiteral("Собственные средства")}});
     dm->cdsTraderClients.first();
 
     form->showNormal();
@@ -599,25 +605,25 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
         form->resize(size.isValid() ? size : form->minimumSizeHint());
         period(2, 1);
         focus(104);
-        shoot(QStringLiteral("list_") + tag);
+        shoot(demands, QStringLiteral("demands_list_") + tag);
         for (QPushButton *view : {demands->btnAddDemand, demands->btnAddAlterDemand, demands->btnInfoDemand,
                                   demands->btnCrossDemand}) {
             view->click();
             ASSERT_TRUE(card(104)) << view->objectName().toStdString();
-            shoot(QStringLiteral("view%1_").arg(demands->FPrButton) + tag);
+            shoot(demands, QStringLiteral("demands_view%1_").arg(demands->FPrButton) + tag);
         }
         // The queue with the counter card of another firm's counter demand.
         ASSERT_TRUE(
             zdtest::waitUntil([&] { return data.FQueue.locate(QStringLiteral("IdDemand"), {9001}); }));
         ASSERT_TRUE(card(104));
-        shoot(QStringLiteral("queue_") + tag);
+        shoot(demands, QStringLiteral("demands_queue_") + tag);
         demands->btnCrossDemand->click(); // closes
         // The correction view on a seller's screen.
         period(1, 2);
         focus(106);
         demands->btnEditDemand->click();
         ASSERT_TRUE(card(106));
-        shoot(QStringLiteral("view1_") + tag);
+        shoot(demands, QStringLiteral("demands_view1_") + tag);
         demands->btnEditDemand->click();
     }
 }
@@ -707,17 +713,10 @@ TEST_F(PurchaseMainWindow, CorrectionsScreenFitsAtTheUsualAndTheMinimumSize)
 {
     TDemandsThirdPeriodFrame *screen = form->DemandsThirdPeriodFrame;
     TDemandsThirdPeriodDataModule &data = *screen->FDemandsThirdPeriodDataModule;
-    const QString dir = qEnvironmentVariable("ZD_SCREENSHOT_DIR");
-    const auto add = [](data::DataSet &ds, std::initializer_list<std::pair<const char *, QVariant>> values) {
-        ds.append();
-        for (const auto &[f, v] : values)
-            ds.fieldByName(QLatin1String(f)).setValue(v);
-        ds.post();
-    };
-    add(dm->cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
-    add(dm->cdsTraderClients,
-        {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО «Зерно»")}});
-    add(dm->cdsFunds, {{"IdF", 2}, {"NameF", QStringLiteral("Государственные средства")}});
+    addRow(dm->cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
+    addRow(dm->cdsTraderClients,
+           {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО «Зерно»")}});
+    addRow(dm->cdsFunds, {{"IdF", 2}, {"NameF", QStringLiteral("Государственные средства")}});
     const auto idle = [&] {
         return data.FDemandsIsRunning == 0 && data.FDemandInfoIsRunning == 0 &&
                data.FAlterDemansIsRunning == 0 && data.FAlterDemandInfoIsRunning == 0;
@@ -727,15 +726,6 @@ TEST_F(PurchaseMainWindow, CorrectionsScreenFitsAtTheUsualAndTheMinimumSize)
             return idle() && !data.FCard.isEmpty() &&
                    data.FCard.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
         });
-    };
-    const auto shoot = [&](const QString &name) {
-        ASSERT_TRUE(LaidOut(form.get())) << name.toStdString();
-        zdtest::ExpectTextsFit(screen, name);
-        const QImage shot = form->grab().toImage();
-        ASSERT_FALSE(shot.isNull());
-        if (!dir.isEmpty()) {
-            EXPECT_TRUE(shot.save(QDir(dir).filePath(QStringLiteral("corrections_%1.png").arg(name))));
-        }
     };
     server.setCycle({sim::SimPeriod{3, 3, 36000, QStringLiteral("Корректировка заявок")}}, 0);
     periodData(15, 3);
@@ -747,17 +737,17 @@ TEST_F(PurchaseMainWindow, CorrectionsScreenFitsAtTheUsualAndTheMinimumSize)
                                     std::pair{QSize(), QStringLiteral("minimum")}}) {
         form->resize(size.isValid() ? size : form->minimumSizeHint());
         ASSERT_TRUE(data.FList.locate(QStringLiteral("NumLot"), {201}));
-        shoot(QStringLiteral("list_") + tag);
+        shoot(screen, QStringLiteral("corrections_list_") + tag);
         screen->btnThirdEditDemand->click();
         ASSERT_TRUE(card(201));
-        shoot(QStringLiteral("view1_") + tag);
+        shoot(screen, QStringLiteral("corrections_view1_") + tag);
         screen->btnCrossThirdInfoDemand->click();
         ASSERT_TRUE(card(201));
         ASSERT_TRUE(zdtest::waitUntil([&] { return idle() && data.FQueue.recordCount() == 3; }));
         ASSERT_TRUE(data.FQueue.locate(QStringLiteral("IdDemand"), {9101}));
         ASSERT_TRUE(zdtest::waitUntil(idle));
         screen->GetAlterDemandInfo();
-        shoot(QStringLiteral("queue_") + tag);
+        shoot(screen, QStringLiteral("corrections_queue_") + tag);
         screen->btnCrossThirdInfoDemand->click(); // closes
     }
 }
