@@ -416,13 +416,14 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     // Narrow queues keep each caption word whole.
     queue[1].minWidth = 104;
     queue[3].minWidth = 84;
-    GridAlterDemandsThird = new ui::DataGridView(&m.FQueue, queue, pInfo2AlterDemands);
-    GridAlterDemandsThird->setObjectName(QStringLiteral("GridAlterDemandsThird"));
-    GridAlterDemandsThird->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
-    GridAlterDemandsThird->setColumnAutoWidth(true);
-    GridAlterDemandsThird->setHeaderAutoHeight(true);
+    GridAlterDemandsThird =
+        AddQueueGrid(QStringLiteral("GridAlterDemandsThird"), queue, pInfo2AlterDemands, [this] {
+            // The focused counter demand's rows, its marks and its consignees.
+            FDemandsThirdPeriodDataModule->UpdateAlterDemandThirdInfo();
+            GetAlterDemandInfo();
+            RefreshCargo(QueueInt("IdgoodAlter"));
+        });
     GridAlterDemandsThird->setCellHints(true);
-    pInfo2AlterDemands->layout()->addWidget(GridAlterDemandsThird);
     const auto statusAt = [this](int row) {
         data::DataSet *ds = GridAlterDemandsThird->dataSet();
         return ds->valueAt(row, ds->field(Queue::StatusDemand).index()).toString().trimmed();
@@ -434,17 +435,6 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewReject"))
         ->setRowEditor(
             [this, statusAt](int row) { return statusAt(row) == kRejected ? btnRejected : btnUnRejected; });
-    GridAlterDemandsThird->setStyleHook(
-        [this](int row, int, bool current) { return QueueRowStyle(GridAlterDemandsThird, row, current); });
-    GridAlterDemandsThird->setOnFocusedRowChanged([this](int previous, int current) {
-        // The focused counter demand's rows, its marks and its consignees.
-        if (!CardPanelOpen() || FPrButton != cvQueue || previous < 0 || current < 0 || previous == current)
-            return;
-        TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
-        dm.UpdateAlterDemandThirdInfo();
-        GetAlterDemandInfo();
-        RefreshCargo(QueueInt("IdgoodAlter"));
-    });
     GridAlterDemandsThird->setOnCellClick([this](int, int) { GridAlterDemandsThirdDBTableViewCellClick(); });
 }
 

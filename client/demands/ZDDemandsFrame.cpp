@@ -407,18 +407,8 @@ void TDemandsFrame::BuildCardGrids()
     queue[2].def.format = Volume;
     queue[3].def.lookup = data::Lookup{&g.cdsAct, QStringLiteral("ID"), QStringLiteral("StrValue")};
     queue[5].def.format = Amount;
-    GridAlterDemands = new ui::DataGridView(&m.FQueue, queue, pInfoAlterDemands);
-    GridAlterDemands->setObjectName(QStringLiteral("GridAlterDemands"));
-    GridAlterDemands->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
-    GridAlterDemands->setColumnAutoWidth(true);
-    GridAlterDemands->setHeaderAutoHeight(true);
-    pInfoAlterDemands->layout()->addWidget(GridAlterDemands);
-    GridAlterDemands->setStyleHook(
-        [this](int row, int, bool current) { return QueueRowStyle(GridAlterDemands, row, current); });
-    GridAlterDemands->setOnFocusedRowChanged([this](int previous, int current) {
+    GridAlterDemands = AddQueueGrid(QStringLiteral("GridAlterDemands"), queue, pInfoAlterDemands, [this] {
         // The rows of the focused counter demand, its marks and its consignees.
-        if (!CardPanelOpen() || FPrButton != cvQueue || previous < 0 || current < 0 || previous == current)
-            return;
         TDemandsDataModule &dm = *FDemandsDataModule;
         dm.UpdateAlterDemandInfo(dm.FQueue.field(Queue::IdDemand).asInteger());
         MarkCounterCard();

@@ -924,6 +924,26 @@ QList<ui::DataGridView::Column> TDemandsFrameBase::LotRowColumns(const QString &
     return lots;
 }
 
+ui::DataGridView *TDemandsFrameBase::AddQueueGrid(const QString &AName,
+                                                  const QList<ui::DataGridView::Column> &AColumns,
+                                                  QWidget *APanel, std::function<void()> ACounterFocused)
+{
+    auto *grid = new ui::DataGridView(&FModule->FQueue, AColumns, APanel);
+    grid->setObjectName(AName);
+    grid->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
+    grid->setColumnAutoWidth(true);
+    grid->setHeaderAutoHeight(true);
+    APanel->layout()->addWidget(grid);
+    grid->setStyleHook(
+        [this, grid](int row, int, bool current) { return QueueRowStyle(grid, row, current); });
+    grid->setOnFocusedRowChanged([this, focused = std::move(ACounterFocused)](int previous, int current) {
+        if (!CardPanelOpen() || FPrButton != cvQueue || previous < 0 || current < 0 || previous == current)
+            return;
+        focused();
+    });
+    return grid;
+}
+
 std::optional<data::CellStyle> TDemandsFrameBase::QueueRowStyle(ui::DataGridView *AQueue, int row,
                                                                 bool current) const
 {

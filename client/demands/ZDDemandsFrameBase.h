@@ -248,6 +248,11 @@ protected:
     // name, the destination `AGrid` + "DBTableViewdestination"; the offer and the buyer's
     // destination only with `AOfferColumns`.
     static QList<ui::DataGridView::Column> LotRowColumns(const QString &AGrid, bool AOfferColumns);
+    // The counter-demand queue over the module's queue, named `AName` and put into `APanel`:
+    // its looks, and `ACounterFocused` whenever the trader moves to another counter demand while
+    // the queue view shows.
+    ui::DataGridView *AddQueueGrid(const QString &AName, const QList<ui::DataGridView::Column> &AColumns,
+                                   QWidget *APanel, std::function<void()> ACounterFocused);
     // A queue row's look: the own trader's rows, the focused row by whose it is.
     std::optional<data::CellStyle> QueueRowStyle(ui::DataGridView *AQueue, int row, bool current) const;
     // A new standard delivery term in the card: its condition texts, the fixed list or the free
