@@ -1,5 +1,7 @@
 #include "client/demands/ZDCardViewPlan.h"
 
+#include <initializer_list>
+
 namespace card_plan {
 
 TCardRequestPlan PlanCardRequest(TDemandScreen AScreen, TCardTrigger ATrigger, const TCardState &AShown,
@@ -40,6 +42,18 @@ namespace {
 
 using S = TCardStep;
 
+// Room for the longest plan, taken at once: the steps are then appended without a reallocation
+// in between, which also lets the optimiser see that every append stays within the buffer.
+constexpr std::size_t kPlanRoom = 48;
+
+std::vector<TCardStep> Steps(std::initializer_list<TCardStep> first = {})
+{
+    std::vector<TCardStep> p;
+    p.reserve(kPlanRoom);
+    p.insert(p.end(), first);
+    return p;
+}
+
 TItemLook Look(std::optional<bool> shown, std::optional<bool> editable = std::nullopt,
                TItemLook::Style style = TItemLook::Style::Keep)
 {
@@ -52,7 +66,7 @@ TItemLook Look(std::optional<bool> shown, std::optional<bool> editable = std::nu
 
 std::vector<TCardStep> DemandsViewButton(const TCardFacts &f)
 {
-    std::vector<TCardStep> p;
+    std::vector<TCardStep> p = Steps();
     const std::int32_t v = f.view;
     const bool type4 = f.sessionType == 4;
     const bool same = f.panelOpen && f.openView == v;
@@ -158,7 +172,7 @@ std::vector<TCardStep> CorrectionsViewButton(const TCardFacts &f)
     if (v != cvCorrect && v != cvQueue)
         return {};
     const bool type4 = f.sessionType == 4;
-    std::vector<TCardStep> p{S::LayOut};
+    std::vector<TCardStep> p = Steps({S::LayOut});
     if (v == cvCorrect && type4)
         p.push_back(S::RefreshCargo);
     if (f.panelOpen && f.openView == v) {
@@ -193,7 +207,7 @@ std::vector<TCardStep> DemandsFocusMove(const TCardFacts &f)
 {
     if (!f.panelOpen || !f.onRow)
         return {};
-    std::vector<TCardStep> p;
+    std::vector<TCardStep> p = Steps();
     const bool changed = f.changed;
     switch (f.view) {
     case cvCorrect:
@@ -239,7 +253,7 @@ std::vector<TCardStep> CorrectionsFocusMove(const TCardFacts &f)
         return f.changed || f.first ? std::vector<TCardStep>{S::IncotermLink} : std::vector<TCardStep>{};
     if (!f.onRow || f.first)
         return {};
-    std::vector<TCardStep> p{S::MarkCounterCard};
+    std::vector<TCardStep> p = Steps({S::MarkCounterCard});
     if (!f.changed)
         return p;
     if (f.direction == 2) {
