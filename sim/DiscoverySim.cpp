@@ -46,4 +46,9 @@ void DiscoverySim::setMenu(const QString &menuID, std::vector<Connection> connec
     });
 }
 
+DiscoverySim::~DiscoverySim()
+{
+    stop(); // before the members the handlers use go
+}
+
 } // namespace sim

@@ -26,6 +26,7 @@ public:
     static const QString kDemoConnectionName; // "Демонстрационные торги"
 
     explicit DiscoverySim(QStringList basePaths = {});
+    ~DiscoverySim() override;
 
     // The discovery address to configure (the service itself answers below it).
     QString address() const { return baseUrl() + QStringLiteral("/scripts/PathLoaderSrv.dll"); }

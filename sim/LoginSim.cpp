@@ -120,4 +120,9 @@ TAuthorizedUserData LoginSim::authorize(const Account &a) const
     return d;
 }
 
+LoginSim::~LoginSim()
+{
+    stop(); // before the members the handlers use go
+}
+
 } // namespace sim

@@ -38,6 +38,7 @@ public:
     static const QString kBadSignature; // the fault text of a signature that does not verify
 
     LoginSim();
+    ~LoginSim() override;
 
     void addAccount(const Account &account);
     void setSignatureAccount(const QString &login);

@@ -29,4 +29,9 @@ void NoticeSim::setNotices(const QString &notices)
     locked([&] { m_notices = notices; });
 }
 
+NoticeSim::~NoticeSim()
+{
+    stop(); // before the members the handlers use go
+}
+
 } // namespace sim

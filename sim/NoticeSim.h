@@ -10,6 +10,7 @@ class NoticeSim : public SoapService
 {
 public:
     NoticeSim(); // with a few demo notices
+    ~NoticeSim() override;
 
     static QString demoNotices();
     // LF-separated notices; empty: there are none.

@@ -121,6 +121,9 @@ private:
 // A simulated SOAP service over HttpServer: decodes requests with the service's descriptor,
 // logs them, applies scripted outcomes and answers with the same codec as the client.
 // Handlers and scripts run under one lock, so tests may script and read the log from any thread.
+// A derived service whose handlers use its own members calls stop() in its destructor: by the
+// time this class's destructor stops the server, those members are gone, and a request that
+// arrives meanwhile would be answered from freed memory.
 class SoapService
 {
 public:

@@ -328,4 +328,9 @@ void TradingServerSim::install()
     m_dealsWorld.install(*this);
 }
 
+TradingServerSim::~TradingServerSim()
+{
+    stop(); // before the members the handlers use go
+}
+
 } // namespace sim

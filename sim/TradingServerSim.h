@@ -54,6 +54,7 @@ class TradingServerSim : public SoapService
 {
 public:
     TradingServerSim();
+    ~TradingServerSim() override;
 
     static soap::Part traderHeaderPart();
 

@@ -58,4 +58,9 @@ int UpdateSim::compareVersions(const QString &a, const QString &b)
     return 0;
 }
 
+UpdateSim::~UpdateSim()
+{
+    stop(); // before the members the handlers use go
+}
+
 } // namespace sim

@@ -11,6 +11,7 @@ class UpdateSim : public SoapService
 {
 public:
     UpdateSim();
+    ~UpdateSim() override;
 
     void announce(const QString &version, const QString &downloadUrl);
     void withdraw(); // every version is current again

@@ -2,8 +2,13 @@
 #include "platform/soap/TextTable.h"
 #include "sim/TradingServerSim.h"
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -111,6 +116,51 @@ TEST_F(TradingSim, DictionariesAndScriptedFailures)
     srv.GetNDS(vat, msg, code); // the script was for one call only
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(vat.isEmpty());
+}
+
+// A request still being answered when the simulator goes is answered while the simulator's own
+// state lives: the server stops before that state is destroyed.
+TEST(TradingSimLifetime, ARequestInFlightAtShutdownIsAnsweredBeforeTheStateGoes)
+{
+    auto server = std::make_unique<sim::TradingServerSim>();
+    ASSERT_TRUE(server->start());
+    // The clock is part of the simulator's state; the sentinel tells when it is destroyed.
+    auto stateGone = std::make_shared<std::atomic<bool>>(false);
+    struct Sentinel
+    {
+        std::shared_ptr<std::atomic<bool>> gone;
+        ~Sentinel() { gone->store(true); }
+    };
+    auto sentinel = std::make_shared<Sentinel>(stateGone);
+    server->setClock([sentinel] { return 46000.5; });
+    sentinel.reset();
+
+    std::promise<void> entered;
+    std::atomic<bool> answeredAfterTheStateWent{false};
+    server->on(QStringLiteral("GetNDS"), [&](sim::Call &) {
+        entered.set_value();
+        // Long enough for the destructor to get past the state, were it not waiting for us.
+        for (int k = 0; k < 50 && !stateGone->load(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        answeredAfterTheStateWent = stateGone->load();
+    });
+    std::thread caller([url = server->url()] {
+        soap::SoapClient client;
+        client.url = url;
+        IPolevod srv{client};
+        QString vat, msg;
+        std::int32_t code = 0;
+        try {
+            srv.GetNDS(vat, msg, code);
+        } catch (const std::exception &) {
+            // the connection may end with the server
+        }
+    });
+    entered.get_future().wait();
+    server.reset();
+    caller.join();
+    EXPECT_TRUE(stateGone->load());
+    EXPECT_FALSE(answeredAfterTheStateWent.load());
 }
 
 } // namespace
