@@ -7,6 +7,7 @@
 #include "platform/sys/Formats.h"
 #include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/SteadyView.h"
 #include "platform/ui/Timer.h"
 
 #include <QEvent>
@@ -65,7 +66,7 @@ TSessionsForm::TSessionsForm(const QString &sessions, QWidget *parent) : QDialog
 
     lblSessions = new QLabel(QStringLiteral("Выберите сессию"), this);
     lblSessions->setObjectName(QStringLiteral("lblSessions"));
-    GridSessions = new QTableView(this);
+    GridSessions = new ui::SteadyView<QTableView>(this);
     GridSessions->setObjectName(QStringLiteral("GridSessions"));
     btnOk = new QPushButton(QStringLiteral("Выбрать"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));

@@ -143,7 +143,7 @@ QString DataGridColumn::text(int row) const
 }
 
 DataGridView::DataGridView(data::DataSet *dataSet, QList<Column> columns, QWidget *parent)
-    : QTableView(parent)
+    : SteadyView(parent)
 {
     QList<data::DataSetModel::Column> defs;
     for (const Column &c : std::as_const(columns))
@@ -446,6 +446,7 @@ void DataGridView::moveFocus(int delta)
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     selectionModel()->setCurrentIndex(m_model->index(to, column),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    showCurrent(); // the wheel moves the focus as the keys do
 }
 
 QRect DataGridView::buttonRect(int row, int column, int part) const

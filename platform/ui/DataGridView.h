@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSetModel.h"
 #include "platform/ui/EditRepository.h"
+#include "platform/ui/SteadyView.h"
 
 #include <QPointer>
 #include <QTableView>
@@ -67,7 +68,7 @@ private:
 // button in a cell runs its item's click handler for that row, after the row has become the
 // current one. A selection of one row, however made, makes it the focused row. Handlers run
 // inside ui::guarded; a write or a move that fails in the model goes to the error box.
-class DataGridView : public QTableView
+class DataGridView : public SteadyView<QTableView>
 {
     Q_OBJECT
 

@@ -38,7 +38,7 @@ QRect textArea(EditorItem::Kind kind, const QRect &cell)
 } // namespace
 
 GridDelegate::GridDelegate(QAbstractItemView *view, EditorOf editorOf)
-    : QStyledItemDelegate(view), m_editorOf(std::move(editorOf))
+    : QStyledItemDelegate(view), m_view(view), m_editorOf(std::move(editorOf))
 {}
 
 QRect GridDelegate::partRect(EditorItem::Kind kind, const QRect &cell, Part part)
@@ -350,9 +350,22 @@ bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const Q
         const Part part = mouse->button() == Qt::LeftButton
                               ? partAt(index, option.rect, mouse->position().toPoint())
                               : Part::None;
+        if (type == QEvent::MouseButtonPress) {
+            m_pressedIndex = part != Part::None ? QPersistentModelIndex(index) : QPersistentModelIndex();
+            m_pressedPart = part;
+        }
         if (part != Part::None) {
-            if (type == QEvent::MouseButtonRelease)
-                press(index, part);
+            if (type == QEvent::MouseButtonRelease) {
+                // The click acts on the row the button went down on, once it is the current one,
+                // or not at all.
+                const bool same = m_pressedIndex.isValid() && m_pressedIndex == index &&
+                                  m_pressedPart == part && m_view->currentIndex().row() == index.row();
+                m_pressedIndex = QPersistentModelIndex();
+                if (same)
+                    press(index, part);
+            } else if (type == QEvent::MouseButtonDblClick) {
+                m_pressedIndex = QPersistentModelIndex();
+            }
             // The press still moves the focus to the cell; nothing on a button opens an editor.
             return type != QEvent::MouseButtonPress;
         }

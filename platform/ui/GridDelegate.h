@@ -4,6 +4,7 @@
 
 #include "platform/ui/EditRepository.h"
 
+#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -61,8 +62,13 @@ private:
     void paintButton(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect,
                      const QString &text, bool enabled, Qt::ArrowType arrow = Qt::NoArrow) const;
 
+    QAbstractItemView *m_view;
     EditorOf m_editorOf;
     mutable bool m_dropDownNext = false;
+    // Where the left button went down on a cell's button: only a release on that same part of
+    // that cell, still the view's current row, clicks it.
+    QPersistentModelIndex m_pressedIndex;
+    Part m_pressedPart = Part::None;
 };
 
 } // namespace ui::detail

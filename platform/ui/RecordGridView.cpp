@@ -116,7 +116,7 @@ bool RecordGridRow::isCategory() const
 
 RecordGridView::RecordGridView(data::DataSet *dataSet, QList<data::DataSetRecordModel::Row> rows,
                                QWidget *parent)
-    : QTableView(parent)
+    : SteadyView(parent)
 {
     QStringList names;
     for (const data::DataSetRecordModel::Row &r : std::as_const(rows))
@@ -270,7 +270,7 @@ void RecordGridView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QTableView::keyPressEvent(event);
+    SteadyView::keyPressEvent(event);
 }
 
 } // namespace ui

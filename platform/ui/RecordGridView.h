@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSetRecordModel.h"
 #include "platform/ui/EditRepository.h"
+#include "platform/ui/SteadyView.h"
 
 #include <QPointer>
 #include <QTableView>
@@ -58,7 +59,7 @@ private:
 // a spin's buttons and the Up and Down keys on a focused editable spin row call its step
 // handler; a list in an editable cell shows a drop-down arrow and drops down on the first click.
 // A write that fails in the model goes to the error box.
-class RecordGridView : public QTableView
+class RecordGridView : public SteadyView<QTableView>
 {
     Q_OBJECT
 

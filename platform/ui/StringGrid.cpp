@@ -152,7 +152,7 @@ void drawGridText(QPainter &painter, const QRect &rect, const QString &text, con
 }
 
 StringGrid::StringGrid(int columns, QWidget *parent)
-    : QTableWidget(0, columns, parent), m_cellLooks(size_t(columns)), m_headerLooks(size_t(columns))
+    : SteadyView(0, columns, parent), m_cellLooks(size_t(columns)), m_headerLooks(size_t(columns))
 {
     setHorizontalHeader(new StringGridHeader(this));
     // Columns take the widths the screens give them, narrow ones (an image column) too.
@@ -357,8 +357,9 @@ void StringGrid::fitRowsInView()
             }
             y += h;
         }
-        if (keepCurrent && rowViewportPosition(current) + rowHeight(current) > viewport()->height() &&
-            rowViewportPosition(current) > 0) {
+        // Only a current row pushed wholly out of sight is brought back: rows never move under
+        // a mouse that points at a row shown in part.
+        if (keepCurrent && rowViewportPosition(current) >= viewport()->height()) {
             updateGeometries();
             const int before = verticalScrollBar()->value();
             scrollTo(model()->index(current, 0), QAbstractItemView::PositionAtBottom);

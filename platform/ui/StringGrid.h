@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/DataSetModel.h"
+#include "platform/ui/SteadyView.h"
 
 #include <QPixmap>
 #include <QTableWidget>
@@ -25,7 +26,7 @@ struct GridCellLook
 // (a resize, a scroll, new or changed rows, a sort), so rows fit their texts without measuring
 // rows nobody sees, whenever (and whether) the grid is painted. Data rows are counted from 0
 // below the header.
-class StringGrid : public QTableWidget
+class StringGrid : public SteadyView<QTableWidget>
 {
 public:
     StringGrid(int columns, QWidget *parent = nullptr);

@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PanelButton.h"
 #include "platform/ui/RecordGridView.h"
+#include "platform/ui/StringGrid.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnv.h"
 
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -861,6 +863,10 @@ TEST(RecordGridView, SpinButtonsAndArrowKeysCallTheStepHandlerWithinTheBounds)
     const QRect up = f.grid->buttonRect(QStringLiteral("GridDemandInfoCost"), 0, 0);
     const QRect down = f.grid->buttonRect(QStringLiteral("GridDemandInfoCost"), 0, 1);
     ASSERT_FALSE(up.isNull());
+    // A press on one arrow let go over the other is no click of either.
+    QTest::mousePress(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, up.center());
+    QTest::mouseRelease(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, down.center());
+    EXPECT_TRUE(steps.empty());
     click(f.grid, up.center());
     EXPECT_EQ(steps, std::vector<int>{1});
     EXPECT_EQ(cost->text(), QStringLiteral("420 070,00"));
@@ -1223,6 +1229,97 @@ TEST(HoverLook, DisabledButtonsHaveOneLookApartFromEveryEnabledOne)
         QApplication::sendEvent(c.button, &leave);
         c.button->setEnabled(true);
         EXPECT_EQ(colourDistance(lookOf(c.button).face, rest.face), 0) << "enabled again, at rest";
+    }
+}
+
+// Rows never move under the mouse, in each kind of grid: a click on a row shown in part, and the
+// same row made current again by code (a list that came anew keeps its record), leave the rows
+// where they are; the keys bring the current row into view, and so does code that makes a row
+// current while none of it is in sight.
+TEST(GridViews, RowsStayUnderTheMouseWhileTheKeysScroll)
+{
+    constexpr int kRows = 20;
+    DataSet ds(QStringLiteral("cdsRows"));
+    ds.addField(QStringLiteral("Name"), FieldType::String, 40);
+    for (int r = 0; r < kRows; ++r) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Строка %1").arg(r));
+        ds.post();
+    }
+    ds.first();
+    struct Case
+    {
+        const char *name;
+        std::function<QTableView *(QWidget *)> make;
+    };
+    const Case cases[] = {
+        {"data grid",
+         [&](QWidget *parent) -> QTableView * {
+             return new DataGridView(
+                 &ds, {{QStringLiteral("Name"), {QStringLiteral("Name"), QStringLiteral("Имя")}, 200}},
+                 parent);
+         }},
+        {"string grid",
+         [](QWidget *parent) -> QTableView * {
+             auto *g = new StringGrid(1, parent);
+             g->setRowCount(kRows);
+             for (int r = 0; r < kRows; ++r)
+                 g->setCell(r, 0, QStringLiteral("Строка %1").arg(r));
+             return g;
+         }},
+        {"card",
+         [&](QWidget *parent) -> QTableView * {
+             QList<data::DataSetRecordModel::Row> rows;
+             for (int r = 0; r < kRows; ++r)
+                 rows.append({QStringLiteral("row%1").arg(r),
+                              {{QStringLiteral("Name"), QStringLiteral("Поле %1").arg(r)}}});
+             return new RecordGridView(&ds, rows, parent);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget form;
+        QTableView *view = c.make(&form);
+        view->setGeometry(0, 0, 300, 10);
+        form.resize(300, 200);
+        form.show();
+        ASSERT_TRUE(zdtest::waitUntil([&] { return view->rowHeight(0) > 0; }));
+        // A height that shows three rows whole and half of the fourth (scroll bars come and go as
+        // the height changes: fitted until it holds).
+        const auto wanted = [&] { return view->rowViewportPosition(3) + view->rowHeight(3) / 2; };
+        for (int k = 0; k < 5 && view->viewport()->height() != wanted(); ++k) {
+            view->resize(300, view->height() - view->viewport()->height() + wanted());
+            zdtest::pump(5);
+        }
+        const int column = view->model()->columnCount() - 1;
+        const QModelIndex partial = view->model()->index(3, column);
+        const QRect cell = view->visualRect(partial);
+        ASSERT_LT(cell.top(), view->viewport()->height());
+        ASSERT_GT(cell.bottom(), view->viewport()->height());
+        QScrollBar *bar = view->verticalScrollBar();
+        const int top = bar->value();
+
+        click(view, QPoint(cell.center().x(), (cell.top() + view->viewport()->height()) / 2));
+        zdtest::pump(5);
+        EXPECT_EQ(view->currentIndex().row(), 3) << "the row under the mouse became current";
+        EXPECT_EQ(bar->value(), top) << "the click scrolled";
+        view->selectionModel()->clearCurrentIndex();
+        view->selectionModel()->setCurrentIndex(partial, QItemSelectionModel::ClearAndSelect);
+        zdtest::pump(5);
+        EXPECT_EQ(bar->value(), top) << "code made the row current again and the rows moved";
+
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(view->currentIndex().row(), 4);
+        EXPECT_GT(bar->value(), top) << "the key moved to a row out of sight without scrolling";
+        const QRect shown = view->visualRect(view->currentIndex());
+        EXPECT_TRUE(view->viewport()->rect().contains(shown)) << "the row the key moved to is in view whole";
+
+        // Code makes a row current that is wholly out of sight: it comes into view.
+        view->selectionModel()->setCurrentIndex(view->model()->index(kRows - 1, column),
+                                                QItemSelectionModel::ClearAndSelect);
+        zdtest::pump(5);
+        EXPECT_TRUE(view->visualRect(view->currentIndex()).intersects(view->viewport()->rect()));
     }
 }
 

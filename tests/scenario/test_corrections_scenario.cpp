@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +157,74 @@ TEST_F(CorrectionsScenario, AQueueRowShowsItsCounterDemandsCostWithVat)
         double listed = 0;
         ASSERT_NO_FATAL_FAILURE(queueRowCostIsTheCounterCards(row, listed));
     }
+}
+
+// Two clicks on the reject button of the queue's second last row, which the grid shows only in
+// part: were the grid to scroll it into view, the last row would come under the mouse for the
+// second click. The grid never moves under the mouse: only the row aimed at is rejected.
+TEST_F(CorrectionsScenario, TwoClicksOnAPartlyShownQueueRowDecideOnThatRowOnly)
+{
+    open(Purchase());
+    const int numLot = 405;
+    ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
+    ASSERT_NO_FATAL_FAILURE(openQueue(numLot, 3));
+    // The rows the grid shows whole; a window a little taller when the next one barely shows.
+    const auto fit = [&] {
+        const int height = queue()->rowHeight(0);
+        return std::pair{queue()->viewport()->height() / height, queue()->viewport()->height() % height};
+    };
+    if (fit().second < 6) {
+        form->resize(form->width(), form->height() + 9);
+        waitTicks(1);
+    }
+    const auto [whole, shown] = fit();
+    ASSERT_GE(shown, 6);
+    // As many counter demands as make the row shown in part the second last.
+    const int rows = whole + 2;
+    // ... all of them still to decide on.
+    server.locked([&] {
+        for (std::int32_t id : {34051, 34052, 34053})
+            server.demands().find(id)->status = QStringLiteral("Не рассмотрена");
+        const sim::DemandsWorld::Demand first = *server.demands().find(34051);
+        for (std::int32_t id = 34054; id < 34054 + rows - 3; ++id) {
+            sim::DemandsWorld::Demand c = first;
+            c.id = id;
+            c.idGood = id + 5000;
+            server.demands().put(c);
+        }
+    });
+    ASSERT_TRUE(clickButton(screen().btnCrossThirdInfoDemand)); // closed
+    waitTicks(1);
+    ASSERT_NO_FATAL_FAILURE(openQueue(numLot, rows));
+    const int row = whole;
+    const int column = columnOf(queue(), kReject);
+    ASSERT_GE(column, 0);
+    const QRect view = queue()->viewport()->rect();
+    const QRect cell = queue()->visualRect(queue()->model()->index(row, column));
+    ASSERT_TRUE(cell.top() < view.bottom() && cell.bottom() > view.bottom())
+        << "row " << row << " is not shown in part";
+    const data::DataSet &counters = *queue()->dataSet();
+    const std::int32_t aimed = counters.valueAt(row, counters.fieldIndex(QStringLiteral("IdDemand"))).toInt();
+    const QPoint at = (queue()->buttonRect(row, column) & view).center();
+    ASSERT_EQ(queue()->indexAt(at).row(), row);
+    shot(QStringLiteral("queue_partly_shown_row"));
+
+    wire.mark();
+    boxes.shown.clear();
+    boxes.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    for (int click = 0; click < 2; ++click) {
+        QTest::mouseClick(queue()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        waitTicks(2);
+        EXPECT_EQ(queue()->indexAt(at).row(), row) << "the rows moved under the mouse";
+    }
+    ASSERT_TRUE(waitFor([&] { return statusOf(row) == QStringLiteral("Отклонена"); },
+                        QStringLiteral("the row rejected")));
+    const std::vector<sim::LoggedCall> rejects = wire.since({QStringLiteral("RejectAlterDemand")});
+    ASSERT_EQ(rejects.size(), 1u) << wire.names().toStdString();
+    EXPECT_EQ(rejects.front().param(QStringLiteral("p_ID_Demand")).i, aimed);
+    EXPECT_EQ(wire.count(QStringLiteral("AcceptAlterDemand")), 0);
+    // The second click met the row's button disabled: one question only.
+    EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -589,6 +590,16 @@ void ScreenScenario::open(const Setup &setup)
 QString ScreenScenario::status() const
 {
     return form ? form->lblCurrentState->text() : QString();
+}
+
+void ScreenScenario::shot(const QString &name) const
+{
+    const QString dir = qEnvironmentVariable("ZD_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !form)
+        return;
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().toImage().save(QDir(dir).filePath(name + QStringLiteral(".png"))))
+        << name.toStdString();
 }
 
 std::thread ScreenScenario::inputWhileHeld(const QString &operation, std::shared_ptr<sim::HttpHold> held,

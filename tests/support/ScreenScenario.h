@@ -167,6 +167,8 @@ protected:
 
     // The status line of the main window.
     QString status() const;
+    // The window as it stands, written to $ZD_SCREENSHOT_DIR as `name`.png when that is set.
+    void shot(const QString &name) const;
 
     // While the main thread is blocked in a request of `operation` whose answer `held` keeps
     // back, the trader's `input` queues up; then the answer goes. Start it before the click that
