@@ -449,6 +449,9 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
                        : QString();
         case Qt::TextAlignmentRole:
             return c.def.alignment ? QVariant(int(c.def.alignment)) : QVariant();
+        case Qt::AccessibleTextRole:
+            return m_accessibleTextHook ? QVariant(m_accessibleTextHook(index.row(), index.column()))
+                                        : QVariant();
         case Qt::DecorationRole:
             return c.def.decoration ? c.def.decoration(cellValue(index.row(), c)) : QVariant();
         case Qt::BackgroundRole:

@@ -103,6 +103,9 @@ public:
     // The style of a cell, or nullopt for the view's default. `current`: the row is the
     // dataset's current record.
     using StyleHook = std::function<std::optional<CellStyle>(int row, int column, bool current)>;
+    // What a screen reader reads in a cell in place of its text (a button drawn in the cell reads
+    // its caption); an empty text leaves the cell's own.
+    using AccessibleTextHook = std::function<QString(int row, int column)>;
 
     // Throws zd::Exception when a column names a field that the dataset (or the lookup source)
     // does not have.
@@ -119,6 +122,7 @@ public:
     void setColumnCaption(int column, const QString &caption);
     void setColumnEditable(int column, bool editable);
     void setStyleHook(StyleHook hook);
+    void setAccessibleTextHook(AccessibleTextHook hook) { m_accessibleTextHook = std::move(hook); }
 
     // Keeps the dataset's cursor and this selection model's current row in step, both ways; a
     // selection of one other row, however made, makes that row the current one.
@@ -172,6 +176,7 @@ private:
     QPointer<DataSet> m_dataSet;
     QList<BoundColumn> m_columns;
     StyleHook m_styleHook;
+    AccessibleTextHook m_accessibleTextHook;
     QPointer<QItemSelectionModel> m_selection;
     int m_rowCount = 0; // as the views know it; the dataset may be ahead while controls are off
     int m_pendingMoveFrom = -1;

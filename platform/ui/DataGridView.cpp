@@ -156,6 +156,10 @@ DataGridView::DataGridView(data::DataSet *dataSet, QList<Column> columns, QWidge
         return m_columns.at(index.column())->editorAt(index.row());
     });
     setItemDelegate(m_delegate);
+    m_model->setAccessibleTextHook([this](int row, int column) {
+        const EditorItem *item = m_columns.at(column)->editorAt(row);
+        return item && item->kind() == EditorItem::Kind::Button ? item->caption() : QString();
+    });
 
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);

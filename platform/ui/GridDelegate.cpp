@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSetModel.h"
 #include "platform/sys/DayCount.h"
+#include "platform/ui/HoverLook.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -127,15 +128,36 @@ void GridDelegate::paintButton(QPainter *painter, const QStyleOptionViewItem &op
                                const QString &text, bool enabled, Qt::ArrowType arrow) const
 {
     const QWidget *widget = option.widget;
+    if (!enabled || (widget && !widget->isEnabled())) {
+        // The one look of every disabled button of the client: a light flat face, grey text.
+        painter->save();
+        painter->fillRect(rect, data::colorFromTColor(kDisabledButtonFace));
+        painter->setPen(data::colorFromTColor(kDisabledButtonText));
+        painter->setFont(option.font);
+        if (arrow == Qt::NoArrow) {
+            painter->drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+        } else {
+            QStyleOption indicator;
+            indicator.rect = rect.adjusted(3, 2, -3, -2);
+            indicator.palette = QApplication::palette();
+            setDisabledButtonLook(indicator.palette);
+            indicator.palette.setCurrentColorGroup(QPalette::Disabled);
+            indicator.state = QStyle::State_None;
+            QStyle *style = widget ? widget->style() : QApplication::style();
+            style->drawPrimitive(arrow == Qt::UpArrow ? QStyle::PE_IndicatorArrowUp
+                                                      : QStyle::PE_IndicatorArrowDown,
+                                 &indicator, painter, widget);
+        }
+        painter->restore();
+        return;
+    }
     QStyle *style = widget ? widget->style() : QApplication::style();
     QStyleOptionButton button;
     button.rect = rect;
     button.text = text;
     button.palette = QApplication::palette();
     button.fontMetrics = option.fontMetrics;
-    button.state = QStyle::State_Raised;
-    if (enabled && (!widget || widget->isEnabled()))
-        button.state |= QStyle::State_Enabled;
+    button.state = QStyle::State_Raised | QStyle::State_Enabled;
     style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
     if (arrow == Qt::NoArrow)
         return;

@@ -14,6 +14,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -1149,9 +1150,8 @@ int colourDistance(const QColor &a, const QColor &b)
         {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
-ButtonLook lookOf(QWidget *button)
+ButtonLook lookOf(const QImage &image)
 {
-    const QImage image = button->grab().toImage();
     ButtonLook look{image.pixelColor(4, image.height() / 2), {}};
     int farthest = -1;
     for (int y = 0; y < image.height(); ++y) {
@@ -1164,6 +1164,11 @@ ButtonLook lookOf(QWidget *button)
         }
     }
     return look;
+}
+
+ButtonLook lookOf(QWidget *button)
+{
+    return lookOf(button->grab().toImage());
 }
 
 // Enabled and disabled buttons are told apart at a glance, on every screen's colours: each
@@ -1230,6 +1235,44 @@ TEST(HoverLook, DisabledButtonsHaveOneLookApartFromEveryEnabledOne)
         c.button->setEnabled(true);
         EXPECT_EQ(colourDistance(lookOf(c.button).face, rest.face), 0) << "enabled again, at rest";
     }
+}
+
+// A button drawn in a grid cell looks like every other button of the client: disabled, it has
+// the one disabled look, apart from its enabled look; and a screen reader reads its caption.
+TEST(GridViews, ButtonsInCellsLookDisabledAsEveryButtonAndReadTheirCaptions)
+{
+    CargoForm f;
+    f.fill();
+    PanelButton reference(QStringLiteral("Удалить"), &f.form);
+    reference.setFixedSize(140, 28);
+    reference.move(0, 300);
+    f.form.resize(f.form.width(), 340);
+    f.form.show();
+    reference.setEnabled(false);
+    const ButtonLook disabledWidget = lookOf(&reference);
+    const int column = f.col("CARGO_DELETE")->index();
+    const auto cellLook = [&] {
+        return lookOf(f.grid->viewport()->grab(f.grid->buttonRect(0, column)).toImage());
+    };
+    const ButtonLook enabled = cellLook();
+    f.drop->setEnabled(false);
+    zdtest::pump(5);
+    const ButtonLook disabled = cellLook();
+    EXPECT_LE(colourDistance(disabled.face, disabledWidget.face), 2) << "the one disabled face";
+    EXPECT_LE(colourDistance(disabled.ink, disabledWidget.ink), 8) << "the one disabled caption";
+    EXPECT_GE(colourDistance(disabled.ink, enabled.ink), 64) << "the caption is dimmed";
+    EXPECT_GE(colourDistance(disabled.face, enabled.face) + colourDistance(disabled.ink, enabled.ink), 64);
+
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(f.grid);
+    ASSERT_TRUE(table && table->tableInterface());
+    for (int row = 0; row < 3; ++row) {
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(row, column);
+        ASSERT_TRUE(cell) << row;
+        EXPECT_EQ(cell->text(QAccessible::Name), f.col("CARGO_DELETE")->editorAt(row)->caption()) << row;
+    }
+    QAccessibleInterface *plain = table->tableInterface()->cellAt(0, f.col("CodeTNVED")->index());
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->text(QAccessible::Name), f.grid->column(f.col("CodeTNVED")->index())->text(0));
 }
 
 // Rows never move under the mouse, in each kind of grid: a click on a row shown in part, and the

@@ -4,11 +4,13 @@
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
+#include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RecordGridView.h"
 #include "sim/TradingServerSim.h"
 #include "tests/scenario/DemandScreenScenario.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -141,8 +143,27 @@ TEST_F(CorrectionsScenario, TheQueueAdmitsAndRejectsOnTheFocusedLot)
         EXPECT_EQ(focusedLot(), QString::number(numLot));
         EXPECT_EQ(cardText(card(), QStringLiteral("Лот №")), QString::number(numLot));
     }
-    // Rejected now, it may be admitted again but not rejected twice.
+    // Rejected now, it may be admitted again but not rejected twice: its reject button is drawn
+    // with the disabled look of every button, and a press on it asks and sends nothing.
     EXPECT_FALSE(clickCellButton(queue(), row, kReject));
+    const QRect off = queue()->buttonRect(row, columnOf(queue(), kReject));
+    const QImage drawn = queue()->viewport()->grab(off).toImage();
+    EXPECT_EQ(drawn.pixelColor(3, drawn.height() / 2), data::colorFromTColor(ui::kDisabledButtonFace));
+    wire.mark();
+    boxes.shown.clear();
+    QTest::mouseClick(queue()->viewport(), Qt::LeftButton, Qt::NoModifier, off.center());
+    waitTicks(1);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(wire.count(QStringLiteral("RejectAlterDemand")), 0);
+    // A screen reader reads the decision buttons by their captions.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(queue());
+    ASSERT_TRUE(table && table->tableInterface());
+    for (const auto &[column, caption] :
+         {std::pair{kAdmit, QStringLiteral("Допустить")}, std::pair{kReject, QStringLiteral("Отклонить")}}) {
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(row, columnOf(queue(), column));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->text(QAccessible::Name), caption);
+    }
 }
 
 // A queue row's cost with VAT is its counter demand's: the counter card totals the same from the
