@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -149,7 +150,9 @@ TDepositFrame::TDepositFrame(QWidget *parent) : TScreen(parent)
     }
     sgFirms->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     sgFirms->setRowCount(1);
-    sgFirms->installEventFilter(this);
+    // The columns follow the grid's client area: its viewport, which also narrows when the
+    // vertical scroll bar comes.
+    sgFirms->viewport()->installEventFilter(this);
     body->addWidget(sgFirms, 1);
 
     pnDepositActions = new QWidget(this);
@@ -220,7 +223,7 @@ void TDepositFrame::WMRefreshData(qintptr wParam)
 
 bool TDepositFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == sgFirms && event->type() == QEvent::Resize)
+    if (watched == sgFirms->viewport() && event->type() == QEvent::Resize)
         sgFirmsResize();
     return QWidget::eventFilter(watched, event);
 }
@@ -438,37 +441,50 @@ void TDepositFrame::sgFirmsSelectCell(int ARow)
 
 void TDepositFrame::sgFirmsResize()
 {
-    const int width = sgFirms->width();
-    const auto share = [width](double part) { return int(std::lround(width * part)); };
-    int widths[kDepositColumns] = {40,          share(0.25), share(0.25), share(0.10),
-                                   share(0.10), share(0.12), share(0.06), 0};
-    const auto used = [&widths] {
-        int sum = 0;
+    // Laying out the columns may bring or take away a scroll bar, which resizes the client area
+    // again: that resize is taken by the pass under way, which repeats while the width changes.
+    if (FFitting)
+        return;
+    FFitting = true;
+    const auto done = qScopeGuard([this] { FFitting = false; });
+    const auto fit = [this](int(&widths)[kDepositColumns]) {
+        const int width = sgFirms->width();
+        const auto share = [width](double part) { return int(std::lround(width * part)); };
+        const int shares[kDepositColumns] = {40,          share(0.25), share(0.25), share(0.10),
+                                             share(0.10), share(0.12), share(0.06), 0};
+        std::copy(std::begin(shares), std::end(shares), std::begin(widths));
+        int others = 0;
         for (int c = 0; c < kDepositColumns - 1; ++c)
-            sum += widths[c];
-        return sum;
-    };
-    // The grid's own resize (its viewport) follows this filter: take the client width from its frame.
-    const QScrollBar *bar = sgFirms->verticalScrollBar();
-    const int client =
-        sgFirms->contentsRect().width() - (bar->isVisibleTo(sgFirms) ? bar->sizeHint().width() : 0);
-    widths[kDepositColumns - 1] = client - used();
-    // In a narrow window no header word is split: the participant and client columns give way.
-    const QFontMetrics fm(sgFirms->horizontalHeader()->font());
-    int deficit = 0;
-    for (int c = 3; c < kDepositColumns; ++c) {
-        int word = 0;
-        for (const QString &w : sgFirms->headerText(c).split(u' '))
-            word = std::max(word, fm.horizontalAdvance(w) + 8);
-        if (widths[c] < word) {
-            deficit += word - widths[c];
-            widths[c] = word;
+            others += widths[c];
+        // The last column takes the client width (without the vertical scroll bar) less the others
+        // and 8 pixels, so that the columns always fit.
+        widths[kDepositColumns - 1] = sgFirms->viewport()->width() - others - 8;
+        // In a narrow window no header word is split: the participant and client columns give way.
+        const QFontMetrics fm(sgFirms->horizontalHeader()->font());
+        int deficit = 0;
+        for (int c = 3; c < kDepositColumns; ++c) {
+            int word = 0;
+            for (const QString &w : sgFirms->headerText(c).split(u' '))
+                word = std::max(word, fm.horizontalAdvance(w) + 8);
+            if (widths[c] < word) {
+                deficit += word - widths[c];
+                widths[c] = word;
+            }
         }
+        widths[1] = std::max(60, widths[1] - (deficit + 1) / 2);
+        widths[2] = std::max(60, widths[2] - deficit / 2);
+        for (int c = 0; c < kDepositColumns; ++c)
+            sgFirms->setColumnWidth(c, widths[c]);
+    };
+    int widths[kDepositColumns] = {};
+    for (int pass = 0; pass < 3; ++pass) {
+        const int client = sgFirms->viewport()->width();
+        fit(widths);
+        // All rows go back to the default height, then those in view fit their texts.
+        sgFirms->resetRowHeights();
+        if (sgFirms->viewport()->width() == client)
+            break;
     }
-    widths[1] = std::max(60, widths[1] - (deficit + 1) / 2);
-    widths[2] = std::max(60, widths[2] - deficit / 2);
-    for (int c = 0; c < kDepositColumns; ++c)
-        sgFirms->setColumnWidth(c, widths[c]);
 
     // The name edits stand over the participant and client columns.
     const int h = edFirmName->sizeHint().height();
@@ -478,5 +494,4 @@ void TDepositFrame::sgFirmsResize()
     edClientName->setGeometry(edFirmName->x() + edFirmName->width() - 1, 0, std::max(40, widths[2]), h);
     btnFirmsSetFilter->move(edClientName->x() + edClientName->width() + 4, 0);
     btnFirmsClearFilter->move(btnFirmsSetFilter->x() + btnFirmsSetFilter->width() + 4, 0);
-    sgFirms->resetRowHeights();
 }

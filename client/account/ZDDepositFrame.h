@@ -97,4 +97,5 @@ private:
     void Handle(const std::function<void()> &AHandler);
 
     bool FBusy = false;
+    bool FFitting = false; // sgFirmsResize is laying out the columns
 };

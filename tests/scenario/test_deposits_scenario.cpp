@@ -8,9 +8,11 @@
 #include "sim/TradingServerSim.h"
 #include "tests/support/ScreenScenario.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -206,5 +208,44 @@ TEST_F(DepositsScenario, TheStaffSwitchTheClickedClientsControl)
     EXPECT_EQ(clientOfRow(row).clientId, client.clientId);
     EXPECT_EQ(screen().btnCurFirm->text(), QStringLiteral("Включить контроль"));
 }
+
+// The columns fit the grid's client width for a trader and for the staff, whose actions panel
+// narrows the grid, at the usual size and at the smallest the window takes: the last column takes
+// what the other seven leave less 8 pixels, no scroll bar runs sideways and the caption
+// "Контроль задатка" reads whole.
+class DepositColumns : public DepositsScenario, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(DepositColumns, FitTheGridsClientWidth)
+{
+    Setup setup;
+    setup.size = QSize(1280, 1024);
+    if (GetParam())
+        setup.staff();
+    open(setup);
+    ASSERT_NO_FATAL_FAILURE(openDeposits());
+    EXPECT_EQ(screen().pnDepositActions->isVisible(), GetParam());
+    for (const QSize size : {QSize(1280, 1024), form->minimumSizeHint()}) {
+        SCOPED_TRACE(size.width());
+        form->resize(size);
+        waitTicks(1);
+        int others = 0;
+        for (int c = 0; c < kControl; ++c)
+            others += grid()->columnWidth(c);
+        const int client = grid()->viewport()->width();
+        EXPECT_EQ(grid()->columnWidth(kControl), client - others - 8);
+        EXPECT_FALSE(grid()->horizontalScrollBar()->isVisible());
+        const QFontMetrics fm(grid()->horizontalHeader()->font());
+        for (const QString &word : grid()->headerText(kControl).split(u' '))
+            EXPECT_LE(fm.horizontalAdvance(word) + 4, grid()->columnWidth(kControl)) << word.toStdString();
+        shot(QStringLiteral("deposits_%1_%2")
+                 .arg(GetParam() ? QStringLiteral("staff") : QStringLiteral("trader"))
+                 .arg(size.width()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRoles, DepositColumns, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "Staff" : "Trader"; });
 
 } // namespace
