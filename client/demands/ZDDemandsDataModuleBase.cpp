@@ -268,6 +268,10 @@ TDemandListParameters TDemandsDataModuleBase::ListParameters() const
 
 void TDemandsDataModuleBase::AskForPage()
 {
+    // Until a list's grid has been laid out, the rows of a page are not known: the page is asked
+    // for when they are (the screen's PageSizeChanged), never for a page of one row first.
+    if (FSessionState.DemandsPageSize < 1)
+        return;
     FEventGetDemands->set();
 }
 

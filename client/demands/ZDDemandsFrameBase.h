@@ -136,7 +136,8 @@ public:
     void SetDisplayCurrency(const QString &ACode);
     // The page size changed (from `AOldSize`) while this screen's list is shown: the page that
     // holds the focused lot at the new size, so the list holds the rows that fit and the trader's
-    // lot (and its open card) stays. Nothing before the first page or after a clear.
+    // lot (and its open card) stays; the first size of the run asks for the page the screen has
+    // been waiting to ask for. Nothing after a clear.
     void PageSizeChanged(int AOldSize);
 
     // What the data module calls back, on the main thread.

@@ -256,4 +256,20 @@ TEST_F(DemandsScenario, APageTakenOverWhileACardIsOpen)
     EXPECT_TRUE(cardShows(next.toInt(), QStringLiteral("Информация по заявке")));
 }
 
+// The list is asked for once its grid has been laid out, with as many rows as the grid shows
+// whole: no page of one row goes out first, and every list request of the run carries the size.
+TEST_F(DemandsScenario, EveryListRequestAsksForThePageTheGridShows)
+{
+    open({});
+    const std::vector<sim::LoggedCall> lists =
+        wire.since({QStringLiteral("GetFilterDemandsNew"), QStringLiteral("GetOwnFilterDemandsNew"),
+                    QStringLiteral("GetOwnBuyFilterDemandsNew")});
+    ASSERT_FALSE(lists.empty());
+    const int rows = rowCount(list());
+    EXPECT_GT(rows, 5);
+    EXPECT_EQ(rowsInView(list()), rows);
+    for (const sim::LoggedCall &call : lists)
+        EXPECT_EQ(call.param(QStringLiteral("v_Size")).i, rows) << call.operation.toStdString();
+}
+
 } // namespace
