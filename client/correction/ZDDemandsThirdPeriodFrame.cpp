@@ -197,12 +197,10 @@ void TDemandsThirdPeriodFrame::BuildCardPanel()
     new QVBoxLayout(pClientInfo2Bottom);
     pClientInfo2Bottom->layout()->setContentsMargins(0, 0, 0, 0);
 
-    // The cards take what the queue's few rows and the lot rows leave.
-    cl->addWidget(pInfo2AlterDemands, 1);
-    cl->addWidget(pInfoDemands, 4);
+    // The cards take what the queue and the lot rows, each as high as its rows, leave.
+    cl->addWidget(pInfo2AlterDemands, 0);
+    cl->addWidget(pInfoDemands, 1);
     cl->addWidget(pClientInfo2Bottom, 0);
-    // A lot has few goods: their rows never take the cards' room.
-    pClientInfo2Bottom->setMaximumHeight(160);
 
     // The queue's decision buttons.
     using K = ui::EditorItem::Kind;
@@ -377,14 +375,8 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     // The lot rows.
     const QList<ui::DataGridView::Column> lots =
         LotRowColumns(QStringLiteral("GridCombinedDemandsThird"), false);
-    GridCombinedDemandsThird = new ui::DataGridView(&m.FLotRows, lots, pClientInfo2Bottom);
-    GridCombinedDemandsThird->setObjectName(QStringLiteral("GridCombinedDemandsThird"));
-    GridCombinedDemandsThird->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
-    GridCombinedDemandsThird->setColumnAutoWidth(true);
-    GridCombinedDemandsThird->setHeaderAutoHeight(true);
-    GridCombinedDemandsThird->setCellHints(true);
-    GridCombinedDemandsThird->setMinimumHeight(110);
-    pClientInfo2Bottom->layout()->addWidget(GridCombinedDemandsThird);
+    GridCombinedDemandsThird =
+        AddLotRowsGrid(QStringLiteral("GridCombinedDemandsThird"), lots, pClientInfo2Bottom);
     const int curPrice = LotColumn("CurPrice")->index();
     const int lotValue = LotColumn("LotValue")->index();
     GridCombinedDemandsThird->setStyleHook(
@@ -664,6 +656,7 @@ void TDemandsThirdPeriodFrame::LayOutView(TCardView AView)
         erForVerticalGridSpinPrice->setTyping(*l.priceTyping);
     if (l.decisionColumns)
         DecisionColumnsRule();
+    GridDemandThirdInfo->setRowsInSight(l.inSight);
 }
 
 void TDemandsThirdPeriodFrame::DecisionColumnsRule()

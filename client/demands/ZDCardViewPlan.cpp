@@ -307,6 +307,9 @@ TViewLayout CorrectionsLayout(const TLayoutFacts &f)
         l.priceTyping = l.queue && baseGood0 && type4;
     }
     l.decisionColumns = l.queue;
+    if (corrects)
+        l.inSight = {QStringLiteral("GridDemandThirdInfoCodeClient"),
+                     QStringLiteral("GridDemandThirdInfoCost"), QStringLiteral("GridDemandThirdInfoAct")};
     return l;
 }
 
@@ -459,6 +462,9 @@ TViewLayout PlanViewLayout(const TLayoutFacts &f)
     l.countryColumn = f.sessionType == 0;
     l.analogMode = v == cvNewDemand ? 1 : 0;
     l.ownEditing = v == cvCorrect;
+    if (l.sendShown.value_or(false))
+        l.inSight = {QStringLiteral("GridDemandInfoCodeClient"), QStringLiteral("GridDemandInfoCost"),
+                     QStringLiteral("GridDemandInfoPriceOffer"), QStringLiteral("GridDemandInfoAct")};
     return l;
 }
 

@@ -3,6 +3,7 @@
 #include "client/demands/ZDDemandShapes.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -182,6 +183,9 @@ struct TViewLayout
     bool plainNameEditor = false;
     std::optional<bool> priceTyping;
     bool decisionColumns = false;
+    // The own card's rows the trader edits or sends in a view that sends (the client, the offer
+    // or the cost with VAT, the VAT rate): the card keeps them in sight.
+    QStringList inSight;
 };
 
 TViewLayout PlanViewLayout(const TLayoutFacts &AFacts);

@@ -202,11 +202,12 @@ void TDemandsFrame::BuildCardPanel()
     onClick(btnCloseInfo1, this, [this] { btnCloseInfo(); });
     pInfoAlterDemands->setVisible(false);
 
+    // The cards take what the lot rows and the queue, each as high as its rows, leave.
     cl->addWidget(pInfoTop);
-    cl->addWidget(SplitterDemandAlter, 3);
+    cl->addWidget(SplitterDemandAlter, 1);
     cl->addWidget(pInfoBottom);
-    cl->addWidget(pClientInfoBottom, 1);
-    cl->addWidget(pInfoAlterDemands, 1);
+    cl->addWidget(pClientInfoBottom, 0);
+    cl->addWidget(pInfoAlterDemands, 0);
 
     erForGrodComb = new ui::EditRepository(QStringLiteral("erForGrodComb"), this);
     cxEditRepository = new ui::EditRepository(QStringLiteral("cxEditRepository"), this);
@@ -368,14 +369,7 @@ void TDemandsFrame::BuildCardGrids()
         return GridColumn(QString(), name, field, caption, width, visible);
     };
     const QList<ui::DataGridView::Column> lots = LotRowColumns(QStringLiteral("GridCombinedDemands"), true);
-    GridCombinedDemands = new ui::DataGridView(&m.FLotRows, lots, pClientInfoBottom);
-    GridCombinedDemands->setObjectName(QStringLiteral("GridCombinedDemands"));
-    GridCombinedDemands->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
-    GridCombinedDemands->setColumnAutoWidth(true);
-    GridCombinedDemands->setHeaderAutoHeight(true);
-    GridCombinedDemands->setCellHints(true);
-    GridCombinedDemands->setMinimumHeight(110); // the header and two rows at least
-    pClientInfoBottom->layout()->addWidget(GridCombinedDemands);
+    GridCombinedDemands = AddLotRowsGrid(QStringLiteral("GridCombinedDemands"), lots, pClientInfoBottom);
     const int curPrice = LotColumn("GridCombinedDemandsDBTableView1CurPrice")->index();
     const int lotValue = LotColumn("GridCombinedDemandsDBTableView1LotValue")->index();
     const int priceOffer = LotColumn("GridCombinedDemandsDBTableView1PriceOffer")->index();

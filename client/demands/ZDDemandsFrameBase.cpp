@@ -924,6 +924,22 @@ QList<ui::DataGridView::Column> TDemandsFrameBase::LotRowColumns(const QString &
     return lots;
 }
 
+ui::DataGridView *TDemandsFrameBase::AddLotRowsGrid(const QString &AName,
+                                                    const QList<ui::DataGridView::Column> &AColumns,
+                                                    QWidget *APanel)
+{
+    auto *grid = new ui::DataGridView(&FModule->FLotRows, AColumns, APanel);
+    grid->setObjectName(AName);
+    grid->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
+    grid->setColumnAutoWidth(true);
+    grid->setHeaderAutoHeight(true);
+    grid->setCellHints(true);
+    // A lot has few goods: the grid is as high as they need and leaves the rest to the cards.
+    grid->setHeightByRows(1, 4);
+    APanel->layout()->addWidget(grid);
+    return grid;
+}
+
 ui::DataGridView *TDemandsFrameBase::AddQueueGrid(const QString &AName,
                                                   const QList<ui::DataGridView::Column> &AColumns,
                                                   QWidget *APanel, std::function<void()> ACounterFocused)
@@ -933,6 +949,8 @@ ui::DataGridView *TDemandsFrameBase::AddQueueGrid(const QString &AName,
     grid->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
     grid->setColumnAutoWidth(true);
     grid->setHeaderAutoHeight(true);
+    // A usual queue is seen whole; a longer one scrolls.
+    grid->setHeightByRows(1, 5);
     APanel->layout()->addWidget(grid);
     grid->setStyleHook(
         [this, grid](int row, int, bool current) { return QueueRowStyle(grid, row, current); });

@@ -249,6 +249,10 @@ protected:
     // name, the destination `AGrid` + "DBTableViewdestination"; the offer and the buyer's
     // destination only with `AOfferColumns`.
     static QList<ui::DataGridView::Column> LotRowColumns(const QString &AGrid, bool AOfferColumns);
+    // The lot rows over the module's lot rows, named `AName` and put into `APanel`, as high as
+    // the lot's goods need.
+    ui::DataGridView *AddLotRowsGrid(const QString &AName, const QList<ui::DataGridView::Column> &AColumns,
+                                     QWidget *APanel);
     // The counter-demand queue over the module's queue, named `AName` and put into `APanel`:
     // its looks, and `ACounterFocused` whenever the trader moves to another counter demand while
     // the queue view shows.

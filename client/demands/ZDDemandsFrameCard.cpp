@@ -125,8 +125,9 @@ void TDemandsFrame::LayOutView(TCardView AView)
     btnCloseInfo1->setVisible(l.queue);
     pnlOther->setVisible(l.queue);
     btnCloseInfo2->setVisible(!l.queue);
+    // Opened, the counter card is as wide as half the panel's opened width: the two cards share it.
     if (l.queue)
-        SplitterDemandAlter->setSizes({width * 70 / 200, width - width * 70 / 200});
+        SplitterDemandAlter->setSizes({width * 70 / 200, width * 70 / 200});
     cxBtnDelAlter->setVisible(l.delAlter);
 
     for (const auto &[name, look] : l.rows)
@@ -148,6 +149,7 @@ void TDemandsFrame::LayOutView(TCardView AView)
     GridDemandInfoAlter->row(QStringLiteral("GridDemandInfoAlterDBEditoCountry"))->setVisible(l.countryRows);
     LotColumn("GridCombinedDemandsDBTableView1NameCountry")->setVisible(l.countryColumn);
     State().AnalogMode = l.analogMode;
+    GridDemandInfo->setRowsInSight(l.inSight);
     if (l.ownEditing)
         OwnDemandEditing();
     const TCardView keep = FPrButton;

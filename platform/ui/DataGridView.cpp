@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -298,8 +299,10 @@ void DataGridView::fitHeaderHeight()
             std::max(text, fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, caption).height());
     }
     const int height = text + margins;
-    if (header->height() != height || header->minimumHeight() != height)
+    if (header->height() != height || header->minimumHeight() != height) {
         header->setFixedHeight(height);
+        fitHeightToRows();
+    }
 }
 
 int DataGridView::minimumWidth(const DataGridColumn *column) const
@@ -402,6 +405,42 @@ void DataGridView::fitColumns()
     m_fitting = false;
 }
 
+void DataGridView::setHeightByRows(int minRows, int maxRows)
+{
+    m_minRows = std::max(0, minRows);
+    m_maxRows = std::max(m_minRows, maxRows);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGridView::fitHeightToRows,
+            Qt::UniqueConnection);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &DataGridView::fitHeightToRows,
+            Qt::UniqueConnection);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGridView::fitHeightToRows,
+            Qt::UniqueConnection);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGridView::fitHeightToRows,
+            Qt::UniqueConnection);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DataGridView::fitHeightToRows,
+            Qt::UniqueConnection);
+    fitHeightToRows();
+}
+
+void DataGridView::fitHeightToRows()
+{
+    if (m_maxRows <= 0)
+        return;
+    const int rows = std::clamp(m_model->rowCount(), m_minRows, m_maxRows);
+    const QHeaderView *header = horizontalHeader();
+    int height = 2 * frameWidth();
+    if (!header->isHidden())
+        height += header->minimumHeight() > 0 ? header->minimumHeight() : header->sizeHint().height();
+    for (int r = 0; r < rows; ++r)
+        height += r < m_model->rowCount() ? rowHeight(r) : kRowHeight;
+    if (hasFooter())
+        height += m_footer->rowHeight();
+    if (header->length() > viewport()->width())
+        height += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, horizontalScrollBar());
+    if (minimumHeight() != height || maximumHeight() != height)
+        setFixedHeight(height);
+}
+
 bool DataGridView::hasFooter() const
 {
     for (int c = 0; c < m_model->columnCount(); ++c) {
@@ -430,6 +469,8 @@ void DataGridView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     fitColumns();
+    if (event->size().width() != event->oldSize().width())
+        fitHeightToRows();
 }
 
 int DataGridView::currentRow() const

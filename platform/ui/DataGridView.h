@@ -111,6 +111,11 @@ public:
     // narrower than the longest word of its caption.
     void setHeaderAutoHeight(bool on);
 
+    // The grid is as high as its rows need, counted between `minRows` and `maxRows`, with its
+    // header, its footer and, while the columns are wider than the grid, the sideways scroll bar:
+    // a short list takes no room from what stands beside it, a long one scrolls.
+    void setHeightByRows(int minRows, int maxRows);
+
     bool hasFooter() const;
     QString footerText(int column) const { return m_model->footerText(column); }
 
@@ -152,6 +157,7 @@ private:
     bool onButton(const QPoint &pos) const;
     void scheduleRowHeights();
     void fitHeaderHeight();
+    void fitHeightToRows();
     // The column's minimum width; with wrapped captions also its caption's longest word.
     int minimumWidth(const DataGridColumn *column) const;
 
@@ -167,6 +173,8 @@ private:
     bool m_rowHeightsPending = false;
     bool m_headerAutoHeight = false;
     int m_wheelRemainder = 0;
+    int m_minRows = 0;
+    int m_maxRows = 0; // 0: the layout decides the grid's height
     QPersistentModelIndex m_pressed;
     std::function<void(int, int)> m_onFocusedRowChanged;
     std::function<void(int, int)> m_onCellClick;

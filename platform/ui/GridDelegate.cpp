@@ -108,6 +108,24 @@ void GridDelegate::press(const QModelIndex &index, Part part) const
         item->click(index.row());
 }
 
+QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const EditorItem *item = m_editorOf(index);
+    if (item && item->kind() == EditorItem::Kind::Spin && showsButtons(item, index)) {
+        // A spin's arrows are as easy to hit in every row: the row is at least two lines high.
+        QStyleOptionViewItem twoLines = option;
+        initStyleOption(&twoLines, index);
+        twoLines.text = QStringLiteral("0") + QChar(QChar::LineSeparator) + QStringLiteral("0");
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        size.setHeight(
+            std::max(size.height(),
+                     style->sizeFromContents(QStyle::CT_ItemViewItem, &twoLines, QSize(), widget).height()));
+    }
+    return size;
+}
+
 void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);

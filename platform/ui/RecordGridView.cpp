@@ -52,6 +52,7 @@ void RecordGridRow::setVisible(bool visible)
 {
     m_visible = visible;
     grid()->setRowHidden(m_index, !visible);
+    grid()->keepRowsInSight();
 }
 
 void RecordGridRow::setEditable(bool editable)
@@ -91,6 +92,8 @@ void RecordGridRow::setEditor(EditorItem *editor, int item)
             connect(e.data(), &EditorItem::lookChanged, this, [this] { grid()->viewport()->update(); });
     }
     grid()->viewport()->update();
+    // A spin's row is as high as its arrows need.
+    grid()->scheduleRowHeights();
 }
 
 EditorItem *RecordGridRow::editor(int item) const
@@ -188,20 +191,31 @@ void RecordGridView::layoutColumns()
     const int columns = m_model->columnCount();
     if (columns == 0)
         return;
-    setColumnWidth(0, m_captionWidth);
-    // Captions of the items after the first get the width of their longest text; the values
-    // share what is left.
-    int used = m_captionWidth;
+    // A narrow card keeps room for its values: the captions of the items after the first take
+    // their longest text up to a fifth of the card, the first captions their design width up to
+    // two fifths, at least their longest word while the values keep 40 pixels each; captions and
+    // values wrap, so the card needs no scrolling sideways.
+    const int room = viewport()->width();
+    const int values = (columns + 1) / 2;
+    int others = 0;
     for (int c = 2; c < columns; c += 2) {
         int widest = 0;
         for (int r = 0; r < m_model->rowCount(); ++r)
             widest = std::max(
                 widest, fontMetrics().horizontalAdvance(m_model->data(m_model->index(r, c)).toString()));
-        setColumnWidth(c, widest + 12);
-        used += widest + 12;
+        const int width = std::min(widest + 12, std::max(40, room / 5));
+        setColumnWidth(c, width);
+        others += width;
     }
-    const int values = (columns + 1) / 2;
-    const int free = std::max(viewport()->width() - used, values * 40);
+    int word = 0;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        for (const QString &w :
+             m_model->data(m_model->index(r, 0)).toString().split(u' ', Qt::SkipEmptyParts))
+            word = std::max(word, fontMetrics().horizontalAdvance(w));
+    const int caption = std::max(60, std::min(std::max(word + 12, std::min(m_captionWidth, room * 2 / 5)),
+                                              room - others - values * 40));
+    setColumnWidth(0, caption);
+    const int free = std::max(room - caption - others, values * 40);
     for (int c = 1; c < columns; c += 2)
         setColumnWidth(c, c + 2 < columns ? free / values : free - (values - 1) * (free / values));
 }
@@ -215,7 +229,34 @@ void RecordGridView::scheduleRowHeights()
     QTimer::singleShot(0, this, [this] {
         m_rowHeightsPending = false;
         resizeRowsToContents();
+        keepRowsInSight();
     });
+}
+
+void RecordGridView::setRowsInSight(const QStringList &rowNames)
+{
+    m_inSight = rowNames;
+    keepRowsInSight();
+}
+
+void RecordGridView::keepRowsInSight()
+{
+    int last = -1;
+    for (const QString &name : std::as_const(m_inSight)) {
+        const RecordGridRow *r = row(name);
+        if (r && r->isVisible())
+            last = std::max(last, r->index());
+    }
+    int need = 0;
+    if (last >= 0) {
+        for (int r = 0; r <= last; ++r)
+            need += isRowHidden(r) ? 0 : rowHeight(r);
+        need += 2 * frameWidth();
+        if (horizontalScrollBar()->isVisible())
+            need += horizontalScrollBar()->height();
+    }
+    if (minimumHeight() != need)
+        setMinimumHeight(need);
 }
 
 void RecordGridView::resizeEvent(QResizeEvent *event)

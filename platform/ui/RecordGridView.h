@@ -84,6 +84,11 @@ public:
     // upper button, 1 the spin's lower one); empty when the cell shows none.
     QRect buttonRect(const QString &rowName, int item = 0, int part = 0) const;
 
+    // Rows (by name) that are always in sight without scrolling: the card is never lower than
+    // the shown rows from the first down to the last of them need. Hidden ones do not count.
+    void setRowsInSight(const QStringList &rowNames);
+    QStringList rowsInSight() const { return m_inSight; }
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -94,12 +99,14 @@ private:
     EditorItem *editorOf(const QModelIndex &index) const;
     void layoutColumns();
     void scheduleRowHeights();
+    void keepRowsInSight();
 
     data::DataSetRecordModel *m_model = nullptr;
     QList<RecordGridRow *> m_rows;
     detail::GridDelegate *m_delegate = nullptr;
     int m_captionWidth = kCaptionWidth;
     bool m_rowHeightsPending = false;
+    QStringList m_inSight;
 };
 
 } // namespace ui

@@ -861,9 +861,19 @@ TEST(RecordGridView, SpinButtonsAndArrowKeysCallTheStepHandlerWithinTheBounds)
     EXPECT_TRUE(steps.empty());
 
     cost->setEditable(true);
+    ASSERT_FALSE(f.grid->buttonRect(QStringLiteral("GridDemandInfoCost"), 0, 0).isNull());
+    // The arrows are as easy to hit in a one-line row as in a two-line one: the spin's row is
+    // at least two lines high once the rows are fitted to their texts.
+    const int oneLine = f.row("NumLot")->index();
+    ASSERT_TRUE(zdtest::waitUntil([&] {
+        return f.grid->rowHeight(oneLine) < 2 * f.grid->fontMetrics().height();
+    })) << "the rows were not fitted to their texts";
+    EXPECT_GE(f.grid->rowHeight(cost->index()), 2 * f.grid->fontMetrics().height());
+    for (int part : {0, 1})
+        EXPECT_GE(f.grid->buttonRect(QStringLiteral("GridDemandInfoCost"), 0, part).height(),
+                  f.grid->fontMetrics().height());
     const QRect up = f.grid->buttonRect(QStringLiteral("GridDemandInfoCost"), 0, 0);
     const QRect down = f.grid->buttonRect(QStringLiteral("GridDemandInfoCost"), 0, 1);
-    ASSERT_FALSE(up.isNull());
     // A press on one arrow let go over the other is no click of either.
     QTest::mousePress(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, up.center());
     QTest::mouseRelease(f.grid->viewport(), Qt::LeftButton, Qt::NoModifier, down.center());

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <thread>
 
@@ -107,6 +108,41 @@ void DemandScreenScenario::focusLot(int numLot, int ticks)
         },
         title.isEmpty() ? QStringLiteral("the card of lot %1").arg(numLot)
                         : QStringLiteral("the card of lot %1 titled \"%2\"").arg(numLot).arg(title));
+}
+
+void DemandScreenScenario::viewShowsWhatItSends(QPushButton *button, int numLot, const QString &title,
+                                                const QStringList &rows, const QString &shotName)
+{
+    ASSERT_TRUE(clickButton(button));
+    ASSERT_TRUE(cardShows(numLot, title));
+    waitTicks(1);
+    shot(shotName);
+    ui::RecordGridView *c = card();
+    EXPECT_EQ(c->verticalScrollBar()->value(), 0);
+    const QRect sight = c->viewport()->rect();
+    int shown = 0;
+    for (const QString &caption : rows) {
+        const ui::RecordGridRow *row = cardRow(c, caption);
+        ASSERT_TRUE(row) << caption.toStdString();
+        if (!row->isVisible())
+            continue;
+        ++shown;
+        const QRect value = c->visualRect(c->recordModel()->index(row->index(), 1));
+        EXPECT_TRUE(sight.contains(value)) << "\"" << caption.toStdString() << "\" at " << value.top() << ".."
+                                           << value.bottom() << " in a card " << sight.height() << " high";
+    }
+    EXPECT_TRUE(rows.isEmpty() || shown > 0) << "the view shows none of the rows";
+    if (send()->isVisible()) {
+        EXPECT_TRUE(send()->visibleRegion().contains(send()->rect()) &&
+                    form->rect().contains(QRect(send()->mapTo(form.get(), QPoint()), send()->size())))
+            << "the send button is not in sight";
+    }
+    if (queue()->isVisible() && rowCount(queue()) > 0) {
+        const int last = std::min(rowCount(queue()), 3) - 1;
+        EXPECT_TRUE(
+            queue()->viewport()->rect().contains(queue()->visualRect(queue()->model()->index(last, 0))))
+            << "the queue does not show its first rows";
+    }
 }
 
 void DemandScreenScenario::openAndStep(int numLot, QPushButton *view, const QString &title,

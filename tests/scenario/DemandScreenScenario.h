@@ -66,6 +66,13 @@ protected:
     // The focused lot's card in the view of `view`, its `spin` one price step up, one tick after.
     void openAndStep(int numLot, QPushButton *view, const QString &title, const QString &spin);
 
+    // The view of `button` opened on the focused lot `numLot` (titled `title` where the screen
+    // titles its views), a picture of it taken as `shotName`: the card's rows of `rows` that the
+    // view shows (what the trader edits or sends) lie in the card's sight without scrolling, and
+    // so do the send button, when shown, and the queue's rows, when the view shows the queue.
+    void viewShowsWhatItSends(QPushButton *button, int numLot, const QString &title, const QStringList &rows,
+                              const QString &shotName);
+
     // A price column of the card's lot rows, row by row.
     std::vector<double> lotRowPrices(const QString &caption) const;
     double priceStep() const;

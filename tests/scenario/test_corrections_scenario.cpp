@@ -187,37 +187,25 @@ TEST_F(CorrectionsScenario, TwoClicksOnAPartlyShownQueueRowDecideOnThatRowOnly)
 {
     open(Purchase());
     const int numLot = 405;
-    ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
-    ASSERT_NO_FATAL_FAILURE(openQueue(numLot, 3));
-    // The rows the grid shows whole; a window a little taller when the next one barely shows.
-    const auto fit = [&] {
-        const int height = queue()->rowHeight(0);
-        return std::pair{queue()->viewport()->height() / height, queue()->viewport()->height() % height};
-    };
-    if (fit().second < 6) {
-        form->resize(form->width(), form->height() + 9);
-        waitTicks(1);
-    }
-    const auto [whole, shown] = fit();
-    ASSERT_GE(shown, 6);
-    // As many counter demands as make the row shown in part the second last.
-    const int rows = whole + 2;
-    // ... all of them still to decide on.
+    // Six counter demands on the lot, all still to decide on: the grid shows five whole.
+    constexpr int kRows = 6;
     server.locked([&] {
         for (std::int32_t id : {34051, 34052, 34053})
             server.demands().find(id)->status = QStringLiteral("Не рассмотрена");
         const sim::DemandsWorld::Demand first = *server.demands().find(34051);
-        for (std::int32_t id = 34054; id < 34054 + rows - 3; ++id) {
+        for (std::int32_t id = 34054; id < 34054 + kRows - 3; ++id) {
             sim::DemandsWorld::Demand c = first;
             c.id = id;
             c.idGood = id + 5000;
             server.demands().put(c);
         }
     });
-    ASSERT_TRUE(clickButton(screen().btnCrossThirdInfoDemand)); // closed
+    ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
+    ASSERT_NO_FATAL_FAILURE(openQueue(numLot, kRows));
+    // Half a row lower, as any grid squeezed by its window may be, the fifth row shows in part.
+    queue()->setFixedHeight(queue()->height() - queue()->rowHeight(0) / 2);
     waitTicks(1);
-    ASSERT_NO_FATAL_FAILURE(openQueue(numLot, rows));
-    const int row = whole;
+    const int row = kRows - 2;
     const int column = columnOf(queue(), kReject);
     ASSERT_GE(column, 0);
     const QRect view = queue()->viewport()->rect();
@@ -247,5 +235,35 @@ TEST_F(CorrectionsScenario, TwoClicksOnAPartlyShownQueueRowDecideOnThatRowOnly)
     // The second click met the row's button disabled: one question only.
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
+
+// What the correction sends is in sight when each view opens, at the smallest size the window
+// takes and at the usual one: the cost with VAT, the VAT rate, the client and the send button;
+// the queue's view shows its counter demands above the two cards.
+class CorrectionViewsInSight : public CorrectionsScenario, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CorrectionViewsInSight, BothViews)
+{
+    Setup s = Purchase();
+    if (GetParam())
+        s.size = QSize();
+    open(s);
+    const QString size = GetParam() ? QStringLiteral("minimum") : QStringLiteral("usual");
+    const int numLot = 405; // the buyer's own lot with three counter demands
+    ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
+    const QStringList sent{QStringLiteral("Клиент"), QStringLiteral("Стоимость (с уч. НДС)"),
+                           QStringLiteral("Ставка НДС")};
+    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(screen().btnThirdEditDemand, numLot, QString(), sent,
+                                                 QStringLiteral("corrections_view1_") + size));
+    EXPECT_TRUE(send()->isVisible());
+    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(screen().btnCrossThirdInfoDemand, numLot, QString(), sent,
+                                                 QStringLiteral("corrections_view5_") + size));
+    EXPECT_EQ(rowCount(queue()), 3);
+    EXPECT_TRUE(send()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CorrectionViewsInSight, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "Minimum" : "Usual"; });
 
 } // namespace

@@ -272,4 +272,59 @@ TEST_F(DemandsScenario, EveryListRequestAsksForThePageTheGridShows)
         EXPECT_EQ(call.param(QStringLiteral("v_Size")).i, rows) << call.operation.toStdString();
 }
 
+// What a card view sends is in sight when it opens, at the smallest size the window takes and
+// at the usual one: the client, the offer or the cost with VAT and the VAT rate, and the send
+// button; the queue's view shows its counter demands beside the two cards.
+class DemandsViewsInSight : public DemandsScenario, public ::testing::WithParamInterface<bool>
+{
+protected:
+    QString size() const { return GetParam() ? QStringLiteral("minimum") : QStringLiteral("usual"); }
+    Setup sized(Setup s) const
+    {
+        if (GetParam())
+            s.size = QSize();
+        return s;
+    }
+};
+
+TEST_P(DemandsViewsInSight, TheBuyersViews)
+{
+    open(sized({}));
+    const int numLot = 307; // another firm's lot with a queue of counter demands
+    ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
+    const QStringList sent{QStringLiteral("Клиент"), QStringLiteral("Стоимость предложения (с уч. НДС)"),
+                           QStringLiteral("Стоимость (с уч. НДС)"), QStringLiteral("Ставка НДС")};
+    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(screen().btnAddDemand, numLot,
+                                                 QStringLiteral("Заявка на покупку"), sent,
+                                                 QStringLiteral("demands_view2_") + size()));
+    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(screen().btnAddAlterDemand, numLot,
+                                                 QStringLiteral("Встречная заявка на покупку"), sent,
+                                                 QStringLiteral("demands_view3_") + size()));
+    // The information and the queue send nothing from the card: the queue's rows are in sight.
+    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(screen().btnInfoDemand, numLot,
+                                                 QStringLiteral("Информация по заявке"), {},
+                                                 QStringLiteral("demands_view4_") + size()));
+    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(screen().btnCrossDemand, numLot,
+                                                 QStringLiteral("Информация по заявке"), {},
+                                                 QStringLiteral("demands_view5_") + size()));
+    EXPECT_EQ(rowCount(queue()), 3);
+}
+
+TEST_P(DemandsViewsInSight, TheSellersCorrection)
+{
+    Setup s;
+    s.periodType = 1;
+    s.direction = 2;
+    open(sized(s));
+    const int numLot = 306; // the seller's own lot of two goods
+    ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
+    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(
+        screen().btnEditDemand, numLot, QStringLiteral("Корректировка заявки"),
+        {QStringLiteral("Клиент"), QStringLiteral("Стоимость (с уч. НДС)"), QStringLiteral("Ставка НДС")},
+        QStringLiteral("demands_view1_") + size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DemandsViewsInSight, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "Minimum" : "Usual"; });
+
 } // namespace

@@ -106,8 +106,14 @@ AssertionResult cellInView(QTableView *grid, int row, int &column)
         }
         wheel(bar, r.top() >= 0);
     }
-    const QRect r = grid->visualRect(index);
-    if (r.isEmpty() || !onScreen(grid->viewport(), r))
+    // A grid that has just changed its height shows the new rows once its panel is laid out.
+    const bool shown = waitUntil(
+        [&] {
+            const QRect r = grid->visualRect(index);
+            return !r.isEmpty() && onScreen(grid->viewport(), r);
+        },
+        2000);
+    if (!shown)
         return AssertionFailure() << "cell " << row << "," << column << " of " << str(nameOf(grid))
                                   << " is not on screen";
     return AssertionSuccess();
