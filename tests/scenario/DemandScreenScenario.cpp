@@ -222,9 +222,9 @@ void DemandScreenScenario::queueRowCostIsTheCounterCards(int row, double &listed
     EXPECT_EQ(cost, amountOf(cardText(counterCard(), current)));
 }
 
-void DemandScreenScenario::refusedCorrectionSwallowsClicks()
+void DemandScreenScenario::refusedSendSwallowsClicks(const QString &operation)
 {
-    const QString operation = QStringLiteral("EditEngDemand");
+    boxes.shown.clear();
     sim::Outcome refused = sim::Outcome::error(23, kRefusal);
     refused.hold = std::make_shared<sim::HttpHold>();
     server.script(operation, refused);

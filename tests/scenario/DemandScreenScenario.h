@@ -96,9 +96,10 @@ protected:
 
     // ---- Sends that fail ----
 
-    // A correction refused with an error code while the trader clicks the send button twice
-    // more: one request, one box.
-    void refusedCorrectionSwallowsClicks();
+    // A send of `operation` (a correction unless named) refused with an error code while the
+    // trader clicks the send button twice more: one request, one box. A refusal unlocks the card
+    // at once, so clicks replayed after the request would send again.
+    void refusedSendSwallowsClicks(const QString &operation = QStringLiteral("EditEngDemand"));
     // The connection-error dialog, answered "retry" with a click; its text is kept in `told`.
     void retryOnConnectionError();
     QString told;

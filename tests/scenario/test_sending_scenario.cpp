@@ -174,7 +174,7 @@ TEST_F(DemandsSending, ClicksMadeWhileASendBlocksAreNotReplayed)
 {
     open({.periodType = 1, .direction = 2});
     ASSERT_NO_FATAL_FAILURE(stepOwnLot());
-    ASSERT_NO_FATAL_FAILURE(refusedCorrectionSwallowsClicks());
+    ASSERT_NO_FATAL_FAILURE(refusedSendSwallowsClicks());
     EXPECT_TRUE(send()->isEnabled()) << "a refusal leaves the card to be mended";
 
     boxes.shown.clear();
@@ -189,6 +189,32 @@ TEST_F(DemandsSending, ClicksMadeWhileASendBlocksAreNotReplayed)
     waitTicks(1);
     EXPECT_EQ(wire.count(QStringLiteral("SetObservedDemand")), 1) << wire.names().toStdString();
     EXPECT_EQ(boxes.shown.size(), 1u) << "one question";
+}
+
+// A new demand and a counter demand that the server refuses go out once, however often the
+// trader clicks the send button while the request blocks the window: the clicks that queued up
+// meanwhile go with it, though the refusal unlocks the card at once.
+TEST_F(DemandsSending, EachSendFromTheCardSwallowsTheClicksMadeWhileItBlocks)
+{
+    open({});
+    struct Send
+    {
+        QPushButton *view;
+        QString title, operation;
+        int numLot;
+    };
+    for (const Send &s : {Send{screen().btnAddDemand, QStringLiteral("Заявка на покупку"),
+                               QStringLiteral("AddOppositeDemand"), 304},
+                          Send{screen().btnAddAlterDemand, QStringLiteral("Встречная заявка на покупку"),
+                               QStringLiteral("AddAlterDemand"), 313}}) {
+        SCOPED_TRACE(s.operation.toStdString());
+        ASSERT_NO_FATAL_FAILURE(openAndStep(s.numLot, s.view, s.title, kOffer));
+        const QString client = QStringLiteral("ОАО «Нива-Агро»");
+        ASSERT_TRUE(pickInList(card(), QStringLiteral("Клиент"), client));
+        ASSERT_TRUE(waitFor([&] { return cardText(card(), QStringLiteral("Клиент")).contains(client); },
+                            QStringLiteral("the client")));
+        ASSERT_NO_FATAL_FAILURE(refusedSendSwallowsClicks(s.operation));
+    }
 }
 
 // A correction the server applied whose answer was lost: the trader is told of the connection,
@@ -238,7 +264,7 @@ TEST_F(CorrectionsSending, ClicksMadeWhileASendBlocksAreNotReplayed)
     open(Purchase());
     const int numLot = 405;
     ASSERT_NO_FATAL_FAILURE(stepOwnLot(numLot));
-    ASSERT_NO_FATAL_FAILURE(refusedCorrectionSwallowsClicks());
+    ASSERT_NO_FATAL_FAILURE(refusedSendSwallowsClicks());
 
     // The queue: a counter demand not yet decided on is admitted once.
     ASSERT_NO_FATAL_FAILURE(openQueue(numLot, 3, 1));
