@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
+#include <set>
 
 namespace card_plan {
 // Readable failures: a step by its number in TCardStep, a request plan by its fields.
@@ -410,6 +411,78 @@ TEST(CardViewPlan, EachViewShowsAndLetsEditItsOwnRows)
     const TViewLayout correct = PlanViewLayout(facts(cvCorrect, 0));
     EXPECT_TRUE(correct.ownEditing && !correct.sendEnabled) << "the own rules decide";
     EXPECT_EQ(correct.costCaption, "Стоимость (с учётом НДС)");
+}
+
+// The rows each view lets the trader edit, the whole set, as the views' table gives them: a row
+// that a view shows read only and the plan made editable is caught, whichever it is.
+TEST(CardViewPlan, EachViewLetsEditExactlyItsEditableRows)
+{
+    const auto editable = [](const TViewLayout &l) {
+        std::set<QString> rows;
+        for (const auto &[name, look] : l.rows)
+            if (Final(l.rows, name).editable.value_or(false))
+                rows.insert(name);
+        return rows;
+    };
+    const auto facts = [](TDemandScreen screen, std::int32_t view, std::int32_t sessionType,
+                          std::int32_t direction, std::int32_t baseGood = 1) {
+        TLayoutFacts f;
+        f.screen = screen;
+        f.view = view;
+        f.sessionType = sessionType;
+        f.direction = direction;
+        f.baseGood = baseGood;
+        f.periodType = screen == C ? 3 : 2;
+        return f;
+    };
+    const TDemandScreen D = TDemandScreen::Demands;
+    const QString terms[] = {
+        QStringLiteral("GridDemandInfoDBMultiEditorRow1"), QStringLiteral("GridDemandInfoMultiEditorUslPost"),
+        QStringLiteral("GridDemandInfoGoodAnalog"), QStringLiteral("GridDemandInfoUslOpl"),
+        QStringLiteral("GridDemandInfoSrokPost")};
+    const auto with = [](std::set<QString> rows, std::initializer_list<QString> more) {
+        rows.insert(more);
+        return rows;
+    };
+    const std::set<QString> counter =
+        with({terms[0], terms[1], terms[2], terms[3], terms[4]},
+             {QStringLiteral("GridDemandInfoCodeClient"), QStringLiteral("GridDemandInfoBranch"),
+              QStringLiteral("GridDemandInfoPriceOffer"), QStringLiteral("GridDemandInfoLocation")});
+    const std::set<QString> correcting{
+        QStringLiteral("GridDemandThirdInfoCost"), QStringLiteral("GridDemandThirdInfoMultiEditorUslPost"),
+        QStringLiteral("GridDemandThirdInfoUslOpl"), QStringLiteral("GridDemandThirdInfoSrokPost"),
+        QStringLiteral("GridDemandThirdInfoLocation")};
+    const struct
+    {
+        const char *what;
+        TLayoutFacts facts;
+        std::set<QString> rows;
+    } cases[] = {
+        {"demands, correcting",
+         facts(D, cvCorrect, 0, 2),
+         {QStringLiteral("GridDemandInfoCost"), QStringLiteral("GridDemandInfoLocation")}},
+        {"demands, a new demand in a session of type 0",
+         facts(D, cvNewDemand, 0, 1),
+         {QStringLiteral("GridDemandInfoCodeClient"), QStringLiteral("GridDemandInfoBranch"),
+          QStringLiteral("GridDemandInfoFunds"), QStringLiteral("GridDemandInfoPriceOffer")}},
+        {"demands, a new demand in a session of type 4",
+         facts(D, cvNewDemand, 4, 1),
+         {QStringLiteral("GridDemandInfoCodeClient"), QStringLiteral("GridDemandInfoBranch"),
+          QStringLiteral("GridDemandInfoPriceOffer")}},
+        {"demands, a counter demand", facts(D, cvCounter, 0, 1), counter},
+        {"demands, a counter demand on a single good in a session of type 4", facts(D, cvCounter, 4, 1, 0),
+         with(counter, {QStringLiteral("GridDemandInfoNameVal")})},
+        {"demands, information", facts(D, cvInfo, 0, 1), {}},
+        {"demands, the queue", facts(D, cvQueue, 0, 1), {}},
+        {"corrections, direction 1", facts(C, cvCorrect, 4, 1, 0), {}},
+        {"corrections, direction 1 in the queue", facts(C, cvQueue, 4, 1, 0), {}},
+        {"corrections, correcting a combined lot", facts(C, cvCorrect, 0, 2, 3), correcting},
+        {"corrections, the queue of a single good in a session of type 4", facts(C, cvQueue, 4, 2, 0),
+         with(correcting,
+              {QStringLiteral("GridDemandThirdInfoAct"), QStringLiteral("GridDemandThirdInfoNameVal")})},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(editable(PlanViewLayout(c.facts)), c.rows) << c.what;
 }
 
 TEST(CardViewPlan, TheCorrectionsScreenLetsOnlyTheCorrectingTraderEdit)
