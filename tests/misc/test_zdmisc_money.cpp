@@ -161,12 +161,17 @@ TEST_F(MoneyTest, VatAndCostTexts)
     EXPECT_EQ(GetVat("20.0", "BYN", true, 1, 1), QStringLiteral("-"));     // not the regional separator
     EXPECT_EQ(GetVat("20", "JPY", true, 3, 333.5), QStringLiteral("200")); // base 1001, VAT 200.2
     EXPECT_EQ(GetVat("20", "BYN", true, 12345678.9, 100), QStringLiteral("246 913 578,00"));
+    // The VAT is taken from the line cost as rounded: at 10 % the order of the roundings shows
+    // in the kopeck (12,345 -> 12,35 -> 1,235 -> 1,24, where 1,2345 would give 1,23).
+    EXPECT_EQ(GetVat("10", "BYN", false, 12.345, 1), QStringLiteral("1,24"));
+    EXPECT_EQ(GetVat("10", "BYN", false, 4.115, 3), QStringLiteral("1,24"));
 
     EXPECT_EQ(GetCostWithVat("20", "BYN", true, 1234.56, 10), QStringLiteral("14 814,72"));
     EXPECT_EQ(GetCostWithVat("20", "BYN", false, 1234.56, 10), QStringLiteral("14814,72"));
     EXPECT_EQ(GetCostWithVat("-", "BYN", true, 1234.564, 10),
               QStringLiteral("12 345,64")); // the rounded base
     EXPECT_EQ(GetCostWithVat("0", "JPY", true, 0.5, 1), QStringLiteral("1"));
+    EXPECT_EQ(GetCostWithVat("10", "BYN", false, 12.345, 1), QStringLiteral("13,59")); // 12,35 + 1,235
 }
 
 TEST_F(MoneyTest, ColumnTotals)
