@@ -299,4 +299,44 @@ TEST_F(CorrectionsSending, ACorrectionWhoseAnswerIsLostShowsTheServersCardBefore
     server.locked([&] { EXPECT_EQ(server.demands().lot(305)->corrected, 1) << "the server applied it"; });
 }
 
+// Admitting and rejecting act on the counter demand the question was about, whatever row of the
+// queue is current by the answer.
+TEST_F(CorrectionsSending, AdmittingAndRejectingActOnTheCounterDemandAskedAbout)
+{
+    open(Purchase());
+    const int numLot = 405;
+    ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
+    ASSERT_NO_FATAL_FAILURE(openQueue(numLot, 3));
+    const data::DataSet &counters = *queue()->dataSet();
+    const auto idOf = [&](int row) {
+        return counters.valueAt(row, counters.fieldIndex(QStringLiteral("IdDemand"))).toInt();
+    };
+    struct Decision
+    {
+        QString column, operation, status;
+    };
+    for (const Decision &d : {Decision{QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"),
+                                       QStringLiteral("AcceptAlterDemand"), QStringLiteral("Не рассмотрена")},
+                              Decision{QStringLiteral("GridAlterDemandsThirdDBTableViewReject"),
+                                       QStringLiteral("RejectAlterDemand"), QStringLiteral("Допущена")}}) {
+        SCOPED_TRACE(d.operation.toStdString());
+        const int row = rowWith(queue(), QStringLiteral("Статус заявки"), d.status);
+        ASSERT_GE(row, 0);
+        const std::int32_t asked = idOf(row);
+        // While the question stands, another counter demand becomes the queue's current one.
+        const int other = row == 0 ? 1 : 0;
+        boxes.onShow = [&](const ui::MessageRequest &) {
+            EXPECT_TRUE(clickCell(queue(), other));
+            EXPECT_TRUE(waitFor([&] { return currentRow(queue()) == other; }, QStringLiteral("another row")));
+        };
+        boxes.answers = {ui::Answer::Yes};
+        wire.mark();
+        ASSERT_TRUE(clickCellButton(queue(), row, d.column));
+        boxes.onShow = nullptr;
+        ASSERT_TRUE(waitFor([&] { return wire.count(d.operation) == 1; }, d.operation));
+        EXPECT_EQ(wire.last(d.operation)->param(QStringLiteral("p_ID_Demand")).i, asked);
+        waitTicks(1);
+    }
+}
+
 } // namespace
