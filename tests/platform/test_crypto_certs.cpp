@@ -471,6 +471,28 @@ TEST_F(Chains, MissingRootsAndListsAreReported)
     EXPECT_EQ(lastError(), zd::winerr::ERROR_INVALID_PARAMETER);
 }
 
+// An objection of OpenSSL's that has no status of its own (here a host name the chain was not
+// asked to check, set on the store) still fails the chain: it is never taken for trust.
+TEST_F(Chains, AnObjectionWithoutAStatusOfItsOwnStillFailsTheChain)
+{
+    install();
+    const Certificate trader = certificate(pki().trader.certificate);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    detail::setChainStoreHook([](X509_STORE *store) {
+        X509_VERIFY_PARAM_set1_host(X509_STORE_get0_param(store), "elsewhere.example", 0);
+    });
+    ChainContext chain;
+    const bool built = getCertificateChain(trader, now, 0, chain);
+    detail::setChainStoreHook(nullptr);
+    ASSERT_TRUE(built);
+    EXPECT_NE(chain.errorStatus, 0u) << "an unknown objection passed as trust";
+    ASSERT_FALSE(chain.elements.empty());
+    EXPECT_NE(chain.elements[0].errorStatus, 0u);
+    // Without it, the same chain is trusted.
+    ASSERT_TRUE(getCertificateChain(trader, now, 0, chain));
+    EXPECT_EQ(chain.errorStatus, 0u);
+}
+
 // The issuer lookup of the store fails inside OpenSSL, as a store that cannot be read would.
 int failingLookup(X509 **issuer, X509_STORE_CTX *, X509 *)
 {
