@@ -95,6 +95,33 @@ TEST_F(DemandsSending, TheScreenStaysLockedUntilTheCorrectedCardArrives)
     EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
 }
 
+// While the corrected card is awaited the trader moves on to another trader's lot: when the card
+// comes and the screen unlocks, the own-demand rules hold again, and nothing can be sent for it.
+TEST_F(DemandsSending, TheUnlockedCardOfAnotherTradersLotSendsNothing)
+{
+    open({.periodType = 1, .direction = 2});
+    const int other = 304;
+    ASSERT_TRUE(pickInCombo(screen().cbDemandFilter, QStringLiteral("Все")));
+    ASSERT_TRUE(waitFor([&] { return rowOfLot(other) >= 0; }, QStringLiteral("every lot listed")));
+    ASSERT_NO_FATAL_FAILURE(stepOwnLot());
+    const auto corrected = server.hold(QStringLiteral("GetDemandInfo"));
+    wire.mark();
+    ASSERT_TRUE(clickButton(send()));
+    ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetDemandInfo")) == 1; },
+                        QStringLiteral("the card's request")));
+    server.locked([&] { ASSERT_NE(server.demands().lot(other)->trader, sim::DemandsWorld::kDemoTrader); });
+    ASSERT_TRUE(clickCell(list(), rowOfLot(other)));
+    waitTicks(1);
+    corrected->release();
+    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Заявка скорректирована"); },
+                        QStringLiteral("the status")));
+    ASSERT_TRUE(cardShows(other, QStringLiteral("Корректировка заявки")));
+    waitTicks(1);
+    EXPECT_FALSE(send()->isEnabled()) << "the unlock enabled the send button on another trader's lot";
+    EXPECT_FALSE(cardRow(card(), QStringLiteral("Стоимость (с уч. НДС)"))->isEditable());
+    EXPECT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
+}
+
 // The observe question names the focused lot; the page that comes while it is open moves the
 // focus on, and "Да" observes the lot that was asked about.
 TEST_F(DemandsSending, ObservingActsOnTheLotAskedAbout)
