@@ -681,9 +681,8 @@ void TDemandsFrameBase::PageSizeChanged(int AOldSize)
     if (!FModule || FModule->FFrameNum < 1)
         return;
     // The focused lot's place in the whole list stays; only the page around it changes.
-    const int place =
-        (FModule->FFrameNum - 1) * std::max(1, AOldSize) + std::max(0, FModule->FList.recNo() - 1);
-    FModule->UpdateDemands(place / std::max(1, State().DemandsPageSize) + 1);
+    FModule->UpdateDemands(
+        PageHoldingRow(FModule->FFrameNum, AOldSize, FModule->FList.recNo(), State().DemandsPageSize));
 }
 
 void TDemandsFrameBase::btnNextLotClick()

@@ -45,6 +45,14 @@ std::int32_t PageCount(std::int32_t N, std::int32_t S)
     return N <= 0 ? 0 : std::int32_t((std::int64_t(N) + S - 1) / S);
 }
 
+std::int32_t PageHoldingRow(std::int32_t AFrameNum, std::int32_t AOldSize, std::int32_t ARow,
+                            std::int32_t ANewSize)
+{
+    const std::int64_t place =
+        std::int64_t(std::max(AFrameNum, 1) - 1) * std::max(AOldSize, 1) + std::max(ARow - 1, 0);
+    return std::int32_t(place / std::max(ANewSize, 1) + 1);
+}
+
 TPaging Paging(std::int32_t N, std::int32_t R, std::int32_t P, std::int32_t S)
 {
     S = std::max(S, 1);

@@ -43,6 +43,10 @@ struct TPaging
 TPaging Paging(std::int32_t N, std::int32_t R, std::int32_t P, std::int32_t S);
 // Pages of N demands at page size S (at least 1).
 std::int32_t PageCount(std::int32_t N, std::int32_t S);
+// The page, at page size `ANewSize`, that holds the lot on row `ARow` (from 1) of page `AFrameNum`
+// at page size `AOldSize`: the lot's place in the whole list stays (sizes below 1 count as 1).
+std::int32_t PageHoldingRow(std::int32_t AFrameNum, std::int32_t AOldSize, std::int32_t ARow,
+                            std::int32_t ANewSize);
 
 // What the period layout does to the controls by direction and period type: each entry is
 // nullopt when the control keeps its state. `noOrg` is the session's s_IsCpNoOrg.

@@ -55,6 +55,24 @@ TEST(DemandsScreenRules, PagingTextsAndButtons)
     EXPECT_EQ(PageCount(0, 20), 0);
     EXPECT_EQ(PageCount(5, 0), 5); // the page size is at least 1
     EXPECT_EQ(PageCount(2147483647, 35), 61356676);
+
+    // The page that holds the focused lot when the grid holds another number of rows.
+    const struct
+    {
+        const char *what;
+        std::int32_t frame, oldSize, row, newSize, page;
+    } moves[] = {
+        {"the last row that still fits, the same size", 2, 20, 20, 20, 2},
+        {"the last row of page 1, one row fewer", 1, 20, 20, 19, 2},
+        {"the row before it, one row fewer", 1, 20, 19, 19, 1},
+        {"the first row of page 3, one row more", 3, 20, 1, 21, 2},
+        {"the last row of page 3, one row more", 3, 20, 20, 21, 3},
+        {"page 2 whole on page 1 of twice the size", 2, 10, 10, 20, 1},
+        {"no page size yet", 1, 0, 1, 23, 1},
+        {"no row", 4, 10, 0, 10, 4},
+    };
+    for (const auto &m : moves)
+        EXPECT_EQ(PageHoldingRow(m.frame, m.oldSize, m.row, m.newSize), m.page) << m.what;
 }
 
 TEST(DemandsScreenRules, PeriodLayoutByDirectionAndType)
