@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <stdexcept>
 #include <utility>
@@ -214,6 +215,15 @@ TDealReportFile BuildDealReport(const QString &AFirms, const QString &ATraders, 
 
     TDealReportFile result;
     result.Folder = DealReportFolder(GetMyDocumentsFolder(), today, ASession);
+    // The dated folder is the report's own: one that is a link would put the report where it
+    // points, which may lie anywhere.
+    if (QFileInfo(result.Folder).isSymLink()) {
+        ui::showMessage(QStringLiteral("Сведения о сделке не сохранены: папка для них является ссылкой на "
+                                       "другое место.\nУдалите ссылку или переименуйте её:\n") +
+                            QDir::toNativeSeparators(result.Folder),
+                        QStringLiteral("Сделки"), ui::Icon::Error);
+        return result;
+    }
     QDir().mkpath(result.Folder);
     const QString file = result.Folder + u'/' + QString::number(ADeal.p_NUM_DEAL) + QStringLiteral(".xls");
     // Saving writes a new file and renames it over the old one: a link in the file's place is

@@ -49,7 +49,7 @@ void TGetDealsDataModuleThread::GetAllDeals(const QString &ADealsString, const z
     data::DataSet &ds = cdsDealsThread;
     data::ControlsDisabled quiet(ds);
     ds.empty();
-    ReadRows(ds, ADealsString, formats, [](TRowReader &row, int) {
+    ReadRows(ds, ADealsString, formats, kMaxDeals, [](TRowReader &row, int) {
         const std::int32_t baseGood = row.intOr0(12);
         // A single good's name carries its details; a combined lot's is its name alone.
         row.set("IS_Trade_Analogues", row.intOr0(22));
@@ -80,7 +80,7 @@ void TGetDealsDataModuleThread::GetDealUnits(const QString &ADealUnitsString)
     data::DataSet &ds = cdsDealUnitsThread;
     data::ControlsDisabled quiet(ds);
     ds.empty();
-    ReadRows(ds, ADealUnitsString, zd::Formats(), [](TRowReader &row, int) {
+    ReadRows(ds, ADealUnitsString, zd::Formats(), kMaxDealUnits, [](TRowReader &row, int) {
         row.set("UnitID", row.text(0));
         row.set("UnitName", row.text(1));
     });

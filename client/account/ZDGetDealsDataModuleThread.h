@@ -9,6 +9,11 @@
 class TGetDealsDataModuleThread
 {
 public:
+    // A session's deals and their units number in the hundreds: an answer with more rows than
+    // these is broken, and fails before the grid would have to lay it out.
+    static constexpr int kMaxDeals = 20000;
+    static constexpr int kMaxDealUnits = 1000;
+
     TGetDealsDataModuleThread();
 
     // The deal list, ordered by "NumLot; IdDeal".

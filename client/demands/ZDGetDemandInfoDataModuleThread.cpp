@@ -43,8 +43,12 @@ void TGetDemandInfoDataModuleThread::GetOwnDemandInfo(std::int32_t AIdDemand, st
     cdsCombinedDemandsThread.empty();
     card.empty();
     const bool demands = m_screen == TDemandScreen::Demands;
+    // The card's texts are bounded as the lists' are: a text far beyond its field fails the
+    // card, and the one shown stays.
     const auto put = [&card](const data::FieldKey &field, const QVariant &value) {
-        card.field(field).setValue(value);
+        data::Field &f = card.field(field);
+        table_reading::CheckRecordText(f, value);
+        f.setValue(value);
     };
 
     data::ControlsDisabled quiet(card);

@@ -25,6 +25,20 @@ inline qsizetype TextLimit(int size)
     return size > 0 ? std::max<qsizetype>(qsizetype(size) * 4, 256) : std::numeric_limits<qsizetype>::max();
 }
 
+// A text put into a string field of a record the server sent (not a table): beyond the field's
+// limit (TextLimit) it fails, naming the field and the text's length.
+inline void CheckRecordText(const data::Field &f, const QVariant &value)
+{
+    if (f.type() != data::FieldType::String || value.typeId() != QMetaType::QString)
+        return;
+    const qsizetype length = value.toString().size();
+    if (length > TextLimit(f.size()))
+        throw zd::Exception(
+            QStringLiteral("Неверный формат ответа сервера: слишком длинное поле %1 (%2 символов)")
+                .arg(f.name())
+                .arg(length));
+}
+
 // A row of a text table being read into the current record of a dataset.
 class TRowReader
 {

@@ -99,6 +99,22 @@ TEST_F(DealReaders, DealListEdgesOfTheAnswer)
     dm.GetAllDeals(QString(), table);
     EXPECT_TRUE(dm.cdsDealsThread.isEmpty());
     EXPECT_THROW(dm.GetAllDeals(QStringLiteral("1\t2\t3"), table), zd::Exception);
+
+    // More deals than a session holds: a broken answer, refused before a row is read.
+    const QString row = dealRow({{0, "4"}, {1, "4"}, {12, "1"}});
+    QStringList rows(TGetDealsDataModuleThread::kMaxDeals + 1, row);
+    try {
+        dm.GetAllDeals(rows.join(u'\n'), table);
+        ADD_FAILURE() << "an answer of too many deals was taken";
+    } catch (const zd::Exception &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Неверный формат ответа сервера: строк в ответе: %1, запрошено не более %2")
+                      .arg(TGetDealsDataModuleThread::kMaxDeals + 1)
+                      .arg(TGetDealsDataModuleThread::kMaxDeals));
+    }
+    rows.removeLast();
+    dm.GetAllDeals(rows.join(u'\n'), table);
+    EXPECT_EQ(dm.cdsDealsThread.recordCount(), TGetDealsDataModuleThread::kMaxDeals);
 }
 
 TEST_F(DealReaders, UnitsOfTheListedDeals)

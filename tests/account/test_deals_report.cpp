@@ -266,6 +266,28 @@ TEST_F(DealReport, ALinkInTheFilesPlaceIsReplacedNeverWrittenThrough)
     EXPECT_EQ(processes.started[1].arguments, QStringList{file(5002)});
 }
 
+// The dated folder itself a link (to a folder outside the documents folder): nothing is written
+// through it, the box says why and where, and nothing is opened.
+TEST_F(DealReport, AReportFolderThatIsALinkIsRefused)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(QFile::link(outside.path(), folder()));
+    BuildDealReport(dealreport::firms(), dealreport::traders(), dealreport::deal(), true,
+                    dealreport::kSession);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("Сведения о сделке не сохранены: папка для них является ссылкой "
+                             "на другое место.\nУдалите ссылку или переименуйте её:\n") +
+                  folder());
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Сделки"));
+    EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Error);
+    EXPECT_TRUE(processes.started.empty());
+    EXPECT_TRUE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QFileInfo(folder()).isSymLink());
+}
+
 // A read-only report of the deal is not replaced: the box says so, and the old file, which is
 // not this report, is not opened.
 TEST_F(DealReport, AReadOnlyFileIsKeptSaidAndNotOpened)

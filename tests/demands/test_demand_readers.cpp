@@ -415,6 +415,31 @@ TEST_F(CardReader, CorrectionsCardKeepsItsPriceAndSellerSide)
     EXPECT_EQ(third.cdsCombinedDemandsThread.findField("PriceOffer"), nullptr);
 }
 
+// The card's texts are bounded as the lists' are: far beyond its field a text fails the card,
+// naming the field and the length; up to four times its size it is taken whole.
+TEST_F(CardReader, TextsFarBeyondTheirFieldsFailTheCard)
+{
+    for (const TDemandScreen screen : {TDemandScreen::Demands, TDemandScreen::Corrections}) {
+        TGetDemandInfoDataModuleThread r(screen);
+        TDemandInfo d = SampleDemand();
+        d.p_ADD_INFORMATION = QString(16000, u'ж');
+        d.p_PACKET = QString(3, u'м');
+        ASSERT_NO_THROW(r.GetOwnDemandInfo(12, 4, 1, 0, 1, d));
+        d.p_PACKET = QString(100000, u'м');
+        try {
+            r.GetOwnDemandInfo(12, 4, 1, 0, 1, d);
+            ADD_FAILURE() << "a packing text of 100000 characters was taken";
+        } catch (const zd::Exception &e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral(
+                          "Неверный формат ответа сервера: слишком длинное поле packet (100000 символов)"));
+        }
+    }
+    TDemandInfo d = SampleDemand();
+    d.p_ADD_INFORMATION = QString(16001, u'ж');
+    EXPECT_THROW(reader.GetOwnDemandInfo(12, 4, 1, 0, 1, d), zd::Exception) << "four times 4000 and one";
+}
+
 TEST_F(CardReader, Currencies)
 {
     reader.GetOwnCurrency(Table({"933\tBYN", "643\tRUB"}));
