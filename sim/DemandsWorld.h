@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/polevod/PolevodClasses.h"
+#include "client/polevod/PolevodIntf.h"
 
 #include <QString>
 #include <functional>
@@ -138,6 +139,11 @@ private:
     void goods(Call &c);
     void queue(Call &c);
     void edit(Call &c, bool combinedOp);
+    // The lot a bid or a counter demand answers, or nullptr with the error set: no such lot, the
+    // operation of the other kind of lot, or goods without a price or volume.
+    const Demand *lotToAnswer(Call &c, const TDemandInfo &i, bool combinedOp) const;
+    // A bid or counter demand of the trader of `h` on `lot`, with the goods and terms sent.
+    Demand answerTo(const Demand &lot, Kind kind, const TTraderHeader &h, const TDemandInfo &i);
     void addBid(Call &c, bool combinedOp);
     void addCounter(Call &c, bool combinedOp);
     void deleteCounter(Call &c);
