@@ -1,16 +1,13 @@
 #include "client/account/ZDDealsDataModule.h"
 
+#include "client/account/ZDDealShapes.h"
 #include "client/account/ZDDealsList.h"
 #include "client/core/ZDAppSettings.h"
 #include "platform/sys/Formats.h"
 
-namespace {
+using namespace deal_shapes;
 
-const QString kIdDeal = QStringLiteral("IdDeal");
-const QString kNumLot = QStringLiteral("NumLot");
-const QString kUnitID = QStringLiteral("UnitID");
-
-} // namespace
+namespace {} // namespace
 
 std::vector<TDealFilterItem> DealFilterItems(const TSessionData &ASession, const TTraderHeader &AHeader)
 {
@@ -97,9 +94,8 @@ void TDealsDataModule::UpdateDeals(std::int32_t AType, const QString &ACurrency,
 {
     FDealsType = AType;
     FDealsCurrency = ACurrency == QLatin1String("0") ? QStringLiteral("000") : ACurrency;
-    const int unit = cdsDealUnits.find(QStringLiteral("UnitName"), {AUnit}, Qt::CaseInsensitive);
-    FDealsUnit =
-        unit >= 0 ? cdsDealUnits.valueAt(unit, cdsDealUnits.fieldIndex(kUnitID)).toString() : QString();
+    const int unit = cdsDealUnits.find(Units::UnitName, AUnit, Qt::CaseInsensitive);
+    FDealsUnit = unit >= 0 ? cdsDealUnits.recordAt(unit).asString(Units::UnitID) : QString();
     FGetDealsThread.wake();
 }
 
@@ -110,16 +106,16 @@ void TDealsDataModule::ReceiveDeals(data::DataSet &ADealsData, data::DataSet &AD
     FSumLotValue = ASumLotValue;
     FSumDeal = ASumDeal;
     const bool any = !cdsDeals.isEmpty();
-    const QVariantList focused{any ? cdsDeals.fieldByName(kNumLot).asInteger() : 0,
-                               any ? cdsDeals.fieldByName(kIdDeal).asInteger() : 0};
+    const QVariantList focused{any ? cdsDeals.field(Deals::NumLot).asInteger() : 0,
+                               any ? cdsDeals.field(Deals::IdDeal).asInteger() : 0};
     {
         data::ControlsDisabled quietDeals(cdsDeals);
         {
             data::ControlsDisabled quietUnits(cdsDealUnits);
             cdsDealUnits.copyFrom(ADealUnitsData);
             // A unit no longer listed gives way to the first one listed (none without units).
-            if (cdsDealUnits.find(kUnitID, {FDealsUnit}, Qt::CaseInsensitive) < 0)
-                FDealsUnit = cdsDealUnits.fieldByName(kUnitID).asString();
+            if (cdsDealUnits.find(Units::UnitID, FDealsUnit, Qt::CaseInsensitive) < 0)
+                FDealsUnit = cdsDealUnits.field(Units::UnitID).asString();
             cdsDeals.copyFrom(ADealsData);
         }
         // The deal in focus stays in focus while it is listed.
@@ -131,7 +127,7 @@ void TDealsDataModule::ReceiveDeals(data::DataSet &ADealsData, data::DataSet &AD
 
 void TDealsDataModule::UpdateDealInfo()
 {
-    FIdDeal = cdsDeals.isEmpty() ? 0 : cdsDeals.fieldByName(kIdDeal).asInteger();
+    FIdDeal = cdsDeals.isEmpty() ? 0 : cdsDeals.field(Deals::IdDeal).asInteger();
     if (FIdDeal > 0) {
         FGetDealInfoThread.wake();
         return;
@@ -178,9 +174,9 @@ void TDealsDataModule::PrepareDealAccountList(std::int32_t ABeginRow, std::int32
     };
     std::vector<Deal> deals;
     if (!cdsDeals.isEmpty()) {
-        const int id = cdsDeals.fieldIndex(kIdDeal);
-        const int buy = cdsDeals.fieldIndex(QStringLiteral("IdTraderBuy"));
-        const int sale = cdsDeals.fieldIndex(QStringLiteral("IdTraderSale"));
+        const int id = cdsDeals.field(Deals::IdDeal).index();
+        const int buy = cdsDeals.field(Deals::IdTraderBuy).index();
+        const int sale = cdsDeals.field(Deals::IdTraderSale).index();
         const auto at = [&](int pos) {
             return Deal{cdsDeals.valueAt(pos, id).toInt(), cdsDeals.valueAt(pos, buy).toInt(),
                         cdsDeals.valueAt(pos, sale).toInt()};
@@ -212,7 +208,7 @@ void TDealsDataModule::PrepareDealAccountList(std::int32_t ABeginRow, std::int32
     try {
         for (const Deal &deal : deals) {
             if (AAllRow) // the focus follows the report
-                cdsDeals.locate(kIdDeal, {deal.IdDeal});
+                cdsDeals.locate(Deals::IdDeal, deal.IdDeal);
             if (!DealConcernsTrader(deal.IdTraderBuy, deal.IdTraderSale, FOwnSOAPHeader))
                 continue;
             QString firms, traders;

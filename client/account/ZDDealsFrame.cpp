@@ -1,5 +1,6 @@
 #include "client/account/ZDDealsFrame.h"
 
+#include "client/account/ZDDealShapes.h"
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
 #include "client/misc/ZDMisc.h"
@@ -22,6 +23,8 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+using namespace deal_shapes;
 
 using data::CellStyle;
 using data::DataSetModel;
@@ -349,8 +352,8 @@ void TDealsFrame::BuildGrids()
     wrapCaptions(GridDeals);
     GridDeals->setStyleHook([this](int row, int, bool current) -> std::optional<CellStyle> {
         const data::Record r = FDealsDataModule->cdsDeals.recordAt(row);
-        switch (DealRowLook(r.value(QStringLiteral("IdTraderBuy")), r.value(QStringLiteral("IdTraderSale")),
-                            *FOwnSOAPHeader, current)) {
+        switch (DealRowLook(r.value(Deals::IdTraderBuy), r.value(Deals::IdTraderSale), *FOwnSOAPHeader,
+                            current)) {
         case TDealRowLook::Own:
             return kStyleMain;
         case TDealRowLook::Focused:
@@ -524,8 +527,8 @@ void TDealsFrame::RefreshInterface()
     {
         const QSignalBlocker quiet(lcbUnitDeals);
         const data::DataSet &units = dm.cdsDealUnits;
-        const int idField = units.fieldIndex(QStringLiteral("UnitID"));
-        const int nameField = units.fieldIndex(QStringLiteral("UnitName"));
+        const int idField = units.field(Units::UnitID).index();
+        const int nameField = units.field(Units::UnitName).index();
         bool same = lcbUnitDeals->count() == units.recordCount();
         for (int i = 0; same && i < units.recordCount(); ++i)
             same = lcbUnitDeals->itemData(i).toString() == units.valueAt(i, idField).toString() &&
@@ -611,8 +614,7 @@ void TDealsFrame::GridDealsDBTableView1FocusedRecordChanged(int previous, int cu
 void TDealsFrame::RefreshDealInfo()
 {
     const data::DataSet &deals = FDealsDataModule->cdsDeals;
-    lblRegNumber->setText(deals.isEmpty() ? QString()
-                                          : deals.fieldByName(QStringLiteral("RegNumber")).asString());
+    lblRegNumber->setText(deals.isEmpty() ? QString() : deals.field(Deals::RegNumber).asString());
 }
 
 void TDealsFrame::btnCreateListDealClick()

@@ -1,5 +1,7 @@
 #include "client/account/ZDGetDealsThread.h"
 
+#include "client/account/ZDDealShapes.h"
+
 TGetDealsThread::TGetDealsThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
                                  const TTraderHeader &ASoapHeader, TDealsParametersFunction AParameters,
                                  TCallBackGetDealsProcedure ACallBackGetDealsProcedure,
@@ -31,7 +33,7 @@ void TGetDealsThread::Requests()
     data::DataSet &unitsData = FDataModule.cdsDealUnitsThread;
     // With one unit listed, the totals are in that unit whatever was asked.
     if (unitsData.recordCount() == 1)
-        FRequest.DealsUnit = unitsData.fieldByName(QStringLiteral("UnitID")).asString();
+        FRequest.DealsUnit = unitsData.field(deal_shapes::Units::UnitID).asString();
 
     Request(&IPolevod::GetDealsCount, FRequest.DealsType, FRequest.DealsUnit, FRequest.DealsCurrency,
             FLocalDealsCount, FSumDeal, FSumLotValue);

@@ -413,7 +413,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
             // The focused counter demand's rows, its marks and its consignees.
             FDemandsThirdPeriodDataModule->UpdateAlterDemandThirdInfo();
             GetAlterDemandInfo();
-            RefreshCargo(QueueInt("IdgoodAlter"));
+            RefreshCargo(QueueInt(Queue::IdGoodAlter));
         });
     GridAlterDemandsThird->setCellHints(true);
     const auto statusAt = [this](int row) {
@@ -606,7 +606,7 @@ void TDemandsThirdPeriodFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardVi
     using S = card_plan::TCardStep;
     switch (AStep) {
     case S::RefreshCargoAlter:
-        RefreshCargo(QueueInt("IdgoodAlter"));
+        RefreshCargo(QueueInt(Queue::IdGoodAlter));
         break;
     case S::SetDestination:
         GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))
@@ -769,12 +769,9 @@ bool TDemandsThirdPeriodFrame::QueueHasCurrentRow() const
     return FDemandsThirdPeriodDataModule && !FDemandsThirdPeriodDataModule->FQueue.isEmpty();
 }
 
-std::int32_t TDemandsThirdPeriodFrame::QueueInt(const char *field) const
+std::int32_t TDemandsThirdPeriodFrame::QueueInt(const data::FieldKey &field) const
 {
-    if (!QueueHasCurrentRow())
-        return 0;
-    data::Field *f = FDemandsThirdPeriodDataModule->FQueue.findField(QLatin1String(field));
-    return f ? f->asInteger() : 0;
+    return QueueHasCurrentRow() ? FDemandsThirdPeriodDataModule->FQueue.field(field).asInteger() : 0;
 }
 
 QString TDemandsThirdPeriodFrame::QueueStatus() const
@@ -822,7 +819,7 @@ void TDemandsThirdPeriodFrame::btnAlterDemandApplyClick()
     VatRateEditability();
     GetAlterDemandInfo();
     if (State().SessionType == 4)
-        RefreshCargo(QueueInt("IdgoodAlter"));
+        RefreshCargo(QueueInt(Queue::IdGoodAlter));
 }
 
 void TDemandsThirdPeriodFrame::Dopusk()
@@ -838,7 +835,7 @@ void TDemandsThirdPeriodFrame::Dopusk()
         return;
     }
     // The counter demand asked about is the one decided on, whatever the queue shows by the answer.
-    const std::int32_t idDemand = QueueInt("IdDemand");
+    const std::int32_t idDemand = QueueInt(Queue::IdDemand);
     if (ui::showMessage(QStringLiteral("Допустить встречную заявку?"), QStringLiteral("Заявки"),
                         ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::None, this) != ui::Answer::Yes)
         return;
@@ -858,7 +855,7 @@ void TDemandsThirdPeriodFrame::Rejected()
         ui::showPlainMessage(QStringLiteral("Данная встречная заявка уже отклонена."), this);
         return;
     }
-    const std::int32_t idDemand = QueueInt("IdDemand");
+    const std::int32_t idDemand = QueueInt(Queue::IdDemand);
     if (ui::showMessage(QStringLiteral("Отклонить встречную заявку?"), QStringLiteral("Заявки"),
                         ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::None, this) != ui::Answer::Yes)
         return;
@@ -917,7 +914,7 @@ void TDemandsThirdPeriodFrame::cxBtnCargoThirdClick()
         return;
     }
     if (FPrButton == cvQueue)
-        RefreshCargo(QueueInt("IdgoodAlter"));
+        RefreshCargo(QueueInt(Queue::IdGoodAlter));
     const int rows = g.cdsCargo.recordCount();
     const bool several = FPrButton == cvQueue ? rows > 1 : rows != 1;
     form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(several);

@@ -126,7 +126,7 @@ private:
     void VatRateEditability();
     void DecisionColumnsRule();
     bool QueueHasCurrentRow() const;
-    std::int32_t QueueInt(const char *field) const;
+    std::int32_t QueueInt(const data::FieldKey &field) const;
     QString QueueStatus() const;
 
     bool m_sending = false;
