@@ -246,10 +246,10 @@ void DemandsWorld::seedPurchaseSession(double start)
     // demands on other terms, on lot 201 with analogue goods that he admits or rejects.
     const struct
     {
-        std::int32_t numLot, trader, firm;
-        const char *client;
+        std::int32_t numLot = 0, trader = 0, firm = 0;
+        const char *client = nullptr;
         DemandsWorld::Good good;
-        bool analogues;
+        bool analogues = false;
     } lots[] = {
         {201, kDemoTrader, kDemoFirm, "100234", good(7301, "Кукуруза на зерно", "3 класс", 470.0, 500), true},
         {202, kDemoTrader, kDemoFirm, "100234", good(7302, "Кукуруза на зерно", "2 класс", 480.0, 200),

@@ -48,7 +48,7 @@ QString stringText(const ASN1_STRING *s)
     const int n = ASN1_STRING_to_UTF8(&utf8, s);
     if (n < 0)
         return {};
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(utf8), n);
+    QString text = QString::fromUtf8(reinterpret_cast<const char *>(utf8), n);
     OPENSSL_free(utf8);
     return text;
 }

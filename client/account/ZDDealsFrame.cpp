@@ -3,6 +3,7 @@
 #include "client/account/ZDDealShapes.h"
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
+#include "client/core/ZDReferenceShapes.h"
 #include "client/misc/ZDMisc.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Exception.h"
@@ -385,7 +386,8 @@ void TDealsFrame::BuildGrids()
     cost.format = money;
     DataSetRecordModel::Item act = item("Act", QStringLiteral("Ставка НДС"));
     if (FContext.Shared)
-        act.lookup = data::Lookup{&FContext.Shared->cdsAct, QStringLiteral("ID"), QStringLiteral("StrValue")};
+        act.lookup = data::Lookup::byKeys(FContext.Shared->cdsAct, reference_shapes::Act::ID,
+                                          reference_shapes::Act::StrValue);
     const QList<DataSetRecordModel::Row> rows{
         row("GridDealsInfoNumLot", {item("NumDeal", QStringLiteral("Лот №"))}),
         row("GridDealsInfoNameGood", {item("NameGood", QStringLiteral("Наименование"))}),

@@ -3,6 +3,7 @@
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDGetIncotermsDataModuleThread.h"
 #include "client/core/ZDGetIncotermsThread.h"
+#include "client/core/ZDReferenceShapes.h"
 #include "client/core/ZDSessionsForm.h"
 #include "client/misc/ZDMisc.h"
 #include "platform/soap/HttpStatusText.h"
@@ -15,6 +16,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QWidget>
+#include <tuple>
+
+using namespace reference_shapes;
 
 using data::FieldType;
 using M = TGetIncotermsDataModuleThread;
@@ -72,18 +76,21 @@ TGlobalDataModule::TGlobalDataModule(const QString &exeName, TAccessComponents c
     const auto add = [](data::DataSet &ds, const char *name, FieldType type, int size = 0) {
         ds.addField(QString::fromLatin1(name), type, size);
     };
-    add(cdsCargo, "ID_GOOD", FieldType::Integer);
-    add(cdsCargo, "ID_FIRM", FieldType::Integer);
-    add(cdsCargo, "NAME_FIRM", FieldType::String, 500);
-    add(cdsCargo, "LOCATION", FieldType::String, 500);
-    add(cdsCargo, "CARGO_VALUE", FieldType::Float);
-    add(cdsCargo, "ID_FINANCE", FieldType::Integer);
-    add(cdsCargo, "NAME_FINANCE", FieldType::String, 100);
-    add(cdsCargo, "ID_DOCUM_INVENTORY", FieldType::Integer);
-    add(cdsCargo, "NAME_DOCUM_INVENTORY", FieldType::String, 100);
-    add(cdsCargo, "CARGO_DELETE", FieldType::Integer);
-    add(cdsCargo, "CARGO_VALUE_OLD", FieldType::Float);
-    add(cdsCargo, "Num", FieldType::Integer);
+    for (const auto &[key, type, size] :
+         {std::tuple<const data::FieldKey &, FieldType, int>{Cargo::ID_GOOD, FieldType::Integer, 0},
+          {Cargo::ID_FIRM, FieldType::Integer, 0},
+          {Cargo::NAME_FIRM, FieldType::String, 500},
+          {Cargo::LOCATION, FieldType::String, 500},
+          {Cargo::CARGO_VALUE, FieldType::Float, 0},
+          {Cargo::ID_FINANCE, FieldType::Integer, 0},
+          {Cargo::NAME_FINANCE, FieldType::String, 100},
+          {Cargo::ID_DOCUM_INVENTORY, FieldType::Integer, 0},
+          {Cargo::NAME_DOCUM_INVENTORY, FieldType::String, 100},
+          {Cargo::CARGO_DELETE, FieldType::Integer, 0},
+          {Cargo::CARGO_VALUE_OLD, FieldType::Float, 0},
+          {Cargo::Num, FieldType::Integer, 0}})
+        cdsCargo.addField(key, type, size);
+    // The global analogue list has no shape of its own: its fields are the good keys' names.
     for (const char *f : {"CodeTNVED", "NameGood", "Wood", "Marka", "Size_Good", "Sort", "standart", "packet",
                           "EdIzm", "NameEdIzm", "NameEdIzmBuy", "NameCountry", "ID_COUNTRY", "CodeCountry"})
         add(cdsGoodAnalog, f, FieldType::String, 400);
@@ -484,23 +491,23 @@ bool TGlobalDataModule::GetCargoThird(std::int32_t IdGood, std::int32_t Id_good_
         const QString finance = t.fieldString(r, 8);
 
         cdsCargo.append();
-        const auto set = [this](const char *f, const QVariant &v) {
-            cdsCargo.fieldByName(QString::fromLatin1(f)).setValue(v);
+        const auto set = [this](const data::FieldKey &f, const QVariant &v) {
+            cdsCargo.field(f).setValue(v);
         };
-        set("Num", r + 1);
-        set("ID_GOOD", idGood);
-        set("ID_FIRM", idFirm);
-        set("LOCATION", location);
-        set("CARGO_VALUE", cargoDelete == 1 ? 0.0 : value);
-        set("CARGO_VALUE_OLD", value);
-        set("ID_FINANCE", idFinance);
+        set(Cargo::Num, r + 1);
+        set(Cargo::ID_GOOD, idGood);
+        set(Cargo::ID_FIRM, idFirm);
+        set(Cargo::LOCATION, location);
+        set(Cargo::CARGO_VALUE, cargoDelete == 1 ? 0.0 : value);
+        set(Cargo::CARGO_VALUE_OLD, value);
+        set(Cargo::ID_FINANCE, idFinance);
         if (!inventory.isEmpty()) {
-            set("ID_DOCUM_INVENTORY", idInventory);
-            set("NAME_DOCUM_INVENTORY", inventoryName);
+            set(Cargo::ID_DOCUM_INVENTORY, idInventory);
+            set(Cargo::NAME_DOCUM_INVENTORY, inventoryName);
         }
-        set("NAME_FIRM", firm);
-        set("NAME_FINANCE", finance);
-        set("CARGO_DELETE", cargoDelete);
+        set(Cargo::NAME_FIRM, firm);
+        set(Cargo::NAME_FINANCE, finance);
+        set(Cargo::CARGO_DELETE, cargoDelete);
         cdsCargo.post();
     }
     cdsCargo.first();

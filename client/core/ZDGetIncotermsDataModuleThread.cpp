@@ -1,8 +1,11 @@
 #include "client/core/ZDGetIncotermsDataModuleThread.h"
 
 #include "client/core/ZDAppSettings.h"
+#include "client/core/ZDReferenceShapes.h"
 #include "platform/soap/TextTable.h"
 #include "platform/sys/Formats.h"
+
+using namespace reference_shapes;
 
 using data::FieldType;
 
@@ -24,57 +27,57 @@ template<class RowReader> void readTable(data::DataSet &ds, const QString &text,
 
 void TGetIncotermsDataModuleThread::DefineTraderClients(data::DataSet &ds)
 {
-    ds.addField(QStringLiteral("CodeClient"), FieldType::String, 20);
-    ds.addField(QStringLiteral("NameClient"), FieldType::String, 500);
+    ds.addField(TraderClients::CodeClient, FieldType::String, 20);
+    ds.addField(TraderClients::NameClient, FieldType::String, 500);
 }
 
 void TGetIncotermsDataModuleThread::DefineClientBranches(data::DataSet &ds)
 {
-    ds.addField(QStringLiteral("CodeClient"), FieldType::String, 20);
-    ds.addField(QStringLiteral("BranchID"), FieldType::Integer);
-    ds.addField(QStringLiteral("BranchName"), FieldType::String, 500);
+    ds.addField(ClientBranches::CodeClient, FieldType::String, 20);
+    ds.addField(ClientBranches::BranchID, FieldType::Integer);
+    ds.addField(ClientBranches::BranchName, FieldType::String, 500);
 }
 
 void TGetIncotermsDataModuleThread::DefineUslPost(data::DataSet &ds)
 {
-    ds.addField(QStringLiteral("IdUslPost"), FieldType::String, 30);
-    ds.addField(QStringLiteral("IdEng"), FieldType::String, 30);
+    ds.addField(UslPost::IdUslPost, FieldType::String, 30);
+    ds.addField(UslPost::IdEng, FieldType::String, 30);
 }
 
 void TGetIncotermsDataModuleThread::DefineFunds(data::DataSet &ds)
 {
-    ds.addField(QStringLiteral("IdF"), FieldType::Integer);
-    ds.addField(QStringLiteral("NameF"), FieldType::String, 250);
+    ds.addField(Funds::IdF, FieldType::Integer);
+    ds.addField(Funds::NameF, FieldType::String, 250);
 }
 
 void TGetIncotermsDataModuleThread::DefineAct(data::DataSet &ds)
 {
-    ds.addField(QStringLiteral("ID"), FieldType::Integer);
-    ds.addField(QStringLiteral("Value"), FieldType::Float);
-    ds.addField(QStringLiteral("StrValue"), FieldType::String, 32);
+    ds.addField(Act::ID, FieldType::Integer);
+    ds.addField(Act::Value, FieldType::Float);
+    ds.addField(Act::StrValue, FieldType::String, 32);
 }
 
 void TGetIncotermsDataModuleThread::DefinePriceStep(data::DataSet &ds)
 {
-    ds.addField(QStringLiteral("Value"), FieldType::Float);
+    ds.addField(PriceStep::Value, FieldType::Float);
 }
 
 void TGetIncotermsDataModuleThread::DefineLocation(data::DataSet &ds)
 {
-    ds.addField(QStringLiteral("ID"), FieldType::Integer);
-    ds.addField(QStringLiteral("Name"), FieldType::String, 255);
+    ds.addField(Location::ID, FieldType::Integer);
+    ds.addField(Location::Name, FieldType::String, 255);
 }
 
 void TGetIncotermsDataModuleThread::DefineValuta(data::DataSet &ds)
 {
-    ds.addField(QStringLiteral("CodeVal"), FieldType::String, 20);
-    ds.addField(QStringLiteral("NameVal"), FieldType::String, 20);
+    ds.addField(Valuta::CodeVal, FieldType::String, 20);
+    ds.addField(Valuta::NameVal, FieldType::String, 20);
 }
 
 void TGetIncotermsDataModuleThread::DefineCountry(data::DataSet &ds)
 {
-    ds.addField(QStringLiteral("CodeCountry"), FieldType::String, 20);
-    ds.addField(QStringLiteral("NameCountry"), FieldType::String, 200);
+    ds.addField(Country::CodeCountry, FieldType::String, 20);
+    ds.addField(Country::NameCountry, FieldType::String, 200);
 }
 
 TGetIncotermsDataModuleThread::TGetIncotermsDataModuleThread()
@@ -97,8 +100,8 @@ void TGetIncotermsDataModuleThread::GetOwnClients(const QString &text)
         const QString code = t.fieldString(r, 0);
         const QString name = code + QStringLiteral("  ") + t.fieldString(r, 1);
         ds.append();
-        ds.fieldByName(QStringLiteral("CodeClient")).setAsString(code);
-        ds.fieldByName(QStringLiteral("NameClient")).setAsString(name);
+        ds.field(TraderClients::CodeClient).setAsString(code);
+        ds.field(TraderClients::NameClient).setAsString(name);
         ds.post();
     });
 }
@@ -111,9 +114,9 @@ void TGetIncotermsDataModuleThread::GetOwnClientBranches(const QString &text)
         const std::int32_t id = t.intFieldDef(r, 1, 0);
         const QString name = t.fieldString(r, 2);
         ds.append();
-        ds.fieldByName(QStringLiteral("CodeClient")).setAsString(code);
-        ds.fieldByName(QStringLiteral("BranchID")).setAsInteger(id);
-        ds.fieldByName(QStringLiteral("BranchName")).setAsString(name);
+        ds.field(ClientBranches::CodeClient).setAsString(code);
+        ds.field(ClientBranches::BranchID).setAsInteger(id);
+        ds.field(ClientBranches::BranchName).setAsString(name);
         ds.post();
     });
 }
@@ -125,8 +128,8 @@ void TGetIncotermsDataModuleThread::GetOwnUslPost(const QString &text)
         const QString eng = t.fieldString(r, 0);
         const QString usl = t.fieldString(r, 1);
         ds.append();
-        ds.fieldByName(QStringLiteral("IdEng")).setAsString(eng);
-        ds.fieldByName(QStringLiteral("IdUslPost")).setAsString(usl);
+        ds.field(UslPost::IdEng).setAsString(eng);
+        ds.field(UslPost::IdUslPost).setAsString(usl);
         ds.post();
     });
 }
@@ -138,8 +141,8 @@ void TGetIncotermsDataModuleThread::GetOwnFunds(const QString &text)
         const std::int32_t id = t.intField(r, 0);
         const QString name = t.fieldString(r, 1);
         ds.append();
-        ds.fieldByName(QStringLiteral("IdF")).setAsInteger(id);
-        ds.fieldByName(QStringLiteral("NameF")).setAsString(name);
+        ds.field(Funds::IdF).setAsInteger(id);
+        ds.field(Funds::NameF).setAsString(name);
         ds.post();
     });
 }
@@ -153,9 +156,9 @@ void TGetIncotermsDataModuleThread::GetAllAct(const QString &text)
         const double value = zd::StrToFloatDef(t.fieldString(r, 1), -1, regional);
         const QString str = t.fieldString(r, 2);
         ds.append();
-        ds.fieldByName(QStringLiteral("ID")).setAsInteger(id);
-        ds.fieldByName(QStringLiteral("Value")).setAsFloat(value);
-        ds.fieldByName(QStringLiteral("StrValue")).setAsString(str);
+        ds.field(Act::ID).setAsInteger(id);
+        ds.field(Act::Value).setAsFloat(value);
+        ds.field(Act::StrValue).setAsString(str);
         ds.post();
     });
 }
@@ -166,7 +169,7 @@ void TGetIncotermsDataModuleThread::GetAllPriceStep(const QString &text, const T
     readTable(ds, text, [&ds, &settings](const soap::TextTable &t, int r) {
         const double value = zd::StrToFloatDef(t.fieldString(r, 0), 0, settings.FFormatSettings);
         ds.append();
-        ds.fieldByName(QStringLiteral("Value")).setAsFloat(value);
+        ds.field(PriceStep::Value).setAsFloat(value);
         ds.post();
     });
 }
@@ -178,8 +181,8 @@ void TGetIncotermsDataModuleThread::GetAllLocation(const QString &text)
         const std::int32_t id = t.intFieldDef(r, 0, 0);
         const QString name = t.fieldString(r, 1);
         ds.append();
-        ds.fieldByName(QStringLiteral("ID")).setAsInteger(id);
-        ds.fieldByName(QStringLiteral("Name")).setAsString(name);
+        ds.field(Location::ID).setAsInteger(id);
+        ds.field(Location::Name).setAsString(name);
         ds.post();
     });
 }
@@ -196,8 +199,8 @@ void TGetIncotermsDataModuleThread::GetOwnValutaFiltr(const QString &text)
         const QString name =
             code == QLatin1String("000") ? QStringLiteral("Валюта заявки") : t.fieldString(r, 1);
         ds.append();
-        ds.fieldByName(QStringLiteral("CodeVal")).setAsString(code);
-        ds.fieldByName(QStringLiteral("NameVal")).setAsString(name);
+        ds.field(Valuta::CodeVal).setAsString(code);
+        ds.field(Valuta::NameVal).setAsString(name);
         ds.post();
         last = code;
         any = true;
@@ -211,8 +214,8 @@ void TGetIncotermsDataModuleThread::Getcountry(const QString &text)
         const QString code = t.fieldString(r, 0);
         const QString name = t.fieldString(r, 1);
         ds.append();
-        ds.fieldByName(QStringLiteral("CodeCountry")).setAsString(code);
-        ds.fieldByName(QStringLiteral("NameCountry")).setAsString(name);
+        ds.field(Country::CodeCountry).setAsString(code);
+        ds.field(Country::NameCountry).setAsString(name);
         ds.post();
     });
 }

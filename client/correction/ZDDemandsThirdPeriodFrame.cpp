@@ -1,5 +1,6 @@
 #include "client/correction/ZDDemandsThirdPeriodFrame.h"
 
+#include "client/core/ZDReferenceShapes.h"
 #include "client/correction/ZDDemandsThirdPeriodDataModule.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/demands/UCargoThirdPeriod.h"
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 using namespace demand_shapes;
+using namespace reference_shapes;
 
 using namespace demands_screen;
 using demands_frame::Amount;
@@ -316,7 +318,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
                                pnlDemandOwn);
     GridDemandThirdInfo->setObjectName(QStringLiteral("GridDemandThirdInfo"));
     static_cast<QVBoxLayout *>(pnlDemandOwn->layout())->insertWidget(1, GridDemandThirdInfo, 1);
-    erForVerticalGridAct->setSource(&g.cdsAct, QStringLiteral("ID"), QStringLiteral("StrValue"));
+    erForVerticalGridAct->setSource(g.cdsAct, Act::ID, Act::StrValue);
     erForVerticalGridAct->setOnChange([this](int, const ui::Choice &) {
         // A new VAT rate: the totals again.
         TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
@@ -325,22 +327,21 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         dm.RecalcPrices(VatText(dm.FCard.field(Card::Act).value()));
         dm.SetNewPrice();
     });
-    erForVerticalGridCurrency->setSource(&m.FCurrency, QStringLiteral("Value"), QStringLiteral("Value"));
+    erForVerticalGridCurrency->setSource(m.FCurrency, Currency::Value, Currency::Value);
     erForVerticalGridCurrency->setOnChange([this](int, const ui::Choice &) {
         if (!FDemandsThirdPeriodDataModule)
             return;
         FDemandsThirdPeriodDataModule->SetAct();
         VatRateEditability();
     });
-    erForVerticalGridLocation->setSource(&g.cdsLocation, QStringLiteral("Name"), QStringLiteral("Name"));
-    erForVerticalGridLookupIdUslPost->setSource(&m.FUslPostLink, QStringLiteral("IdUslPost"),
-                                                QStringLiteral("IdEng"));
+    erForVerticalGridLocation->setSource(g.cdsLocation, Location::Name, Location::Name);
+    erForVerticalGridLookupIdUslPost->setSource(m.FUslPostLink, UslPostLink::IdUslPost, UslPostLink::IdEng);
     erForVerticalGridLookupIdUslPost->setOnChange(
         [this](int, const ui::Choice &) { StandardDeliveryTermChanged(); });
-    erForVerticalGridLookupComboBoxDeliv->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
-                                                    QStringLiteral("deliv_condition"));
-    erForVerticalGridTextDeliv->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
-                                          QStringLiteral("deliv_condition"));
+    erForVerticalGridLookupComboBoxDeliv->setSource(m.FIncUslPost, IncUslPost::deliv_condition,
+                                                    IncUslPost::deliv_condition);
+    erForVerticalGridTextDeliv->setSource(m.FIncUslPost, IncUslPost::deliv_condition,
+                                          IncUslPost::deliv_condition);
     CardRow("GridDemandThirdInfoNameVal")->setEditor(erForVerticalGridCurrency);
     CardRow("GridDemandThirdInfoAct")->setEditor(erForVerticalGridAct);
     CardRow("GridDemandThirdInfoCost")->setEditor(erForVerticalGridSpinPrice);

@@ -8,7 +8,7 @@ namespace {
 struct FieldDecl
 {
     const data::FieldKey &key;
-    FieldType type;
+    FieldType type = FieldType::String;
     int size = 0;
 };
 

@@ -60,11 +60,11 @@ TDemandsDataModuleBase::TDemandsDataModuleBase(const TScreenContext &AContext, T
       // The corrections screen has no lot countdown and reads no period record.
       FOwnPeriodData(AScreen == TDemandScreen::Demands ? AContext.PeriodData : nullptr),
       FSessionState(*AContext.SessionState), FOWNHTTPRIO(*AContext.HTTPRIO),
-      FCallBackSendSOAPHeader(AContext.SendSOAPHeader), FCallBacks(std::move(ACallbacks)), FGlobal(AGlobal),
-      FCaller(AContext.Caller()), FScreen(AScreen), FNames(TDemandDataSetNames::For(AScreen)),
-      FList(FNames.List), FCard(FNames.Card), FLotRows(FNames.LotRows), FCurrency(FNames.Currency),
-      FQueue(FNames.Queue), FAlterRows(FNames.AlterRows), FUslPostLink(FNames.UslPostLink),
-      FIncUslPost(FNames.IncUslPost)
+      FCallBackSendSOAPHeader(AContext.SendSOAPHeader), FCallBacks(std::move(ACallbacks)),
+      FGlobal(std::move(AGlobal)), FCaller(AContext.Caller()), FScreen(AScreen),
+      FNames(TDemandDataSetNames::For(AScreen)), FList(FNames.List), FCard(FNames.Card),
+      FLotRows(FNames.LotRows), FCurrency(FNames.Currency), FQueue(FNames.Queue),
+      FAlterRows(FNames.AlterRows), FUslPostLink(FNames.UslPostLink), FIncUslPost(FNames.IncUslPost)
 {
     demand_shapes::DefineDemandList(FList, AScreen);
     demand_shapes::DefineDemandCard(FCard, AScreen);
@@ -719,7 +719,7 @@ std::vector<TFirmCargo> TDemandsDataModuleBase::Consignees(bool ASingleTakesLotV
 QString TDemandsDataModuleBase::CardCurrencyID() const
 {
     const QString currency = Text(FCard, Card::Valuta);
-    const QString id = GetCurrencyID(currency);
+    QString id = GetCurrencyID(currency);
     if (id.isEmpty())
         throw zd::Exception(
             QStringLiteral("Валюта \"%1\" не найдена среди валют лота. Заявка не отправлена").arg(currency));
@@ -931,9 +931,8 @@ bool TDemandsDataModuleBase::GetIncotermDeliveryLink()
     for (int pos = 0; pos < FUslPostLink.recordCount(); ++pos) {
         const data::Record row = FUslPostLink.recordAt(pos);
         std::int32_t id = 0;
-        if (soap::TextTable::parseInt(row.asString(QStringLiteral("IdUslPost")), id) && id == own)
-            FSessionState.IsFixedDelivCondition =
-                row.asInteger(QStringLiteral("is_fixed_deliv_condition_agri"));
+        if (soap::TextTable::parseInt(row.asString(UslPostLink::IdUslPost), id) && id == own)
+            FSessionState.IsFixedDelivCondition = row.asInteger(UslPostLink::is_fixed_deliv_condition_agri);
     }
     return answer.Result;
 }

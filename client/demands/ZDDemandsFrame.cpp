@@ -1,6 +1,7 @@
 #include "client/demands/ZDDemandsFrame.h"
 
 #include "client/core/ZDAppSettings.h"
+#include "client/core/ZDReferenceShapes.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/misc/ZDMisc.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 
 using namespace demand_shapes;
+using namespace reference_shapes;
 
 using namespace demands_screen;
 using demands_frame::Amount;
@@ -307,13 +309,13 @@ void TDemandsFrame::BuildCardGrids()
                                "GridDemandInfoNameGoodSAler", "GridDemandInfoNameBuyAdr"})
         CardRow(hidden)->setVisible(false);
 
-    erForGridLookupComboBoxCodeClient->setSource(&g.cdsTraderClients, QStringLiteral("CodeClient"),
-                                                 QStringLiteral("NameClient"));
+    erForGridLookupComboBoxCodeClient->setSource(g.cdsTraderClients, TraderClients::CodeClient,
+                                                 TraderClients::NameClient);
     erForGridLookupComboBoxCodeClient->setOnChange([this](int, const ui::Choice &) { FilterBranches(true); });
-    erForGridLookupBranch->setSource(&g.cdsClientBranches, QStringLiteral("BranchID"),
-                                     QStringLiteral("BranchName"));
-    erForGridLookupCurrency->setSource(&m.FCurrency, QStringLiteral("Value"), QStringLiteral("Value"));
-    erForGridLookupComboBoxAct->setSource(&g.cdsAct, QStringLiteral("ID"), QStringLiteral("StrValue"));
+    erForGridLookupBranch->setSource(g.cdsClientBranches, ClientBranches::BranchID,
+                                     ClientBranches::BranchName);
+    erForGridLookupCurrency->setSource(m.FCurrency, Currency::Value, Currency::Value);
+    erForGridLookupComboBoxAct->setSource(g.cdsAct, Act::ID, Act::StrValue);
     erForGridLookupComboBoxAct->setOnChange([this](int, const ui::Choice &) {
         // A new VAT rate: the offer and its limits again.
         TDemandsDataModule &dm = *FDemandsDataModule;
@@ -330,15 +332,13 @@ void TDemandsFrame::BuildCardGrids()
         }
         dm.SetNewPrice();
     });
-    erForGridLookupFund->setSource(&g.cdsFunds, QStringLiteral("IdF"), QStringLiteral("NameF"));
-    erForGridLookupLocation->setSource(&g.cdsLocation, QStringLiteral("Name"), QStringLiteral("Name"));
-    erForGridLookupIdUslPost->setSource(&m.FUslPostLink, QStringLiteral("IdUslPost"),
-                                        QStringLiteral("IdEng"));
+    erForGridLookupFund->setSource(g.cdsFunds, Funds::IdF, Funds::NameF);
+    erForGridLookupLocation->setSource(g.cdsLocation, Location::Name, Location::Name);
+    erForGridLookupIdUslPost->setSource(m.FUslPostLink, UslPostLink::IdUslPost, UslPostLink::IdEng);
     erForGridLookupIdUslPost->setOnChange([this](int, const ui::Choice &) { StandardDeliveryTermChanged(); });
-    erForGridLookupComboBox->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
-                                       QStringLiteral("deliv_condition"));
-    erForGridText->setSource(&m.FIncUslPost, QStringLiteral("deliv_condition"),
-                             QStringLiteral("deliv_condition"));
+    erForGridLookupComboBox->setSource(m.FIncUslPost, IncUslPost::deliv_condition,
+                                       IncUslPost::deliv_condition);
+    erForGridText->setSource(m.FIncUslPost, IncUslPost::deliv_condition, IncUslPost::deliv_condition);
 
     CardRow("GridDemandInfoCodeClient")->setEditor(erForGridLookupComboBoxCodeClient);
     CardRow("GridDemandInfoBranch")->setEditor(erForGridLookupBranch);
@@ -399,7 +399,7 @@ void TDemandsFrame::BuildCardGrids()
         lc("GridAlterDemandsDBTableViewstatus", "status", QStringLiteral("Статус"), 90),
     };
     queue[2].def.format = Volume;
-    queue[3].def.lookup = data::Lookup{&g.cdsAct, QStringLiteral("ID"), QStringLiteral("StrValue")};
+    queue[3].def.lookup = data::Lookup::byKeys(g.cdsAct, Act::ID, Act::StrValue);
     queue[5].def.format = Amount;
     GridAlterDemands = AddQueueGrid(QStringLiteral("GridAlterDemands"), queue, pInfoAlterDemands, [this] {
         // The rows of the focused counter demand, its marks and its consignees.

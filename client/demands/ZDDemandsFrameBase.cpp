@@ -3,6 +3,7 @@
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDConst.h"
 #include "client/core/ZDErrorForm.h"
+#include "client/core/ZDReferenceShapes.h"
 #include "client/demands/ZDDeliveryPeriod.h"
 #include "client/demands/ZDDemandShapes.h"
 #include "client/demands/ZDDemandsDataModuleBase.h"
@@ -39,6 +40,8 @@ using namespace demand_shapes;
 
 using namespace demands_screen;
 
+using namespace reference_shapes;
+
 namespace {
 
 using Item = data::DataSetRecordModel::Item;
@@ -50,9 +53,18 @@ Item item(const char *field, const QString &caption, data::Formatter f = {})
     return i;
 }
 
-Item lookup(Item i, data::DataSet &source, const char *key, const char *shown)
+Item lookup(Item i, data::DataSet &source, const data::FieldKey &key, const data::FieldKey &shown)
 {
-    i.lookup = data::Lookup{&source, QLatin1String(key), QLatin1String(shown)};
+    i.lookup = data::Lookup::byKeys(source, key, shown);
+    return i;
+}
+
+// The standard delivery term looked up in a list of terms: the own card's are the lot's own
+// (UslPostLink), the counter card's all terms of the exchange (the reference UslPost). The two
+// shapes share the fields' names, by which the lookup goes.
+Item termLookup(Item i, data::DataSet &terms)
+{
+    i.lookup = data::Lookup{&terms, QStringLiteral("IdUslPost"), QStringLiteral("IdEng")};
     return i;
 }
 
@@ -198,6 +210,8 @@ TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptio
         data::DataSet *ds = GridDemands->dataSet();
         const QVariant id = ds->valueAt(row, ds->field(List::IdUslPost).index());
         QString term;
+        // The list of terms is the exchange's on the demands screen and the lot's on the
+        // corrections screen: two shapes that share these fields' names.
         if (data::DataSet *terms = DeliveryTermsOfList()) {
             const int pos = terms->find(QStringLiteral("IdUslPost"), {id});
             if (pos >= 0)
@@ -528,8 +542,8 @@ void TDemandsFrameBase::BindDisplayCurrencies()
         const ui::HandlerGuard filling(m_fillingCurrency);
         LCBValutaFiltr->clear();
         data::DataSet &v = Shared().cdsValuta;
-        const int code = v.fieldIndex(QStringLiteral("CodeVal"));
-        const int name = v.fieldIndex(QStringLiteral("NameVal"));
+        const int code = v.field(Valuta::CodeVal).index();
+        const int name = v.field(Valuta::NameVal).index();
         for (int k = 0; k < v.recordCount(); ++k)
             LCBValutaFiltr->addItem(v.valueAt(k, name).toString(), v.valueAt(k, code).toString());
         LCBValutaFiltr->setCurrentIndex(LCBValutaFiltr->findData(keep));
@@ -864,10 +878,10 @@ void TDemandsFrameBase::ApplyRowLook(ui::RecordGridRow *ARow, const card_plan::T
 QString TDemandsFrameBase::VatText(const QVariant &AActId) const
 {
     data::DataSet &act = Shared().cdsAct;
-    const int pos = act.find(QStringLiteral("ID"), {AActId});
+    const int pos = act.find(Act::ID, AActId);
     if (pos < 0)
         return QString();
-    const QVariant v = act.valueAt(pos, act.fieldIndex(QStringLiteral("Value")));
+    const QVariant v = act.recordAt(pos).value(Act::Value);
     if (v.isNull())
         return QString();
     if (v.toDouble() < 0)
@@ -1117,30 +1131,30 @@ QList<data::DataSetRecordModel::Row> TDemandsFrameBase::OwnCardRows(const QStrin
         row("MultiEditorLotValue", {item("LotValue", QStringLiteral("Объём лота"), Volume),
                                     item("EdIzm", QStringLiteral("Ед. изм."))}),
         row("CodeClient", {lookup(item("IdClient", QStringLiteral("Клиент")), g.cdsTraderClients,
-                                  "CodeClient", "NameClient")}),
+                                  TraderClients::CodeClient, TraderClients::NameClient)}),
         row("Branch", {lookup(item("BranchID", QStringLiteral("Подразделение")), g.cdsClientBranches,
-                              "BranchID", "BranchName")}),
+                              ClientBranches::BranchID, ClientBranches::BranchName)}),
         row("StartPrice", {item("StartPrice", QStringLiteral("Стартовая стоимость (с уч. НДС)"), Amount)}),
         row("CurPrice", {item("CurPrice", QStringLiteral("Текущая стоимость (с уч. НДС)"), Amount)}),
         row("NameVal", {item("Valuta", QStringLiteral("Валюта"))}),
-        row("Act", {lookup(item("Act", QStringLiteral("Ставка НДС")), g.cdsAct, "ID", "StrValue")}),
+        row("Act", {lookup(item("Act", QStringLiteral("Ставка НДС")), g.cdsAct, Act::ID, Act::StrValue)}),
         row("SumAct", {item("SumAct", QStringLiteral("Сумма НДС"))}),
         row("Cost", {item("Cost", QStringLiteral("Стоимость (с уч. НДС)"), Amount)}),
         row("PriceOffer", {item("PriceOffer", QStringLiteral("Стоимость предложения (с уч. НДС)"), Amount)}),
         row("PriceStep", {item("PriceStep", QStringLiteral("Шаг цены"))}),
         row("Location", {item("Location", QStringLiteral("Местонахождение"))}),
-        row("DBMultiEditorRow1", {lookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")),
-                                         AUslPostLink, "IdUslPost", "IdEng"),
-                                  item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
-        row("MultiEditorUslPost", {lookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")),
-                                          AUslPostLink, "IdUslPost", "IdEng"),
-                                   item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
+        row("DBMultiEditorRow1",
+            {termLookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")), AUslPostLink),
+             item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
+        row("MultiEditorUslPost",
+            {termLookup(item("IdUslPost", QStringLiteral("Условия поставки (стд.)")), AUslPostLink),
+             item("DeliveryCondition", QStringLiteral("Условия поставки"))}),
         row("UslOpl", {item("UslOpl", QStringLiteral("Условия оплаты"))}),
         row("SrokPost", {item("DeliveryPeriod", QStringLiteral("Срок поставки"))}),
         row("Standart", {item("Standart", QStringLiteral("Качество товара"))}),
         row("AddInformation", {item("AddInformation", QStringLiteral("Доп. информация"))}),
-        row("Funds",
-            {lookup(item("Fund", QStringLiteral("Источник финансирования")), g.cdsFunds, "IdF", "NameF")}),
+        row("Funds", {lookup(item("Fund", QStringLiteral("Источник финансирования")), g.cdsFunds, Funds::IdF,
+                             Funds::NameF)}),
         row("DBPacket", {item("packet", QStringLiteral("Упаковка и маркировка"))}),
         row("NameGoodSAler", {item("NameGoodSaler", QStringLiteral("Лидирующий товар"))}),
         row("GoodAnalog", {item("NameGoodSaler", QStringLiteral("Заявки аналоги"))}),

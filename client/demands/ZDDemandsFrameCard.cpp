@@ -3,6 +3,7 @@
 // and sending from it.
 #include "client/core/ZDAppSettings.h"
 #include "client/core/ZDErrorForm.h"
+#include "client/core/ZDReferenceShapes.h"
 #include "client/demands/GoodsAnalog.h"
 #include "client/demands/UCargoThirdPeriod.h"
 #include "client/demands/ZDDeliveryPeriod.h"
@@ -29,6 +30,7 @@
 #include <QSplitter>
 
 using namespace demand_shapes;
+using namespace reference_shapes;
 
 using namespace demands_screen;
 
@@ -188,6 +190,7 @@ void TDemandsFrame::SetDestinations()
     data::DataSet &dest = dm.cdsLotDestination;
     const int names = dest.field(Destination::Destination).index();
     const int codes = dest.field(Destination::CodeDestination).index();
+    rows.reserve(std::size_t(dest.recordCount()));
     for (int k = 0; k < dest.recordCount(); ++k)
         rows.emplace_back(dest.valueAt(k, names).toString(), dest.valueAt(k, codes).toString());
     std::vector<int> malformed;
@@ -379,7 +382,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
                 if (!clients.isEmpty()) {
                     card.edit();
                     card.field(Card::IdClient)
-                        .setAsString(clients.fieldByName(QStringLiteral("CodeClient")).asString());
+                        .setAsString(clients.field(TraderClients::CodeClient).asString());
                     card.post();
                 }
             }
@@ -400,7 +403,7 @@ void TDemandsFrame::FilterBranches(bool AForce)
     QString code = card.isEmpty() ? QString() : card.field(Card::IdClient).asString();
     if (code.isEmpty())
         code = QStringLiteral("0");
-    const int codeField = branches.fieldIndex(QStringLiteral("CodeClient"));
+    const int codeField = branches.field(ClientBranches::CodeClient).index();
     branches.setFilter(
         [code, codeField](const data::Record &r) { return r.value(codeField).toString() == code; });
     branches.setFiltered(true);
@@ -409,7 +412,7 @@ void TDemandsFrame::FilterBranches(bool AForce)
     const bool noBranch = card.field(Card::BranchID).asInteger() == 0;
     if ((AForce || noBranch) && !branches.isEmpty()) {
         card.edit();
-        card.field(Card::BranchID).setAsInteger(branches.fieldByName(QStringLiteral("BranchID")).asInteger());
+        card.field(Card::BranchID).setAsInteger(branches.field(ClientBranches::BranchID).asInteger());
         card.post();
     }
 }

@@ -143,8 +143,9 @@ std::optional<data::CellStyle> RowStyle(const TScreenStyles &styles, const TRowL
     return std::nullopt;
 }
 
-TSendDecision CheckSend(const TSendFacts &f)
+TSendDecision CheckSend(const TSendFacts &AFacts)
 {
+    const TSendFacts &f = AFacts;
     TSendDecision d;
     const auto refuse = [&d](const QString &text) {
         d.refusal = text;

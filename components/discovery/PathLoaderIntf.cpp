@@ -77,7 +77,7 @@ QStringList DiscoveryPaths(const QString &pathText, int index, const QString &me
                 .arg(menuLine));
     QString line = lines[index];
     line.replace(QLatin1Char('\t'), QLatin1String("\r\n"));
-    const QStringList paths = TextToLines(line);
+    QStringList paths = TextToLines(line);
     if (paths.size() < dpCount)
         throw zd::Exception(
             QStringLiteral("Некорректный ответ сервиса подключения: для подключения \"%1\" указаны "

@@ -55,6 +55,12 @@ struct Lookup
     DataSet *source = nullptr;
     QString keyField;
     QString resultField;
+
+    // By the source's keys, refused as DataSet::field(const FieldKey &) refuses.
+    static Lookup byKeys(DataSet &source, const FieldKey &keyField, const FieldKey &resultField)
+    {
+        return {&source, source.field(keyField).name(), source.field(resultField).name()};
+    }
 };
 
 // A table model over a dataset: one row per visible record, in the dataset's order, one column

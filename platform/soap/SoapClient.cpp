@@ -71,8 +71,8 @@ Value SoapClient::invoke(const ServiceDesc &service, const OpDesc &op, const std
     std::optional<Envelope> env;
     try {
         // A failure answer only has to carry its fault: bytes after the envelope do not hide it.
-        env = Envelope::parse(std::move(answer.body),
-                              success ? Envelope::Trailing::Refused : Envelope::Trailing::Ignored);
+        env =
+            Envelope::parse(answer.body, success ? Envelope::Trailing::Refused : Envelope::Trailing::Ignored);
     } catch (const zd::Exception &e) {
         if (success)
             throw;

@@ -17,10 +17,10 @@ constexpr int kMaxDepth = 256;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 // The XML reader gets the answer this many bytes at a time, so it decodes a window of it rather
 // than a UTF-16 copy of the whole answer.
-constexpr qsizetype kFeedBytes = 16 * 1024;
+constexpr qsizetype kFeedBytes = qsizetype(16) * 1024;
 // Element texts are kept in shared blocks of this many characters; a text of kOwnStringFrom
 // characters or more gets a string of its own, which the decoded value then shares.
-constexpr qsizetype kBlockChars = 16 * 1024;
+constexpr qsizetype kBlockChars = qsizetype(16) * 1024;
 constexpr qsizetype kOwnStringFrom = 1024;
 
 [[noreturn]] void fail(const QString &what)
@@ -643,7 +643,7 @@ std::vector<qsizetype> envelopeEnds(const QByteArray &xml, std::size_t most)
 
 } // namespace
 
-Envelope Envelope::parse(QByteArray xml, Trailing trailing)
+Envelope Envelope::parse(const QByteArray &xml, Trailing trailing)
 {
     Envelope e;
     try {

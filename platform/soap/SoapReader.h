@@ -26,7 +26,7 @@ public:
 
     // Throws zd::Exception when the bytes are not a well-formed SOAP envelope. The bytes are
     // let go as soon as they are read: pass them with std::move when nothing else needs them.
-    static Envelope parse(QByteArray xml, Trailing trailing = Trailing::Refused);
+    static Envelope parse(const QByteArray &xml, Trailing trailing = Trailing::Refused);
 
     Envelope();
     ~Envelope();

@@ -102,7 +102,6 @@ QString transportErrorText(int curlCode)
     case CURLE_SSL_CONNECT_ERROR:
         return QStringLiteral("A security error occurred");
     case CURLE_WEIRD_SERVER_REPLY:
-        return QStringLiteral("The server returned an invalid or unrecognized response");
     default:
         return QStringLiteral("The server returned an invalid or unrecognized response");
     }

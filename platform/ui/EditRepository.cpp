@@ -58,6 +58,12 @@ void EditorItem::setSource(data::DataSet *source, const QString &keyField, const
     m_choices.clear();
 }
 
+void EditorItem::setSource(data::DataSet &source, const data::FieldKey &keyField,
+                           const data::FieldKey &shownField)
+{
+    setSource(&source, source.field(keyField).name(), source.field(shownField).name());
+}
+
 QList<Choice> EditorItem::choices() const
 {
     if (!m_sourceSet)

@@ -11,7 +11,8 @@
 
 namespace data {
 class DataSet;
-}
+class FieldKey;
+} // namespace data
 
 namespace ui {
 
@@ -78,6 +79,8 @@ public:
     void setChoices(QList<Choice> choices);
     // Throws zd::Exception when the source lacks a field.
     void setSource(data::DataSet *source, const QString &keyField, const QString &shownField);
+    // By the source's keys, refused as DataSet::field(const FieldKey &) refuses.
+    void setSource(data::DataSet &source, const data::FieldKey &keyField, const data::FieldKey &shownField);
     bool hasSource() const { return m_sourceSet; }
     QList<Choice> choices() const; // the current entries (empty when the source is gone)
     void setFreeText(bool on) { m_freeText = on; }

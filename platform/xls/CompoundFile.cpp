@@ -25,7 +25,7 @@ std::uint32_t sectorsFor(std::uint64_t bytes, std::uint32_t perSector)
 void directoryEntry(QByteArray &out, const QString &name, std::uint8_t type, std::uint32_t child,
                     std::uint32_t start, std::uint64_t size)
 {
-    const qsizetype begin = out.size();
+    const qsizetype begin = out.size(); // NOLINT(clang-analyzer-deadcode.DeadStores): the assertion reads it
     Bytes b(out);
     for (QChar c : name)
         b.u16(c.unicode());

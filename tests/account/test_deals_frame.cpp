@@ -270,7 +270,8 @@ TEST_F(DealsScreen, CardOpensClosesAndFollowsTheFocusOnlyWhileOpen)
     // The card takes 65 % of the list's panel.
     const QList<int> sizes = frame->SplitterMain3ClientInfo->sizes();
     ASSERT_EQ(sizes.size(), 2);
-    EXPECT_NEAR(sizes[1], frame->pMain3Client->width() * 65 / 100, 10);
+    const int share = frame->pMain3Client->width() * 65 / 100; // the screen's own integer share
+    EXPECT_NEAR(sizes[1], share, 10);
 
     // The focus moves: the card follows.
     frame->GridDeals->moveFocus(2);

@@ -124,7 +124,7 @@ protected:
     {
         sim::DiscoverySim gone;
         EXPECT_TRUE(gone.start());
-        const QString address = gone.address();
+        QString address = gone.address();
         gone.stop();
         return address;
     }

@@ -286,7 +286,7 @@ TEST_F(ProxyImport, DefaultBrowserFollowsTheXdgOrder)
 TEST_F(ProxyImport, GarbageFilesGiveEmptyResults)
 {
     std::mt19937 rng(2102);
-    QByteArray junk(64 * 1024, '\0');
+    QByteArray junk(qsizetype(64) * 1024, '\0');
     for (char &c : junk)
         c = char(rng());
     junk.replace('=', '~'); // no key can parse

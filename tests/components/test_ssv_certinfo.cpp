@@ -296,7 +296,7 @@ TEST_F(CertInfo, RevocationFromAFolderOfLists)
     crl(QStringLiteral("c.CRL"), 7, revoked, now.addDays(-1), now.addDays(1)); // a code without a name
     crl(QStringLiteral("expired.crl"), 1, revoked, now.addDays(-10), now.addSecs(-3600));
     crl(QStringLiteral("future.crl"), 1, revoked, now.addSecs(3600), now.addDays(1));
-    crl(QStringLiteral("later-entry.crl"), 1, now.addSecs(2 * 3600), now.addDays(-1), now.addDays(1));
+    crl(QStringLiteral("later-entry.crl"), 1, now.addSecs(qint64(2) * 3600), now.addDays(-1), now.addDays(1));
     crl(QStringLiteral("list.txt"), 1, revoked, now.addDays(-1), now.addDays(1));
     ASSERT_TRUE(writeBytes(folder + QStringLiteral("/junk.crl"), "not a list"));
     ASSERT_TRUE(writeBytes(folder + QStringLiteral("/root.crl"), pki().rootCrl));   // another issuer

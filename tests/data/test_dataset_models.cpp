@@ -60,7 +60,8 @@ struct Deals
     Field &sum = ds.addField(QStringLiteral("SumDeal"), FieldType::Float);
     Field &trader = ds.addField(QStringLiteral("IdTrader"), FieldType::Integer);
 
-    void add(int lot, QVariant actId = QVariant(), QVariant sumValue = QVariant(), int traderId = 0)
+    void add(int lot, const QVariant &actId = QVariant(), const QVariant &sumValue = QVariant(),
+             int traderId = 0)
     {
         ds.append();
         numLot.setAsInteger(lot);

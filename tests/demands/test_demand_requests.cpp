@@ -319,6 +319,7 @@ TEST_F(DemandRequests, QuestionTwoFortyOneIsTheTradersToAnswer)
     Unlocked();
     ASSERT_EQ(server.requests(QStringLiteral("AddOppositeDemand")).size(), 3u);
     std::vector<int> leading;
+    leading.reserve(3);
     for (int k = 0; k < 3; ++k)
         leading.push_back(Sent(QStringLiteral("AddOppositeDemand"), k).p_Leading);
     EXPECT_EQ(leading, (std::vector<int>{0, 1, 1}));

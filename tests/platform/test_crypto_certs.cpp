@@ -16,7 +16,6 @@ using namespace zd::crypto;
 using zd::lastError;
 using zd::testpki::CertSpec;
 using zd::testpki::DemoPki;
-using zd::testpki::StringType;
 using zdtest::CryptoHomeTest;
 
 namespace {

@@ -326,9 +326,10 @@ TEST_F(XlsTest, SavingReplacesAnExistingFileAndReportsAFailure)
 // FAT sector, the header's 109 FAT sectors, one DIFAT sector) come back byte for byte.
 TEST_F(XlsTest, CompoundFileStreamsOfAnySizeReadBack)
 {
-    const qsizetype oneFat = (128 - 2) * 512;                 // FAT + directory + stream = 128 sectors
-    const qsizetype headerFats = (109 * 128 - 109 - 1) * 512; // the most without DIFAT sectors
-    const qsizetype oneDifat = ((109 + 127) * 128 - 236 - 1 - 1) * 512; // the most with one
+    constexpr qsizetype kSector = 512;
+    const qsizetype oneFat = (128 - 2) * kSector;                 // FAT + directory + stream = 128 sectors
+    const qsizetype headerFats = (109 * 128 - 109 - 1) * kSector; // the most without DIFAT sectors
+    const qsizetype oneDifat = ((109 + 127) * 128 - 236 - 1 - 1) * kSector; // the most with one
     QRandomGenerator rng(7);
     for (qsizetype size : {qsizetype(kMinStreamSize), qsizetype(kMinStreamSize + 1), oneFat, oneFat + 1,
                            headerFats, headerFats + 1, oneDifat, oneDifat + 1}) {

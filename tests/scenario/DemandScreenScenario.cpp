@@ -160,6 +160,7 @@ void DemandScreenScenario::openAndStep(int numLot, QPushButton *view, const QStr
 std::vector<double> DemandScreenScenario::lotRowPrices(const QString &caption) const
 {
     std::vector<double> v;
+    v.reserve(std::size_t(rowCount(lotRows())));
     for (int r = 0; r < rowCount(lotRows()); ++r)
         v.push_back(amountOf(cellText(lotRows(), r, caption)).value_or(-1));
     return v;

@@ -62,15 +62,15 @@ XlsBook book(const QJsonObject &o)
         return b;
     }
     b.codepage = o["codepage"].toInt();
-    for (const QJsonValue &p : o["problems"].toArray())
+    for (const auto &p : o["problems"].toArray())
         b.problems << p.toString();
-    for (const QJsonValue &row : o["csv"].toArray()) {
+    for (const auto &row : o["csv"].toArray()) {
         QStringList fields;
-        for (const QJsonValue &f : row.toArray())
+        for (const auto &f : row.toArray())
             fields << f.toString();
         b.csv << fields;
     }
-    for (const QJsonValue &sv : o["sheets"].toArray()) {
+    for (const auto &sv : o["sheets"].toArray()) {
         const QJsonObject s = sv.toObject();
         XlsSheet sheet;
         sheet.name = s["name"].toString();
@@ -80,7 +80,7 @@ XlsBook book(const QJsonObject &o)
             sheet.cells[it.key()] =
                 XlsCell{c["type"].toString(), c["text"].toString(), format(c["format"].toObject())};
         }
-        for (const QJsonValue &m : s["merged"].toArray())
+        for (const auto &m : s["merged"].toArray())
             sheet.merged << m.toString();
         const QJsonObject widths = s["columnWidths"].toObject();
         for (auto it = widths.begin(); it != widths.end(); ++it)
