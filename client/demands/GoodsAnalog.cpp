@@ -1,11 +1,14 @@
 #include "client/demands/GoodsAnalog.h"
 
+#include "client/core/ZDReferenceShapes.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/AppState.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
+
+namespace Country = reference_shapes::Country;
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -160,8 +163,8 @@ void TForm1::CreateCombobox()
 {
     erForGoodComb->clear();
     QList<ui::Choice> countries;
-    const int name = m_country.fieldIndex(QStringLiteral("NameCountry"));
-    const int code = m_country.fieldIndex(QStringLiteral("CodeCountry"));
+    const int name = m_country.field(Country::NameCountry).index();
+    const int code = m_country.field(Country::CodeCountry).index();
     for (int pos = 0; pos < m_country.recordCount(); ++pos)
         countries.append({m_country.valueAt(pos, name).toString(), m_country.valueAt(pos, code)});
     for (int row = 0; row < m_goodAnalog.recordCount(); ++row) {
@@ -177,16 +180,17 @@ void TForm1::CountryCloseUp(const QString &AText)
 {
     if (AText.isEmpty() || !ShowsGlobalList())
         return;
-    const int at =
-        m_country.find(m_country.fieldIndex(QStringLiteral("NameCountry")), AText, Qt::CaseInsensitive);
+    const int at = m_country.find(Country::NameCountry, AText, Qt::CaseInsensitive);
     if (at < 0)
         return;
     const data::Record country = m_country.recordAt(at);
+    // The form shows the global analogue list or a module's analogue goods, which have no shape
+    // in common: their fields are reached by name.
     m_goodAnalog.edit();
     m_goodAnalog.fieldByName(QStringLiteral("NameCountry"))
-        .setAsString(country.asString(QStringLiteral("NameCountry")));
+        .setAsString(country.asString(Country::NameCountry));
     m_goodAnalog.fieldByName(QStringLiteral("CodeCountry"))
-        .setAsString(country.asString(QStringLiteral("CodeCountry")));
+        .setAsString(country.asString(Country::CodeCountry));
     m_goodAnalog.post();
 }
 

@@ -1,9 +1,12 @@
 #include "client/demands/UCargoThirdPeriod.h"
 
+#include "client/core/ZDReferenceShapes.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
+
+namespace Cargo = reference_shapes::Cargo;
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -86,7 +89,7 @@ TCargoThirdPeriod::TCargoThirdPeriod(data::DataSet &ACargo, const TSessionData &
     GridGoodCargoDBTableView1NameDoc = find("NameDoc");
     GridGoodCargoDBTableView1CARGO_DELETE = find("CARGO_DELETE");
     // The button reads "Удалить" on a consignee that stays, "Вернуть" on a dropped one.
-    const int deleteField = ACargo.fieldIndex(QStringLiteral("CARGO_DELETE"));
+    const int deleteField = ACargo.field(Cargo::CARGO_DELETE).index();
     GridGoodCargoDBTableView1CARGO_DELETE->setRowEditor([this, deleteField](int row) {
         return m_cargo.valueAt(row, deleteField).toInt() == 0 ? erForButtonDelete : erForButtonReturn;
     });
@@ -129,8 +132,7 @@ std::optional<data::CellStyle> TCargoThirdPeriod::CellStyle(int row, int column)
         return cxStyle15;
     if (m_session.s_IsCpNoOrg != 0)
         return std::nullopt;
-    const bool dropped =
-        m_cargo.valueAt(row, m_cargo.fieldIndex(QStringLiteral("CARGO_DELETE"))).toInt() == 1;
+    const bool dropped = m_cargo.recordAt(row).asInteger(Cargo::CARGO_DELETE) == 1;
     return dropped ? cxStyleCargoDelete : cxStyle15;
 }
 
@@ -140,10 +142,10 @@ void TCargoThirdPeriod::SetCurrentRow(int cargoDelete, bool restoreValue)
         return;
     data::ControlsDisabled quiet(m_cargo);
     m_cargo.edit();
-    m_cargo.fieldByName(QStringLiteral("CARGO_DELETE")).setAsInteger(cargoDelete);
-    data::Field &value = m_cargo.fieldByName(QStringLiteral("CARGO_VALUE"));
+    m_cargo.field(Cargo::CARGO_DELETE).setAsInteger(cargoDelete);
+    data::Field &value = m_cargo.field(Cargo::CARGO_VALUE);
     if (restoreValue)
-        value.setValue(m_cargo.fieldByName(QStringLiteral("CARGO_VALUE_OLD")).value());
+        value.setValue(m_cargo.field(Cargo::CARGO_VALUE_OLD).value());
     else
         value.setAsFloat(0);
     m_cargo.post();
@@ -162,7 +164,7 @@ void TCargoThirdPeriod::erForButtonReturnPropertiesButtonClick()
 void TCargoThirdPeriod::cxBtnCargoSaveClick()
 {
     double total = 0;
-    const int field = m_cargo.fieldIndex(QStringLiteral("CARGO_VALUE"));
+    const int field = m_cargo.field(Cargo::CARGO_VALUE).index();
     for (int pos = 0; pos < m_cargo.recordCount(); ++pos)
         total += m_cargo.valueAt(pos, field).toDouble();
     // A sum of binary fractions drifts off the decimal total (0.1 + 0.2); the lot's volume is
