@@ -23,9 +23,33 @@ using data::FieldType;
 
 namespace {
 
+// The sessions table's fields.
+namespace Sessions {
+inline const data::Shape kShape{"Sessions"};
+DATA_FIELD_KEY(kShape, IdSession);
+DATA_FIELD_KEY(kShape, IDSection);
+DATA_FIELD_KEY(kShape, DateReg);
+DATA_FIELD_KEY(kShape, CountTraders);
+DATA_FIELD_KEY(kShape, Stop);
+DATA_FIELD_KEY(kShape, IdTypeMarket);
+DATA_FIELD_KEY(kShape, IdSessionType);
+DATA_FIELD_KEY(kShape, Complete);
+DATA_FIELD_KEY(kShape, NameSession);
+DATA_FIELD_KEY(kShape, IdSessionStage);
+DATA_FIELD_KEY(kShape, BagsGroupBy);
+DATA_FIELD_KEY(kShape, TimeBegin);
+DATA_FIELD_KEY(kShape, DateEndStage);
+DATA_FIELD_KEY(kShape, NameSessionStage);
+DATA_FIELD_KEY(kShape, TypeSession);
+DATA_FIELD_KEY(kShape, ISGroupAnalogues);
+DATA_FIELD_KEY(kShape, PRICE_STEP);
+DATA_FIELD_KEY(kShape, IsAddressDeals);
+DATA_FIELD_KEY(kShape, IS_CP_NO_ORGANIZER);
+} // namespace Sessions
+
 struct Column
 {
-    const char *field;
+    const data::FieldKey *field;
     FieldType type;
     int size;
     const char *caption;
@@ -34,26 +58,26 @@ struct Column
 
 // Columns of the sessions table in the server's order (column 16 is not read).
 const Column kColumns[] = {
-    {"IdSession", FieldType::Integer, 0, "Идентификатор сессии", true},
-    {"IDSection", FieldType::Integer, 0, "Идентификатор секции", false},
-    {"DateReg", FieldType::String, 20, "Дата проведения сессии", true},
-    {"CountTraders", FieldType::Integer, 0, "Количество трейдеров", false},
-    {"Stop", FieldType::Integer, 0, "Признак останова", false},
-    {"IdTypeMarket", FieldType::Integer, 0, "Идентификатор типа рынка", false},
-    {"IdSessionType", FieldType::Integer, 0, "Идентификатор типа сессии", false},
-    {"Complete", FieldType::Integer, 0, "Признак полной готовности сессии", false},
-    {"NameSession", FieldType::String, 200, "Наименование торговой сессии", true},
-    {"IdSessionStage", FieldType::Integer, 0, "Идентификатор стадии торговой сессии", false},
-    {"BagsGroupBy", FieldType::String, 20, "", false},
-    {"TimeBegin", FieldType::DateTime, 0, "Время начала торговой сессии", true},
-    {"DateEndStage", FieldType::DateTime, 0, "Дата окончания стадии сессии", false},
-    {"NameSessionStage", FieldType::String, 100, "Стадия торговой сессии", true},
-    {"TypeSession", FieldType::Integer, 0, nullptr, false},
-    {"ISGroupAnalogues", FieldType::Integer, 0, nullptr, false},
+    {&Sessions::IdSession, FieldType::Integer, 0, "Идентификатор сессии", true},
+    {&Sessions::IDSection, FieldType::Integer, 0, "Идентификатор секции", false},
+    {&Sessions::DateReg, FieldType::String, 20, "Дата проведения сессии", true},
+    {&Sessions::CountTraders, FieldType::Integer, 0, "Количество трейдеров", false},
+    {&Sessions::Stop, FieldType::Integer, 0, "Признак останова", false},
+    {&Sessions::IdTypeMarket, FieldType::Integer, 0, "Идентификатор типа рынка", false},
+    {&Sessions::IdSessionType, FieldType::Integer, 0, "Идентификатор типа сессии", false},
+    {&Sessions::Complete, FieldType::Integer, 0, "Признак полной готовности сессии", false},
+    {&Sessions::NameSession, FieldType::String, 200, "Наименование торговой сессии", true},
+    {&Sessions::IdSessionStage, FieldType::Integer, 0, "Идентификатор стадии торговой сессии", false},
+    {&Sessions::BagsGroupBy, FieldType::String, 20, "", false},
+    {&Sessions::TimeBegin, FieldType::DateTime, 0, "Время начала торговой сессии", true},
+    {&Sessions::DateEndStage, FieldType::DateTime, 0, "Дата окончания стадии сессии", false},
+    {&Sessions::NameSessionStage, FieldType::String, 100, "Стадия торговой сессии", true},
+    {&Sessions::TypeSession, FieldType::Integer, 0, nullptr, false},
+    {&Sessions::ISGroupAnalogues, FieldType::Integer, 0, nullptr, false},
     {nullptr, FieldType::String, 0, nullptr, false},
-    {"PRICE_STEP", FieldType::String, 20, nullptr, false},
-    {"IsAddressDeals", FieldType::Integer, 0, nullptr, false},
-    {"IS_CP_NO_ORGANIZER", FieldType::Integer, 0, nullptr, false},
+    {&Sessions::PRICE_STEP, FieldType::String, 20, nullptr, false},
+    {&Sessions::IsAddressDeals, FieldType::Integer, 0, nullptr, false},
+    {&Sessions::IS_CP_NO_ORGANIZER, FieldType::Integer, 0, nullptr, false},
 };
 
 } // namespace
@@ -87,10 +111,10 @@ TSessionsForm::TSessionsForm(const QString &sessions, QWidget *parent) : QDialog
     for (const Column &c : kColumns) {
         if (!c.field)
             continue;
-        cdsSetSessions.addField(QString::fromLatin1(c.field), c.type, c.size);
+        cdsSetSessions.addField(*c.field, c.type, c.size);
         if (!c.caption)
             continue;
-        data::DataSetModel::Column col(QString::fromLatin1(c.field), QString::fromUtf8(c.caption));
+        data::DataSetModel::Column col(QString(c.field->name()), QString::fromUtf8(c.caption));
         if (c.type == FieldType::DateTime)
             col.format = [](const QVariant &v) {
                 return v.isValid() ? zd::TimeToStr(v.toDouble(), zd::regionalFormats()) : QString();
@@ -205,9 +229,8 @@ void TSessionsForm::TimerSessionsTimer()
             table.clear();
         }
         CheckError(code, error);
-        const QVariant current = cdsSetSessions.isEmpty()
-                                     ? QVariant()
-                                     : cdsSetSessions.fieldByName(QStringLiteral("IdSession")).value();
+        const QVariant current =
+            cdsSetSessions.isEmpty() ? QVariant() : cdsSetSessions.field(Sessions::IdSession).value();
         {
             data::ControlsDisabled quiet(cdsSetSessions);
             FillSessions(table);
@@ -223,27 +246,24 @@ void TSessionsForm::btnOkClick()
 {
     if (cdsSetSessions.isEmpty())
         return;
-    const auto asInt = [this](const char *f) {
-        return cdsSetSessions.fieldByName(QString::fromLatin1(f)).asInteger();
-    };
-    FIdSession = asInt("IdSession");
-    FIdSection = asInt("IDSection");
-    FIsGroupAnalogues = asInt("ISGroupAnalogues");
+    const auto asInt = [this](const data::FieldKey &f) { return cdsSetSessions.field(f).asInteger(); };
+    FIdSession = asInt(Sessions::IdSession);
+    FIdSection = asInt(Sessions::IDSection);
+    FIsGroupAnalogues = asInt(Sessions::ISGroupAnalogues);
 
     TSessionData &s = *FSessionData;
-    s.s_ID_Stage_Session = asInt("IdSessionStage");
-    s.s_ID_Type_Market = asInt("IdTypeMarket");
-    s.s_Stop = asInt("Stop");
-    s.s_ID_Session_Type = asInt("IdSessionType");
-    s.s_Complete = asInt("Complete");
-    s.s_NameSession = cdsSetSessions.fieldByName(QStringLiteral("NameSession")).asString();
-    s.s_Date_Reg = std::trunc(zd::StrToDate(cdsSetSessions.fieldByName(QStringLiteral("DateReg")).asString(),
-                                            FAppSettings->FFormatSettings));
-    s.s_IsAddressDeals = asInt("IsAddressDeals");
-    s.s_IsCpNoOrg = asInt("IS_CP_NO_ORGANIZER");
-    s.s_Price_Step =
-        zd::StrToFloat(cdsSetSessions.fieldByName(QStringLiteral("PRICE_STEP")).asString().trimmed(),
-                       FAppSettings->FFormatSettings);
+    s.s_ID_Stage_Session = asInt(Sessions::IdSessionStage);
+    s.s_ID_Type_Market = asInt(Sessions::IdTypeMarket);
+    s.s_Stop = asInt(Sessions::Stop);
+    s.s_ID_Session_Type = asInt(Sessions::IdSessionType);
+    s.s_Complete = asInt(Sessions::Complete);
+    s.s_NameSession = cdsSetSessions.field(Sessions::NameSession).asString();
+    s.s_Date_Reg = std::trunc(
+        zd::StrToDate(cdsSetSessions.field(Sessions::DateReg).asString(), FAppSettings->FFormatSettings));
+    s.s_IsAddressDeals = asInt(Sessions::IsAddressDeals);
+    s.s_IsCpNoOrg = asInt(Sessions::IS_CP_NO_ORGANIZER);
+    s.s_Price_Step = zd::StrToFloat(cdsSetSessions.field(Sessions::PRICE_STEP).asString().trimmed(),
+                                    FAppSettings->FFormatSettings);
 
     switch (s.s_ID_Stage_Session) {
     case 14:
