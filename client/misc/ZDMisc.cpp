@@ -162,7 +162,8 @@ double GetColumnTotal(const QString &columnName, IRowSource &dataset, const QStr
 
 namespace {
 
-// GetColumnTotal's view of a dataset.
+// GetColumnTotal's view of a dataset: it is asked for a column by the name its caller gives
+// (the keyed ColumnTotal passes the key's name), whatever the dataset's shape.
 class TDataSetRows : public IRowSource
 {
 public:
