@@ -45,6 +45,7 @@ QVariant nextValue(int f, std::uint32_t &seed)
 void fill(data::DataSet &ds)
 {
     std::vector<data::Field *> fields;
+    fields.reserve(kFields);
     for (int f = 0; f < kFields; ++f)
         fields.push_back(&ds.fieldByName(QStringLiteral("F%1").arg(f)));
     ds.reserve(kRows);

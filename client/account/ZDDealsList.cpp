@@ -101,9 +101,10 @@ QString clientValue(const QString &client, const QString &own, const QString &su
 
 } // namespace
 
-Workbook DealReportWorkbook(const TDealParties &AParties, const TDealInfo &d, std::int32_t ASession,
+Workbook DealReportWorkbook(const TDealParties &AParties, const TDealInfo &ADeal, std::int32_t ASession,
                             const QDate &ADate)
 {
+    const TDealInfo &d = ADeal;
     Workbook book(QString::number(d.p_NUM_DEAL));
     Sheet &sh = book.sheet();
     PageSetup &page = sh.pageSetup();

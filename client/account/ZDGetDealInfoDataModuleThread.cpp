@@ -68,8 +68,9 @@ void TGetDealInfoDataModuleThread::DefineCombinedDeals(data::DataSet &ds)
     ds.addField(Goods::CostWithAct, FieldType::String, 32);
 }
 
-void TGetDealInfoDataModuleThread::GetDealInfo(const TDealInfo &d)
+void TGetDealInfoDataModuleThread::GetDealInfo(const TDealInfo &ADealInfo)
 {
+    const TDealInfo &d = ADealInfo;
     data::DataSet &ds = cdsDealInfoThread;
     data::ControlsDisabled quiet(ds);
     ds.empty();

@@ -396,11 +396,14 @@ void TMainForm::WMRefreshData()
     // The period type.
     if (TScreen *screen = Screen(plan.Refresh))
         ui::sendMessage(screen, WM_REFRESH_DATA);
+    // The frames live as long as the window (the analyser takes Screen()'s null for theirs).
     if (plan.PendingFilter == TTradingScreen::Demands) {
         if (const int filter = m_dm.FSessionState.TakePendingDemandFilter())
+            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
             DemandsFrame->cbDemandFilter->setCurrentIndex(filter);
     } else if (plan.PendingFilter == TTradingScreen::Corrections) {
         if (const int filter = m_dm.FSessionState.TakePendingDemandFilterThird())
+            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
             DemandsThirdPeriodFrame->cbDemandFilter->setCurrentIndex(filter);
     }
     if (plan.TradingTabs) {
@@ -422,8 +425,10 @@ void TMainForm::WMRefreshData()
     if (plan.ResetCurrency != TTradingScreen::None) {
         // Through the lookup list, so the screen's change handler runs.
         if (plan.ResetCurrency == TTradingScreen::Demands) {
+            // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage)
             DemandsFrame->SetDisplayCurrency(QStringLiteral("000"));
         } else {
+            // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage)
             DemandsThirdPeriodFrame->SetDisplayCurrency(QStringLiteral("000"));
         }
     }

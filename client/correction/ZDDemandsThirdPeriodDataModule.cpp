@@ -10,7 +10,7 @@ using namespace demand_shapes;
 TDemandsThirdPeriodDataModule::TDemandsThirdPeriodDataModule(const TScreenContext &AContext,
                                                              TDemandsGlobalData AGlobal,
                                                              TDemandsCallbacks ACallbacks)
-    : TDemandsDataModuleBase(AContext, AGlobal, std::move(ACallbacks), TDemandScreen::Corrections)
+    : TDemandsDataModuleBase(AContext, std::move(AGlobal), std::move(ACallbacks), TDemandScreen::Corrections)
 {
     demand_shapes::DefineGoodAnalog(cdsGoodAnalog);
     demand_shapes::DefineGoodOriginal(cdsGoodOriginal);

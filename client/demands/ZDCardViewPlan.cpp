@@ -315,8 +315,9 @@ TViewLayout CorrectionsLayout(const TLayoutFacts &f)
 
 } // namespace
 
-TViewLayout PlanViewLayout(const TLayoutFacts &f)
+TViewLayout PlanViewLayout(const TLayoutFacts &AFacts)
 {
+    const TLayoutFacts &f = AFacts;
     if (f.screen == TDemandScreen::Corrections)
         return CorrectionsLayout(f);
     using St = TItemLook::Style;

@@ -15,7 +15,7 @@ using namespace demand_shapes;
 
 TDemandsDataModule::TDemandsDataModule(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
                                        TDemandsCallbacks ACallbacks)
-    : TDemandsDataModuleBase(AContext, AGlobal, std::move(ACallbacks), TDemandScreen::Demands)
+    : TDemandsDataModuleBase(AContext, std::move(AGlobal), std::move(ACallbacks), TDemandScreen::Demands)
 {
     demand_shapes::DefineDatePost(cdsDatePost);
     demand_shapes::DefineLotDestination(cdsLotDestination);

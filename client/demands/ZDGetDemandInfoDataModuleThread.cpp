@@ -37,8 +37,10 @@ TGetDemandInfoDataModuleThread::TGetDemandInfoDataModuleThread(TDemandScreen scr
 
 void TGetDemandInfoDataModuleThread::GetOwnDemandInfo(std::int32_t AIdDemand, std::int32_t ABtnID,
                                                       std::int32_t ANapravID, std::int32_t ATypeSession,
-                                                      std::int32_t ATraderClientsCount, const TDemandInfo &d)
+                                                      std::int32_t ATraderClientsCount,
+                                                      const TDemandInfo &ADemandInfo)
 {
+    const TDemandInfo &d = ADemandInfo;
     data::DataSet &card = cdsDemandInfoThread;
     cdsCombinedDemandsThread.empty();
     card.empty();

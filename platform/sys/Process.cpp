@@ -65,7 +65,7 @@ bool openDocument(const QString &path, QString *errorText, std::function<void(co
     process->setStandardInputFile(QProcess::nullDevice());
     QObject::connect(
         process, &QProcess::finished, process,
-        [process, onFailure](int exitCode, QProcess::ExitStatus status) {
+        [process, onFailure = std::move(onFailure)](int exitCode, QProcess::ExitStatus status) {
             process->deleteLater();
             if (status == QProcess::CrashExit)
                 onFailure(process->errorString());

@@ -146,7 +146,7 @@ void showDefaultError(const std::exception &e)
         showDefaultError(QString::fromLocal8Bit(e.what()));
 }
 
-void reportFailure(std::exception_ptr failure)
+void reportFailure(const std::exception_ptr &failure)
 {
     if (!failure)
         return;

@@ -76,7 +76,7 @@ void showDefaultError(const QString &message);
 void showDefaultError(const std::exception &e);
 
 // Shows a caught failure in the default error box; a user's cancel (zd::Abort) shows nothing.
-void reportFailure(std::exception_ptr failure);
+void reportFailure(const std::exception_ptr &failure);
 
 // Runs `f`; an exception that escapes it goes to reportFailure and no further, so no exception
 // unwinds through Qt. Returns false when `f` failed.

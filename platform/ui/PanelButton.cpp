@@ -65,12 +65,12 @@ void PanelButton::enterEvent(QEnterEvent *event)
 // Past the button's own key handling: no key presses a panel.
 void PanelButton::keyPressEvent(QKeyEvent *event)
 {
-    QWidget::keyPressEvent(event);
+    QWidget::keyPressEvent(event); // NOLINT(bugprone-parent-virtual-call): past the button's on purpose
 }
 
 void PanelButton::keyReleaseEvent(QKeyEvent *event)
 {
-    QWidget::keyReleaseEvent(event);
+    QWidget::keyReleaseEvent(event); // NOLINT(bugprone-parent-virtual-call): past the button's on purpose
 }
 
 } // namespace ui

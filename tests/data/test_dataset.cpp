@@ -530,7 +530,7 @@ TEST(DataSetHandlers, FireOnEveryAssignmentAndDetachByScope)
 
     // A guard detaches also when its scope is left by a failure.
     try {
-        HandlerDetach guard = l.price.detachOnChange();
+        HandlerDetach guard = l.price.detachOnChange(); // NOLINT(clang-analyzer-deadcode.DeadStores): held
         l.price.setAsFloat(10);
         throw zd::Exception(QStringLiteral("boom"));
     } catch (const zd::Exception &) {

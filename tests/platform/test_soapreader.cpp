@@ -380,6 +380,7 @@ TEST(SoapReader, NotSoapOrNotWellFormed)
         "",
         "<html><body>Service Unavailable</body></html>",
         "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Header/></e:Envelope>",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one document on two lines
         "<?xml version=\"1.0\"?><!DOCTYPE e [<!ENTITY x \"xx\">]>"
         "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body>&x;</e:Body></e:Envelope>",
         response("<A>1</A>").chopped(5),

@@ -150,7 +150,7 @@ private:
     };
     static size_t onBody(char *p, size_t size, size_t n, void *out)
     {
-        static_cast<QByteArray *>(out)->append(p, qsizetype(size * n));
+        static_cast<QByteArray *>(out)->append(p, qsizetype(size) * qsizetype(n));
         return size * n;
     }
     static size_t onHeader(char *p, size_t size, size_t n, void *out)

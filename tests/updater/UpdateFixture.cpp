@@ -112,7 +112,7 @@ namespace {
 
 size_t collect(char *p, size_t size, size_t n, void *out)
 {
-    static_cast<QByteArray *>(out)->append(p, qsizetype(size * n));
+    static_cast<QByteArray *>(out)->append(p, qsizetype(size) * qsizetype(n));
     return size * n;
 }
 
