@@ -57,8 +57,8 @@ int probe(const QString &what, const QString &path)
         const auto &b = TDemandInfo::soapBinding();
         TDemandInfo out;
         {
-            // As the SOAP client does: the answer's bytes go to the reader, which lets them go.
-            const soap::Envelope env = soap::Envelope::parse(std::move(xml));
+            // As the SOAP client does: the parsed envelope goes once the answer is read from it.
+            const soap::Envelope env = soap::Envelope::parse(xml);
             soap::Value v = soap::Value::defaultOf(b.type());
             if (!env.readPart(QStringLiteral("v_DemandInfo"), b.type(), v))
                 return 2;
@@ -69,7 +69,7 @@ int probe(const QString &what, const QString &path)
     } else if (what == u"list") {
         QString text;
         {
-            const soap::Envelope env = soap::Envelope::parse(std::move(xml));
+            const soap::Envelope env = soap::Envelope::parse(xml);
             soap::Value v = soap::Value::ofString({});
             if (!env.readPart(QStringLiteral("Response"), soap::Type::String(), v))
                 return 2;

@@ -9,7 +9,6 @@
 #include "components/login/SSVCore.h"
 #include "components/notices/MessageBoard.h"
 #include "components/update/Morvane.h"
-#include "platform/crypto/CryptoInit.h"
 #include "platform/sys/Allocator.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/thread/MainThread.h"
@@ -26,7 +25,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     zd::initMainThread();
-    zd::crypto::initialize();
+    // OpenSSL's providers load at the first signing or verification, not before the login dialog.
     // The signature and ID-card logins sign through the real signing component.
     SetSimpleSignVerifyFactory([] { return std::make_unique<TSimpleSignVerify>(); });
     // A key container that needs a PIN the signing was not given asks for it.

@@ -191,7 +191,8 @@ TEST_F(NoticeBoard, TheWaitWindowStaysUntilTheAnswer)
     ModalWatcher watcher([&](QWidget *w) {
         auto *wait = dynamic_cast<TfmBackground *>(w);
         if (!wait) {
-            w->close();
+            if (w)
+                w->close();
             return;
         }
         parent = wait->parentWidget();

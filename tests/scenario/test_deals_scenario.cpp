@@ -178,7 +178,8 @@ TEST_F(DealsScenario, TheTotalsFollowTheCurrencyAndTheUnitPicked)
     for (const sim::DealsWorld::Deal &d : deals())
         units[d.unitName] = d.unitCode;
     ASSERT_GE(units.size(), 2u);
-    for (const auto &[name, code] : units) {
+    for (const auto &[unitName, code] : units) {
+        const QString name = unitName; // a lambda may not capture a structured binding here
         SCOPED_TRACE(name.toStdString());
         const double volume = columnSum(QStringLiteral("Объём"), [&](int r) {
             return cellText(list(), r, QStringLiteral("Ед. Изм.")) == name;

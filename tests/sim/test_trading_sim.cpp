@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -128,8 +129,9 @@ TEST(TradingSimLifetime, ARequestInFlightAtShutdownIsAnsweredBeforeTheStateGoes)
     auto stateGone = std::make_shared<std::atomic<bool>>(false);
     struct Sentinel
     {
-        std::shared_ptr<std::atomic<bool>> gone;
+        explicit Sentinel(std::shared_ptr<std::atomic<bool>> g) : gone(std::move(g)) {}
         ~Sentinel() { gone->store(true); }
+        std::shared_ptr<std::atomic<bool>> gone;
     };
     auto sentinel = std::make_shared<Sentinel>(stateGone);
     server->setClock([sentinel] { return 46000.5; });
