@@ -1,0 +1,122 @@
+#pragma once
+
+#include "client/demands/ZDCardViewPlan.h"
+#include "client/demands/ZDDemandList.h"
+#include "client/polevod/PolevodClasses.h"
+#include "platform/thread/AutoResetEvent.h"
+#include "platform/thread/Worker.h"
+
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <memory>
+
+// The card of a demand screen and what comes with it: the shown demand's card, its lot rows,
+// currencies and terms, the counter-demand queue of its lot and the rows of one counter demand,
+// the delivery lookups of the list lot, and the three workers that fetch them. Which card is
+// shown or asked for, and whether a sent demand still waits for its card, is held here.
+// Everything but the workers' requests runs on the main thread.
+class TDemandCardFetch : public TDemandList
+{
+public:
+    // The card panel was closed: no demand, the information view; a screen locked for a sent
+    // demand's card is unlocked.
+    void SetDefaultDemandId();
+    // Asks for the card of `AIdDemand` in view `AView` when the demand or the view really changed
+    // (card_plan::PlanCardRequest decides, by the screen and what asks); an emptied card instead
+    // when there is no demand to show; then the lot's delivery-condition texts where the plan says.
+    void RequestCard(std::int32_t AIdDemand, std::int32_t AView, card_plan::TCardTrigger ATrigger);
+    // Empties the card, the queue and the lot rows.
+    void ClearDemandInfo();
+    // Sum of the lot rows' volumes.
+    double GetLotValue() const;
+    // The id of a currency letter code among the lot's currencies; empty when the lot has none
+    // of that code.
+    QString GetCurrencyID(const QString &ACurrency) const;
+
+    // ---- Lookups of the list lot (failures reach the caller) ----
+
+    // The delivery terms of the list lot into the delivery-terms set, with the session state's
+    // IsFixedDelivCondition.
+    bool GetIncotermDeliveryLink();
+    // The delivery-condition texts of a good and a delivery term.
+    bool GetIncDelivCondLink(std::int32_t idgood, std::int32_t Iduslpost);
+
+    // The module's own copies of the terms that go with the shown card. The screen hands the
+    // records saved by the terms dialogs here.
+    TPaymentCondition FPaymentCondition;
+    TDeliveryPeriod FDeliveryPeriod;
+
+    // Card and queue state.
+    std::int32_t FIdDemand = 0;      // demand whose card is shown or asked for
+    std::int32_t FIdAlterDemand = 0; // counter demand whose rows are asked for
+    std::int32_t FIdNewDemand = 0;   // demand whose card is fetched after the next list page
+    std::int32_t FIdGood = 0;        // good whose counter-demand queue is asked for
+    std::int32_t FIdNewGood = 0;     // non-zero while a sent demand waits for its card
+    // A sent demand waits for a card fetched after it: the screen stays locked until it comes.
+    bool AwaitsCard() const { return FIdNewGood != 0; }
+    std::int32_t FBtnID = cvInfo; // the open card view
+
+    // The workers: each has its event, its handle and the running count it last reported (the
+    // card worker's is consulted before a correction or a counter demand is sent).
+    std::shared_ptr<zd::AutoResetEvent> FEventGetDemandInfo = std::make_shared<zd::AutoResetEvent>();
+    std::shared_ptr<zd::AutoResetEvent> FEventGetAlterDemands = std::make_shared<zd::AutoResetEvent>();
+    std::shared_ptr<zd::AutoResetEvent> FEventGetAlterDemandInfo = std::make_shared<zd::AutoResetEvent>();
+    zd::WorkerHandle FGetDemandInfoThread;
+    zd::WorkerHandle FGetAlterDemandsThread;
+    zd::WorkerHandle FGetAlterDemandInfoThread;
+    std::int32_t FDemandInfoIsRunning = 0;
+    std::int32_t FAlterDemansIsRunning = 0;
+    std::int32_t FAlterDemandInfoIsRunning = 0;
+
+    // The datasets, under each screen's names (see TDemandDataSetNames).
+    data::DataSet FCard;
+    data::DataSet FLotRows;
+    data::DataSet FCurrency;
+    data::DataSet FQueue;
+    data::DataSet FAlterRows;
+    data::DataSet FUslPostLink;
+    data::DataSet FIncUslPost;
+
+protected:
+    TDemandCardFetch(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandsCallbacks ACallbacks,
+                     TDemandScreen AScreen);
+
+    // Starts the card, queue and counter-card workers.
+    void StartCardWorkers();
+
+    // What the workers deliver, on the main thread. The datasets and records are the workers':
+    // a receiver copies what it keeps during the call.
+    virtual void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
+                                        data::DataSet &ACurrencyData,
+                                        const TPaymentCondition &APaymentCondition,
+                                        const TDeliveryPeriod &ADeliveryPeriod) = 0;
+    virtual void GetAlterDemandsProcedure(data::DataSet &AAlterDemandsData) = 0;
+    virtual void GetAlterDemandInfoProcedure(data::DataSet &AAlterCombinedDemandData,
+                                             const TPaymentCondition &AAlterPaymentCondition,
+                                             const TDeliveryPeriod &AAlterDeliveryPeriod) = 0;
+    // A card fetch failed after the card was emptied, before the screen is told.
+    virtual void CardFetchFailed() {}
+    // Failures of the workers go to the screen; a failed card fetch first empties the card.
+    void ErrorDemandInfoProcedure(const std::exception &ErrorExc);
+    void ErrorAlterDemandsProcedure(const std::exception &ErrorExc);
+    void ErrorAlterDemandInfoProcedure(const std::exception &ErrorExc);
+
+    // The card, its rows, currencies and terms taken over.
+    void TakeCard(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
+                  data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
+                  const TDeliveryPeriod &ADeliveryPeriod);
+    // The queue taken over with the current counter demand kept.
+    void TakeQueue(data::DataSet &AAlterDemandsData);
+    // The counter demand's rows taken over.
+    void TakeAlterRows(data::DataSet &AAlterCombinedDemandData);
+
+    // The card requests started so far (a send knows which cards were asked for after it).
+    std::uint64_t FCardFetches = 0;
+    // The demand the card worker is fetching while it runs.
+    std::int32_t FCardAskedFor = 0;
+    // The counter demand whose rows and terms the counter-card worker is fetching, and the one
+    // whose rows and terms arrived last (0: none).
+    std::int32_t FAlterAskedFor = 0;
+    std::int32_t FAlterDeliveredFor = 0;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "client/demands/ZDDemandModuleContext.h"
+#include "client/demands/ZDGetDemandsThread.h"
+#include "platform/thread/AutoResetEvent.h"
+#include "platform/thread/Worker.h"
+
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+
+// The list of a demand screen: its page of demands, the filter and page it was asked with, the
+// counts, and the list worker that asks the server for a page whenever the filter or the page
+// changes. Everything but the worker's request runs on the main thread.
+class TDemandList : public TDemandModuleContext
+{
+public:
+    // ---- List and filter (each asks the list worker for a page) ----
+
+    // The page `AFrameNum` (from 1; below 1 asks for the first) of the current filter.
+    void UpdateDemands(std::int32_t AFrameNum);
+    void FilterOwnDemands(std::int32_t AIdTrader, std::int32_t AType, std::int32_t ATypeAnalog);
+    // The display currency changed: page 1 again.
+    void SetFiltrCodeVal();
+    // The search fields: texts are matched anywhere ("%" + text + "%").
+    void FiltringData(std::int32_t AFilterNumLot, const QString &AFilterNameGood, const QString &AFilterSort,
+                      const QString &AFilterUslPost, const QString &AFilterUnit,
+                      const QString &AFilterCurrency, double AFilterLotValue, double AFilterPrice,
+                      std::int32_t AFilterOrderBy);
+    void SetOrderBy(std::int32_t AOrderBy);
+
+    // List state and the list request's filter (the list worker copies them before a request).
+    std::int32_t FDemandsCount = 0;    // demands matching the filter, as the server counts them
+    std::int32_t FGetDemandsCount = 0; // rows on the page received
+    std::int32_t FDemandType = 0;
+    std::int32_t FDemandTypeAnalog = 0;
+    std::int32_t FFrameNum = 1; // page, from 1
+    std::int32_t FIdTrader = 0;
+    std::int32_t FFilterNumLot = 0;
+    QString FFilterNameGood = QStringLiteral("%%");
+    QString FFilterSort = QStringLiteral("%%");
+    QString FFilterUslPost = QStringLiteral("%%");
+    QString FFilterUnit = QStringLiteral("%%");
+    QString FFilterCurrency = QStringLiteral("%%");
+    double FFilterLotValue = 0;
+    double FFilterPrice = 0;
+    std::int32_t FFilterOrderBy = 0;
+
+    // The list worker: its event, its handle and the running count it last reported.
+    std::shared_ptr<zd::AutoResetEvent> FEventGetDemands = std::make_shared<zd::AutoResetEvent>();
+    zd::WorkerHandle FGetDemandsThread;
+    std::int32_t FDemandsIsRunning = 0;
+
+    // The page, under the screen's name.
+    data::DataSet FList;
+
+protected:
+    TDemandList(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandsCallbacks ACallbacks,
+                TDemandScreen AScreen);
+
+    // Starts the list worker.
+    void StartListWorker();
+    // What the list worker delivers, on the main thread. The datasets are the worker's: a
+    // receiver copies what it keeps during the call.
+    virtual void GetDemandsProcedure(data::DataSet &ADemandsData, data::DataSet &ADatePostData,
+                                     std::int32_t ADemandsCount) = 0;
+    // A failure of the list worker goes to the screen.
+    void ErrorDemandsProcedure(const std::exception &ErrorExc);
+    // A list page taken over: the count, the page clamped to [1, pages], the page copied with
+    // the current lot kept, `afterCopy` (also when the copy failed, whose failure then goes on),
+    // the rows counted and the screen told.
+    void TakeListPage(data::DataSet &ADemandsData, data::DataSet *ADatePostData,
+                      data::DataSet *ADatePostTarget, std::int32_t ADemandsCount,
+                      const std::function<void()> &AAfterCopy);
+    // The list request's values, for the list worker.
+    TDemandListParameters ListParameters() const;
+    void AskForPage();
+};

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "client/core/ZDScreenContext.h"
+#include "client/demands/ZDDemandShapes.h"
+#include "client/polevod/PolevodIntf.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/FieldKey.h"
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+namespace soap {
+class TextTable;
+}
+
+class TAppSettings;
+
+// The screen's callbacks, run on the main thread.
+using TCallBackRefreshIntarface = std::function<void()>;
+using TCallBackGetAlterDemandInfo = std::function<void()>;
+using TCallBackSetPriceStepProcedure = std::function<void(
+    double AStep, const QString &AActValue, const QString &ACurrency, bool ANeedRefreshDemandInfo)>;
+using TCallBackLockInterfaceProcedure = std::function<void(bool Lock)>;
+using TCallBackErrorDemandsFrameProcedure = std::function<void(const std::exception &ErrorExc)>;
+// A sending request ended without placing anything and without a failure (the trader declined
+// the server's question): the screen drops the status it would show after the request.
+using TCallBackCancelStatusProcedure = std::function<void()>;
+
+struct TDemandsCallbacks
+{
+    TCallBackRefreshIntarface RefreshIntarface;
+    TCallBackSetPriceStepProcedure SetPriceStep;
+    TCallBackLockInterfaceProcedure LockInterface;
+    TCallBackGetAlterDemandInfo GetAlterDemandInfo;
+    TCallBackErrorDemandsFrameProcedure ErrorDemandsFrame;
+    TCallBackCancelStatusProcedure CancelStatus;
+};
+
+// The datasets of the global data module that the demand screens read and fill.
+struct TDemandsGlobalData
+{
+    data::DataSet &cdsCargo;         // consignees of the shown lot
+    data::DataSet &cdsGoodAnalog;    // analogue goods (demands screen)
+    data::DataSet &cdsTraderClients; // the trader's clients
+    // Makes cdsCargo hold the consignees of a lot's good, loading them when it holds another
+    // good's (the corrections screen sends the consignees of the lot it corrects).
+    std::function<void(std::int32_t IdGood)> EnsureCargoOf = {};
+};
+
+// The object names of a screen's datasets.
+struct TDemandDataSetNames
+{
+    QString List, Card, LotRows, Currency, Queue, AlterRows, UslPostLink, IncUslPost;
+
+    static TDemandDataSetNames For(TDemandScreen screen);
+};
+
+// What a demand data module is handed by its screen and every part of it reads: the context's
+// settings, headers, session state and main client, the screen's callbacks, the global datasets,
+// which screen it serves and its datasets' names; with the small dataset helpers all parts use.
+class TDemandModuleContext
+{
+public:
+    virtual ~TDemandModuleContext() = default;
+    TDemandModuleContext(const TDemandModuleContext &) = delete;
+    TDemandModuleContext &operator=(const TDemandModuleContext &) = delete;
+
+    TDemandScreen Screen() const { return FScreen; }
+
+protected:
+    // `AContext`: the screen's context (settings, trader header, period record, main client and
+    // header sender; held, not owned); `AGlobal`: the global data module's datasets.
+    TDemandModuleContext(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
+                         TDemandsCallbacks ACallbacks, TDemandScreen AScreen);
+
+    // Empties a dataset (the original "change log off, empty" of an open set).
+    static void EmptyDataSet(data::DataSet &ds) { ds.empty(); }
+    // The rows of a text table into a dataset (emptied first), then its first record.
+    static void ReadLookup(data::DataSet &ds, const QString &table,
+                           const std::function<void(const soap::TextTable &, int)> &row);
+
+    // Reads and writes on the current record, by key.
+    static double Float(const data::DataSet &ds, const data::FieldKey &field)
+    {
+        return ds.field(field).asFloat();
+    }
+    static std::int32_t Int(const data::DataSet &ds, const data::FieldKey &field)
+    {
+        return ds.field(field).asInteger();
+    }
+    static QString Text(const data::DataSet &ds, const data::FieldKey &field)
+    {
+        return ds.field(field).asString();
+    }
+    static void Set(data::DataSet &ds, const data::FieldKey &field, const QVariant &value)
+    {
+        ds.field(field).setValue(value);
+    }
+
+    TAppSettings &FOwnAppSettings;
+    const TTraderHeader &FOwnSOAPHeader;
+    const TPeriodData *FOwnPeriodData;
+    TSessionState &FSessionState;
+    soap::SoapClient &FOWNHTTPRIO;
+    TCallBackSendSOAPHeader FCallBackSendSOAPHeader;
+    TDemandsCallbacks FCallBacks;
+    TDemandsGlobalData FGlobal;
+    // The main-thread request step on the main client: the header, the call, CheckError.
+    TPolevodCaller FCaller;
+
+    const TDemandScreen FScreen;
+    const TDemandDataSetNames FNames;
+};

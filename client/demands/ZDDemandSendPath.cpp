@@ -1,0 +1,227 @@
+#include "client/demands/ZDDemandSendPath.h"
+
+#include "platform/soap/SoapErrors.h"
+#include "platform/sys/Exception.h"
+
+#include <utility>
+
+using namespace demand_shapes;
+
+TDemandSendPath::TDemandSendPath(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
+                                 TDemandsCallbacks ACallbacks, TDemandScreen AScreen)
+    : TDemandCardFetch(AContext, std::move(AGlobal), std::move(ACallbacks), AScreen)
+{}
+
+// ---- Building a request from the card ----
+
+std::int32_t TDemandSendPath::SendDirection(TSendKind AKind) const
+{
+    if (FSessionState.SessionType == 0)
+        return AKind == TSendKind::Correction ? 2 : 1;
+    if (FSessionState.SessionType == 4)
+        return AKind == TSendKind::Correction ? 1 : 2;
+    return 0;
+}
+
+QString TDemandSendPath::OneLine(const QString &AText)
+{
+    return QString(AText).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
+std::vector<TGoodInfo> TDemandSendPath::LotGoods(const data::FieldKey &APriceField) const
+{
+    std::vector<TGoodInfo> goods;
+    for (int pos = 0; pos < FLotRows.recordCount(); ++pos) {
+        const data::Record row = FLotRows.recordAt(pos);
+        TGoodInfo g;
+        g.p_ID_GOOD = row.asInteger(Rows::IdGood);
+        g.p_LOT_VALUE = row.asFloat(Rows::LotValue);
+        g.p_PRICE = row.asFloat(APriceField);
+        g.p_Code_Country = row.asString(Rows::CodeCountry);
+        g.p_NAME_GOOD = Text(FCard, Card::NameGoodRef);
+        g.p_WOOD = Text(FCard, Card::Wood);
+        g.p_MARKA = Text(FCard, Card::marka);
+        g.p_SIZE_GOOD = Text(FCard, Card::SizeGood);
+        g.p_SORT = Text(FCard, Card::Sort);
+        g.p_STANDART = Text(FCard, Card::Standart);
+        g.p_PACKET = Text(FCard, Card::packet);
+        g.p_CODE_TNVED = Text(FCard, Card::CodeTNVED);
+        g.p_ED_IZM = Text(FCard, Card::CodeEdIzm);
+        goods.push_back(g);
+    }
+    return goods;
+}
+
+std::vector<TFirmCargo> TDemandSendPath::Consignees(bool ASingleTakesLotValue) const
+{
+    // The consignees that are not deleted, read in place: the screen's consignee list keeps its
+    // rows and its cursor.
+    const data::DataSet &cargo = FGlobal.cdsCargo;
+    std::vector<TFirmCargo> out;
+    for (int pos = 0; pos < cargo.recordCount(); ++pos) {
+        const data::Record row = cargo.recordAt(pos);
+        if (row.asInteger(QStringLiteral("CARGO_DELETE")) != 0)
+            continue;
+        TFirmCargo c;
+        c.p_ID_GOOD = row.asInteger(QStringLiteral("ID_GOOD"));
+        c.p_ID_FIRM = row.asInteger(QStringLiteral("ID_FIRM"));
+        c.p_LOCATION = row.asString(QStringLiteral("LOCATION"));
+        c.p_CARGO_VALUE = row.asFloat(QStringLiteral("CARGO_VALUE"));
+        c.p_ID_FINANCE = row.asInteger(QStringLiteral("ID_FINANCE"));
+        c.p_ID_DOCUM_INVENTORY = row.asInteger(QStringLiteral("ID_DOCUM_INVENTORY"));
+        out.push_back(c);
+    }
+    if (ASingleTakesLotValue && out.size() == 1)
+        out.front().p_CARGO_VALUE = GetLotValue();
+    return out;
+}
+
+QString TDemandSendPath::CardCurrencyID() const
+{
+    const QString currency = Text(FCard, Card::Valuta);
+    QString id = GetCurrencyID(currency);
+    if (id.isEmpty())
+        throw zd::Exception(
+            QStringLiteral("Валюта \"%1\" не найдена среди валют лота. Заявка не отправлена").arg(currency));
+    return id;
+}
+
+void TDemandSendPath::RefuseWhileAnotherCardIsFetched() const
+{
+    // The same demand's card may be on its way: what is sent is all of the card shown.
+    const std::int32_t shown = FCard.isEmpty() ? 0 : Int(FCard, Card::IdDemand);
+    const bool fetching = FDemandInfoIsRunning != 0 && FCardAskedFor != shown;
+    const bool asked = FEventGetDemandInfo->isSet() && FIdDemand != shown;
+    if (fetching || asked)
+        throw zd::Exception(
+            QStringLiteral("Данные заявки обновляются. Заявка не отправлена, повторите отправку"));
+}
+
+TDemandInfo TDemandSendPath::DemandFromCard(TSendKind AKind) const
+{
+    TDemandInfo d;
+    d.p_ID_Demand = Int(FCard, Card::IdDemand);
+    d.p_ID_GOOD = Int(FCard, Card::IdGood);
+    d.p_ID_Naprav = SendDirection(AKind);
+    d.p_BASE_GOOD = Int(FCard, Card::BaseGood);
+    d.p_NUM_LOT = Int(FCard, Card::NumLot);
+    d.p_PRICE_STEP = Float(FCard, Card::PriceStep);
+    d.p_CODE_TNVED = Text(FCard, Card::CodeTNVED);
+    d.p_SORT = Text(FCard, Card::Sort);
+    d.p_Location = Text(FCard, Card::Location);
+    d.p_DELIVERY_CONDITION = OneLine(Text(FCard, Card::DeliveryCondition));
+    d.p_DELIVERY_PERIOD = OneLine(Text(FCard, Card::DeliveryPeriod));
+    d.p_USL_OPL = OneLine(Text(FCard, Card::UslOpl));
+    d.p_ADD_INFORMATION = Text(FCard, Card::AddInformation);
+    d.p_NAME_GOOD = Text(FCard, Card::NameGoodRef);
+    d.p_NAME_SH = Text(FCard, Card::EdIzm);
+    d.p_NAME_ENG = Text(FCard, Card::Valuta);
+    d.p_CODE_VAL = CardCurrencyID();
+    d.p_RegNumClient = Text(FCard, Card::IdClient);
+    d.p_CUR_INCOTERM_DELIVERY = Text(FCard, Card::IdUslPost);
+    return d;
+}
+
+void TDemandSendPath::PutCardGoodFields(TDemandInfo &d) const
+{
+    d.p_WOOD = Text(FCard, Card::Wood);
+    d.p_MARKA = Text(FCard, Card::marka);
+    d.p_SIZE_GOOD = Text(FCard, Card::SizeGood);
+    d.p_STANDART = Text(FCard, Card::Standart);
+    d.p_ED_IZM = Text(FCard, Card::CodeEdIzm);
+}
+
+void TDemandSendPath::SendCorrection(const TDemandInfo &d)
+{
+    RefuseWhileAnotherCardIsFetched();
+    std::int32_t newGood = 0;
+    std::int32_t newDemand = 0;
+    RequestGoesOut();
+    if (d.p_BASE_GOOD < 1)
+        FCaller.Request(&IPolevod::EditEngDemand, d, FPaymentCondition, FDeliveryPeriod, newGood, newDemand);
+    else
+        FCaller.Request(&IPolevod::EditEngCombinedDemand, d, FPaymentCondition, FDeliveryPeriod, newGood,
+                        newDemand);
+    FIdNewGood = newGood;
+    FIdNewDemand = newDemand;
+}
+
+std::vector<TFirmCargo> TDemandSendPath::LotConsignees(bool ASingleTakesLotValue)
+{
+    // The global set may hold another lot's consignees (the focus moved on while a panel showed
+    // them): those of the card's own good go out.
+    const std::int32_t good = Int(FCard, Card::IdGood);
+    if (good > 0 && FGlobal.EnsureCargoOf)
+        FGlobal.EnsureCargoOf(good);
+    return Consignees(ASingleTakesLotValue);
+}
+
+// ---- One state-changing send ----
+
+void TDemandSendPath::BeginSend()
+{
+    FSending = true;
+    FRequestSent = false;
+    if (FCallBacks.LockInterface)
+        FCallBacks.LockInterface(true);
+}
+
+void TDemandSendPath::AwaitCard(std::int32_t AGood)
+{
+    if (FIdNewGood == 0)
+        FIdNewGood = AGood;
+    // Waiting all the same when no good is known.
+    if (FIdNewGood == 0)
+        FIdNewGood = -1;
+}
+
+void TDemandSendPath::SendFailed(const std::exception &e, std::int32_t AIdDemand)
+{
+    const bool unknown = FRequestSent && (dynamic_cast<const soap::HttpError *>(&e) != nullptr ||
+                                          dynamic_cast<const soap::SoapFault *>(&e) != nullptr);
+    FIdNewGood = 0;
+    FIdNewDemand = 0;
+    if (unknown) {
+        // The server may have applied it: no second send until its state is read again.
+        FIdNewDemand = AIdDemand;
+        AwaitCard(Int(FCard, Card::IdGood));
+    }
+    if (FCallBacks.ErrorDemandsFrame)
+        FCallBacks.ErrorDemandsFrame(e);
+}
+
+void TDemandSendPath::SendEnded()
+{
+    FSending = false;
+    FCardFetchesAtSend = FCardFetches;
+    UpdateDemands(FFrameNum);
+}
+
+void TDemandSendPath::FetchSentCard()
+{
+    // The demands screen fetches the sent demand wherever it stands; the corrections screen shows
+    // the list's row, moved to the corrected demand when the page has it.
+    std::int32_t id = Int(FList, List::IdDemand);
+    if (FIdNewDemand > 0 && (FScreen == TDemandScreen::Demands || FList.locate(List::IdDemand, FIdNewDemand)))
+        id = FIdNewDemand;
+    FIdNewDemand = 0;
+    if (id > 0) {
+        RequestCard(id, FBtnID, card_plan::TCardTrigger::Sent);
+        return;
+    }
+    // Nothing left to show: no card will come, so the screen is unlocked here.
+    FIdNewGood = 0;
+    EmptyDataSet(FCard);
+    EmptyDataSet(FLotRows);
+    if (FCallBacks.LockInterface)
+        FCallBacks.LockInterface(false);
+}
+
+bool TDemandSendPath::SentCardArrived()
+{
+    // A card asked for before the send ended may show the server's state before it.
+    if (!AwaitsCard() || FSending || FCardFetches <= FCardFetchesAtSend)
+        return false;
+    FIdNewGood = 0;
+    return true;
+}
