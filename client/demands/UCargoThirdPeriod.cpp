@@ -18,7 +18,8 @@ using data::kBlack;
 using data::kRed;
 using data::kSilver;
 
-QString Volume(const QVariant &value)
+// Named apart from the screens' Volume, which a unity build may bring into this file's scope.
+QString CargoVolume(const QVariant &value)
 {
     return zd::FormatFloat(QStringLiteral(",0.####"), value.toDouble(), zd::regionalFormats()).trimmed();
 }
@@ -60,7 +61,7 @@ TCargoThirdPeriod::TCargoThirdPeriod(data::DataSet &ACargo, const TSessionData &
     ui::DataGridView::Column value =
         col("NameGood", "CARGO_VALUE", QStringLiteral("Текущий объем поставки"), 130);
     value.def.footer = data::DataSetModel::Footer::Sum;
-    value.def.footerFormat = Volume;
+    value.def.footerFormat = CargoVolume;
     ui::DataGridView::Column old =
         col("CARGO_VALUE_OLD", "CARGO_VALUE_OLD", QStringLiteral("Первоначальный объем поставки"), 130);
     old.def.editable = true;
