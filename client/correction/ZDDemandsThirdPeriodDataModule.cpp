@@ -30,14 +30,11 @@ TDemandsThirdPeriodDataModule::~TDemandsThirdPeriodDataModule()
 
 // ---- Worker deliveries ----
 
-void TDemandsThirdPeriodDataModule::GetDemandsProcedure(data::DataSet &ADemandsData, data::DataSet &,
-                                                        std::int32_t ADemandsCount)
+void TDemandsThirdPeriodDataModule::ListPageTaken(const TDemandListPage &)
 {
-    TakeListPage(ADemandsData, nullptr, nullptr, ADemandsCount, [this] {
-        // After a correction the server took, its card: its arrival unlocks the screen.
-        if (AwaitsCard() && !FSending)
-            FetchSentCard();
-    });
+    // After a correction the server took, its card: its arrival unlocks the screen.
+    if (AwaitsCard() && !FSending)
+        FetchSentCard();
 }
 
 void TDemandsThirdPeriodDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData,

@@ -514,19 +514,11 @@ void TDemandsThirdPeriodFrame::LayOutByDirection()
     funds->setStyle(Styles.cxStyle15);
 }
 
-void TDemandsThirdPeriodFrame::RefreshIntarface()
+void TDemandsThirdPeriodFrame::ListPageShown()
 {
-    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
-    ShowPaging();
-    if (ListInt(List::IdDemand) != dm.FCard.field(Card::IdDemand).asInteger())
-        FNeedUpdateForFilter = true;
-    if (CardPanelOpen() && FNeedUpdateForFilter)
-        dm.RequestCard(ListInt(List::IdDemand), FPrButton, card_plan::TCardTrigger::Follow);
-    FNeedUpdateForFilter = false;
-
     // Analogue purchase.
     if (State().SessionType == 4) {
-        if (dm.FList.isEmpty()) {
+        if (FDemandsThirdPeriodDataModule->FList.isEmpty()) {
             SetAnalogueVisible(State().IsGroupAnalogues == 1);
         } else {
             const std::int32_t groups = ListInt(List::IS_Group_Analogues);

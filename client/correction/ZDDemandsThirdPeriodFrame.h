@@ -68,7 +68,6 @@ public:
     // ---- The list ----
     void RefreshData() override; // WM_REFRESH_DATA
     void ClearData() override;   // WM_CLEAR_DATA
-    void RefreshIntarface() override;
     void GridDemandsThirdDBTableView1FocusedRecordChanged(int previous, int current);
 
     // ---- The card panel ----
@@ -95,6 +94,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
     void KeepFilterIndex(int AIndex) override;
     data::DataSet *DeliveryTermsOfList() const override;
+    // In an analogue purchase: the analogue column and filter as the page's groups say.
+    void ListPageShown() override;
     QList<QWidget *> SendControls() const override;
     void AfterUnlock() override;
     void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView) override;

@@ -57,6 +57,17 @@ data::DataSetRecordModel::Row row(const char *name, QList<Item> items)
 // ---------------------------------------------------------------------------------------------
 // The card panel
 
+void TDemandCardPanel::RefreshIntarface()
+{
+    ShowPaging();
+    ListPageShown();
+    if (ListInt(List::IdDemand) != FModule->FCard.field(Card::IdDemand).asInteger())
+        FNeedUpdateForFilter = true;
+    if (CardPanelOpen() && FNeedUpdateForFilter)
+        FModule->RequestCard(ListInt(List::IdDemand), FPrButton, card_plan::TCardTrigger::Follow);
+    FNeedUpdateForFilter = false;
+}
+
 bool TDemandCardPanel::CardPanelOpen() const
 {
     return !pMain1ClientInfo->isHidden();

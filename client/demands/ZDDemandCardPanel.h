@@ -33,6 +33,9 @@ public:
     QString IdUslPostOld;
 
     // What the data module calls back, on the main thread.
+    // A list page was taken over or the list emptied: the count, the page range and the arrows,
+    // the screen's ListPageShown, then the open card follows the list's current demand.
+    void RefreshIntarface();
     virtual void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency,
                               bool ANeedRefreshDemandInfo) = 0;
 
@@ -46,6 +49,8 @@ public:
 protected:
     using TDemandListPanel::TDemandListPanel;
 
+    // What a screen shows of a list page besides the count and the paging.
+    virtual void ListPageShown() {}
     // After a terms dialog put its text into the card.
     virtual void AfterTermsChanged() {}
     // The width of the opened card panel in per cent of the list's splitter.

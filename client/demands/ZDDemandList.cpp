@@ -16,10 +16,7 @@ void TDemandList::StartListWorker()
 {
     FGetDemandsThread = zd::startWorker<TGetDemandsThread>(
         FEventGetDemands, FOwnAppSettings, FOwnSOAPHeader, FSessionState, FOwnPeriodData,
-        [this] { return ListParameters(); },
-        [this](data::DataSet &list, data::DataSet &datePost, std::int32_t count) {
-            GetDemandsProcedure(list, datePost, count);
-        },
+        [this] { return ListParameters(); }, [this](const TDemandListPage &page) { TakeListPage(page); },
         [this](int n) { FDemandsIsRunning = n; },
         [this](const std::exception &e) { ErrorDemandsProcedure(e); }, FScreen);
 }
@@ -30,14 +27,12 @@ void TDemandList::ErrorDemandsProcedure(const std::exception &ErrorExc)
         FCallBacks.ErrorDemandsFrame(ErrorExc);
 }
 
-void TDemandList::TakeListPage(data::DataSet &ADemandsData, data::DataSet *ADatePostData,
-                               data::DataSet *ADatePostTarget, std::int32_t ADemandsCount,
-                               const std::function<void()> &AAfterCopy)
+void TDemandList::TakeListPage(const TDemandListPage &APage)
 {
-    FDemandsCount = ADemandsCount;
+    FDemandsCount = APage.Count;
     const std::int32_t pageSize = std::max(1, FSessionState.DemandsPageSize);
     const std::int32_t pages =
-        std::max<std::int32_t>(1, ADemandsCount / pageSize + (ADemandsCount % pageSize ? 1 : 0));
+        std::max<std::int32_t>(1, APage.Count / pageSize + (APage.Count % pageSize ? 1 : 0));
     FFrameNum = std::clamp(FFrameNum, 1, pages);
 
     const QVariant lot = FList.isEmpty() ? QVariant() : FList.field(List::NumLot).value();
@@ -45,17 +40,14 @@ void TDemandList::TakeListPage(data::DataSet &ADemandsData, data::DataSet *ADate
     {
         const data::ControlsDisabled quiet(FList);
         try {
-            FList.copyFrom(ADemandsData);
-            if (ADatePostData && ADatePostTarget)
-                ADatePostTarget->copyFrom(*ADatePostData);
+            FList.copyFrom(APage.Rows);
         } catch (...) {
             failure = std::current_exception();
         }
         // The lot the trader was on stays current; without it the first row is.
         if (lot.isValid() && !FList.locate(List::NumLot, lot))
             FList.first();
-        if (AAfterCopy)
-            AAfterCopy();
+        ListPageTaken(APage);
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -68,21 +60,7 @@ void TDemandList::TakeListPage(data::DataSet &ADemandsData, data::DataSet *ADate
 
 TDemandListParameters TDemandList::ListParameters() const
 {
-    TDemandListParameters p;
-    p.DemandsType = FDemandType;
-    p.DemandsTypeAnalog = FDemandTypeAnalog;
-    p.FrameNum = std::max(1, FFrameNum);
-    p.IdTrader = FIdTrader;
-    p.FilterNumLot = FFilterNumLot;
-    p.FilterNameGood = FFilterNameGood;
-    p.FilterSort = FFilterSort;
-    p.FilterUslPost = FFilterUslPost;
-    p.FilterUnit = FFilterUnit;
-    p.FilterCurrency = FFilterCurrency;
-    p.FilterLotValue = FFilterLotValue;
-    p.FilterPrice = FFilterPrice;
-    p.FilterOrderBy = FFilterOrderBy;
-    return p;
+    return {FFilter, std::max(1, FFrameNum)};
 }
 
 void TDemandList::AskForPage()
@@ -102,9 +80,9 @@ void TDemandList::UpdateDemands(std::int32_t AFrameNum)
 
 void TDemandList::FilterOwnDemands(std::int32_t AIdTrader, std::int32_t AType, std::int32_t ATypeAnalog)
 {
-    FIdTrader = AIdTrader;
-    FDemandType = AType;
-    FDemandTypeAnalog = ATypeAnalog;
+    FFilter.IdTrader = AIdTrader;
+    FFilter.DemandsType = AType;
+    FFilter.DemandsTypeAnalog = ATypeAnalog;
     FFrameNum = 1;
     AskForPage();
 }
@@ -122,21 +100,21 @@ void TDemandList::FiltringData(std::int32_t AFilterNumLot, const QString &AFilte
 {
     const auto anywhere = [](const QString &text) { return QLatin1Char('%') + text + QLatin1Char('%'); };
     FFrameNum = 1;
-    FFilterNumLot = AFilterNumLot;
-    FFilterNameGood = anywhere(AFilterNameGood);
-    FFilterSort = anywhere(AFilterSort);
-    FFilterUslPost = anywhere(AFilterUslPost);
-    FFilterUnit = anywhere(AFilterUnit);
-    FFilterCurrency = anywhere(AFilterCurrency);
-    FFilterLotValue = AFilterLotValue;
-    FFilterPrice = AFilterPrice;
-    FFilterOrderBy = AFilterOrderBy;
+    FFilter.FilterNumLot = AFilterNumLot;
+    FFilter.FilterNameGood = anywhere(AFilterNameGood);
+    FFilter.FilterSort = anywhere(AFilterSort);
+    FFilter.FilterUslPost = anywhere(AFilterUslPost);
+    FFilter.FilterUnit = anywhere(AFilterUnit);
+    FFilter.FilterCurrency = anywhere(AFilterCurrency);
+    FFilter.FilterLotValue = AFilterLotValue;
+    FFilter.FilterPrice = AFilterPrice;
+    FFilter.FilterOrderBy = AFilterOrderBy;
     AskForPage();
 }
 
 void TDemandList::SetOrderBy(std::int32_t AOrderBy)
 {
-    FFilterOrderBy = AOrderBy;
+    FFilter.FilterOrderBy = AOrderBy;
     FFrameNum = 1;
     AskForPage();
 }

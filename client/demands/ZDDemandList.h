@@ -8,7 +8,6 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <memory>
 
 // The list of a demand screen: its page of demands, the filter and page it was asked with, the
@@ -34,19 +33,13 @@ public:
     // List state and the list request's filter (the list worker copies them before a request).
     std::int32_t FDemandsCount = 0;    // demands matching the filter, as the server counts them
     std::int32_t FGetDemandsCount = 0; // rows on the page received
-    std::int32_t FDemandType = 0;
-    std::int32_t FDemandTypeAnalog = 0;
-    std::int32_t FFrameNum = 1; // page, from 1
-    std::int32_t FIdTrader = 0;
-    std::int32_t FFilterNumLot = 0;
-    QString FFilterNameGood = QStringLiteral("%%");
-    QString FFilterSort = QStringLiteral("%%");
-    QString FFilterUslPost = QStringLiteral("%%");
-    QString FFilterUnit = QStringLiteral("%%");
-    QString FFilterCurrency = QStringLiteral("%%");
-    double FFilterLotValue = 0;
-    double FFilterPrice = 0;
-    std::int32_t FFilterOrderBy = 0;
+    std::int32_t FFrameNum = 1;        // page, from 1
+    // An empty search text matches everything.
+    TDemandListFilter FFilter{.FilterNameGood = QStringLiteral("%%"),
+                              .FilterSort = QStringLiteral("%%"),
+                              .FilterUslPost = QStringLiteral("%%"),
+                              .FilterUnit = QStringLiteral("%%"),
+                              .FilterCurrency = QStringLiteral("%%")};
 
     // The list worker: its event, its handle and the running count it last reported.
     std::shared_ptr<zd::AutoResetEvent> FEventGetDemands = std::make_shared<zd::AutoResetEvent>();
@@ -62,18 +55,15 @@ protected:
 
     // Starts the list worker.
     void StartListWorker();
-    // What the list worker delivers, on the main thread. The datasets are the worker's: a
-    // receiver copies what it keeps during the call.
-    virtual void GetDemandsProcedure(data::DataSet &ADemandsData, data::DataSet &ADatePostData,
-                                     std::int32_t ADemandsCount) = 0;
     // A failure of the list worker goes to the screen.
     void ErrorDemandsProcedure(const std::exception &ErrorExc);
-    // A list page taken over: the count, the page clamped to [1, pages], the page copied with
-    // the current lot kept, `afterCopy` (also when the copy failed, whose failure then goes on),
-    // the rows counted and the screen told.
-    void TakeListPage(data::DataSet &ADemandsData, data::DataSet *ADatePostData,
-                      data::DataSet *ADatePostTarget, std::int32_t ADemandsCount,
-                      const std::function<void()> &AAfterCopy);
+    // A page from the list worker taken over, on the main thread: the count, the page clamped to
+    // [1, pages], the rows copied with the current lot kept, the screen's ListPageTaken (also
+    // when the copy failed, whose failure then goes on), the rows counted and the screen told.
+    void TakeListPage(const TDemandListPage &APage);
+    // What a screen does with a page besides the list, within TakeListPage: the page's other
+    // datasets are copied here, during the call.
+    virtual void ListPageTaken(const TDemandListPage &APage) = 0;
     // The list request's values, for the list worker.
     TDemandListParameters ListParameters() const;
     void AskForPage();

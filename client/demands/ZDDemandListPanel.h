@@ -131,9 +131,6 @@ public:
     void PageSizeChanged(int AOldSize);
     void cxBtnObservedClick();
 
-    // What the data module calls back, on the main thread.
-    virtual void RefreshIntarface() = 0;
-
 protected:
     TDemandListPanel(TDemandsFrameNames ANames, const TListOptions &AList, QWidget *parent);
 

@@ -36,17 +36,15 @@ TDemandsDataModule::~TDemandsDataModule()
 
 // ---- Worker deliveries ----
 
-void TDemandsDataModule::GetDemandsProcedure(data::DataSet &ADemandsData, data::DataSet &ADatePostData,
-                                             std::int32_t ADemandsCount)
+void TDemandsDataModule::ListPageTaken(const TDemandListPage &APage)
 {
-    TakeListPage(ADemandsData, &ADatePostData, &cdsDatePost, ADemandsCount, [this] {
-        // A sent demand waits for its fresh card in the open view.
-        if (FSending)
-            return;
-        if (AwaitsCard())
-            FetchSentCard();
-        FIdNewDemand = 0;
-    });
+    cdsDatePost.copyFrom(APage.DatePost);
+    // A sent demand waits for its fresh card in the open view.
+    if (FSending)
+        return;
+    if (AwaitsCard())
+        FetchSentCard();
+    FIdNewDemand = 0;
 }
 
 void TDemandsDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData,

@@ -79,8 +79,7 @@ public:
 
 protected:
     void ClearScreenDataSets() override;
-    void GetDemandsProcedure(data::DataSet &ADemandsData, data::DataSet &ADatePostData,
-                             std::int32_t ADemandsCount) override;
+    void ListPageTaken(const TDemandListPage &APage) override;
     void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
                                 data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
                                 const TDeliveryPeriod &ADeliveryPeriod) override;

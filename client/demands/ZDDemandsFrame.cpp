@@ -611,21 +611,13 @@ void TDemandsFrame::ApplyFundRow(bool byView)
         LotColumn("GridCombinedDemandsDBTableView1PriceOffer")->setVisible(true);
 }
 
-void TDemandsFrame::RefreshIntarface()
+void TDemandsFrame::ListPageShown()
 {
-    TDemandsDataModule &dm = *FDemandsDataModule;
-    pCountDemands->setText(QString::number(dm.FDemandsCount));
     if (FContext.GetExchangeTime) {
         QString t;
         FContext.GetExchangeTime(t);
         lblRefreshTime->setText(t);
     }
-    ShowPaging();
-    if (ListInt(List::IdDemand) != dm.FCard.field(Card::IdDemand).asInteger())
-        FNeedUpdateForFilter = true;
-    if (CardPanelOpen() && FNeedUpdateForFilter)
-        dm.RequestCard(ListInt(List::IdDemand), FPrButton, card_plan::TCardTrigger::Follow);
-    FNeedUpdateForFilter = false;
 }
 
 void TDemandsFrame::UpdateTimerInDemandsTimer()

@@ -100,7 +100,6 @@ public:
     void RefreshData() override; // WM_REFRESH_DATA
     void ClearData() override;   // WM_CLEAR_DATA
     void ApplyPeriodLayout();
-    void RefreshIntarface() override;
     void cbDemandFilterAdrPropertiesChange();
     void UpdateTimerInDemandsTimer();
     void GridDemandsDBTableView1FocusedRecordChanged(int previous, int current);
@@ -128,6 +127,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
     void KeepFilterIndex(int AIndex) override;
     data::DataSet *DeliveryTermsOfList() const override;
+    // The time of the exchange the page came at.
+    void ListPageShown() override;
     QList<QWidget *> SendControls() const override;
     void AfterUnlock() override;
     void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView) override;

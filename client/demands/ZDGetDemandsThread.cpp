@@ -43,25 +43,26 @@ void TGetDemandsThread::SyncCopyParameters()
 
 void TGetDemandsThread::Requests()
 {
-    const TDemandListParameters &p = FRequest;
+    const TDemandListFilter &p = FRequest.Filter;
+    const std::int32_t page = FRequest.FrameNum;
     QString response;
     switch (ChooseDemandListOperation(FDataModule.screen(), p.IdTrader, FDirection)) {
     case TDemandListOperation::GetFilterDemandsNew:
-        Request(&IPolevod::GetFilterDemandsNew, FPageSize, p.FrameNum, p.FilterNumLot, p.FilterOrderBy,
+        Request(&IPolevod::GetFilterDemandsNew, FPageSize, page, p.FilterNumLot, p.FilterOrderBy,
                 p.DemandsType, p.DemandsTypeAnalog, p.FilterLotValue, p.FilterPrice, p.FilterNameGood,
                 p.FilterSort, p.FilterUslPost, p.FilterUnit, p.FilterCurrency, FFilterCodeVal, response);
         break;
     case TDemandListOperation::GetOwnFilterDemandsNew:
-        Request(&IPolevod::GetOwnFilterDemandsNew, FPageSize, p.IdTrader, p.FrameNum, p.FilterNumLot,
+        Request(&IPolevod::GetOwnFilterDemandsNew, FPageSize, p.IdTrader, page, p.FilterNumLot,
                 p.FilterOrderBy, p.DemandsType, p.DemandsTypeAnalog, p.FilterLotValue, p.FilterPrice,
                 p.FilterNameGood, p.FilterSort, p.FilterUslPost, p.FilterUnit, p.FilterCurrency,
                 FFilterCodeVal, response);
         break;
     case TDemandListOperation::GetOwnBuyFilterDemandsNew:
         Request(&IPolevod::GetOwnBuyFilterDemandsNew, FPageSize, DemandListNaprav(FSessionType), p.IdTrader,
-                p.FrameNum, p.FilterNumLot, p.FilterOrderBy, p.DemandsType, p.DemandsTypeAnalog,
-                p.FilterLotValue, p.FilterPrice, p.FilterNameGood, p.FilterSort, p.FilterUslPost,
-                p.FilterUnit, p.FilterCurrency, FFilterCodeVal, response);
+                page, p.FilterNumLot, p.FilterOrderBy, p.DemandsType, p.DemandsTypeAnalog, p.FilterLotValue,
+                p.FilterPrice, p.FilterNameGood, p.FilterSort, p.FilterUslPost, p.FilterUnit,
+                p.FilterCurrency, FFilterCodeVal, response);
         break;
     case TDemandListOperation::None:
         break;
@@ -70,7 +71,7 @@ void TGetDemandsThread::Requests()
     FDataModule.GetAllDemands(response, FLocalHeader.ID_Trader, FDemandsCount, FFormats, FSoundTimeBegin,
                               FIdState, FPageSize);
     synchronize([this] {
-        FCallBackGetDemandsProcedure(FDataModule.cdsDemandsThread, FDataModule.cdsDatePostThread,
-                                     FDemandsCount);
+        FCallBackGetDemandsProcedure(
+            {FDataModule.cdsDemandsThread, FDataModule.cdsDatePostThread, FDemandsCount});
     });
 }

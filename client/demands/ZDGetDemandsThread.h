@@ -4,12 +4,11 @@
 #include "client/core/ZDTradingWorker.h"
 #include "client/demands/ZDGetDemandsDataModuleThread.h"
 
-// The thirteen values of a list request as the owner holds them.
-struct TDemandListParameters
+// What the trader filters the list by; the owner holds it and the worker copies it whole.
+struct TDemandListFilter
 {
     std::int32_t DemandsType = 0;       // which demands (the screen's filter)
     std::int32_t DemandsTypeAnalog = 0; // the analogue filter
-    std::int32_t FrameNum = 1;          // page, from 1
     std::int32_t IdTrader = 0;          // 0: all demands, else the trader whose own demands are listed
     std::int32_t FilterNumLot = 0;
     QString FilterNameGood, FilterSort, FilterUslPost, FilterUnit, FilterCurrency; // search patterns
@@ -17,12 +16,26 @@ struct TDemandListParameters
     double FilterPrice = 0;
     std::int32_t FilterOrderBy = 0;
 };
+
+// The values of a list request as the owner holds them: the filter and the page.
+struct TDemandListParameters
+{
+    TDemandListFilter Filter;
+    std::int32_t FrameNum = 1; // page, from 1
+};
 // Called on the main thread before each request: the owner's current values.
 using TDemandListParametersFunction = std::function<TDemandListParameters()>;
 
-// The page: the worker's own datasets, which the receiver copies during the call.
-using TCallBackGetDemandsProcedure = std::function<void(
-    data::DataSet &ADemandsData, data::DataSet &ADatePostData, std::int32_t ADemandsCount)>;
+// A page as the worker hands it over: its rows, the lots on it that count down (none on the
+// corrections screen) and the number of demands the filter matches. The datasets are the
+// worker's own: the receiver copies what it keeps during the call.
+struct TDemandListPage
+{
+    const data::DataSet &Rows;
+    const data::DataSet &DatePost;
+    std::int32_t Count = 0;
+};
+using TCallBackGetDemandsProcedure = std::function<void(const TDemandListPage &APage)>;
 
 enum class TDemandListOperation
 {

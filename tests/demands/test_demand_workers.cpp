@@ -81,11 +81,11 @@ protected:
         handle = zd::startWorker<TGetDemandsThread>(
             event, settings, header, state, screen == TDemandScreen::Demands ? &period : nullptr,
             [this] { return filter; },
-            [this](data::DataSet &list, data::DataSet &datePost, std::int32_t count) {
+            [this](const TDemandListPage &page) {
                 ++delivered;
-                rows = list.recordCount();
-                datePostRows = datePost.recordCount();
-                total = count;
+                rows = page.Rows.recordCount();
+                datePostRows = page.DatePost.recordCount();
+                total = page.Count;
             },
             [this](int n) { counts.push_back(n); },
             [this](const std::exception &e) { errors.push_back(QString::fromUtf8(e.what())); }, screen);
@@ -120,11 +120,11 @@ protected:
 TEST_F(DemandWorker, ListRequestCarriesTheCopiedFilterAndSessionValues)
 {
     filter.FrameNum = 1;
-    filter.FilterNameGood = QStringLiteral("%Пш%");
-    filter.FilterSort = filter.FilterUslPost = filter.FilterUnit = filter.FilterCurrency =
-        QStringLiteral("%%");
-    filter.FilterOrderBy = 3;
-    filter.FilterLotValue = 12.5;
+    filter.Filter.FilterNameGood = QStringLiteral("%Пш%");
+    filter.Filter.FilterSort = filter.Filter.FilterUslPost = filter.Filter.FilterUnit =
+        filter.Filter.FilterCurrency = QStringLiteral("%%");
+    filter.Filter.FilterOrderBy = 3;
+    filter.Filter.FilterLotValue = 12.5;
     state.OutputCurrencyCode = QStringLiteral("933");
     StartList();
     event->set();
@@ -147,8 +147,8 @@ TEST_F(DemandWorker, ListRequestCarriesTheCopiedFilterAndSessionValues)
 
     // The values are copied afresh before each request.
     filter.FrameNum = 2;
-    filter.FilterNameGood = QStringLiteral("%%");
-    filter.FilterLotValue = 0;
+    filter.Filter.FilterNameGood = QStringLiteral("%%");
+    filter.Filter.FilterLotValue = 0;
     state.DemandsPageSize = 7;
     event->set();
     ASSERT_TRUE(zdtest::waitUntil([&] { return idle(2); }));
@@ -161,7 +161,7 @@ TEST_F(DemandWorker, ListRequestCarriesTheCopiedFilterAndSessionValues)
 
 TEST_F(DemandWorker, OwnListsByDirectionAndSessionType)
 {
-    filter.IdTrader = 101;
+    filter.Filter.IdTrader = 101;
     StartList();
     const struct
     {

@@ -6,7 +6,9 @@
 #include "platform/sys/DayCount.h"
 #include "tests/demands/DemandModelFixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace demandtest;
 
@@ -102,11 +104,34 @@ TEST_F(DemandsModule, FiltersGoToPageOneWithTheirPatterns)
     EXPECT_EQ(call.param("v_OrderBy").i, 2);
     EXPECT_EQ(call.param("v_Frame_Num").i, 1);
 
-    dm->FFilterNameGood = QStringLiteral("%%");
+    dm->FFilter.FilterNameGood = QStringLiteral("%%");
     dm->FilterOwnDemands(101, 2, 0);
     ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes == 2; }));
     EXPECT_EQ(server.requests(QStringLiteral("GetOwnBuyFilterDemandsNew")).back().param("v_Flt").i, 2);
     EXPECT_EQ(dm->FDemandsCount, 2) << "the lots the demo trader bid on";
+}
+
+TEST_F(DemandsModule, EachFilterStepKeepsTheRestOfTheFilter)
+{
+    const std::vector<std::function<void()>> steps{
+        [&] {
+            dm->FiltringData(0, QStringLiteral("Пш"), QString(), QString(), QString(), QString(), 0, 0, 2);
+        },
+        [&] { dm->FilterOwnDemands(101, 2, 0); },
+        [&] { dm->SetOrderBy(3); },
+        [&] { dm->SetFiltrCodeVal(); },
+    };
+    for (const auto &step : steps) {
+        const int before = refreshes;
+        step();
+        ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes == before + 1; }));
+    }
+    const sim::LoggedCall call = server.requests(QStringLiteral("GetOwnBuyFilterDemandsNew")).back();
+    EXPECT_EQ(call.param("v_Name_Good").s, "%Пш%");
+    EXPECT_EQ(call.param("v_ID_Trader").i, 101);
+    EXPECT_EQ(call.param("v_Flt").i, 2);
+    EXPECT_EQ(call.param("v_OrderBy").i, 3);
+    EXPECT_EQ(call.param("v_Frame_Num").i, 1);
 }
 
 TEST_F(DemandsModule, CursorStaysOnItsLotAcrossRefreshes)
