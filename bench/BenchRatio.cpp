@@ -70,16 +70,4 @@ int runWithRatios(int argc, char **argv, const std::vector<Ratio> &ratios)
     return 0;
 }
 
-long residentKiB()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 } // namespace bench

@@ -3,6 +3,8 @@
 // A benchmark main that also prints how fast each candidate runs against its baseline, both
 // measured in the same run, so a loaded machine shifts both figures alike.
 
+#include "bench/Resident.h"
+
 #include <string>
 #include <vector>
 
@@ -26,8 +28,5 @@ struct Ratio
 // with (platform/sys/Allocator.h), then prints baseline time / candidate time (CPU time per iteration and
 // unit of work, so the candidate's relative throughput) for each pair whose two benchmarks both ran.
 int runWithRatios(int argc, char **argv, const std::vector<Ratio> &ratios);
-
-// The process's resident memory in KiB; 0 where it cannot be read.
-long residentKiB();
 
 } // namespace bench

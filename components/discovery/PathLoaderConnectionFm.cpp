@@ -107,13 +107,20 @@ QIcon browserIcon(const QString &letter, const QColor &color)
     return QIcon(pm);
 }
 
-QLabel *iconLabel(QWidget *parent, QStyle::StandardPixmap which)
+// The label's icon is drawn when the label is first shown (showIcon); most runs never show it.
+QLabel *iconLabel(QWidget *parent)
 {
     auto *l = new QLabel(parent);
-    l->setPixmap(parent->style()->standardIcon(which).pixmap(32, 32));
     l->setFixedSize(40, 40);
     l->setAlignment(Qt::AlignCenter);
     return l;
+}
+
+void showIcon(QLabel *label, bool visible, QStyle::StandardPixmap which)
+{
+    if (visible && label->pixmap().isNull())
+        label->setPixmap(label->style()->standardIcon(which).pixmap(32, 32));
+    label->setVisible(visible);
 }
 
 QWidget *fixedPanel(QWidget *parent, const char *name, int height)
@@ -162,9 +169,9 @@ TfmPathLoaderConnection::TfmPathLoaderConnection(QWidget *parent) : QDialog(pare
     pnlStatus = fixedPanel(pnlInfo, "pnlStatus", 64);
     imgConnection = new TConnectionPicture(pnlStatus);
     imgConnection->setObjectName(QStringLiteral("imgConnection"));
-    imgAbort = iconLabel(pnlStatus, QStyle::SP_MessageBoxWarning);
+    imgAbort = iconLabel(pnlStatus);
     imgAbort->setObjectName(QStringLiteral("imgAbort"));
-    imgError = iconLabel(pnlStatus, QStyle::SP_MessageBoxCritical);
+    imgError = iconLabel(pnlStatus);
     imgError->setObjectName(QStringLiteral("imgError"));
     lblStatus = new QLabel(pnlStatus);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -254,23 +261,28 @@ TfmPathLoaderConnection::TfmPathLoaderConnection(QWidget *parent) : QDialog(pare
 
     pmnuProxy = new QMenu(this);
     pmnuProxy->setObjectName(QStringLiteral("pmnuProxy"));
-    auto item = [this](const char *name, const QString &text, int tag, const QIcon &icon) {
-        QAction *a = pmnuProxy->addAction(icon, text);
+    auto item = [this](const char *name, const QString &text, int tag) {
+        QAction *a = pmnuProxy->addAction(text);
         a->setObjectName(QLatin1String(name));
         a->setData(tag);
         connect(a, &QAction::triggered, this, [this, tag] { ui::guarded([&] { miBrowserClick(tag); }); });
         return a;
     };
-    miFirefox = item("miFirefox", QStringLiteral("Mozilla Firefox"), bkFirefox,
-                     browserIcon(QStringLiteral("F"), QColor(230, 96, 0)));
-    miOpera = item("miOpera", QStringLiteral("Opera"), bkOpera,
-                   browserIcon(QStringLiteral("O"), QColor(204, 15, 22)));
-    miChrome = item("miChrome", QStringLiteral("Google Chrome"), bkChrome,
-                    browserIcon(QStringLiteral("C"), QColor(52, 168, 83)));
-    miSafari = item("miSafari", QStringLiteral("Apple Safari"), bkSafari,
-                    browserIcon(QStringLiteral("S"), QColor(0, 122, 255)));
-    miIE = item("miIE", QStringLiteral("Internet Explorer"), bkIE,
-                browserIcon(QStringLiteral("IE"), QColor(21, 101, 192)));
+    miFirefox = item("miFirefox", QStringLiteral("Mozilla Firefox"), bkFirefox);
+    miOpera = item("miOpera", QStringLiteral("Opera"), bkOpera);
+    miChrome = item("miChrome", QStringLiteral("Google Chrome"), bkChrome);
+    miSafari = item("miSafari", QStringLiteral("Apple Safari"), bkSafari);
+    miIE = item("miIE", QStringLiteral("Internet Explorer"), bkIE);
+    // The browsers' icons are painted when the menu first opens, which few runs ever do.
+    connect(pmnuProxy, &QMenu::aboutToShow, this, [this] {
+        if (!miFirefox->icon().isNull())
+            return;
+        miFirefox->setIcon(browserIcon(QStringLiteral("F"), QColor(230, 96, 0)));
+        miOpera->setIcon(browserIcon(QStringLiteral("O"), QColor(204, 15, 22)));
+        miChrome->setIcon(browserIcon(QStringLiteral("C"), QColor(52, 168, 83)));
+        miSafari->setIcon(browserIcon(QStringLiteral("S"), QColor(0, 122, 255)));
+        miIE->setIcon(browserIcon(QStringLiteral("IE"), QColor(21, 101, 192)));
+    });
 
     connect(btnAbort, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnAbortClick(); }); });
     connect(btnTryAgain, &QPushButton::clicked, this,
@@ -347,8 +359,8 @@ void TfmPathLoaderConnection::SetShowMode(int mode)
     const int oldHeight = height();
 
     imgConnection->setVisible(mode == 0);
-    imgAbort->setVisible(mode == 1);
-    imgError->setVisible(mode == 2);
+    showIcon(imgAbort, mode == 1, QStyle::SP_MessageBoxWarning);
+    showIcon(imgError, mode == 2, QStyle::SP_MessageBoxCritical);
     btnAbort->setVisible(mode == 0);
     btnTryAgain->setVisible(mode != 0);
 

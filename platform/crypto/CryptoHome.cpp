@@ -68,7 +68,7 @@ void setCryptoHome(const QString &folder)
 
 bool readProviders(std::vector<ProviderInfo> &providers)
 {
-    detail::ensureInitialized();
+    // A text file: listing the providers (the login dialog does at start) loads nothing of OpenSSL.
     providers.clear();
     QString home;
     if (!detail::resolveHome(home))

@@ -530,6 +530,7 @@ TEST_F(Discovery, FailureKindsShowTheirTextsAndAdvice)
                 EXPECT_FALSE(blockStartsBold(doc, 4));
                 EXPECT_EQ(anchors(doc), c.links);
                 EXPECT_FALSE(fm->imgError->isHidden());
+                EXPECT_FALSE(fm->imgError->pixmap().isNull());
                 EXPECT_TRUE(fm->imgConnection->isHidden());
                 EXPECT_FALSE(fm->btnTryAgain->isHidden());
                 EXPECT_TRUE(fm->btnAbort->isHidden());
@@ -750,6 +751,7 @@ TEST_F(Discovery, ShowModesHeightsAndVerticalCentre)
             EXPECT_EQ(fm->ShowMode(), 1);
             EXPECT_EQ(fm->StatusMessage(), QStringLiteral("Соединение прервано пользователем"));
             EXPECT_FALSE(fm->imgAbort->isHidden());
+            EXPECT_FALSE(fm->imgAbort->pixmap().isNull());
             EXPECT_TRUE(fm->imgConnection->isHidden());
             EXPECT_FALSE(fm->btnTryAgain->isHidden());
             EXPECT_TRUE(fm->btnAbort->isHidden());
@@ -872,6 +874,11 @@ TEST_F(Discovery, ProxyImportMenuAndProxyResult)
                 EXPECT_EQ((fm.*item)->text(), shown->second);
             }
         }
+        // The menu as it opens shows each browser with its icon.
+        fm.pmnuProxy->popup(QPoint(0, 0));
+        for (const auto &shown : c.visible)
+            EXPECT_FALSE((fm.*shown.first)->icon().isNull()) << (fm.*shown.first)->objectName().toStdString();
+        fm.pmnuProxy->hide();
         for (const auto &[item, text] : c.visible) {
             fm.edtProxyServer->setText(QStringLiteral("typed.proxy:1"));
             (fm.*item)->trigger();

@@ -5,6 +5,7 @@
 #include "platform/sys/Exception.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/EmbeddedIcons.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/NumericEdit.h"
 #include "platform/ui/PanelButton.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -264,3 +266,43 @@ TEST(UiWidgets, GridHeaderGrowsToItsLongestCaption)
 }
 
 } // namespace
+
+TEST(EmbeddedIcons, TheStandardIconsTheProgramsShowComeFromTheirResourcesWithoutAnIconTheme)
+{
+    const QString styleBefore = QApplication::style()->name();
+    const QString themeBefore = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    ui::useEmbeddedIcons();
+    const auto image = [](const QPixmap &p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); };
+    const auto resource = [&](const char *name, int size) {
+        return image(QPixmap(QStringLiteral(":/zd/icons/%1-%2.png").arg(QLatin1String(name)).arg(size)));
+    };
+    const std::pair<QStyle::StandardPixmap, const char *> icons[] = {
+        {QStyle::SP_MessageBoxWarning, "warning"},
+        {QStyle::SP_MessageBoxCritical, "critical"},
+        {QStyle::SP_MessageBoxInformation, "information"},
+        {QStyle::SP_MessageBoxQuestion, "question"},
+        {QStyle::SP_BrowserReload, "reload"},
+        {QStyle::SP_DialogOkButton, "ok"},
+        {QStyle::SP_DialogCancelButton, "cancel"},
+    };
+    for (const auto &[which, name] : icons) {
+        SCOPED_TRACE(name);
+        for (const int size : {16, 32, 64}) {
+            const QImage wanted = resource(name, size);
+            ASSERT_FALSE(wanted.isNull());
+            EXPECT_EQ(image(QApplication::style()->standardIcon(which).pixmap(size, size)), wanted);
+        }
+    }
+    // A message box draws its icon through the style.
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    const int boxSize = QApplication::style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    QIcon warning;
+    for (const int size : {16, 32, 64})
+        warning.addFile(QStringLiteral(":/zd/icons/warning-%1.png").arg(size), QSize(size, size));
+    EXPECT_EQ(image(box.iconPixmap()), image(warning.pixmap(boxSize, boxSize)));
+
+    QApplication::setStyle(styleBefore);
+    QIcon::setThemeName(themeBefore);
+}

@@ -1,0 +1,56 @@
+#include "bench/StartupProbe.h"
+
+#include "bench/Resident.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QString windowName) : m_windowName(std::move(windowName)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || m_seen || !watched->isWidgetType())
+            return false;
+        const QWidget *window = static_cast<QWidget *>(watched)->window();
+        if (window->objectName() != m_windowName)
+            return false;
+        m_seen = true;
+        // Measured once the whole first paint, every child's included, is done.
+        QTimer::singleShot(0, [] {
+            rusage use{};
+            getrusage(RUSAGE_SELF, &use);
+            const long long micros = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000000LL +
+                                     use.ru_utime.tv_usec + use.ru_stime.tv_usec;
+            std::printf("%lld %ld\n", micros, residentKiB());
+            std::fflush(stdout);
+            _exit(0);
+        });
+        return false;
+    }
+
+private:
+    QString m_windowName;
+    bool m_seen = false;
+};
+
+} // namespace
+
+void reportAtFirstPaint(const QString &windowName)
+{
+    qApp->installEventFilter(new FirstPaint(windowName));
+}
+
+} // namespace bench

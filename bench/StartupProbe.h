@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace bench {
+
+// Once the window named `windowName` (its object name) has been painted for the first time,
+// prints "<CPU microseconds, every thread, user and system> <resident KiB>" of this process on
+// one line and ends the process at once, before anything else runs.
+void reportAtFirstPaint(const QString &windowName);
+
+} // namespace bench
