@@ -8,6 +8,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <exception>
 #include <unordered_map>
 #include <vector>
 
@@ -38,13 +39,22 @@ TDemandsDataModule::~TDemandsDataModule()
 
 void TDemandsDataModule::ListPageTaken(const TDemandListPage &APage)
 {
-    cdsDatePost.copyFrom(APage.DatePost);
+    // A failed copy of the countdown rows must not keep a sent demand's card from being fetched:
+    // the screen would stay locked.
+    std::exception_ptr failure;
+    try {
+        cdsDatePost.copyFrom(APage.DatePost);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     // A sent demand waits for its fresh card in the open view.
-    if (FSending)
-        return;
-    if (AwaitsCard())
-        FetchSentCard();
-    FIdNewDemand = 0;
+    if (!FSending) {
+        if (AwaitsCard())
+            FetchSentCard();
+        FIdNewDemand = 0;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TDemandsDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData,
