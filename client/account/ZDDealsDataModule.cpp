@@ -79,7 +79,9 @@ TDealsDataModule::TDealsDataModule(const TScreenContext &AContext,
         [this](const std::exception &e) { DealsThreadError(e); });
     FGetDealInfoThread = zd::startWorker<TGetDealInfoThread>(
         FEventGetDealInfo, *AContext.AppSettings, *AContext.SOAPHeader, [this] { return FIdDeal; },
-        [this](data::DataSet &card, data::DataSet &goods) { ReceiveDealInfo(card, goods); },
+        [this](std::int32_t deal, data::DataSet &card, data::DataSet &goods) {
+            ReceiveDealInfo(deal, card, goods);
+        },
         [this](int running) { FDealInfoIsRunning = running; },
         [this](const std::exception &e) { DealInfoThreadError(e); });
 }
@@ -132,20 +134,38 @@ void TDealsDataModule::UpdateDealInfo()
         FGetDealInfoThread.wake();
         return;
     }
+    FShownDeal = 0;
     cdsDealInfo.empty();
     cdsCombinedDeals.empty();
 }
 
-void TDealsDataModule::ReceiveDealInfo(data::DataSet &ADealInfoData, data::DataSet &ACombinedDealsData)
+void TDealsDataModule::ReceiveDealInfo(std::int32_t AIdDeal, data::DataSet &ADealInfoData,
+                                       data::DataSet &ACombinedDealsData)
 {
+    // A card that another deal's has overtaken: the one asked for last is on its way.
+    if (AIdDeal != FIdDeal)
+        return;
+    FShownDeal = 0;
     cdsDealInfo.copyFrom(ADealInfoData);
     cdsCombinedDeals.copyFrom(ACombinedDealsData);
+    FShownDeal = AIdDeal;
     if (FCallBackRefreshDealInfoProcedure)
         FCallBackRefreshDealInfoProcedure();
 }
 
+QString TDealsDataModule::ShownDealNumber() const
+{
+    if (FShownDeal < 1 || cdsDealInfo.isEmpty())
+        return QString();
+    // The list's number of the deal, as the list shows it; the card's own when the list has moved on.
+    const int pos = cdsDeals.find(Deals::IdDeal, FShownDeal);
+    return pos >= 0 ? cdsDeals.recordAt(pos).asString(Deals::RegNumber)
+                    : cdsDealInfo.field(Card::RegNumber).asString();
+}
+
 void TDealsDataModule::ClearAllDataSets()
 {
+    FShownDeal = 0;
     cdsDeals.empty();
     cdsDealInfo.empty();
     cdsCombinedDeals.empty();

@@ -94,7 +94,11 @@ public:
     // The workers' deliveries (main thread).
     void ReceiveDeals(data::DataSet &ADealsData, data::DataSet &ADealUnitsData, std::int32_t ADealsCount,
                       double ASumLotValue, double ASumDeal);
-    void ReceiveDealInfo(data::DataSet &ADealInfoData, data::DataSet &ACombinedDealsData);
+    // The card of the deal `AIdDeal`; dropped when another deal's card has been asked for since.
+    void ReceiveDealInfo(std::int32_t AIdDeal, data::DataSet &ADealInfoData,
+                         data::DataSet &ACombinedDealsData);
+    // The registration number of the deal whose card is shown (empty when none).
+    QString ShownDealNumber() const;
 
     data::DataSet cdsDeals{QStringLiteral("cdsDeals")};
     data::DataSet cdsDealInfo{QStringLiteral("cdsDealInfo")};
@@ -109,6 +113,8 @@ public:
     QString FDealsCurrency;
     QString FDealsUnit;
     std::int32_t FIdDeal = 0;
+    // The deal whose card cdsDealInfo holds (0: none).
+    std::int32_t FShownDeal = 0;
     // What the workers last reported; nothing reads them.
     int FDealsIsRunning = 0;
     int FDealInfoIsRunning = 0;

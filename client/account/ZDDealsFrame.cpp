@@ -615,8 +615,8 @@ void TDealsFrame::GridDealsDBTableView1FocusedRecordChanged(int previous, int cu
 
 void TDealsFrame::RefreshDealInfo()
 {
-    const data::DataSet &deals = FDealsDataModule->cdsDeals;
-    lblRegNumber->setText(deals.isEmpty() ? QString() : deals.field(Deals::RegNumber).asString());
+    // The number of the deal whose card came, whatever row the list has moved to since.
+    lblRegNumber->setText(FDealsDataModule->ShownDealNumber());
 }
 
 void TDealsFrame::btnCreateListDealClick()

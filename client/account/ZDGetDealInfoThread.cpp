@@ -35,6 +35,7 @@ void TGetDealInfoThread::Requests()
 
     synchronize([this] {
         if (FCallBackGetDealInfoProcedure)
-            FCallBackGetDealInfoProcedure(FDataModule.cdsDealInfoThread, FDataModule.cdsCombinedDealsThread);
+            FCallBackGetDealInfoProcedure(FIdDeal, FDataModule.cdsDealInfoThread,
+                                          FDataModule.cdsCombinedDealsThread);
     });
 }

@@ -125,8 +125,11 @@ TMainForm::TMainForm(TGlobalDataModule &dm, QWidget *parent) : QMainWindow(paren
     tsMain2->layout()->addWidget(DemandsThirdPeriodFrame);
     // The form binds the queue's decision buttons to the window's handlers; the disabled
     // "rejected" button's handler does nothing, and so does a click on lblPriceThird.
-    DemandsThirdPeriodFrame->btnDopuskUnlock->setOnClick([this](int) { DemandsThirdPeriodFrame->Dopusk(); });
-    DemandsThirdPeriodFrame->btnUnRejected->setOnClick([this](int) { DemandsThirdPeriodFrame->Rejected(); });
+    // The counter demand of the row whose button was pressed is the one decided on.
+    DemandsThirdPeriodFrame->btnDopuskUnlock->setOnClick(
+        [this](int row) { DemandsThirdPeriodFrame->Dopusk(row); });
+    DemandsThirdPeriodFrame->btnUnRejected->setOnClick(
+        [this](int row) { DemandsThirdPeriodFrame->Rejected(row); });
     DemandsThirdPeriodFrame->btnRejected->setOnClick([](int) {});
     tsMain3 = page("tsMain3", QStringLiteral("Сделки"));
     DealsFrame = new TDealsFrame(tsMain3);

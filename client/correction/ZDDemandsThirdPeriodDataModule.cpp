@@ -2,6 +2,7 @@
 
 #include "client/misc/ZDMisc.h"
 #include "platform/soap/TextTable.h"
+#include "platform/sys/Exception.h"
 
 #include <utility>
 
@@ -44,8 +45,11 @@ void TDemandsThirdPeriodDataModule::GetDemandInfoProcedure(data::DataSet &ADeman
                                                            const TDeliveryPeriod &ADeliveryPeriod)
 {
     TakeCard(ADemandInfoData, ACombinedDemandData, ACurrencyData, APaymentCondition, ADeliveryPeriod);
-    if (FBtnID == cvQueue)
+    if (FBtnID == cvQueue) {
+        // The new lot rows' counter columns show only what their counter demand's rows bring.
+        PutAlterPrices();
         UpdateAlterDemandsThird();
+    }
     if (SentCardArrived() && FCallBacks.LockInterface)
         FCallBacks.LockInterface(false);
     if (FCallBacks.SetPriceStep)
@@ -53,17 +57,15 @@ void TDemandsThirdPeriodDataModule::GetDemandInfoProcedure(data::DataSet &ADeman
                                 Text(FCard, Card::Valuta), true);
 }
 
-void TDemandsThirdPeriodDataModule::GetAlterDemandsProcedure(data::DataSet &AAlterDemandsData)
+void TDemandsThirdPeriodDataModule::GetAlterDemandsProcedure(data::DataSet &)
 {
-    TakeQueue(AAlterDemandsData);
     UpdateAlterDemandThirdInfo();
 }
 
 void TDemandsThirdPeriodDataModule::GetAlterDemandInfoProcedure(
-    data::DataSet &AAlterCombinedDemandData, const TPaymentCondition &AAlterPaymentCondition,
+    data::DataSet &, const TPaymentCondition &AAlterPaymentCondition,
     const TDeliveryPeriod &AAlterDeliveryPeriod)
 {
-    TakeAlterRows(AAlterCombinedDemandData);
     FAlterPaymentConditionThird = AAlterPaymentCondition;
     FAlterDeliveryPeriodThird = AAlterDeliveryPeriod;
     SetCurPriceAlter();
@@ -73,7 +75,11 @@ void TDemandsThirdPeriodDataModule::GetAlterDemandInfoProcedure(
 
 void TDemandsThirdPeriodDataModule::UpdateAlterDemandsThird()
 {
-    FIdGood = Int(FList, List::IdGood);
+    // The queue of the shown card's lot (the list's lot while no card is shown).
+    if (FCard.isEmpty())
+        AskForQueue(Int(FList, List::IdGood), Int(FList, List::IdDemand));
+    else
+        AskForQueue(Int(FCard, Card::IdGood), Int(FCard, Card::IdDemand));
     if (FIdGood > 0) {
         FEventGetAlterDemands->set();
         return;
@@ -86,6 +92,8 @@ void TDemandsThirdPeriodDataModule::UpdateAlterDemandsThird()
 void TDemandsThirdPeriodDataModule::UpdateAlterDemandThirdInfo()
 {
     FIdAlterDemand = Int(FQueue, Queue::IdDemand);
+    // The counter prices of the counter demand shown before go at once.
+    PutAlterPrices();
     if (FIdAlterDemand > 0) {
         FEventGetAlterDemandInfo->set();
         return;
@@ -142,12 +150,12 @@ void TDemandsThirdPeriodDataModule::SetCurPriceAlter()
         FCallBacks.GetAlterDemandInfo();
 }
 
-bool TDemandsThirdPeriodDataModule::ApplyAlterDemand()
+QString TDemandsThirdPeriodDataModule::ApplyAlterDemand()
 {
-    // Only the terms of the counter demand the trader looks at may be taken over.
-    if (FQueue.isEmpty() || FCard.isEmpty() || FAlterDeliveredFor < 1 ||
-        FAlterDeliveredFor != Int(FQueue, Queue::IdDemand))
-        return false;
+    // Only the terms of the counter demand the trader looks at, on the card of its own lot.
+    const QString refusal = CounterDemandRefusal(true);
+    if (!refusal.isEmpty())
+        return refusal;
     const data::HandlerDetach card = FCard.field(Card::LotValue).detachOnChange();
     const data::HandlerDetach price = FLotRows.field(Rows::CurPrice).detachOnChange();
     const data::HandlerDetach value = FLotRows.field(Rows::LotValue).detachOnChange();
@@ -180,13 +188,14 @@ bool TDemandsThirdPeriodDataModule::ApplyAlterDemand()
     }
     RecalcPrices(Text(FCard, Card::ActValue));
     cdsDemandThirdInfoLotValueChange();
-    return true;
+    return QString();
 }
 
 void TDemandsThirdPeriodDataModule::UpdateGoodOriginal()
 {
     if (cdsGoodOriginal.isEmpty() || FCard.isEmpty())
         return;
+    RefuseGoodOfAnotherLot();
     PutGoodIntoCard(cdsGoodOriginal, QStringLiteral(". "));
     Set(FCard, Card::EdIzm, Text(cdsGoodOriginal, Good::NameEdIzm));
     Set(FCard, Card::CodeEdIzm, Text(cdsGoodOriginal, Good::EdIzm));
@@ -263,6 +272,10 @@ void TDemandsThirdPeriodDataModule::DecideOnCounterDemand(
     if (id < 1)
         return;
     try {
+        // The queue decided on is the shown card's lot's, with nothing of another lot on its way.
+        const QString refusal = CounterDemandRefusal(false);
+        if (!refusal.isEmpty())
+            throw zd::Exception(refusal);
         FCaller.Request(AOperation, id);
     } catch (const std::exception &e) {
         ReportFailure(e);

@@ -54,9 +54,9 @@ public:
     // The counter demand's prices and volumes beside the own lot rows.
     void SetCurPriceAlter();
     // Takes the current counter demand's terms, prices and volumes into the own card (no
-    // request). Does nothing (false) unless the queue has a current row whose rows and terms
-    // are the ones that arrived last.
-    bool ApplyAlterDemand();
+    // request). Does nothing unless the queue is the card's lot's and the rows and terms of its
+    // current counter demand have come: the reason is returned (empty when taken over).
+    QString ApplyAlterDemand();
     // The chosen original good (current row of cdsGoodOriginal) into the card.
     void UpdateGoodOriginal();
     // The snapshot of the card against which CheckDemandBeforAdd tells a change.
@@ -77,7 +77,8 @@ public:
     void UpdateEditDemand(const QString &AActValue);
     // Admits (AcceptAlterDemand) or rejects (RejectAlterDemand) the queue's current counter
     // demand, or the counter demand `AIdDemand` the trader was asked about, then fetches the
-    // queue again. Failures go to the error callback.
+    // queue again. Refused while the queue is not the shown card's lot's. Failures go to the error
+    // callback.
     void DopuskDemandCrossAnalog();
     void DeleteDemandCrossAnalog();
     void DopuskDemandCrossAnalog(std::int32_t AIdDemand);
@@ -104,9 +105,8 @@ protected:
     void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
                                 data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
                                 const TDeliveryPeriod &ADeliveryPeriod) override;
-    void GetAlterDemandsProcedure(data::DataSet &AAlterDemandsData) override;
-    void GetAlterDemandInfoProcedure(data::DataSet &AAlterCombinedDemandData,
-                                     const TPaymentCondition &AAlterPaymentCondition,
+    void GetAlterDemandsProcedure(data::DataSet &) override;
+    void GetAlterDemandInfoProcedure(data::DataSet &, const TPaymentCondition &AAlterPaymentCondition,
                                      const TDeliveryPeriod &AAlterDeliveryPeriod) override;
 
 private:

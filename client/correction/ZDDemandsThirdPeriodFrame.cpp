@@ -679,7 +679,7 @@ void TDemandsThirdPeriodFrame::OwnDemandEditing()
     // Only direction 2 corrects; direction 1 edits nothing, its own lots included.
     const bool own = OwnLot() && State().TraderDirection == 2;
     EnableSendControl(btnCorrectDemandInfo, own);
-    EnableSendControl(btnAlterDemandApply, own && QueueHasCurrentRow());
+    EnableSendControl(btnAlterDemandApply, own && CanTakeOver());
     CardRow("GridDemandThirdInfoFunds")
         ->setVisible(own && State().SessionType == 4 && State().TraderDirection == 2);
     CardRow("GridDemandThirdInfoDBEditorCountry")->setVisible(State().SessionType == 4);
@@ -739,10 +739,13 @@ void TDemandsThirdPeriodFrame::SetPriceStep(double AStep, const QString &AActVal
         }
         // 3.
         if (State().TraderDirection == 2) {
-            btnCorrectDemandInfo->setText(QStringLiteral("Скорректировать лот №") +
-                                          ListValue(List::NumLot).toString());
+            // The lot of the card that came, which is the one the button sends.
+            const data::DataSet &card = FDemandsThirdPeriodDataModule->FCard;
+            btnCorrectDemandInfo->setText(
+                QStringLiteral("Скорректировать лот №") +
+                (card.isEmpty() ? ListValue(List::NumLot) : card.field(Card::NumLot).value()).toString());
             if (!btnAlterDemandApply->isHidden())
-                EnableSendControl(btnAlterDemandApply, QueueHasCurrentRow());
+                EnableSendControl(btnAlterDemandApply, CanTakeOver());
         }
         // 4.
         OwnDemandEditing();
@@ -762,17 +765,29 @@ bool TDemandsThirdPeriodFrame::QueueHasCurrentRow() const
     return FDemandsThirdPeriodDataModule && !FDemandsThirdPeriodDataModule->FQueue.isEmpty();
 }
 
-std::int32_t TDemandsThirdPeriodFrame::QueueInt(const data::FieldKey &field) const
+bool TDemandsThirdPeriodFrame::CanTakeOver() const
 {
-    return QueueHasCurrentRow() ? FDemandsThirdPeriodDataModule->FQueue.field(field).asInteger() : 0;
+    return FDemandsThirdPeriodDataModule &&
+           FDemandsThirdPeriodDataModule->CounterDemandRefusal(true).isEmpty();
 }
 
-QString TDemandsThirdPeriodFrame::QueueStatus() const
+QVariant TDemandsThirdPeriodFrame::QueueValue(const data::FieldKey &field, int ARow) const
 {
     if (!QueueHasCurrentRow())
-        return QString();
-    data::Field *f = FDemandsThirdPeriodDataModule->FQueue.findField(QStringLiteral("StatusDemand"));
-    return f ? f->asString().trimmed() : QString();
+        return QVariant();
+    const data::DataSet &queue = FDemandsThirdPeriodDataModule->FQueue;
+    const int row = ARow < 0 ? queue.recNo() - 1 : ARow;
+    return row < queue.recordCount() ? queue.valueAt(row, queue.field(field).index()) : QVariant();
+}
+
+std::int32_t TDemandsThirdPeriodFrame::QueueInt(const data::FieldKey &field, int ARow) const
+{
+    return QueueValue(field, ARow).toInt();
+}
+
+QString TDemandsThirdPeriodFrame::QueueStatus(int ARow) const
+{
+    return QueueValue(Queue::StatusDemand, ARow).toString().trimmed();
 }
 
 void TDemandsThirdPeriodFrame::GetAlterDemandInfo()
@@ -781,7 +796,7 @@ void TDemandsThirdPeriodFrame::GetAlterDemandInfo()
         return;
     btnAlterDemandApply->setEnabled(false);
     if (MarkCounterDifferences(GridDemandThirdInfoAlter, QStringLiteral("GridDemandThirdInfoAlter")))
-        EnableSendControl(btnAlterDemandApply, OwnLot() && State().TraderDirection == 2);
+        EnableSendControl(btnAlterDemandApply, OwnLot() && State().TraderDirection == 2 && CanTakeOver());
 }
 
 void TDemandsThirdPeriodFrame::OnButtonClickHandler(int ADirection)
@@ -803,32 +818,38 @@ void TDemandsThirdPeriodFrame::GridAlterDemandsThirdDBTableViewCellClick()
 
 void TDemandsThirdPeriodFrame::btnAlterDemandApplyClick()
 {
-    if (!FDemandsThirdPeriodDataModule || !QueueHasCurrentRow())
+    if (!FDemandsThirdPeriodDataModule)
         return;
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
-    // Nothing is taken over unless the counter terms that arrived belong to the queue's row.
-    if (!dm.ApplyAlterDemand())
+    // Nothing is taken over unless the counter terms that came belong to the queue's row and the
+    // queue to the card's lot; a press that got through is told why.
+    const QString refusal = dm.ApplyAlterDemand();
+    if (!refusal.isEmpty()) {
+        ShowError(refusal);
+        GetAlterDemandInfo();
         return;
+    }
     VatRateEditability();
     GetAlterDemandInfo();
     if (State().SessionType == 4)
         RefreshCargo(QueueInt(Queue::IdGoodAlter));
 }
 
-void TDemandsThirdPeriodFrame::Dopusk()
+void TDemandsThirdPeriodFrame::Dopusk(int ARow)
 {
     if (!FDemandsThirdPeriodDataModule)
         return;
-    if (!QueueHasCurrentRow()) {
+    const std::int32_t idDemand = QueueInt(Queue::IdDemand, ARow);
+    if (idDemand < 1) {
         ui::showPlainMessage(QStringLiteral("Нет встречных заявок для допуска"), this);
         return;
     }
-    if (QueueStatus() == kAdmitted) {
+    if (QueueStatus(ARow) == kAdmitted) {
         ui::showPlainMessage(QStringLiteral("Данная встречная заявка уже допущена."), this);
         return;
     }
-    // The counter demand asked about is the one decided on, whatever the queue shows by the answer.
-    const std::int32_t idDemand = QueueInt(Queue::IdDemand);
+    // The counter demand whose button was pressed is the one decided on, whatever the queue shows
+    // by the answer.
     if (ui::showMessage(QStringLiteral("Допустить встречную заявку?"), QStringLiteral("Заявки"),
                         ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::None, this) != ui::Answer::Yes)
         return;
@@ -836,19 +857,19 @@ void TDemandsThirdPeriodFrame::Dopusk()
     FDemandsThirdPeriodDataModule->DopuskDemandCrossAnalog(idDemand);
 }
 
-void TDemandsThirdPeriodFrame::Rejected()
+void TDemandsThirdPeriodFrame::Rejected(int ARow)
 {
     if (!FDemandsThirdPeriodDataModule)
         return;
-    if (!QueueHasCurrentRow()) {
+    const std::int32_t idDemand = QueueInt(Queue::IdDemand, ARow);
+    if (idDemand < 1) {
         ui::showPlainMessage(QStringLiteral("Нет встречных заявок для отклонения"), this);
         return;
     }
-    if (QueueStatus() == kRejected) {
+    if (QueueStatus(ARow) == kRejected) {
         ui::showPlainMessage(QStringLiteral("Данная встречная заявка уже отклонена."), this);
         return;
     }
-    const std::int32_t idDemand = QueueInt(Queue::IdDemand);
     if (ui::showMessage(QStringLiteral("Отклонить встречную заявку?"), QStringLiteral("Заявки"),
                         ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::None, this) != ui::Answer::Yes)
         return;

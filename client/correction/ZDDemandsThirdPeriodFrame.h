@@ -83,9 +83,10 @@ public:
     void GridDemandThirdInfoNameGoodEditPropertiesButtonClick();
     void GridAlterDemandsThirdDBTableViewCellClick();
 
-    // Admit and reject the focused counter demand (bound to the main window's queue buttons).
-    void Dopusk();
-    void Rejected();
+    // Admit and reject the counter demand on the queue's row `ARow` whose button was pressed (bound
+    // to the main window's queue buttons), the focused one when -1.
+    void Dopusk(int ARow = -1);
+    void Rejected(int ARow = -1);
 
     // ---- Sending ----
     void btnCorrectDemandInfoClick();
@@ -127,8 +128,12 @@ private:
     void VatRateEditability();
     void DecisionColumnsRule();
     bool QueueHasCurrentRow() const;
-    std::int32_t QueueInt(const data::FieldKey &field) const;
-    QString QueueStatus() const;
+    // The take-over of the current counter demand's terms can act.
+    bool CanTakeOver() const;
+    // A value of the queue's row `ARow` (-1: the current row).
+    QVariant QueueValue(const data::FieldKey &field, int ARow = -1) const;
+    std::int32_t QueueInt(const data::FieldKey &field, int ARow = -1) const;
+    QString QueueStatus(int ARow = -1) const;
 
     bool m_sending = false;
 };

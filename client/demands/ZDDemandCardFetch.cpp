@@ -3,8 +3,11 @@
 #include "client/demands/ZDGetAlterDemandInfoThread.h"
 #include "client/demands/ZDGetAlterDemandsThread.h"
 #include "client/demands/ZDGetDemandInfoThread.h"
+#include "client/misc/ZDMisc.h"
 #include "platform/soap/TextTable.h"
+#include "platform/sys/Formats.h"
 
+#include <QScopeGuard>
 #include <utility>
 
 using namespace demand_shapes;
@@ -38,8 +41,16 @@ void TDemandCardFetch::StartCardWorkers()
             return TDemandCardParameters{FIdDemand, FBtnID, FSessionState.AnalogMode,
                                          FGlobal.cdsTraderClients.recordCount()};
         },
-        [this](data::DataSet &card, data::DataSet &rows, data::DataSet &currency, const TPaymentCondition &pc,
-               const TDeliveryPeriod &dp) { GetDemandInfoProcedure(card, rows, currency, pc, dp); },
+        [this](const TDemandCardParameters &asked, data::DataSet &card, data::DataSet &rows,
+               data::DataSet &currency, const TPaymentCondition &pc, const TDeliveryPeriod &dp) {
+            // A card asked for before another demand's or another view's: the later one comes.
+            if (asked.IdDemandInfo != FIdDemand || asked.BtnID != FBtnID) {
+                if (!FEventGetDemandInfo->isSet())
+                    CardNotComing();
+                return;
+            }
+            GetDemandInfoProcedure(card, rows, currency, pc, dp);
+        },
         [this](int n) {
             FDemandInfoIsRunning = n;
             if (n > 0)
@@ -48,18 +59,27 @@ void TDemandCardFetch::StartCardWorkers()
         [this](const std::exception &e) { ErrorDemandInfoProcedure(e); }, FScreen);
     FGetAlterDemandsThread = zd::startWorker<TGetAlterDemandsThread>(
         FEventGetAlterDemands, FOwnAppSettings, FOwnSOAPHeader, [this] { return FIdGood; },
-        [this](data::DataSet &queue) { GetAlterDemandsProcedure(queue); },
+        [this](std::int32_t good, data::DataSet &queue) {
+            // The queue of a lot asked for before another's, or no longer wanted.
+            if (good < 1 || good != FIdGood)
+                return;
+            FQueueGood = 0;
+            TakeQueue(queue);
+            FQueueGood = good;
+            GetAlterDemandsProcedure(queue);
+        },
         [this](int n) { FAlterDemansIsRunning = n; },
         [this](const std::exception &e) { ErrorAlterDemandsProcedure(e); }, FScreen);
     FGetAlterDemandInfoThread = zd::startWorker<TGetAlterDemandInfoThread>(
-        FEventGetAlterDemandInfo, FOwnAppSettings, FOwnSOAPHeader,
-        [this] {
-            FAlterAskedFor = FIdAlterDemand;
-            return FIdAlterDemand;
-        },
-        [this](data::DataSet &rows, const TPaymentCondition &pc, const TDeliveryPeriod &dp) {
-            // The worker asks for the next counter demand only after this delivery has run.
-            FAlterDeliveredFor = FAlterAskedFor;
+        FEventGetAlterDemandInfo, FOwnAppSettings, FOwnSOAPHeader, [this] { return FIdAlterDemand; },
+        [this](std::int32_t counter, data::DataSet &rows, const TPaymentCondition &pc,
+               const TDeliveryPeriod &dp) {
+            // The rows of a counter demand the trader has moved away from, or no longer wanted.
+            if (counter < 1 || counter != FIdAlterDemand)
+                return;
+            FAlterDeliveredFor = 0;
+            TakeAlterRows(rows);
+            FAlterDeliveredFor = counter;
             GetAlterDemandInfoProcedure(rows, pc, dp);
         },
         [this](int n) { FAlterDemandInfoIsRunning = n; },
@@ -105,7 +125,8 @@ void TDemandCardFetch::TakeCard(data::DataSet &ADemandInfoData, data::DataSet &A
 
 void TDemandCardFetch::TakeQueue(data::DataSet &AAlterDemandsData)
 {
-    const QVariant lot = FQueue.isEmpty() ? QVariant() : FQueue.field(Queue::NumLot).value();
+    // The trader stays on the counter demand he was on, wherever the refreshed queue lists it.
+    const QVariant counter = FQueue.isEmpty() ? QVariant() : FQueue.field(Queue::IdDemand).value();
     const data::ControlsDisabled quiet(FQueue);
     std::exception_ptr failure;
     try {
@@ -113,7 +134,10 @@ void TDemandCardFetch::TakeQueue(data::DataSet &AAlterDemandsData)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (lot.isValid() && !FQueue.findKey({lot}))
+    const int pos = counter.isValid() ? FQueue.find(Queue::IdDemand, counter) : -1;
+    if (pos >= 0)
+        FQueue.setRecNo(pos + 1);
+    else
         FQueue.first();
     if (failure)
         std::rethrow_exception(failure);
@@ -125,12 +149,131 @@ void TDemandCardFetch::TakeAlterRows(data::DataSet &AAlterCombinedDemandData)
     FAlterRows.copyFrom(AAlterCombinedDemandData);
 }
 
+// ---- What belongs to what ----
+
+QVariant TDemandCardFetch::CardListValue(const data::FieldKey &AField) const
+{
+    const int pos = FCard.isEmpty() ? -1 : FList.find(List::IdDemand, FCard.field(Card::IdDemand).value());
+    if (pos >= 0)
+        return FList.valueAt(pos, FList.field(AField).index());
+    return FList.isEmpty() ? QVariant() : FList.field(AField).value();
+}
+
+bool TDemandCardFetch::QueueIsTheCardsLot() const
+{
+    return !FQueue.isEmpty() && !FCard.isEmpty() && FQueueGood > 0 && FQueueGood == FIdGood &&
+           FQueueDemand == Int(FCard, Card::IdDemand);
+}
+
+bool TDemandCardFetch::CounterRowsAreTheCurrentRows() const
+{
+    return !FQueue.isEmpty() && FAlterDeliveredFor > 0 && FAlterDeliveredFor == FIdAlterDemand &&
+           FAlterDeliveredFor == Int(FQueue, Queue::IdDemand);
+}
+
+bool TDemandCardFetch::CardIsTheOneAskedFor() const
+{
+    const std::int32_t shown = FCard.isEmpty() ? 0 : Int(FCard, Card::IdDemand);
+    const bool fetching = FDemandInfoIsRunning != 0 && FCardAskedFor != shown;
+    const bool asked = FEventGetDemandInfo->isSet() && FIdDemand != shown;
+    return shown > 0 && shown == FIdDemand && !fetching && !asked;
+}
+
+QString TDemandCardFetch::CounterDemandRefusal(bool ANeedsCounterRows) const
+{
+    if (QueueIsTheCardsLot() && CardIsTheOneAskedFor() &&
+        (!ANeedsCounterRows || CounterRowsAreTheCurrentRows()))
+        return QString();
+    return QStringLiteral("Данные встречной заявки обновляются. Действие не выполнено, повторите его");
+}
+
 // ---- Card and queue ----
+
+bool TDemandCardFetch::AskForQueue(std::int32_t AIdGood, std::int32_t AIdDemand)
+{
+    const bool told = (AIdGood != FIdGood || AIdDemand != FQueueDemand) && ForgetQueue();
+    FIdGood = AIdGood;
+    FQueueDemand = AIdDemand;
+    return told;
+}
+
+bool TDemandCardFetch::ForgetQueue()
+{
+    const bool shown = !FQueue.isEmpty() || !FAlterRows.isEmpty();
+    FIdGood = 0;
+    FQueueGood = 0;
+    FQueueDemand = 0;
+    FIdAlterDemand = 0;
+    FAlterDeliveredFor = 0;
+    EmptyDataSet(FQueue);
+    EmptyDataSet(FAlterRows);
+    PutAlterPrices();
+    if (shown && FCallBacks.GetAlterDemandInfo)
+        FCallBacks.GetAlterDemandInfo();
+    return shown && FCallBacks.GetAlterDemandInfo;
+}
+
+void TDemandCardFetch::PutAlterPrices()
+{
+    // The lot row the trader is on stays current (the counter columns do not reorder the rows).
+    const int current = FLotRows.recNo();
+    const auto back = qScopeGuard([this, current] {
+        if (current > 0)
+            FLotRows.setRecNo(current);
+    });
+    // Only the counter demand's own rows beside the lot rows of the card of its queue's lot.
+    if (!CounterRowsAreTheCurrentRows() || !QueueIsTheCardsLot()) {
+        const int price = FLotRows.field(Rows::CurPriceAlter).index();
+        const int value = FLotRows.field(Rows::LotValueAlter).index();
+        for (int pos = 0; pos < FLotRows.recordCount(); ++pos) {
+            if (FLotRows.valueAt(pos, price).isNull() && FLotRows.valueAt(pos, value).isNull())
+                continue;
+            FLotRows.setRecNo(pos + 1);
+            FLotRows.edit();
+            Set(FLotRows, Rows::CurPriceAlter, QVariant());
+            Set(FLotRows, Rows::LotValueAlter, QVariant());
+            FLotRows.post();
+        }
+        return;
+    }
+    const QString vat = Text(FQueue, Queue::ActValue);
+    const QString currency = Text(FQueue, Queue::Valuta);
+    const zd::Formats regional = zd::regionalFormats();
+    double totalVat = 0;
+    for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
+        FLotRows.edit();
+        const int pos = FAlterRows.find(Rows::IdGood, FLotRows.field(Rows::IdGood).value());
+        if (pos >= 0) {
+            const data::Record alter = FAlterRows.recordAt(pos);
+            Set(FLotRows, Rows::CurPriceAlter, alter.value(Rows::CurPrice));
+            Set(FLotRows, Rows::LotValueAlter, alter.value(Rows::LotValue));
+        } else {
+            // The counter demand does not offer this good: nothing to show beside it.
+            Set(FLotRows, Rows::CurPriceAlter, QVariant());
+            Set(FLotRows, Rows::LotValueAlter, QVariant());
+        }
+        FLotRows.post();
+        totalVat += zd::StrToFloatDef(GetVat(vat, currency, false, Float(FLotRows, Rows::LotValueAlter),
+                                             Float(FLotRows, Rows::CurPriceAlter)),
+                                      0.0, regional);
+    }
+    double number = 0;
+    const bool vatIsNumber = zd::TryStrToFloat(vat, number, regional);
+    FQueue.edit();
+    const double total = ColumnTotal(Rows::CurPriceAlter, FLotRows, vat, currency);
+    Set(FQueue, Queue::StartPrice, total);
+    Set(FQueue, Queue::CurPrice, total);
+    Set(FQueue, Queue::SumAct,
+        vatIsNumber ? zd::FormatFloat(GetCurrencyDisplayFormat(currency), totalVat, regional).trimmed()
+                    : QStringLiteral("-"));
+    FQueue.post();
+}
 
 void TDemandCardFetch::SetDefaultDemandId()
 {
     FIdDemand = 0;
     FBtnID = cvInfo;
+    ForgetQueue();
     // A sent demand waiting for its card: with the card forgotten it may never come (the card
     // worker skips a forgotten card), so the screen is unlocked now.
     if (FIdNewGood != 0) {
@@ -144,6 +287,10 @@ void TDemandCardFetch::RequestCard(std::int32_t AIdDemand, std::int32_t AView,
                                    card_plan::TCardTrigger ATrigger)
 {
     using Card = card_plan::TCardRequestPlan::Card;
+    // A card of another lot's demand in the queue's view, or a card of another view: the queue
+    // shown goes at once, before the card.
+    if (AView != cvQueue || (FQueueDemand != 0 && AIdDemand != FQueueDemand))
+        ForgetQueue();
     const card_plan::TCardRequestPlan plan = card_plan::PlanCardRequest(
         FScreen, ATrigger, {FIdDemand, FBtnID, FIdNewDemand > 0, !FQueue.isEmpty()}, AIdDemand, AView);
     if (plan.take) {

@@ -34,6 +34,26 @@ public:
     // of that code.
     QString GetCurrencyID(const QString &ACurrency) const;
 
+    // ---- What belongs to what ----
+
+    // A value of the list row of the shown card's demand: what the list says of the lot the card
+    // shows, whatever row the list has moved to (the current row's without a card or when the
+    // card's demand is not on the page).
+    QVariant CardListValue(const data::FieldKey &AField) const;
+
+    // The queue holds the counter demands of the shown card's lot, delivered for the lot asked
+    // for last: no queue of another lot is on its way.
+    bool QueueIsTheCardsLot() const;
+    // The rows and terms of the queue's current counter demand have come (and no other counter
+    // demand's are asked for).
+    bool CounterRowsAreTheCurrentRows() const;
+    // The card shown is the one asked for last, and no card of another demand is on its way.
+    bool CardIsTheOneAskedFor() const;
+    // A take-over of the current counter demand's terms, or a decision on a counter demand of the
+    // queue, may act: the counter rows, the queue and the card belong together. Empty when it may,
+    // else the reason for the trader.
+    QString CounterDemandRefusal(bool ANeedsCounterRows) const;
+
     // ---- Lookups of the list lot (failures reach the caller) ----
 
     // The delivery terms of the list lot into the delivery-terms set, with the session state's
@@ -47,11 +67,13 @@ public:
     TPaymentCondition FPaymentCondition;
     TDeliveryPeriod FDeliveryPeriod;
 
-    // Card and queue state.
+    // Card and queue state. Each answer lands on what asked for it: a card on the demand and view
+    // asked for last, a queue on the good asked for last, a counter demand's rows on the counter
+    // demand asked for last; an answer overtaken by a later request is dropped.
     std::int32_t FIdDemand = 0;      // demand whose card is shown or asked for
-    std::int32_t FIdAlterDemand = 0; // counter demand whose rows are asked for
+    std::int32_t FIdAlterDemand = 0; // counter demand whose rows are asked for (0: none wanted)
     std::int32_t FIdNewDemand = 0;   // demand whose card is fetched after the next list page
-    std::int32_t FIdGood = 0;        // good whose counter-demand queue is asked for
+    std::int32_t FIdGood = 0;        // good whose counter-demand queue is asked for (0: none wanted)
     std::int32_t FIdNewGood = 0;     // non-zero while a sent demand waits for its card
     // A sent demand waits for a card fetched after it: the screen stays locked until it comes.
     bool AwaitsCard() const { return FIdNewGood != 0; }
@@ -85,8 +107,9 @@ protected:
     // Starts the card, queue and counter-card workers.
     void StartCardWorkers();
 
-    // What the workers deliver, on the main thread. The datasets and records are the workers':
-    // a receiver copies what it keeps during the call.
+    // What the workers deliver, on the main thread, once it is known to be what was asked for
+    // last; the queue and the counter rows are taken over before. The datasets and records are
+    // the workers': a receiver copies what it keeps during the call.
     virtual void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
                                         data::DataSet &ACurrencyData,
                                         const TPaymentCondition &APaymentCondition,
@@ -106,17 +129,35 @@ protected:
     void TakeCard(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
                   data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
                   const TDeliveryPeriod &ADeliveryPeriod);
-    // The queue taken over with the current counter demand kept.
+    // The queue taken over with the current counter demand kept (the first row when it is gone).
     void TakeQueue(data::DataSet &AAlterDemandsData);
     // The counter demand's rows taken over.
     void TakeAlterRows(data::DataSet &AAlterCombinedDemandData);
+    // A card the module no longer waits for was dropped: a send waiting for a card with none on
+    // its way is told.
+    virtual void CardNotComing() {}
+
+    // The queue of the good `AIdGood` for the demand `AIdDemand`'s lot is asked for; the queue and
+    // the counter rows of another lot go at once. True when the screen was told of that.
+    bool AskForQueue(std::int32_t AIdGood, std::int32_t AIdDemand);
+    // No queue is wanted any more (the view left it, the card moved to another lot): the queue,
+    // the counter rows and the counter prices beside the lot rows go, and answers still on their
+    // way are dropped. True when a queue or counter rows were shown and the screen was told.
+    bool ForgetQueue();
+    // The counter prices of the queue's current counter demand beside the own lot rows and its
+    // totals in its queue row, computed from its own rows only; without them the lot rows' counter
+    // columns are empty and the queue row keeps what it lists.
+    void PutAlterPrices();
 
     // The card requests started so far (a send knows which cards were asked for after it).
     std::uint64_t FCardFetches = 0;
     // The demand the card worker is fetching while it runs.
     std::int32_t FCardAskedFor = 0;
-    // The counter demand whose rows and terms the counter-card worker is fetching, and the one
-    // whose rows and terms arrived last (0: none).
-    std::int32_t FAlterAskedFor = 0;
+    // The counter demand whose rows and terms FAlterRows and the screen's counter terms hold
+    // (0: none).
     std::int32_t FAlterDeliveredFor = 0;
+    // The demand whose lot's queue is asked for or held, and the good whose queue FQueue holds
+    // (0: none delivered).
+    std::int32_t FQueueDemand = 0;
+    std::int32_t FQueueGood = 0;
 };

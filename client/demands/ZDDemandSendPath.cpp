@@ -88,11 +88,13 @@ QString TDemandSendPath::CardCurrencyID() const
 
 void TDemandSendPath::RefuseWhileAnotherCardIsFetched() const
 {
-    // The same demand's card may be on its way: what is sent is all of the card shown.
+    // The same demand's card may be on its way: what is sent is all of the card shown. Nor may
+    // a queue of another lot be asked for or shown beside it.
     const std::int32_t shown = FCard.isEmpty() ? 0 : Int(FCard, Card::IdDemand);
     const bool fetching = FDemandInfoIsRunning != 0 && FCardAskedFor != shown;
     const bool asked = FEventGetDemandInfo->isSet() && FIdDemand != shown;
-    if (fetching || asked)
+    const bool otherQueue = (FIdGood != 0 || !FQueue.isEmpty()) && FQueueDemand != shown;
+    if (fetching || asked || otherQueue)
         throw zd::Exception(
             QStringLiteral("Данные заявки обновляются. Заявка не отправлена, повторите отправку"));
 }

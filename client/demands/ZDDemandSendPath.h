@@ -78,6 +78,12 @@ protected:
     bool SentCardArrived();
     // When it was the card a send waits for, the wait ends: the screen says why and is unlocked.
     void CardFetchFailed() override { SentCardArrived(); }
+    // A card dropped with none on its way after it: a send that waited for it waits no more.
+    void CardNotComing() override
+    {
+        if (SentCardArrived() && FCallBacks.LockInterface)
+            FCallBacks.LockInterface(false);
+    }
 
     // The send under way (its requests and their boxes), whether its state-changing call went
     // out, and how many card requests had started when the last send ended.

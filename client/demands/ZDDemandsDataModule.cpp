@@ -73,25 +73,23 @@ void TDemandsDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData,
         FCallBacks.LockInterface(false);
 }
 
-void TDemandsDataModule::GetAlterDemandsProcedure(data::DataSet &AAlterDemandsData)
+void TDemandsDataModule::GetAlterDemandsProcedure(data::DataSet &)
 {
-    TakeQueue(AAlterDemandsData);
     UpdateAlterDemandInfo(Int(FQueue, Queue::IdDemand));
 }
 
-void TDemandsDataModule::GetAlterDemandInfoProcedure(data::DataSet &AAlterCombinedDemandData,
-                                                     const TPaymentCondition &, const TDeliveryPeriod &)
+void TDemandsDataModule::GetAlterDemandInfoProcedure(data::DataSet &, const TPaymentCondition &,
+                                                     const TDeliveryPeriod &)
 {
-    TakeAlterRows(AAlterCombinedDemandData);
-    // The list demand's own card beside the counter demand.
-    RequestCard(Int(FList, List::IdDemand), cvQueue, card_plan::TCardTrigger::CounterRows);
+    // The own card of the queue's lot beside the counter demand, whatever row the list is on now.
+    RequestCard(FQueueDemand, cvQueue, card_plan::TCardTrigger::CounterRows);
 }
 
 // ---- Card and queue ----
 
 void TDemandsDataModule::UpdateAlterDemands()
 {
-    FIdGood = Int(FList, List::IdGood);
+    const bool told = AskForQueue(Int(FList, List::IdGood), Int(FList, List::IdDemand));
     if (FIdGood > 0 && Int(FList, List::AlterDemand) > 0) {
         FEventGetAlterDemands->set();
         return;
@@ -100,13 +98,15 @@ void TDemandsDataModule::UpdateAlterDemands()
     EmptyDataSet(FCard);
     EmptyDataSet(FLotRows);
     EmptyDataSet(FAlterRows);
-    if (FCallBacks.GetAlterDemandInfo)
+    if (!told && FCallBacks.GetAlterDemandInfo)
         FCallBacks.GetAlterDemandInfo();
 }
 
 void TDemandsDataModule::UpdateAlterDemandInfo(std::int32_t AIdAlterDemand)
 {
     FIdAlterDemand = AIdAlterDemand;
+    // The counter prices of the counter demand shown before go at once.
+    PutAlterPrices();
     if (FIdAlterDemand > 0) {
         FEventGetAlterDemandInfo->set();
         return;
@@ -544,8 +544,9 @@ void TDemandsDataModule::SetMaxCost(const QString &AActValue)
 void TDemandsDataModule::SetMaxCurPrice()
 {
     const data::HandlerDetach detached = FLotRows.field(Rows::PriceOffer).detachOnChange();
-    const double step =
-        Int(FList, List::BuyCount) > 0 && FBtnID == cvNewDemand ? Float(FLotRows, Rows::PriceStep) : 0.0;
+    const double step = CardListValue(List::BuyCount).toInt() > 0 && FBtnID == cvNewDemand
+                            ? Float(FLotRows, Rows::PriceStep)
+                            : 0.0;
     const QString currency = Text(FCard, Card::Valuta);
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         FLotRows.edit();
@@ -590,6 +591,7 @@ void TDemandsDataModule::UpdateGoodAnalog()
     const data::DataSet &analog = FGlobal.cdsGoodAnalog;
     if (analog.isEmpty() || FCard.isEmpty())
         return;
+    RefuseGoodOfAnotherLot();
     PutGoodIntoCard(analog, QString());
     Set(FCard, Card::CodeCountry, GoodText(analog, Good::CodeCountry));
     Set(FCard, Card::NameCountry, GoodText(analog, Good::NameCountry));

@@ -83,8 +83,8 @@ protected:
     void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
                                 data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
                                 const TDeliveryPeriod &ADeliveryPeriod) override;
-    void GetAlterDemandsProcedure(data::DataSet &AAlterDemandsData) override;
-    void GetAlterDemandInfoProcedure(data::DataSet &AAlterCombinedDemandData, const TPaymentCondition &,
+    void GetAlterDemandsProcedure(data::DataSet &) override;
+    void GetAlterDemandInfoProcedure(data::DataSet &, const TPaymentCondition &,
                                      const TDeliveryPeriod &) override;
 
 private:

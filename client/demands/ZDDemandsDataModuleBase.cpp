@@ -2,6 +2,7 @@
 
 #include "client/misc/ZDMisc.h"
 #include "platform/soap/TextTable.h"
+#include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
 
 #include <QScopeGuard>
@@ -196,6 +197,13 @@ void TDemandsDataModuleBase::PutGoodIntoCard(const data::DataSet &AGood, const Q
     Set(FCard, Card::NameGoodRef, a(Good::NameGood));
 }
 
+void TDemandsDataModuleBase::RefuseGoodOfAnotherLot() const
+{
+    const std::int32_t listed = FList.isEmpty() ? 0 : Int(FList, List::IdDemand);
+    if (listed > 0 && Int(FCard, Card::IdDemand) != listed)
+        throw zd::Exception(QStringLiteral("Карточка заявки обновляется. Товар не изменён, повторите выбор"));
+}
+
 QString TDemandsDataModuleBase::GoodText(const data::DataSet &AGood, const data::FieldKey &AField)
 {
     return AGood.fieldByName(QString(AField.name())).asString();
@@ -316,41 +324,6 @@ bool TDemandsDataModuleBase::CheckLotValues(const data::Field &price, const QStr
             return false;
     }
     return true;
-}
-
-void TDemandsDataModuleBase::PutAlterPrices()
-{
-    if (FQueue.isEmpty())
-        return;
-    const QString vat = Text(FQueue, Queue::ActValue);
-    const QString currency = Text(FQueue, Queue::Valuta);
-    const zd::Formats regional = zd::regionalFormats();
-    double totalVat = 0;
-    for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
-        FLotRows.edit();
-        const int pos = FAlterRows.find(Rows::IdGood, FLotRows.field(Rows::IdGood).value());
-        if (pos >= 0) {
-            const data::Record alter = FAlterRows.recordAt(pos);
-            Set(FLotRows, Rows::CurPriceAlter, alter.value(Rows::CurPrice));
-            Set(FLotRows, Rows::LotValueAlter, alter.value(Rows::LotValue));
-        } else {
-            // The counter demand does not offer this good: nothing to show beside it.
-            Set(FLotRows, Rows::CurPriceAlter, QVariant());
-            Set(FLotRows, Rows::LotValueAlter, QVariant());
-        }
-        FLotRows.post();
-        totalVat += zd::StrToFloatDef(GetVat(vat, currency, false, Float(FLotRows, Rows::LotValueAlter),
-                                             Float(FLotRows, Rows::CurPriceAlter)),
-                                      0.0, regional);
-    }
-    FQueue.edit();
-    const double total = ColumnTotal(Rows::CurPriceAlter, FLotRows, vat, currency);
-    Set(FQueue, Queue::StartPrice, total);
-    Set(FQueue, Queue::CurPrice, total);
-    Set(FQueue, Queue::SumAct,
-        IsNumber(vat) ? zd::FormatFloat(GetCurrencyDisplayFormat(currency), totalVat, regional).trimmed()
-                      : QStringLiteral("-"));
-    FQueue.post();
 }
 
 // ---- Requests ----

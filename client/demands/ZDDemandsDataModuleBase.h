@@ -86,6 +86,10 @@ protected:
     void PutGoodIntoCard(const data::DataSet &AGood, const QString &ANameEnd);
     // The first eight fields of an analogue-goods row (name to packing).
     static void ReadGoodFields(data::DataSet &ds, const soap::TextTable &t, int r);
+    // The goods lists are the list lot's: a good chosen among them goes only into that lot's card,
+    // not into the card of the lot before while the list lot's is on its way (refused with the
+    // reason).
+    void RefuseGoodOfAnotherLot() const;
     // A good's field by the good key's name: the global data module's analogue list, which the
     // core declares, has no shape.
     static QString GoodText(const data::DataSet &AGood, const data::FieldKey &AField);
@@ -106,8 +110,6 @@ protected:
                    const QString &AActValue);
     // The card's VAT total text for its rate and currency.
     QString CardVatTotal();
-    // The counter demand's prices (current queue row) beside the own lot rows.
-    void PutAlterPrices();
     // Keeps the lot rows' current record: the good is found again through the rows' index (lot
     // number, good) when the keeper goes, also after a failure.
     class TLotRowKeeper

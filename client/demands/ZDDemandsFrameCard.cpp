@@ -84,7 +84,9 @@ void TDemandsFrame::ShowCargoButton()
 
 void TDemandsFrame::SetSendCaption()
 {
-    const QString lot = ListValue(List::NumLot).toString();
+    // The lot of the card shown, which is the one the button sends.
+    const QString lot = FDemandsDataModule ? FDemandsDataModule->CardListValue(List::NumLot).toString()
+                                           : ListValue(List::NumLot).toString();
     switch (FPrButton) {
     case cvCorrect:
         btnEditDemandInfo->setText(QStringLiteral("Скорректировать лот №") + lot);
@@ -348,7 +350,8 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
         const QString actText = VatText(card.field(Card::Act).value());
         if (FPrButton == cvNewDemand) {
             erForGridSpinPriceoffer->setMaximum(std::nullopt);
-            if (ListInt(List::BuyCount) > 0) {
+            // The bids on the lot of the card that came.
+            if (dm.CardListValue(List::BuyCount).toInt() > 0) {
                 dm.ChangePriceOfferInCombinedLot(direction, card.field(Card::PriceOffer).asFloat(),
                                                  State().SessionType == 4 &&
                                                      !IsDecimal(card.field(Card::BaseActValue).asString()));
@@ -376,6 +379,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
         }
         if (FPrButton == cvQueue)
             MarkCounterCard();
+        SetSendCaption();
         if (State().TraderDirection == 1 && !card.isEmpty()) {
             if (card.field(Card::IdClient).asString() == QLatin1String("0")) {
                 data::DataSet &clients = Shared().cdsTraderClients;

@@ -18,6 +18,9 @@ TGetAlterDemandInfoThread::TGetAlterDemandInfoThread(
 
 void TGetAlterDemandInfoThread::Requests()
 {
+    // The counter demand was forgotten (the queue went) after it was asked for: nothing to fetch.
+    if (FIdAlterDemandInfo < 1)
+        return;
     FAlterDemandInfo = TDemandInfo();
     ResetPaymentCondition(FAlterPayCondition);
     ResetDeliveryPeriod(FAlterDeliveryPeriod);
@@ -27,7 +30,7 @@ void TGetAlterDemandInfoThread::Requests()
     Request(&IPolevod::GetCombDemandInfo, FAlterDemandInfo.p_ID_GOOD, goods);
     FDataModule.GetAlterCombinedDemandInfo(goods, FFormats);
     synchronize([this] {
-        FCallBackGetAlterDemandInfoProcedure(FDataModule.cdsAlterCombinedDemandsThread, FAlterPayCondition,
-                                             FAlterDeliveryPeriod);
+        FCallBackGetAlterDemandInfoProcedure(FIdAlterDemandInfo, FDataModule.cdsAlterCombinedDemandsThread,
+                                             FAlterPayCondition, FAlterDeliveryPeriod);
     });
 }

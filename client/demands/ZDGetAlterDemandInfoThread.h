@@ -3,11 +3,11 @@
 #include "client/demands/ZDGetAlterDemandInfoDataModuleThread.h"
 #include "client/demands/ZDGetAlterDemandsThread.h"
 
-// The counter demand's goods rows (the worker's dataset) and its terms (the worker's records),
-// copied by the receiver during the call.
+// The goods rows (the worker's dataset) and the terms (the worker's records) of the counter demand
+// `AIdAlterDemand`, copied by the receiver during the call.
 using TCallBackGetAlterDemandInfoProcedure = std::function<void(
-    data::DataSet &AAlterCombinedDemandData, const TPaymentCondition &AAlterPaymentCondition,
-    const TDeliveryPeriod &AAlterDeliveryPeriod)>;
+    std::int32_t AIdAlterDemand, data::DataSet &AAlterCombinedDemandData,
+    const TPaymentCondition &AAlterPaymentCondition, const TDeliveryPeriod &AAlterDeliveryPeriod)>;
 
 // The counter-card worker: the goods rows of one counter demand, each time its event is set.
 // Every failure is reported at once.

@@ -16,8 +16,11 @@ TGetAlterDemandsThread::TGetAlterDemandsThread(
 
 void TGetAlterDemandsThread::Requests()
 {
+    // The queue was forgotten (the view left it) after it was asked for: nothing to fetch.
+    if (FIdGood < 1)
+        return;
     QString response;
     Request(&IPolevod::GetBuyerDemands, FIdGood, response);
     FDataModule.GetAlterDemands(response, FFormats);
-    synchronize([this] { FCallBackGetAlterDemandsProcedure(FDataModule.cdsAlterDemandsThread); });
+    synchronize([this] { FCallBackGetAlterDemandsProcedure(FIdGood, FDataModule.cdsAlterDemandsThread); });
 }

@@ -5,8 +5,9 @@
 
 // Called on the main thread before each request: the owner's current id.
 using TDemandIdFunction = std::function<std::int32_t()>;
-// The queue (the worker's dataset), copied by the receiver during the call.
-using TCallBackGetAlterDemandsProcedure = std::function<void(data::DataSet &AAlterDemandsData)>;
+// The queue of the good `AIdGood` (the worker's dataset), copied by the receiver during the call.
+using TCallBackGetAlterDemandsProcedure =
+    std::function<void(std::int32_t AIdGood, data::DataSet &AAlterDemandsData)>;
 
 // The queue worker: the counter demands that stand against one good, each time its event is
 // set. Every failure is reported at once.

@@ -154,12 +154,15 @@ void TGetDemandInfoDataModuleThread::GetOwnCombinedDemandInfo(std::int32_t ABtnI
         row.set(Rows::Sort, row.text(7));
         row.setNumber(Rows::StartPrice, 3);
         row.setNumber(Rows::PriceStep, 6);
+        // The corrections screen declares the start price text and leaves it empty: the figure is
+        // with VAT, beside prices without it.
         const QString startPrice1 = row.text(4);
-        row.set(Rows::StartPrice1,
-                startPrice1.isEmpty()
-                    ? QStringLiteral("-")
-                    : zd::FormatFloat(kLotMask, zd::StrToFloatDef(startPrice1, 0.0, regional), regional)
-                          .trimmed());
+        if (demands)
+            row.set(Rows::StartPrice1,
+                    startPrice1.isEmpty()
+                        ? QStringLiteral("-")
+                        : zd::FormatFloat(kLotMask, zd::StrToFloatDef(startPrice1, 0.0, regional), regional)
+                              .trimmed());
         for (const data::FieldKey *f : {&Rows::CurPrice, &Rows::CurPriceBase, &Rows::Price})
             row.set(*f, price);
         row.set(Rows::CurPriceAlter, 0.0);

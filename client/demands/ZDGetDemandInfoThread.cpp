@@ -62,7 +62,8 @@ void TGetDemandInfoThread::Requests()
     FDataModule.GetOwnCombinedDemandInfo(FRequest.BtnID, goods, FFormats, analog);
 
     synchronize([this] {
-        FCallBackGetDemandInfoProcedure(FDataModule.cdsDemandInfoThread, FDataModule.cdsCombinedDemandsThread,
-                                        FDataModule.cdsCurrencyThread, FPayCondition, FDeliveryPeriod);
+        FCallBackGetDemandInfoProcedure(FRequest, FDataModule.cdsDemandInfoThread,
+                                        FDataModule.cdsCombinedDemandsThread, FDataModule.cdsCurrencyThread,
+                                        FPayCondition, FDeliveryPeriod);
     });
 }

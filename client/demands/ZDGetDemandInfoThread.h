@@ -15,10 +15,11 @@ struct TDemandCardParameters
 using TDemandCardParametersFunction = std::function<TDemandCardParameters()>;
 
 // The card, its goods rows and currencies (the worker's datasets) and the demand's terms (the
-// worker's records): the receiver copies all of them during the call.
-using TCallBackGetDemandInfoProcedure = std::function<void(
-    data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData, data::DataSet &ACurrencyData,
-    const TPaymentCondition &APaymentCondition, const TDeliveryPeriod &ADeliveryPeriod)>;
+// worker's records), with the request they answer: the receiver copies all of them during the call.
+using TCallBackGetDemandInfoProcedure =
+    std::function<void(const TDemandCardParameters &AAsked, data::DataSet &ADemandInfoData,
+                       data::DataSet &ACombinedDemandData, data::DataSet &ACurrencyData,
+                       const TPaymentCondition &APaymentCondition, const TDeliveryPeriod &ADeliveryPeriod)>;
 
 // The card worker: one demand for the card panel each time its event is set: the demand, the
 // currencies of its good, the buyer's fund, the goods of its lot. Every failure is reported at

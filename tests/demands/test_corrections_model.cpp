@@ -459,13 +459,13 @@ TEST_F(CorrectionsModel, TakingOverACounterDemandsTermsNeedsItsOwnRowsAndTerms)
 
     // The queue's focus moved on, but that counter demand's rows and terms have not come yet.
     ASSERT_TRUE(dm->FQueue.locate("IdDemand", {9102}));
-    EXPECT_FALSE(dm->ApplyAlterDemand());
+    EXPECT_FALSE(dm->ApplyAlterDemand().isEmpty());
     EXPECT_DOUBLE_EQ(CardFloat("LotValue"), 500.0);
     EXPECT_EQ(CardText("DeliveryCondition"), "склад покупателя");
     EXPECT_FALSE(dm->CheckDemandBeforAdd());
 
     ASSERT_TRUE(dm->FQueue.locate("IdDemand", {9101}));
-    ASSERT_TRUE(dm->ApplyAlterDemand());
+    ASSERT_EQ(dm->ApplyAlterDemand(), QString());
     EXPECT_DOUBLE_EQ(CardFloat("LotValue"), 400.0);
     EXPECT_EQ(CardText("DeliveryCondition"), "склад продавца");
     EXPECT_EQ(CardText("DeliveryPeriod"), "в течение 10 дней с даты заключения договора");
@@ -493,7 +493,7 @@ TEST_F(CorrectionsModel, TakingOverACounterDemandsTermsNeedsItsOwnRowsAndTerms)
 
     // With an empty queue nothing is taken over.
     dm->FQueue.empty();
-    EXPECT_FALSE(dm->ApplyAlterDemand());
+    EXPECT_FALSE(dm->ApplyAlterDemand().isEmpty());
 }
 
 TEST_F(CorrectionsModel, ChecksBeforeSending)
@@ -566,6 +566,14 @@ TEST_F(CorrectionsModel, OriginalAndAnalogueGoods)
     EXPECT_EQ(CardText("EdIzm"), "т");
     EXPECT_EQ(CardText("CodeEdIzm"), "168");
     EXPECT_EQ(CardText("SizeGood"), "насыпью");
+
+    // The list moved on to another lot whose card is on its way: the good chosen among that
+    // lot's goods does not go into the card of the lot before.
+    ASSERT_TRUE(dm->FList.locate("NumLot", {kOtherOwnLot}));
+    const QString name = CardText("NameGood");
+    dm->cdsGoodOriginal.first();
+    EXPECT_THROW(dm->UpdateGoodOriginal(), zd::Exception);
+    EXPECT_EQ(CardText("NameGood"), name);
 }
 
 TEST_F(CorrectionsModel, ClearingEmptiesEverythingAndAnEmptyListAsksForNoCard)

@@ -400,7 +400,8 @@ TEST_F(CardReader, CorrectionsCardKeepsItsPriceAndSellerSide)
 {
     TGetDemandInfoDataModuleThread third(TDemandScreen::Corrections);
     third.GetOwnDemandInfo(12, 2, 1, 0, 1, SampleDemand());
-    third.GetOwnCombinedDemandInfo(2, GoodsRow(1, "10", "2").set(31, "Россия").text(), ServerFormats(), true);
+    third.GetOwnCombinedDemandInfo(2, GoodsRow(1, "10", "2").set(31, "Россия").set(4, "1234567,891").text(),
+                                   ServerFormats(), true);
     const auto f = [&](const char *name) {
         return third.cdsDemandInfoThread.fieldByName(QLatin1String(name)).value();
     };
@@ -413,6 +414,8 @@ TEST_F(CardReader, CorrectionsCardKeepsItsPriceAndSellerSide)
     EXPECT_DOUBLE_EQ(f("PriceOffer").toDouble(), 999.0);
     EXPECT_EQ(f("NameCountry").toString(), "Беларусь");
     EXPECT_EQ(third.cdsCombinedDemandsThread.findField("PriceOffer"), nullptr);
+    // The start price with VAT stays out of lot rows priced without it.
+    EXPECT_TRUE(third.cdsCombinedDemandsThread.fieldByName(QStringLiteral("StartPrice1")).isNull());
 }
 
 // The card's texts are bounded as the lists' are: far beyond its field a text fails the card,

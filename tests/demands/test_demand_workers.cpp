@@ -240,9 +240,12 @@ TEST_F(DemandWorker, CardFundAndAnalogueOperations)
     TDemandCardParameters request{5001, 2, 0, 1};
     handle = zd::startWorker<TGetDemandInfoThread>(
         event, settings, header, 0, [&] { return request; },
-        [&](data::DataSet &c, data::DataSet &rowsData, data::DataSet &, const TPaymentCondition &pc,
-            const TDeliveryPeriod &) {
+        [&](const TDemandCardParameters &asked, data::DataSet &c, data::DataSet &rowsData, data::DataSet &,
+            const TPaymentCondition &pc, const TDeliveryPeriod &) {
             ++delivered;
+            // The card names the request it answers.
+            EXPECT_EQ(asked.IdDemandInfo, request.IdDemandInfo);
+            EXPECT_EQ(asked.BtnID, request.BtnID);
             card.fund = c.fieldByName("Fund").asInteger();
             card.rows = rowsData.recordCount();
             card.client = c.fieldByName("IdClient").asString();
@@ -299,8 +302,9 @@ TEST_F(DemandWorker, QueueAndCounterDemandRows)
     auto queueEvent = std::make_shared<zd::AutoResetEvent>();
     zd::WorkerHandle queue = zd::startWorker<TGetAlterDemandsThread>(
         queueEvent, settings, header, [&] { return good; },
-        [&](data::DataSet &q) {
+        [&](std::int32_t asked, data::DataSet &q) {
             ++delivered;
+            EXPECT_EQ(asked, good);
             queueIds.clear();
             for (q.first(); !q.eof(); q.next())
                 queueIds.push_back(q.fieldByName("IdDemand").asInteger());
@@ -309,8 +313,9 @@ TEST_F(DemandWorker, QueueAndCounterDemandRows)
     std::int32_t counter = 9001;
     handle = zd::startWorker<TGetAlterDemandInfoThread>(
         event, settings, header, [&] { return counter; },
-        [&](data::DataSet &r, const TPaymentCondition &pc, const TDeliveryPeriod &) {
+        [&](std::int32_t asked, data::DataSet &r, const TPaymentCondition &pc, const TDeliveryPeriod &) {
             ++delivered;
+            EXPECT_EQ(asked, counter);
             counterGoods.clear();
             for (r.first(); !r.eof(); r.next())
                 counterGoods.push_back(r.fieldByName("IdGood").asInteger());
@@ -344,8 +349,8 @@ TEST_F(DemandWorker, TerminatedWhileARequestIsInFlightDeliversNothing)
         [] {
             return TDemandCardParameters{5001, 4, 0, 1};
         },
-        [&](data::DataSet &, data::DataSet &, data::DataSet &, const TPaymentCondition &,
-            const TDeliveryPeriod &) { called = true; },
+        [&](const TDemandCardParameters &, data::DataSet &, data::DataSet &, data::DataSet &,
+            const TPaymentCondition &, const TDeliveryPeriod &) { called = true; },
         [&](int) { called = true; }, [&](const std::exception &) { called = true; });
     event->set();
     ASSERT_TRUE(

@@ -8,12 +8,14 @@
 #include "platform/ui/RecordGridView.h"
 #include "sim/TradingServerSim.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/TestEnv.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <thread>
 
 namespace zdtest {
@@ -115,6 +117,11 @@ void DemandScreenScenario::viewShowsWhatItSends(QPushButton *button, int numLot,
 {
     ASSERT_TRUE(clickButton(button));
     ASSERT_TRUE(cardShows(numLot, title));
+    // The queue's view is whole once its counter demand's own rows have come: the card shown
+    // before it is no sign of that.
+    if (queue()->isVisible()) {
+        ASSERT_TRUE(counterRowsShown(QStringLiteral("the rows of the queue's counter demand")));
+    }
     waitTicks(1);
     shot(shotName);
     ui::RecordGridView *c = card();
@@ -207,20 +214,100 @@ void DemandScreenScenario::queueRowCostIsTheCounterCards(int row, double &listed
 {
     const QString current = QStringLiteral("Текущая стоимость (с уч. НДС)");
     ASSERT_TRUE(clickCell(queue(), row));
-    ASSERT_TRUE(waitFor(
-        [&] {
-            return cardText(counterCard(), QStringLiteral("Объём лота")) ==
-                       cellText(queue(), row, QStringLiteral("Объём")) &&
-                   amountOf(cardText(counterCard(), current)).value_or(0) > 0;
-        },
-        QStringLiteral("the counter card of queue row %1").arg(row)));
-    waitTicks(2);
+    ASSERT_EQ(currentRow(queue()), row);
+    EXPECT_EQ(cardText(counterCard(), QStringLiteral("Объём лота")),
+              cellText(queue(), row, QStringLiteral("Объём")));
+    // Nothing of another counter demand shows while its own rows are on their way; then they do.
+    const std::int32_t id = counterOn(row);
+    ASSERT_TRUE(waitWatching(
+        [&] { return lotRowPrices(QStringLiteral("Встречная цена (без НДС)")) == counterPricesOf(id); },
+        [this] { return showsOnlyItsOwnFigures(); },
+        QStringLiteral("the rows of counter demand %1").arg(id)));
+    ASSERT_TRUE(watchFor(2150, [this] { return showsOnlyItsOwnFigures(); }));
     const std::optional<double> cost =
         amountOf(cellText(queue(), row, QStringLiteral("Стоимость (с учётом НДС)")));
     ASSERT_TRUE(cost.has_value());
     listed = *cost;
     EXPECT_EQ(cost, amountOf(cardText(counterCard(), QStringLiteral("Стоимость (с уч. НДС)"))));
     EXPECT_EQ(cost, amountOf(cardText(counterCard(), current)));
+}
+
+std::int32_t DemandScreenScenario::counterOn(int row) const
+{
+    const data::DataSet *ds = queue()->dataSet();
+    if (row < 0 || row >= ds->recordCount())
+        return 0;
+    return ds->valueAt(row, ds->fieldIndex(QStringLiteral("IdDemand"))).toInt();
+}
+
+std::vector<double> DemandScreenScenario::counterPricesOf(std::int32_t id)
+{
+    const data::DataSet *rows = lotRows()->dataSet();
+    const int good = rows->fieldIndex(QStringLiteral("IdGood"));
+    return server.locked([&] {
+        std::vector<double> prices;
+        const sim::DemandsWorld::Demand *counter = server.demands().find(id);
+        for (int k = 0; counter && k < rows->recordCount(); ++k) {
+            double price = -1;
+            for (const sim::DemandsWorld::Good &g : counter->goods)
+                if (g.id == rows->valueAt(k, good).toInt())
+                    price = g.price;
+            prices.push_back(price);
+        }
+        return prices;
+    });
+}
+
+::testing::AssertionResult DemandScreenScenario::showsOnlyItsOwnFigures()
+{
+    const int row = currentRow(queue());
+    const std::int32_t id = counterOn(row);
+    if (id == 0)
+        return ::testing::AssertionSuccess();
+    const QString listed = cellText(queue(), row, QStringLiteral("Стоимость (с учётом НДС)"));
+    const QString current = cardText(counterCard(), QStringLiteral("Текущая стоимость (с уч. НДС)"));
+    if (!current.trimmed().isEmpty() && amountOf(current) != amountOf(listed))
+        return ::testing::AssertionFailure() << "counter demand " << id << " lists " << listed.toStdString()
+                                             << " but its card shows " << current.toStdString();
+    const std::vector<double> shown = lotRowPrices(QStringLiteral("Встречная цена (без НДС)"));
+    const bool empty = std::all_of(shown.begin(), shown.end(), [](double v) { return v < 0; });
+    if (!empty && shown != counterPricesOf(id)) {
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "beside counter demand " << id << " the lot rows show the counter prices";
+        for (double v : shown)
+            failure << " " << v;
+        return failure;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult DemandScreenScenario::counterRowsShown(const QString &what)
+{
+    return waitFor(
+        [&] {
+            const std::int32_t id = counterOn(currentRow(queue()));
+            return id != 0 && lotRowPrices(QStringLiteral("Встречная цена (без НДС)")) == counterPricesOf(id);
+        },
+        what);
+}
+
+std::int32_t DemandScreenScenario::goodOfDemand(std::int32_t id)
+{
+    return server.locked([&] {
+        const sim::DemandsWorld::Demand *d = server.demands().find(id);
+        return d ? d->idGood : 0;
+    });
+}
+
+::testing::AssertionResult DemandScreenScenario::asked(const QString &operation, const QString &name,
+                                                       std::int32_t value, const QString &what)
+{
+    return waitFor(
+        [&] {
+            const std::optional<sim::LoggedCall> call = wire.last(operation);
+            return call && call->param(name).i == value;
+        },
+        what);
 }
 
 void DemandScreenScenario::refusedSendSwallowsClicks(const QString &operation)

@@ -94,6 +94,25 @@ protected:
     // cost with VAT (`listed`) is the one the card totals.
     void queueRowCostIsTheCounterCards(int row, double &listed);
 
+    // ---- The counter demands of the queue ----
+
+    // The counter demand on the queue's row (0 when none).
+    std::int32_t counterOn(int row) const;
+    // The prices of that counter demand's goods as the server holds them, in the lot rows' order.
+    std::vector<double> counterPricesOf(std::int32_t id);
+    // Whether what the screen shows beside the queue's current row belongs to its counter demand
+    // and to no other: the counter card lists the row's own cost (or nothing), and the lot rows'
+    // counter prices are that counter demand's (or empty while its rows are on their way).
+    ::testing::AssertionResult showsOnlyItsOwnFigures();
+    // The counter demand of the queue's current row shows its own rows: its prices stand beside
+    // the lot rows. A fact that only its own answer brings.
+    ::testing::AssertionResult counterRowsShown(const QString &what);
+    // The good whose rows the server lists for the demand `id`.
+    std::int32_t goodOfDemand(std::int32_t id);
+    // The last call of `operation` since the wire's mark names `name` = `value`.
+    ::testing::AssertionResult asked(const QString &operation, const QString &name, std::int32_t value,
+                                     const QString &what);
+
     // ---- Sends that fail ----
 
     // A send of `operation` (a correction unless named) refused with an error code while the

@@ -180,6 +180,134 @@ TEST_F(CorrectionsScenario, AQueueRowShowsItsCounterDemandsCostWithVat)
     }
 }
 
+// Another counter demand, clicked or reached with the Up key, shows nothing of the one shown
+// before: while its own rows are on their way its counter prices stay empty and its card lists
+// its own cost; then its own figures show.
+TEST_F(CorrectionsScenario, AnotherCounterDemandShowsNothingOfTheOneBefore)
+{
+    open(Purchase());
+    ASSERT_NO_FATAL_FAILURE(focusLot(403));
+    ASSERT_NO_FATAL_FAILURE(openQueue(403, 3));
+    ASSERT_TRUE(counterRowsShown(QStringLiteral("the first counter demand's rows")));
+    const auto own = [this] { return showsOnlyItsOwnFigures(); };
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "the Up key" : "a click");
+        const int row = byKey ? 1 : 2;
+        const std::int32_t id = counterOn(row);
+        wire.mark();
+        const auto rows = server.hold(QStringLiteral("GetCombDemandInfo"));
+        if (byKey)
+            pressKey(Qt::Key_Up);
+        else
+            ASSERT_TRUE(clickCell(queue(), row));
+        ASSERT_EQ(currentRow(queue()), row);
+        EXPECT_TRUE(own());
+        ASSERT_TRUE(waitWatching(
+            [&] {
+                const std::optional<sim::LoggedCall> c = wire.last(QStringLiteral("GetCombDemandInfo"));
+                return c && c->param(QStringLiteral("p_ID_Good")).i == goodOfDemand(id);
+            },
+            own, QStringLiteral("the rows of counter demand %1 asked for").arg(id)));
+        EXPECT_TRUE(watchFor(1150, own));
+        rows->release();
+        ASSERT_TRUE(waitWatching(
+            [&] { return lotRowPrices(QStringLiteral("Встречная цена (без НДС)")) == counterPricesOf(id); },
+            own, QStringLiteral("the rows of counter demand %1").arg(id)));
+        EXPECT_TRUE(watchFor(1150, own));
+        EXPECT_EQ(amountOf(cardText(counterCard(), QStringLiteral("Текущая стоимость (с уч. НДС)"))),
+                  amountOf(cellText(queue(), row, QStringLiteral("Стоимость (с учётом НДС)"))));
+    }
+}
+
+// The list moved to another lot while that lot's queue is on its way: the queue and the counter
+// card of the lot before are gone at once, and nothing of them can be taken over into the new
+// lot's card or sent with it. Once its own queue has come, its counter demand's terms are taken
+// over and sent for it.
+TEST_F(CorrectionsScenario, ATakeOverNeverCarriesAnotherLotsCounterDemand)
+{
+    open(Purchase());
+    ASSERT_NO_FATAL_FAILURE(focusLot(403));
+    ASSERT_NO_FATAL_FAILURE(openQueue(403, 3));
+    ASSERT_TRUE(counterRowsShown(QStringLiteral("the first counter demand's rows")));
+    QPushButton *apply = screen().btnAlterDemandApply;
+    ASSERT_TRUE(apply->isEnabled());
+
+    const int numLot = 405;
+    const auto queueOf405 = server.hold(QStringLiteral("GetBuyerDemands"));
+    wire.mark();
+    ASSERT_TRUE(clickCell(list(), rowOfLot(numLot)));
+    EXPECT_EQ(rowCount(queue()), 0) << "the queue of the lot before stays";
+    ASSERT_TRUE(cardShows(numLot));
+    ASSERT_TRUE(asked(QStringLiteral("GetBuyerDemands"), QStringLiteral("p_ID_Good"),
+                      goodOfDemand(demandOf(numLot)), QStringLiteral("the queue of lot 405 asked for")));
+    waitTicks(1);
+    EXPECT_EQ(rowCount(queue()), 0);
+    EXPECT_FALSE(apply->isEnabled()) << "a take-over offered without the lot's own queue";
+    EXPECT_FALSE(clickButton(apply));
+    boxes.shown.clear();
+    ASSERT_TRUE(clickButton(send()));
+    ASSERT_TRUE(waitFor([&] { return !boxes.shown.empty(); }, QStringLiteral("the refusal")));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Данные не изменились, заявка не принята"));
+    EXPECT_EQ(wire.count(QStringLiteral("EditEngDemand")), 0) << wire.names().toStdString();
+
+    // The lot's own queue: its first counter demand's terms taken over and sent for it.
+    queueOf405->release();
+    ASSERT_TRUE(waitFor([&] { return rowCount(queue()) == 3; }, QStringLiteral("the queue of lot 405")));
+    ASSERT_TRUE(counterRowsShown(QStringLiteral("the rows of lot 405's first counter demand")));
+    const std::int32_t counter = counterOn(currentRow(queue()));
+    const double volume = server.locked([&] {
+        double v = 0;
+        for (const sim::DemandsWorld::Good &g : server.demands().find(counter)->goods)
+            v += g.value;
+        return v;
+    });
+    ASSERT_TRUE(waitFor([&] { return apply->isEnabled(); }, QStringLiteral("the take-over offered")));
+    ASSERT_TRUE(clickButton(apply));
+    waitTicks(1);
+    wire.mark();
+    boxes.shown.clear();
+    ASSERT_TRUE(clickButton(send()));
+    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Заявка скорректирована"); },
+                        QStringLiteral("the correction")));
+    ASSERT_EQ(wire.count(QStringLiteral("EditEngDemand")), 1) << wire.names().toStdString();
+    const SentDemand sent = sentDemand(*wire.last(QStringLiteral("EditEngDemand")));
+    EXPECT_EQ(sent.info.p_NUM_LOT, numLot);
+    EXPECT_EQ(sent.info.p_ID_Demand, demandOf(numLot));
+    EXPECT_DOUBLE_EQ(sent.info.p_LOT_VALUE, volume);
+}
+
+// A decision acts on the counter demand whose button went down: when the queue's focus moves to
+// another row before the button is let go, no other counter demand is admitted or rejected.
+TEST_F(CorrectionsScenario, ADecisionActsOnlyOnTheRowWhoseButtonWasPressed)
+{
+    open(Purchase());
+    const int numLot = 405;
+    server.locked([&] {
+        for (std::int32_t id : {34051, 34052, 34053})
+            server.demands().find(id)->status = QStringLiteral("Не рассмотрена");
+    });
+    ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
+    ASSERT_NO_FATAL_FAILURE(openQueue(numLot, 3));
+    const int row = 2;
+    ASSERT_TRUE(clickCell(queue(), row));
+    waitTicks(1);
+    const std::int32_t pressed = counterOn(row);
+    const QPoint at = queue()->buttonRect(row, columnOf(queue(), kReject)).center();
+    ASSERT_FALSE(at.isNull());
+    wire.mark();
+    boxes.shown.clear();
+    boxes.answers = {ui::Answer::Yes};
+    QTest::mousePress(queue()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    pressKey(Qt::Key_Up);
+    ASSERT_EQ(currentRow(queue()), row - 1);
+    QTest::mouseRelease(queue()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    waitTicks(2);
+    for (const sim::LoggedCall &c :
+         wire.since({QStringLiteral("RejectAlterDemand"), QStringLiteral("AcceptAlterDemand")}))
+        EXPECT_EQ(c.param(QStringLiteral("p_ID_Demand")).i, pressed)
+            << c.operation.toStdString() << " of a counter demand whose button was not pressed";
+}
+
 // Two clicks on the reject button of the queue's second last row, which the grid shows only in
 // part: were the grid to scroll it into view, the last row would come under the mouse for the
 // second click. The grid never moves under the mouse: only the row aimed at is rejected.

@@ -248,6 +248,48 @@ TEST_F(DealsScenario, TheCardIsOfTheClickedDeal)
     EXPECT_FALSE(screen().pMain3ClientInfo->isVisible());
 }
 
+// A card on its way while the trader moves the list on shows under no other deal's number: at
+// every moment the number over the card is the deal the card shows, and the deal last clicked
+// gets its own card under its own number.
+TEST_F(DealsScenario, ACardThatComesLateShowsUnderItsOwnDealsNumberOnly)
+{
+    open({.periodType = 4});
+    ASSERT_NO_FATAL_FAILURE(openDeals());
+    ASSERT_TRUE(clickCell(list(), 0));
+    waitTicks(1);
+    ASSERT_TRUE(clickButton(screen().btnDealInfo));
+    ASSERT_TRUE(cardShows(dealOfRow(0)));
+    const sim::DealsWorld::Deal late = dealOfRow(1);
+    const sim::DealsWorld::Deal last = dealOfRow(2);
+    const std::vector<sim::DealsWorld::Deal> all = deals();
+    const auto numbered = [&]() -> ::testing::AssertionResult {
+        const QString shown = cardText(card(), QStringLiteral("Лот №"));
+        const QString number = screen().lblRegNumber->text();
+        for (const sim::DealsWorld::Deal &d : all)
+            if (QString::number(d.numDeal) == shown && d.regNumber != number)
+                return ::testing::AssertionFailure() << "the card of deal " << d.regNumber.toStdString()
+                                                     << " under " << number.toStdString();
+        return ::testing::AssertionSuccess();
+    };
+
+    wire.mark();
+    const auto held = server.hold(QStringLiteral("GetCombDemandInfo"));
+    ASSERT_TRUE(clickCell(list(), 1));
+    ASSERT_TRUE(waitWatching([&] { return wire.count(QStringLiteral("GetCombDemandInfo")) == 1; }, numbered,
+                             QStringLiteral("the goods of deal %1 asked for").arg(late.regNumber)));
+    ASSERT_TRUE(clickCell(list(), 2));
+    held->release();
+    const auto showsLast = [&] {
+        return cardText(card(), QStringLiteral("Лот №")) == QString::number(last.numDeal) &&
+               screen().lblRegNumber->text() == last.regNumber;
+    };
+    ASSERT_TRUE(waitWatching(showsLast, numbered, QStringLiteral("the card of deal %1").arg(last.regNumber)));
+    EXPECT_TRUE(watchFor(2150, numbered));
+    EXPECT_EQ(screen().lblRegNumber->text(), last.regNumber);
+    EXPECT_EQ(amountOf(cardText(card(), QStringLiteral("Стоимость (с уч. НДС)"))),
+              amountOf(cellText(list(), 2, kCost)));
+}
+
 // The report of the focused deal, then of all the trader's deals, opened afterwards: the files
 // are written under the documents folder, and when nothing can open them a box names the folder.
 TEST_F(DealsScenario, TheReportIsWrittenAndItsFolderNamedWhenNothingOpensIt)

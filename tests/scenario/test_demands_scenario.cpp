@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,6 +194,87 @@ TEST_F(DemandsScenario, AQueueRowShowsItsCounterDemandsCostWithVat)
         ASSERT_NO_FATAL_FAILURE(queueRowCostIsTheCounterCards(row, listed));
         EXPECT_LT(amountOf(cellText(queue(), row, QStringLiteral("Цена (без НДС)"))).value_or(0), listed);
     }
+}
+
+// The own card of the queue's view comes late, after the trader moved on to another counter
+// demand whose rows are still on their way: it shows no figure of the counter demand before,
+// then or after, and the counter demand the trader looks at gets its own once its rows come.
+TEST_F(DemandsScenario, ALateOwnCardShowsNoOtherCounterDemandsFigures)
+{
+    open({});
+    ASSERT_NO_FATAL_FAILURE(focusLot(307));
+    ASSERT_TRUE(clickButton(screen().btnCrossDemand));
+    ASSERT_TRUE(cardShows(307, QStringLiteral("Информация по заявке")));
+    ASSERT_TRUE(waitFor([&] { return rowCount(queue()) == 3; }, QStringLiteral("the queue")));
+    ASSERT_TRUE(counterRowsShown(QStringLiteral("the first counter demand's rows")));
+    const auto own = [this] { return showsOnlyItsOwnFigures(); };
+
+    wire.mark();
+    const auto ownCard = server.hold(QStringLiteral("GetVal"));
+    ASSERT_TRUE(clickCell(queue(), 1));
+    ASSERT_TRUE(waitWatching([&] { return wire.count(QStringLiteral("GetVal")) == 1; }, own,
+                             QStringLiteral("the own card asked for beside the second counter demand")));
+    const auto rows = server.hold(QStringLiteral("GetCombDemandInfo"));
+    ASSERT_TRUE(clickCell(queue(), 2));
+    const std::int32_t third = counterOn(2);
+    ASSERT_TRUE(waitWatching(
+        [&] {
+            const std::optional<sim::LoggedCall> c = wire.last(QStringLiteral("GetCombDemandInfo"));
+            return c && c->param(QStringLiteral("p_ID_Good")).i == goodOfDemand(third);
+        },
+        own, QStringLiteral("the rows of the third counter demand asked for")));
+    wire.mark();
+    ownCard->release();
+    ASSERT_TRUE(waitWatching([&] { return wire.count(QStringLiteral("GetCombDemandInfo")) == 1; }, own,
+                             QStringLiteral("the own card's goods")));
+    EXPECT_TRUE(watchFor(2150, own));
+    // Away to the first counter demand and back: nothing of another was written into its row.
+    ASSERT_TRUE(clickCell(queue(), 0));
+    EXPECT_TRUE(watchFor(1150, own));
+    ASSERT_TRUE(clickCell(queue(), 2));
+    EXPECT_TRUE(watchFor(1150, own));
+
+    rows->release();
+    ASSERT_TRUE(waitWatching(
+        [&] { return lotRowPrices(QStringLiteral("Встречная цена (без НДС)")) == counterPricesOf(third); },
+        own, QStringLiteral("the third counter demand's rows")));
+    EXPECT_TRUE(watchFor(2150, own));
+    const QString listed = cellText(queue(), 2, QStringLiteral("Стоимость (с учётом НДС)"));
+    EXPECT_EQ(amountOf(cardText(counterCard(), QStringLiteral("Текущая стоимость (с уч. НДС)"))),
+              amountOf(listed));
+    EXPECT_EQ(amountOf(cardText(counterCard(), QStringLiteral("Стартовая стоимость (с уч. НДС)"))),
+              amountOf(listed));
+}
+
+// A queue asked for in the queue's view that comes after the trader left the view asks for
+// nothing more: no counter demand's rows and no consignees go out for the queue's focus.
+TEST_F(DemandsScenario, AQueueThatComesAfterTheViewAsksForNothing)
+{
+    open({});
+    const int numLot = 307;
+    ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
+    std::vector<std::int32_t> counters;
+    server.locked([&] {
+        for (const sim::DemandsWorld::Demand *k : server.demands().countersOn(demandOf(numLot)))
+            counters.push_back(k->id);
+    });
+    ASSERT_EQ(counters.size(), 3u);
+    wire.mark();
+    const auto late = server.hold(QStringLiteral("GetBuyerDemands"));
+    ASSERT_TRUE(clickButton(screen().btnCrossDemand));
+    ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetBuyerDemands")) == 1; },
+                        QStringLiteral("the queue asked for")));
+    ASSERT_TRUE(clickButton(screen().btnInfoDemand));
+    ASSERT_TRUE(cardShows(numLot, QStringLiteral("Информация по заявке")));
+    late->release();
+    waitTicks(3);
+    for (const sim::LoggedCall &c :
+         wire.since({QStringLiteral("GetDemandInfo"), QStringLiteral("GetDemandInfoAnalog")}))
+        EXPECT_EQ(std::count(counters.begin(), counters.end(), c.param(QStringLiteral("p_ID_Demand")).i), 0)
+            << "the rows of counter demand " << c.param(QStringLiteral("p_ID_Demand")).i;
+    for (const sim::LoggedCall &c : wire.since({QStringLiteral("GetFirmsCargo")}))
+        EXPECT_EQ(c.param(QStringLiteral("p_ID_Good_Alter")).i, 0) << "the consignees of a counter demand";
+    EXPECT_EQ(rowCount(queue()), 0);
 }
 
 // An open card that the trader only looks at asks the server nothing for ten seconds.

@@ -367,6 +367,35 @@ AssertionResult waitFor(const std::function<bool()> &done, const QString &what, 
     return AssertionFailure() << "waited " << ms << " ms in vain for " << str(what);
 }
 
+AssertionResult waitWatching(const std::function<bool()> &done,
+                             const std::function<AssertionResult()> &invariant, const QString &what, int ms)
+{
+    AssertionResult broken = AssertionSuccess();
+    const bool reached = waitUntil(
+        [&] {
+            broken = invariant();
+            return !broken || done();
+        },
+        ms);
+    if (!broken)
+        return broken << " (while waiting for " << str(what) << ")";
+    if (!reached)
+        return AssertionFailure() << "waited " << ms << " ms in vain for " << str(what);
+    return AssertionSuccess();
+}
+
+AssertionResult watchFor(int ms, const std::function<AssertionResult()> &invariant)
+{
+    AssertionResult broken = AssertionSuccess();
+    waitUntil(
+        [&] {
+            broken = invariant();
+            return !broken;
+        },
+        ms);
+    return broken;
+}
+
 // ---------------------------------------------------------------------------------------------
 // What is shown
 

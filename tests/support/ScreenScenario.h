@@ -74,6 +74,12 @@ std::function<void()> windowClick(QWidget *w, std::optional<QPoint> at = std::nu
 void waitTicks(int n);
 // Processes events until `done` holds; a failure naming `what` when it does not within `ms`.
 ::testing::AssertionResult waitFor(const std::function<bool()> &done, const QString &what, int ms = 10000);
+// The same, failing as soon as `invariant` fails at any step: what shows for a moment is caught.
+::testing::AssertionResult waitWatching(const std::function<bool()> &done,
+                                        const std::function<::testing::AssertionResult()> &invariant,
+                                        const QString &what, int ms = 10000);
+// Processes events for `ms`, failing as soon as `invariant` fails.
+::testing::AssertionResult watchFor(int ms, const std::function<::testing::AssertionResult()> &invariant);
 
 // ---- What is shown ----
 
