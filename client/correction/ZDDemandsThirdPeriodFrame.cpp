@@ -970,7 +970,7 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
     facts.checkDemandBeforAdd = [&dm](std::int32_t) { return dm.CheckDemandBeforAdd(); };
     facts.chechDemandOnNull = [&dm] { return dm.ChechDemandOnNull(); };
     facts.correctionNeedsTerms = true;
-    facts.checkLotValueByGoods = [&dm](const QString &, const QString &, QString &message) {
+    facts.checkLotValueByGoods = [&dm](const data::FieldKey &, const QString &, QString &message) {
         return dm.CheckLotValueByGoods(message);
     };
     const TSendDecision decision = CheckSend(facts);

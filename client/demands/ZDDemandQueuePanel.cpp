@@ -1,6 +1,7 @@
 #include "client/demands/ZDDemandQueuePanel.h"
 
 #include "client/demands/ZDDemandShapes.h"
+#include "platform/sys/Exception.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/RecordGridView.h"
 
@@ -46,44 +47,41 @@ bool TDemandQueuePanel::MarkCounterDifferences(ui::RecordGridView *ACounterCard,
 {
     for (int k = 0; k < ACounterCard->rowCount(); ++k)
         ACounterCard->row(k)->setStyle(Styles.cxStyle15);
-    data::DataSet &queue = FModule->FQueue;
-    data::DataSet &own = FModule->FCard;
+    const data::DataSet &queue = FModule->FQueue;
+    const data::DataSet &own = FModule->FCard;
     if (queue.isEmpty())
         return false;
-    const auto text = [](data::DataSet &ds, const char *field) {
-        if (ds.isEmpty())
-            return QString();
-        data::Field *f = ds.findField(QLatin1String(field));
-        return f ? f->asString() : QString();
+    // The counter demand's field against the own card's (an empty card has nothing to compare).
+    const auto text = [&](const data::FieldKey &q, const data::FieldKey &c) {
+        return queue.field(q).asString() != (own.isEmpty() ? QString() : own.field(c).asString());
     };
-    const auto number = [](data::DataSet &ds, const char *field) {
-        data::Field *f = ds.isEmpty() ? nullptr : ds.findField(QLatin1String(field));
-        return f ? f->asFloat() : 0.0;
+    const auto number = [&](const data::FieldKey &q, const data::FieldKey &c) {
+        return queue.field(q).asFloat() != (own.isEmpty() ? 0.0 : own.field(c).asFloat());
     };
     const auto mark = [&](const char *row, bool differs) {
-        if (!differs)
-            return;
-        if (ui::RecordGridRow *r = ACounterCard->row(APrefix + QLatin1String(row)))
+        ui::RecordGridRow *r = ACounterCard->row(APrefix + QLatin1String(row));
+        if (!r)
+            throw zd::Exception(QStringLiteral("Нет строки встречной карточки ") + QLatin1String(row));
+        if (differs)
             r->setStyle(Styles.cxStyleCorrected);
     };
-    mark("LotValue",
-         number(queue, "LotValue") != number(own, "LotValue") || text(queue, "EdIzm") != text(own, "EdIzm"));
-    mark("Cost", number(queue, "Cost") != number(own, "Cost"));
-    mark("CurPrice", number(queue, "CurPrice") != number(own, "CurPrice"));
-    mark("NameVal", text(queue, "Valuta") != text(own, "Valuta"));
-    mark("UslOpl", text(queue, "UslOpl") != text(own, "UslOpl"));
-    mark("UslPost", text(queue, "IdUslPost") != text(own, "IdUslPost") ||
-                        text(queue, "DeliveryCondition") != text(own, "DeliveryCondition"));
-    mark("SrokPost", text(queue, "DeliveryPeriod") != text(own, "DeliveryPeriod"));
-    mark("Location", text(queue, "Location") != text(own, "Location"));
-    mark("Act", text(queue, "ActValue") != text(own, "ActValue"));
-    mark("NameGood", text(queue, "NameGood") != text(own, "NameGood"));
-    mark("NameTNVED", text(queue, "CodeTNVED") != text(own, "CodeTNVED"));
-    mark("Standart", text(queue, "Standart") != text(own, "Standart"));
-    mark("Packet", text(queue, "packet") != text(own, "packet"));
-    mark("AddInformation", text(queue, "AddInformation") != text(own, "AddInformation"));
-    mark("Sort", text(queue, "Sort") != text(own, "Sort"));
-    mark("DBEditoCountry", text(queue, "NameCountry") != text(own, "NameCountry"));
+    mark("LotValue", number(Queue::LotValue, Card::LotValue) || text(Queue::EdIzm, Card::EdIzm));
+    mark("Cost", number(Queue::Cost, Card::Cost));
+    mark("CurPrice", number(Queue::CurPrice, Card::CurPrice));
+    mark("NameVal", text(Queue::Valuta, Card::Valuta));
+    mark("UslOpl", text(Queue::UslOpl, Card::UslOpl));
+    mark("UslPost",
+         text(Queue::IdUslPost, Card::IdUslPost) || text(Queue::DeliveryCondition, Card::DeliveryCondition));
+    mark("SrokPost", text(Queue::DeliveryPeriod, Card::DeliveryPeriod));
+    mark("Location", text(Queue::Location, Card::Location));
+    mark("Act", text(Queue::ActValue, Card::ActValue));
+    mark("NameGood", text(Queue::NameGood, Card::NameGood));
+    mark("NameTNVED", text(Queue::CodeTNVED, Card::CodeTNVED));
+    mark("Standart", text(Queue::Standart, Card::Standart));
+    mark("Packet", text(Queue::packet, Card::packet));
+    mark("AddInformation", text(Queue::AddInformation, Card::AddInformation));
+    mark("Sort", text(Queue::Sort, Card::Sort));
+    mark("DBEditoCountry", text(Queue::NameCountry, Card::NameCountry));
     return true;
 }
 

@@ -301,12 +301,6 @@ bool TDemandsDataModuleBase::CheckLotValueByGoods(const data::FieldKey &APriceFi
     return CheckLotValues(FLotRows.field(APriceField), AFieldCaption, AErrorMsg);
 }
 
-bool TDemandsDataModuleBase::CheckLotValueByGoods(const QString &APriceField, const QString &AFieldCaption,
-                                                  QString &AErrorMsg)
-{
-    return CheckLotValues(FLotRows.fieldByName(APriceField), AFieldCaption, AErrorMsg);
-}
-
 bool TDemandsDataModuleBase::CheckLotValues(const data::Field &price, const QString &AFieldCaption,
                                             QString &AErrorMsg)
 {

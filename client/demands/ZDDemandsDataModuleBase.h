@@ -53,8 +53,6 @@ public:
     // the first failure's text in `AErrorMsg`.
     bool CheckLotValueByGoods(const data::FieldKey &APriceField, const QString &AFieldCaption,
                               QString &AErrorMsg);
-    // The same with the price field by name, as the send rules name it.
-    bool CheckLotValueByGoods(const QString &APriceField, const QString &AFieldCaption, QString &AErrorMsg);
 
     // ---- Requests shared by both screens (failures reach the caller) ----
 

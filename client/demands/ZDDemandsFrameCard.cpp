@@ -568,7 +568,8 @@ void TDemandsFrame::btnEditDemandInfoClick()
             facts.everyRowHasDestination = false;
     facts.checkDemandBeforAdd = [&dm](std::int32_t b) { return dm.CheckDemandBeforAdd(b); };
     facts.chechDemandOnNull = [&dm] { return dm.ChechDemandOnNull(); };
-    facts.checkLotValueByGoods = [&dm](const QString &field, const QString &caption, QString &message) {
+    facts.checkLotValueByGoods = [&dm](const data::FieldKey &field, const QString &caption,
+                                       QString &message) {
         return dm.CheckLotValueByGoods(field, caption, message);
     };
     const TSendDecision decision = CheckSend(facts);

@@ -156,7 +156,7 @@ TSendDecision CheckSend(const TSendFacts &AFacts)
         return refuse(QStringLiteral("Период не активен"));
     const auto lotValueRefusal = QStringLiteral("Объем лота не может быть отрицательным либо нулевым");
     const auto unchanged = QStringLiteral("Данные не изменились, заявка не принята");
-    const auto byGoods = [&f](const QString &field, const QString &caption) -> std::optional<QString> {
+    const auto byGoods = [&f](const data::FieldKey &field, const QString &caption) -> std::optional<QString> {
         QString message;
         if (f.checkLotValueByGoods && !f.checkLotValueByGoods(field, caption, message))
             return message;
@@ -172,7 +172,7 @@ TSendDecision CheckSend(const TSendFacts &AFacts)
             return refuse(unchanged);
         if (f.correctionNeedsTerms && f.chechDemandOnNull && !f.chechDemandOnNull())
             return refuse(QStringLiteral("Поля должны быть заполнеными"));
-        if (auto m = byGoods(QStringLiteral("CurPrice"), QStringLiteral("Текущая цена")))
+        if (auto m = byGoods(demand_shapes::Rows::CurPrice, QStringLiteral("Текущая цена")))
             return refuse(*m);
         d.action = TSendAction::Correction;
         return d;
@@ -203,7 +203,7 @@ TSendDecision CheckSend(const TSendFacts &AFacts)
                 return refuse(unchanged);
             if (f.chechDemandOnNull && !f.chechDemandOnNull())
                 return refuse(QStringLiteral("Поля должны быть заполнеными"));
-            if (auto m = byGoods(QStringLiteral("PriceOffer"), QStringLiteral("Цена предложения")))
+            if (auto m = byGoods(demand_shapes::Rows::PriceOffer, QStringLiteral("Цена предложения")))
                 return refuse(*m);
         }
         d.action = TSendAction::Counter;

@@ -2,6 +2,7 @@
 
 #include "client/demands/ZDDemandsInput.h"
 #include "platform/data/DataSetModel.h"
+#include "platform/data/FieldKey.h"
 
 #include <QList>
 #include <QString>
@@ -123,7 +124,8 @@ struct TSendFacts
     bool correctionNeedsTerms = false;  // a correction (view 1) checks the terms are filled too
     std::function<bool(std::int32_t AButton)> checkDemandBeforAdd;
     std::function<bool()> chechDemandOnNull;
-    std::function<bool(const QString &field, const QString &caption, QString &message)> checkLotValueByGoods;
+    std::function<bool(const data::FieldKey &field, const QString &caption, QString &message)>
+        checkLotValueByGoods;
 };
 // What sending does after the checks.
 enum class TSendAction

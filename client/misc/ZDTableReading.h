@@ -54,19 +54,14 @@ public:
     double dateTime(int pos) const { return zd::StrToDateTimeDef(text(pos), 0.0, m_formats); }
 
     // Writes into the record being appended; a text beyond the field's limit (TextLimit) fails.
-    void set(const char *field, const QVariant &value) { set(fieldOf(field), value); }
     void set(const data::FieldKey &field, const QVariant &value) { set(fieldOf(field), value); }
     // A text that is only shown (never sent back): beyond the field's declared size it is held to
     // that size, ending in "…", so a grid lays it out quickly. Beyond the limit it fails as above.
-    void setShown(const char *field, const QString &value) { setShown(fieldOf(field), value); }
     void setShown(const data::FieldKey &field, const QString &value) { setShown(fieldOf(field), value); }
     // The text as the field's own conversion reads it: into an integer field an empty text gives
     // null and a text that is not an integer fails.
-    void setText(const char *field, int pos) { setText(fieldOf(field), pos); }
     void setText(const data::FieldKey &field, int pos) { setText(fieldOf(field), pos); }
-    void setNumber(const char *field, int pos) { fieldOf(field).setAsFloat(number(pos)); }
     void setNumber(const data::FieldKey &field, int pos) { fieldOf(field).setAsFloat(number(pos)); }
-    data::Field &fieldOf(const char *name) { return m_ds.fieldByName(QString::fromLatin1(name)); }
     data::Field &fieldOf(const data::FieldKey &key) { return m_ds.field(key); }
 
     int row() const { return m_row; }

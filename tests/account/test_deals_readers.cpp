@@ -128,6 +128,13 @@ TEST_F(DealReaders, UnitsOfTheListedDeals)
     EXPECT_EQ(text(dm.cdsDealUnitsThread, "UnitName"), QStringLiteral("килограмм (кг) нетто"));
     dm.GetDealUnits(QString());
     EXPECT_TRUE(dm.cdsDealUnitsThread.isEmpty());
+
+    // More units than any list of deals names: a broken answer, refused under the units' own bound.
+    QStringList rows(TGetDealsDataModuleThread::kMaxDealUnits + 1, QStringLiteral("168\tт"));
+    EXPECT_THROW(dm.GetDealUnits(rows.join(u'\n')), zd::Exception);
+    rows.removeLast();
+    dm.GetDealUnits(rows.join(u'\n'));
+    EXPECT_EQ(dm.cdsDealUnitsThread.recordCount(), TGetDealsDataModuleThread::kMaxDealUnits);
 }
 
 TDealInfo sampleDeal()

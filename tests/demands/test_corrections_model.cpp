@@ -419,7 +419,16 @@ TEST_F(CorrectionsModel, AdmittingAndRejectingSendTheQueueRowAndFetchTheQueueAga
         EXPECT_EQ(sent[0].param("p_ID_Demand").i, 9103);
         EXPECT_EQ(dm->FQueue.fieldByName("IdDemand").asInteger(), 9103) << "the counter demand stays current";
         EXPECT_EQ(dm->FQueue.fieldByName("StatusDemand").asString(), QString::fromUtf8(c.status));
+        // A new counter demand listed first moves the rest down a row: the current one stays.
+        server.locked([&] {
+            if (server.demands().find(9100))
+                return;
+            sim::DemandsWorld::Demand k = *server.demands().find(9101);
+            k.id = 9100;
+            server.demands().put(k);
+        });
     }
+    EXPECT_EQ(dm->FQueue.recordCount(), 4);
     EXPECT_TRUE(errors.empty());
 
     // Another buyer's lot: the server refuses, the failure is reported and the queue refreshed.

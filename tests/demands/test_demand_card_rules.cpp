@@ -284,7 +284,8 @@ TEST_F(CardRules, ChecksOfTheGoodsAndTheTerms)
 {
     LoadCard(dm, Demand(), Table({GoodsRow(1, "10", "20").text(), GoodsRow(2, "5", "4").text()}), 3);
     QString msg = QStringLiteral("stale");
-    EXPECT_TRUE(dm.CheckLotValueByGoods("PriceOffer", "Цена предложения", msg));
+    EXPECT_TRUE(
+        dm.CheckLotValueByGoods(demand_shapes::Rows::PriceOffer, QStringLiteral("Цена предложения"), msg));
     EXPECT_TRUE(msg.isEmpty());
 
     const struct
@@ -303,7 +304,8 @@ TEST_F(CardRules, ChecksOfTheGoodsAndTheTerms)
         setRow(0, "LotValue", c.value0);
         setRow(1, "LotValue", c.value1);
         setRow(1, "PriceOffer", c.offer1);
-        EXPECT_FALSE(dm.CheckLotValueByGoods("PriceOffer", "Цена предложения", msg));
+        EXPECT_FALSE(dm.CheckLotValueByGoods(demand_shapes::Rows::PriceOffer,
+                                             QStringLiteral("Цена предложения"), msg));
         EXPECT_EQ(msg, c.message) << "only the first failure is reported";
     }
 

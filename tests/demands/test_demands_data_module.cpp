@@ -190,6 +190,29 @@ TEST_F(DemandsModule, CardIsFetchedOncePerDemandAndView)
     EXPECT_TRUE(dm->FLotRows.isEmpty());
 }
 
+// The page after a send fetches the sent demand's card also when the page's countdown rows cannot
+// be taken: the failure is told, and the card's arrival unlocks the screen.
+TEST_F(DemandsModule, ASentDemandsCardComesAlsoWhenTheCountdownRowsFail)
+{
+    Page(1);
+    dm->RequestCard(5001, 2, card_plan::TCardTrigger::Follow);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == 1 && dm->FDemandInfoIsRunning == 0; }));
+    // Countdown rows of another layout than the page's.
+    dm->cdsDatePost.empty();
+    dm->cdsDatePost.addField(QStringLiteral("Extra"), data::FieldType::Integer);
+    dm->FIdNewGood = 7001; // a sent demand waits for its card
+    dm->FIdNewDemand = 5001;
+    server.clearLog();
+    locks.clear();
+    dm->UpdateDemands(1);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return !errors.empty() && Cards() == 2; }));
+    EXPECT_TRUE(errors.back().contains(QStringLiteral("Extra"))) << errors.back().toStdString();
+    ASSERT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), 1u);
+    EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).front().param("p_ID_Demand").i, 5001);
+    EXPECT_EQ(locks, std::vector<bool>{false});
+    EXPECT_FALSE(dm->AwaitsCard());
+}
+
 TEST_F(DemandsModule, CounterDemandChainOfViewFive)
 {
     Page(1);

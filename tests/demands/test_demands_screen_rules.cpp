@@ -235,8 +235,8 @@ TEST(DemandsScreenRules, SendChecksRunInOrderWithTheirTexts)
         {"view 1 goods",
          [](TSendFacts &f) {
              f.view = 1;
-             f.checkLotValueByGoods = [](const QString &field, const QString &caption, QString &m) {
-                 m = field + u' ' + caption;
+             f.checkLotValueByGoods = [](const data::FieldKey &field, const QString &caption, QString &m) {
+                 m = QString(field.name()) + u' ' + caption;
                  return false;
              };
          },

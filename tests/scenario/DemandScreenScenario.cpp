@@ -109,7 +109,10 @@ void DemandScreenScenario::focusLot(int numLot, int ticks)
                    cardText(card(), QStringLiteral("Лот №")) == QString::number(numLot);
         },
         title.isEmpty() ? QStringLiteral("the card of lot %1").arg(numLot)
-                        : QStringLiteral("the card of lot %1 titled \"%2\"").arg(numLot).arg(title));
+                        : QStringLiteral("the card of lot %1 titled \"%2\"").arg(numLot).arg(title),
+        // The queue's view waits for three workers in turn (the queue, the counter demand's rows,
+        // the card), which a sanitised build under load takes up to some 12 s to bring.
+        20000);
 }
 
 void DemandScreenScenario::viewShowsWhatItSends(QPushButton *button, int numLot, const QString &title,
