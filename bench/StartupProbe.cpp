@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -13,6 +14,16 @@
 namespace bench {
 
 namespace {
+
+// Whether OpenSSL's legacy provider module is mapped into this process: the crypto providers
+// are loaded together, and only the legacy one is a module of its own.
+bool legacyProviderMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains("/legacy.so");
+}
 
 class FirstPaint : public QObject
 {
@@ -34,7 +45,7 @@ protected:
             getrusage(RUSAGE_SELF, &use);
             const long long micros = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000000LL +
                                      use.ru_utime.tv_usec + use.ru_stime.tv_usec;
-            std::printf("%lld %ld\n", micros, residentKiB());
+            std::printf("%lld %ld %d\n", micros, residentKiB(), legacyProviderMapped() ? 1 : 0);
             std::fflush(stdout);
             _exit(0);
         });

@@ -5,8 +5,10 @@
 // in fresh processes, and the medians are compared, so a loaded machine shifts both alike.
 //
 //   bench_startup [runs]        (default 5)
+//   bench_startup --providers   the client once: fails when it loaded the crypto providers before
+//                               its login dialog (they load at the first signing or check)
 //
-// Nothing is asserted: the figures are for reading.
+// Nothing is asserted of the figures: they are for reading.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +27,7 @@ struct Sample
 {
     double cpuMs = 0;
     long residentKiB = 0;
+    bool legacyProvider = false; // OpenSSL's legacy provider was mapped at the first paint
 };
 
 // One run of a program that reports at its first paint; nothing when it did not report.
@@ -44,9 +47,10 @@ std::optional<Sample> measure(const QString &program, const QStringList &argumen
     bool cpuOk = false;
     bool rssOk = false;
     Sample s;
-    if (words.size() == 2) {
+    if (words.size() == 3) {
         s.cpuMs = double(words[0].toLongLong(&cpuOk)) / 1000.0;
         s.residentKiB = words[1].toLong(&rssOk);
+        s.legacyProvider = words[2] == "1";
     }
     if (!cpuOk || !rssOk)
         return std::nullopt;
@@ -63,7 +67,10 @@ int runParent(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int runs = 5;
-    if (argc > 1)
+    const bool providers = argc > 1 && QByteArray(argv[1]) == "--providers";
+    if (providers)
+        runs = 1;
+    else if (argc > 1)
         runs = std::max(1, QByteArray(argv[1]).toInt());
 
     QTemporaryDir home;
@@ -115,6 +122,9 @@ int runParent(int argc, char **argv)
         {"the same with the client's libraries", QStringLiteral(ZD_STARTUP_BASELINE_LIBS), {}, {}},
         {"client (its login dialog)", client, {}, {}},
     };
+    if (providers)
+        programs.erase(programs.begin(), programs.end() - 1);
+    bool legacyProvider = false;
     for (int k = 0; k < runs; ++k) {
         for (Program &p : programs) {
             const auto s = measure(p.path, {}, env);
@@ -126,12 +136,22 @@ int runParent(int argc, char **argv)
             }
             p.cpuMs.push_back(s->cpuMs);
             p.residentKiB.push_back(s->residentKiB);
+            legacyProvider = legacyProvider || s->legacyProvider;
         }
     }
     sim.terminate();
     sim.waitForFinished();
     QFile::remove(ini);
 
+    if (providers) {
+        if (legacyProvider) {
+            std::fprintf(stderr,
+                         "bench_startup: the client loaded the crypto providers before its login dialog\n");
+            return 1;
+        }
+        std::printf("The client shows its login dialog with no crypto provider loaded.\n");
+        return 0;
+    }
     std::printf("Start-up to the first window, median of %d runs (%s):\n", runs,
                 qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("default platform"))));
     for (const Program &p : programs)
