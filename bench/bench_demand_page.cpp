@@ -58,8 +58,7 @@ class Screen : public TDemandsDataModule
 {
 public:
     explicit Screen(TGlobalDataModule &g)
-        : TDemandsDataModule(Context(g), {g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients},
-                             TDemandsCallbacks{})
+        : TDemandsDataModule(Context(g), {g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients}, TDemandEvents{})
     {
         for (int f = 0; f < FList.fieldCount(); ++f)
             columns.append(data::DataSetModel::Column(FList.field(f).name()));

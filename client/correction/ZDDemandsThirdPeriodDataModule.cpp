@@ -10,8 +10,8 @@ using namespace demand_shapes;
 
 TDemandsThirdPeriodDataModule::TDemandsThirdPeriodDataModule(const TScreenContext &AContext,
                                                              TDemandsGlobalData AGlobal,
-                                                             TDemandsCallbacks ACallbacks)
-    : TDemandsDataModuleBase(AContext, std::move(AGlobal), std::move(ACallbacks), TDemandScreen::Corrections)
+                                                             TDemandEvents AEvents)
+    : TDemandsDataModuleBase(AContext, std::move(AGlobal), std::move(AEvents), TDemandScreen::Corrections)
 {
     demand_shapes::DefineGoodAnalog(cdsGoodAnalog);
     demand_shapes::DefineGoodOriginal(cdsGoodOriginal);
@@ -50,11 +50,11 @@ void TDemandsThirdPeriodDataModule::GetDemandInfoProcedure(data::DataSet &ADeman
         PutAlterPrices();
         UpdateAlterDemandsThird();
     }
-    if (SentCardArrived() && FCallBacks.LockInterface)
-        FCallBacks.LockInterface(false);
-    if (FCallBacks.SetPriceStep)
-        FCallBacks.SetPriceStep(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
-                                Text(FCard, Card::Valuta), true);
+    if (SentCardArrived() && FEvents.sendLocked)
+        FEvents.sendLocked(false);
+    if (FEvents.cardArrived)
+        FEvents.cardArrived(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
+                            Text(FCard, Card::Valuta));
 }
 
 void TDemandsThirdPeriodDataModule::GetAlterDemandsProcedure(data::DataSet &)
@@ -85,8 +85,8 @@ void TDemandsThirdPeriodDataModule::UpdateAlterDemandsThird()
         return;
     }
     EmptyDataSet(FQueue);
-    if (FCallBacks.GetAlterDemandInfo)
-        FCallBacks.GetAlterDemandInfo();
+    if (FEvents.counterCardChanged)
+        FEvents.counterCardChanged();
 }
 
 void TDemandsThirdPeriodDataModule::UpdateAlterDemandThirdInfo()
@@ -99,8 +99,8 @@ void TDemandsThirdPeriodDataModule::UpdateAlterDemandThirdInfo()
         return;
     }
     EmptyDataSet(FAlterRows);
-    if (FCallBacks.GetAlterDemandInfo)
-        FCallBacks.GetAlterDemandInfo();
+    if (FEvents.counterCardChanged)
+        FEvents.counterCardChanged();
 }
 
 // ---- Card rules ----
@@ -146,8 +146,8 @@ void TDemandsThirdPeriodDataModule::SetAct()
 void TDemandsThirdPeriodDataModule::SetCurPriceAlter()
 {
     PutAlterPrices();
-    if (!FQueue.isEmpty() && FCallBacks.GetAlterDemandInfo)
-        FCallBacks.GetAlterDemandInfo();
+    if (!FQueue.isEmpty() && FEvents.counterCardChanged)
+        FEvents.counterCardChanged();
 }
 
 QString TDemandsThirdPeriodDataModule::ApplyAlterDemand()
@@ -236,8 +236,8 @@ bool TDemandsThirdPeriodDataModule::ChechDemandOnNull()
 
 void TDemandsThirdPeriodDataModule::ReportFailure(const std::exception &e)
 {
-    if (FCallBacks.ErrorDemandsFrame)
-        FCallBacks.ErrorDemandsFrame(e);
+    if (FEvents.failed)
+        FEvents.failed(e);
 }
 
 void TDemandsThirdPeriodDataModule::UpdateEditDemand(const QString &AActValue)
@@ -259,8 +259,8 @@ void TDemandsThirdPeriodDataModule::UpdateEditDemand(const QString &AActValue)
     } catch (const std::exception &e) {
         SendFailed(e, 0);
         // A refused correction leaves the card as the trader left it, to be mended and sent again.
-        if (!AwaitsCard() && FCallBacks.LockInterface)
-            FCallBacks.LockInterface(false);
+        if (!AwaitsCard() && FEvents.sendLocked)
+            FEvents.sendLocked(false);
     }
     SendEnded();
 }

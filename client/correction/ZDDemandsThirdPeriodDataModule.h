@@ -17,7 +17,7 @@ class TDemandsThirdPeriodDataModule : public TDemandsDataModuleBase
 public:
     // `AGlobal.EnsureCargoOf` loads the consignees of the corrected lot before a correction.
     TDemandsThirdPeriodDataModule(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
-                                  TDemandsCallbacks ACallbacks);
+                                  TDemandEvents AEvents);
     ~TDemandsThirdPeriodDataModule() override;
 
     // ---- List, card and queue ----

@@ -256,7 +256,7 @@ void TDemandsThirdPeriodFrame::InitialisationFrame(const TScreenContext &AContex
     QString &currency = State().OutputCurrencyCode;
     currency = currency.isEmpty() ? QStringLiteral("000") : currency;
     // 2.
-    TDemandsCallbacks cb = ScreenCallbacks();
+    TDemandEvents cb = ScreenEvents();
     FDemandsThirdPeriodDataModule =
         std::make_unique<TDemandsThirdPeriodDataModule>(FContext, GlobalData(), std::move(cb));
     FModule = FDemandsThirdPeriodDataModule.get();

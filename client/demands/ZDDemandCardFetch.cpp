@@ -13,8 +13,8 @@
 using namespace demand_shapes;
 
 TDemandCardFetch::TDemandCardFetch(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
-                                   TDemandsCallbacks ACallbacks, TDemandScreen AScreen)
-    : TDemandList(AContext, std::move(AGlobal), std::move(ACallbacks), AScreen), FCard(FNames.Card),
+                                   TDemandEvents AEvents, TDemandScreen AScreen)
+    : TDemandList(AContext, std::move(AGlobal), std::move(AEvents), AScreen), FCard(FNames.Card),
       FLotRows(FNames.LotRows), FCurrency(FNames.Currency), FQueue(FNames.Queue),
       FAlterRows(FNames.AlterRows), FUslPostLink(FNames.UslPostLink), FIncUslPost(FNames.IncUslPost)
 {
@@ -93,20 +93,20 @@ void TDemandCardFetch::ErrorDemandInfoProcedure(const std::exception &ErrorExc)
     // No stale card stays editable after a failed fetch.
     ClearDemandInfo();
     CardFetchFailed();
-    if (FCallBacks.ErrorDemandsFrame)
-        FCallBacks.ErrorDemandsFrame(ErrorExc);
+    if (FEvents.failed)
+        FEvents.failed(ErrorExc);
 }
 
 void TDemandCardFetch::ErrorAlterDemandsProcedure(const std::exception &ErrorExc)
 {
-    if (FCallBacks.ErrorDemandsFrame)
-        FCallBacks.ErrorDemandsFrame(ErrorExc);
+    if (FEvents.failed)
+        FEvents.failed(ErrorExc);
 }
 
 void TDemandCardFetch::ErrorAlterDemandInfoProcedure(const std::exception &ErrorExc)
 {
-    if (FCallBacks.ErrorDemandsFrame)
-        FCallBacks.ErrorDemandsFrame(ErrorExc);
+    if (FEvents.failed)
+        FEvents.failed(ErrorExc);
 }
 
 void TDemandCardFetch::TakeCard(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
@@ -208,9 +208,9 @@ bool TDemandCardFetch::ForgetQueue()
     EmptyDataSet(FQueue);
     EmptyDataSet(FAlterRows);
     PutAlterPrices();
-    if (shown && FCallBacks.GetAlterDemandInfo)
-        FCallBacks.GetAlterDemandInfo();
-    return shown && FCallBacks.GetAlterDemandInfo;
+    if (shown && FEvents.counterCardChanged)
+        FEvents.counterCardChanged();
+    return shown && FEvents.counterCardChanged;
 }
 
 void TDemandCardFetch::PutAlterPrices()
@@ -278,8 +278,8 @@ void TDemandCardFetch::SetDefaultDemandId()
     // worker skips a forgotten card), so the screen is unlocked now.
     if (FIdNewGood != 0) {
         FIdNewGood = 0;
-        if (FCallBacks.LockInterface)
-            FCallBacks.LockInterface(false);
+        if (FEvents.sendLocked)
+            FEvents.sendLocked(false);
     }
 }
 
@@ -302,8 +302,8 @@ void TDemandCardFetch::RequestCard(std::int32_t AIdDemand, std::int32_t AView,
     } else if (plan.card == Card::Empty) {
         EmptyDataSet(FCard);
         EmptyDataSet(FLotRows);
-        if (plan.tellEmptied && FCallBacks.GetAlterDemandInfo)
-            FCallBacks.GetAlterDemandInfo();
+        if (plan.tellEmptied && FEvents.counterCardChanged)
+            FEvents.counterCardChanged();
     }
     if (plan.lookUpConditions)
         GetIncDelivCondLink(Int(FList, List::IdGood), Int(FList, List::IdUslPost));

@@ -101,7 +101,7 @@ public:
     data::DataSet FIncUslPost;
 
 protected:
-    TDemandCardFetch(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandsCallbacks ACallbacks,
+    TDemandCardFetch(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandEvents AEvents,
                      TDemandScreen AScreen);
 
     // Starts the card, queue and counter-card workers.

@@ -5,9 +5,9 @@
 
 using namespace demand_shapes;
 
-TDemandList::TDemandList(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
-                         TDemandsCallbacks ACallbacks, TDemandScreen AScreen)
-    : TDemandModuleContext(AContext, std::move(AGlobal), std::move(ACallbacks), AScreen), FList(FNames.List)
+TDemandList::TDemandList(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandEvents AEvents,
+                         TDemandScreen AScreen)
+    : TDemandModuleContext(AContext, std::move(AGlobal), std::move(AEvents), AScreen), FList(FNames.List)
 {
     demand_shapes::DefineDemandList(FList, AScreen);
 }
@@ -23,8 +23,8 @@ void TDemandList::StartListWorker()
 
 void TDemandList::ErrorDemandsProcedure(const std::exception &ErrorExc)
 {
-    if (FCallBacks.ErrorDemandsFrame)
-        FCallBacks.ErrorDemandsFrame(ErrorExc);
+    if (FEvents.failed)
+        FEvents.failed(ErrorExc);
 }
 
 void TDemandList::TakeListPage(const TDemandListPage &APage)
@@ -52,8 +52,8 @@ void TDemandList::TakeListPage(const TDemandListPage &APage)
     if (failure)
         std::rethrow_exception(failure);
     FGetDemandsCount = FList.recordCount();
-    if (FCallBacks.RefreshIntarface)
-        FCallBacks.RefreshIntarface();
+    if (FEvents.pageShown)
+        FEvents.pageShown();
 }
 
 // ---- List and filter ----

@@ -50,7 +50,7 @@ public:
     data::DataSet FList;
 
 protected:
-    TDemandList(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandsCallbacks ACallbacks,
+    TDemandList(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandEvents AEvents,
                 TDemandScreen AScreen);
 
     // Starts the list worker.

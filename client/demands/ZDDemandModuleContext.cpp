@@ -19,12 +19,12 @@ TDemandDataSetNames TDemandDataSetNames::For(TDemandScreen screen)
 }
 
 TDemandModuleContext::TDemandModuleContext(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
-                                           TDemandsCallbacks ACallbacks, TDemandScreen AScreen)
+                                           TDemandEvents AEvents, TDemandScreen AScreen)
     : FOwnAppSettings(*AContext.AppSettings), FOwnSOAPHeader(*AContext.SOAPHeader),
       // The corrections screen has no lot countdown and reads no period record.
       FOwnPeriodData(AScreen == TDemandScreen::Demands ? AContext.PeriodData : nullptr),
       FSessionState(*AContext.SessionState), FOWNHTTPRIO(*AContext.HTTPRIO),
-      FCallBackSendSOAPHeader(AContext.SendSOAPHeader), FCallBacks(std::move(ACallbacks)),
+      FCallBackSendSOAPHeader(AContext.SendSOAPHeader), FEvents(std::move(AEvents)),
       FGlobal(std::move(AGlobal)), FCaller(AContext.Caller()), FScreen(AScreen),
       FNames(TDemandDataSetNames::For(AScreen))
 {}

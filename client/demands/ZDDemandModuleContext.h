@@ -18,25 +18,30 @@ class TextTable;
 
 class TAppSettings;
 
-// The screen's callbacks, run on the main thread.
-using TCallBackRefreshIntarface = std::function<void()>;
-using TCallBackGetAlterDemandInfo = std::function<void()>;
-using TCallBackSetPriceStepProcedure = std::function<void(
-    double AStep, const QString &AActValue, const QString &ACurrency, bool ANeedRefreshDemandInfo)>;
-using TCallBackLockInterfaceProcedure = std::function<void(bool Lock)>;
+// A failure told to the screen.
 using TCallBackErrorDemandsFrameProcedure = std::function<void(const std::exception &ErrorExc)>;
-// A sending request ended without placing anything and without a failure (the trader declined
-// the server's question): the screen drops the status it would show after the request.
-using TCallBackCancelStatusProcedure = std::function<void()>;
+// The card's price step, VAT text and currency, as a card event carries them.
+using TCardEvent = std::function<void(double AStep, const QString &AActValue, const QString &ACurrency)>;
 
-struct TDemandsCallbacks
+// What happened in a demand model, told to its screen on the main thread. Each is named after
+// what happened, not after what the screen does with it; an unset one is skipped.
+struct TDemandEvents
 {
-    TCallBackRefreshIntarface RefreshIntarface;
-    TCallBackSetPriceStepProcedure SetPriceStep;
-    TCallBackLockInterfaceProcedure LockInterface;
-    TCallBackGetAlterDemandInfo GetAlterDemandInfo;
-    TCallBackErrorDemandsFrameProcedure ErrorDemandsFrame;
-    TCallBackCancelStatusProcedure CancelStatus;
+    // A list page was taken over, or the list was emptied.
+    std::function<void()> pageShown;
+    // The card of the demand asked for came.
+    TCardEvent cardArrived;
+    // A lot row's price or volume changed the card's totals.
+    TCardEvent cardChanged;
+    // The queue or the rows of its counter demand came or went: what the counter card shows changed.
+    std::function<void()> counterCardChanged;
+    // A send locks the card (true) until what it changed shows (false).
+    std::function<void(bool ALocked)> sendLocked;
+    // A worker's or a request's failure.
+    TCallBackErrorDemandsFrameProcedure failed;
+    // A send ended without placing anything and without a failure (the trader declined the
+    // server's question): no status follows it.
+    std::function<void()> sendDeclined;
 };
 
 // The datasets of the global data module that the demand screens read and fill.
@@ -73,8 +78,8 @@ public:
 protected:
     // `AContext`: the screen's context (settings, trader header, period record, main client and
     // header sender; held, not owned); `AGlobal`: the global data module's datasets.
-    TDemandModuleContext(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
-                         TDemandsCallbacks ACallbacks, TDemandScreen AScreen);
+    TDemandModuleContext(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandEvents AEvents,
+                         TDemandScreen AScreen);
 
     // Empties a dataset (the original "change log off, empty" of an open set).
     static void EmptyDataSet(data::DataSet &ds) { ds.empty(); }
@@ -106,7 +111,7 @@ protected:
     TSessionState &FSessionState;
     soap::SoapClient &FOWNHTTPRIO;
     TCallBackSendSOAPHeader FCallBackSendSOAPHeader;
-    TDemandsCallbacks FCallBacks;
+    TDemandEvents FEvents;
     TDemandsGlobalData FGlobal;
     // The main-thread request step on the main client: the header, the call, CheckError.
     TPolevodCaller FCaller;

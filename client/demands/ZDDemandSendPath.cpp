@@ -8,8 +8,8 @@
 using namespace demand_shapes;
 
 TDemandSendPath::TDemandSendPath(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
-                                 TDemandsCallbacks ACallbacks, TDemandScreen AScreen)
-    : TDemandCardFetch(AContext, std::move(AGlobal), std::move(ACallbacks), AScreen)
+                                 TDemandEvents AEvents, TDemandScreen AScreen)
+    : TDemandCardFetch(AContext, std::move(AGlobal), std::move(AEvents), AScreen)
 {}
 
 // ---- Building a request from the card ----
@@ -164,8 +164,8 @@ void TDemandSendPath::BeginSend()
 {
     FSending = true;
     FRequestSent = false;
-    if (FCallBacks.LockInterface)
-        FCallBacks.LockInterface(true);
+    if (FEvents.sendLocked)
+        FEvents.sendLocked(true);
 }
 
 void TDemandSendPath::AwaitCard(std::int32_t AGood)
@@ -188,8 +188,8 @@ void TDemandSendPath::SendFailed(const std::exception &e, std::int32_t AIdDemand
         FIdNewDemand = AIdDemand;
         AwaitCard(Int(FCard, Card::IdGood));
     }
-    if (FCallBacks.ErrorDemandsFrame)
-        FCallBacks.ErrorDemandsFrame(e);
+    if (FEvents.failed)
+        FEvents.failed(e);
 }
 
 void TDemandSendPath::SendEnded()
@@ -215,8 +215,8 @@ void TDemandSendPath::FetchSentCard()
     FIdNewGood = 0;
     EmptyDataSet(FCard);
     EmptyDataSet(FLotRows);
-    if (FCallBacks.LockInterface)
-        FCallBacks.LockInterface(false);
+    if (FEvents.sendLocked)
+        FEvents.sendLocked(false);
 }
 
 bool TDemandSendPath::SentCardArrived()

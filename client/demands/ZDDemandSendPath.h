@@ -14,7 +14,7 @@
 class TDemandSendPath : public TDemandCardFetch
 {
 protected:
-    TDemandSendPath(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandsCallbacks ACallbacks,
+    TDemandSendPath(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandEvents AEvents,
                     TDemandScreen AScreen);
 
     // ---- Building a request from the card ----
@@ -81,8 +81,8 @@ protected:
     // A card dropped with none on its way after it: a send that waited for it waits no more.
     void CardNotComing() override
     {
-        if (SentCardArrived() && FCallBacks.LockInterface)
-            FCallBacks.LockInterface(false);
+        if (SentCardArrived() && FEvents.sendLocked)
+            FEvents.sendLocked(false);
     }
 
     // The send under way (its requests and their boxes), whether its state-changing call went

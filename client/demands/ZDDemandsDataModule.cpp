@@ -15,8 +15,8 @@
 using namespace demand_shapes;
 
 TDemandsDataModule::TDemandsDataModule(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
-                                       TDemandsCallbacks ACallbacks)
-    : TDemandsDataModuleBase(AContext, std::move(AGlobal), std::move(ACallbacks), TDemandScreen::Demands)
+                                       TDemandEvents AEvents)
+    : TDemandsDataModuleBase(AContext, std::move(AGlobal), std::move(AEvents), TDemandScreen::Demands)
 {
     demand_shapes::DefineDatePost(cdsDatePost);
     demand_shapes::DefineLotDestination(cdsLotDestination);
@@ -66,11 +66,11 @@ void TDemandsDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData,
     TakeCard(ADemandInfoData, ACombinedDemandData, ACurrencyData, APaymentCondition, ADeliveryPeriod);
     if (FBtnID == cvQueue)
         SetAlterPrices();
-    if (FCallBacks.SetPriceStep)
-        FCallBacks.SetPriceStep(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
-                                Text(FCard, Card::Valuta), true);
-    if (SentCardArrived() && FCallBacks.LockInterface)
-        FCallBacks.LockInterface(false);
+    if (FEvents.cardArrived)
+        FEvents.cardArrived(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
+                            Text(FCard, Card::Valuta));
+    if (SentCardArrived() && FEvents.sendLocked)
+        FEvents.sendLocked(false);
 }
 
 void TDemandsDataModule::GetAlterDemandsProcedure(data::DataSet &)
@@ -98,8 +98,8 @@ void TDemandsDataModule::UpdateAlterDemands()
     EmptyDataSet(FCard);
     EmptyDataSet(FLotRows);
     EmptyDataSet(FAlterRows);
-    if (!told && FCallBacks.GetAlterDemandInfo)
-        FCallBacks.GetAlterDemandInfo();
+    if (!told && FEvents.counterCardChanged)
+        FEvents.counterCardChanged();
 }
 
 void TDemandsDataModule::UpdateAlterDemandInfo(std::int32_t AIdAlterDemand)
@@ -114,8 +114,8 @@ void TDemandsDataModule::UpdateAlterDemandInfo(std::int32_t AIdAlterDemand)
     EmptyDataSet(FCard);
     EmptyDataSet(FLotRows);
     EmptyDataSet(FAlterRows);
-    if (FCallBacks.GetAlterDemandInfo)
-        FCallBacks.GetAlterDemandInfo();
+    if (FEvents.counterCardChanged)
+        FEvents.counterCardChanged();
 }
 
 void TDemandsDataModule::ClearScreenDataSets()
@@ -319,8 +319,8 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
     } catch (const std::exception &e) {
         SendFailed(e, Int(FList, List::IdDemand));
     }
-    if (declined && FCallBacks.CancelStatus)
-        FCallBacks.CancelStatus();
+    if (declined && FEvents.sendDeclined)
+        FEvents.sendDeclined();
     SendEnded();
 }
 

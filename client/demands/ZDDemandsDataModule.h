@@ -8,8 +8,7 @@
 class TDemandsDataModule : public TDemandsDataModuleBase
 {
 public:
-    TDemandsDataModule(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
-                       TDemandsCallbacks ACallbacks);
+    TDemandsDataModule(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandEvents AEvents);
     ~TDemandsDataModule() override;
 
     // ---- Card and queue ----

@@ -37,8 +37,8 @@ TDemandsDataModuleBase::TLotRowKeeper::~TLotRowKeeper()
 }
 
 TDemandsDataModuleBase::TDemandsDataModuleBase(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
-                                               TDemandsCallbacks ACallbacks, TDemandScreen AScreen)
-    : TDemandSendPath(AContext, std::move(AGlobal), std::move(ACallbacks), AScreen)
+                                               TDemandEvents AEvents, TDemandScreen AScreen)
+    : TDemandSendPath(AContext, std::move(AGlobal), std::move(AEvents), AScreen)
 {}
 
 TDemandsDataModuleBase::~TDemandsDataModuleBase()
@@ -72,8 +72,8 @@ void TDemandsDataModuleBase::ClearAllDataSets()
     FGetDemandsCount = 0;
     // The page number never goes below 1: the next refresh asks for the first page.
     FFrameNum = 1;
-    if (FCallBacks.RefreshIntarface)
-        FCallBacks.RefreshIntarface();
+    if (FEvents.pageShown)
+        FEvents.pageShown();
 }
 
 QString TDemandsDataModuleBase::CardVatTotal()
@@ -155,9 +155,9 @@ void TDemandsDataModuleBase::SetNewCost()
 
 void TDemandsDataModuleBase::PriceStepChanged()
 {
-    if (FCallBacks.SetPriceStep && !FCard.isEmpty())
-        FCallBacks.SetPriceStep(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
-                                Text(FCard, Card::Valuta), false);
+    if (FEvents.cardChanged && !FCard.isEmpty())
+        FEvents.cardChanged(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
+                            Text(FCard, Card::Valuta));
 }
 
 void TDemandsDataModuleBase::CurPriceChanged()

@@ -23,8 +23,8 @@ class TDemandsDataModuleBase : public TDemandSendPath
 public:
     // `AContext`: the screen's context (settings, trader header, period record, main client and
     // header sender; held, not owned); `AGlobal`: the global data module's datasets.
-    TDemandsDataModuleBase(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
-                           TDemandsCallbacks ACallbacks, TDemandScreen AScreen);
+    TDemandsDataModuleBase(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandEvents AEvents,
+                           TDemandScreen AScreen);
     ~TDemandsDataModuleBase() override;
     TDemandsDataModuleBase(const TDemandsDataModuleBase &) = delete;
     TDemandsDataModuleBase &operator=(const TDemandsDataModuleBase &) = delete;

@@ -243,7 +243,7 @@ void TDemandsFrame::InitialisationFrame(const TScreenContext &AContext)
     FContext = AContext;
     const TSharedData &g = Shared();
 
-    TDemandsCallbacks cb = ScreenCallbacks();
+    TDemandEvents cb = ScreenEvents();
     FDemandsDataModule = std::make_unique<TDemandsDataModule>(FContext, GlobalData(), std::move(cb));
     FModule = FDemandsDataModule.get();
     GridDemands->setDataSet(&FDemandsDataModule->FList);

@@ -13,19 +13,22 @@ TDemandsFrameBase::TDemandsFrameBase(TDemandsFrameNames ANames, const TListOptio
 
 TDemandsFrameBase::~TDemandsFrameBase() = default;
 
-TDemandsCallbacks TDemandsFrameBase::ScreenCallbacks()
+TDemandEvents TDemandsFrameBase::ScreenEvents()
 {
-    TDemandsCallbacks cb;
-    cb.RefreshIntarface = [this] { RefreshIntarface(); };
-    cb.SetPriceStep = [this](double step, const QString &vat, const QString &currency, bool keep) {
-        SetPriceStep(step, vat, currency, keep);
+    TDemandEvents events;
+    events.pageShown = [this] { RefreshIntarface(); };
+    events.cardArrived = [this](double step, const QString &vat, const QString &currency) {
+        SetPriceStep(step, vat, currency, true);
     };
-    cb.LockInterface = [this](bool lock) { LockInterface(lock); };
-    cb.GetAlterDemandInfo = [this] { GetAlterDemandInfo(); };
-    cb.ErrorDemandsFrame = [this](const std::exception &e) { ErrorDemandsFrame(e); };
+    events.cardChanged = [this](double step, const QString &vat, const QString &currency) {
+        SetPriceStep(step, vat, currency, false);
+    };
+    events.sendLocked = [this](bool locked) { LockInterface(locked); };
+    events.counterCardChanged = [this] { GetAlterDemandInfo(); };
+    events.failed = [this](const std::exception &e) { ErrorDemandsFrame(e); };
     // The trader declined the server's question: nothing was placed, no status follows.
-    cb.CancelStatus = [this] { FMessage = 0; };
-    return cb;
+    events.sendDeclined = [this] { FMessage = 0; };
+    return events;
 }
 
 void TDemandsFrameBase::EnableSendControl(QWidget *AControl, bool AEnabled)

@@ -39,5 +39,5 @@ protected:
     virtual void AfterUnlock() {}
 
     // The screen's callbacks for its data module.
-    TDemandsCallbacks ScreenCallbacks();
+    TDemandEvents ScreenEvents();
 };

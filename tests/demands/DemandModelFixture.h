@@ -33,20 +33,23 @@ protected:
 
     TDemandsGlobalData Global() { return {global.cdsCargo, global.cdsGoodAnalog, global.cdsTraderClients}; }
 
-    TDemandsCallbacks Callbacks()
+    TDemandEvents Callbacks()
     {
-        TDemandsCallbacks cb;
-        cb.RefreshIntarface = [this] { ++refreshes; };
-        cb.SetPriceStep = [this](double step, const QString &vat, const QString &currency, bool newCard) {
-            priceSteps.push_back({step, vat, currency, newCard});
+        TDemandEvents cb;
+        cb.pageShown = [this] { ++refreshes; };
+        cb.cardArrived = [this](double step, const QString &vat, const QString &currency) {
+            priceSteps.push_back({step, vat, currency, true});
         };
-        cb.LockInterface = [this](bool lock) { locks.push_back(lock); };
-        cb.GetAlterDemandInfo = [this] { ++alterEmptied; };
-        cb.ErrorDemandsFrame = [this](const std::exception &e) {
+        cb.cardChanged = [this](double step, const QString &vat, const QString &currency) {
+            priceSteps.push_back({step, vat, currency, false});
+        };
+        cb.sendLocked = [this](bool lock) { locks.push_back(lock); };
+        cb.counterCardChanged = [this] { ++alterEmptied; };
+        cb.failed = [this](const std::exception &e) {
             errors.push_back(QString::fromUtf8(e.what()));
             transportFailures += dynamic_cast<const soap::HttpError *>(&e) != nullptr;
         };
-        cb.CancelStatus = [this] { ++cancelled; };
+        cb.sendDeclined = [this] { ++cancelled; };
         return cb;
     }
 

@@ -161,6 +161,8 @@ TEST_F(DemandRequests, NothingIsSentWhileAnotherCardIsFetchedOrForAnUnknownCurre
     EXPECT_EQ(server.requests(QStringLiteral("AddAlterDemand")).size(), 0u);
     ASSERT_EQ(errors.size(), 2u) << "the screen hears of it and shows no success";
     EXPECT_EQ(errors[0], "Данные заявки обновляются. Заявка не отправлена, повторите отправку");
+    // Back in the view the card on its way was asked for: it is the card to take.
+    dm->FBtnID = 1;
     hold->release();
     ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() > cards && dm->FDemandInfoIsRunning == 0; }));
     EXPECT_EQ(dm->FIdNewGood, 0) << "a refusal waits for no card";
