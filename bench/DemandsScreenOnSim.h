@@ -41,7 +41,8 @@ inline TDemandsDataModule &openScreen(TDemandsFrame &frame, TGlobalDataModule &g
 {
     frame.InitialisationFrame(screenContext(g));
     TDemandsDataModule &dm = *frame.FDemandsDataModule;
-    for (int k = 0; k < 500 && (dm.FDemandsCount == 0 || dm.FDemandsIsRunning != 0); ++k)
+    for (int k = 0; k < 500 && (dm.FDemandList.FDemandsCount == 0 || dm.FDemandList.FDemandsIsRunning != 0);
+         ++k)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return dm;
 }
@@ -52,8 +53,8 @@ inline void takeOverPage(TDemandsFrame &frame, TGetDemandsDataModuleThread &page
     TDemandsDataModule &dm = *frame.FDemandsDataModule;
     dm.FList.copyFrom(page.cdsDemandsThread);
     dm.cdsDatePost.copyFrom(page.cdsDatePostThread);
-    dm.FDemandsCount = total;
-    dm.FGetDemandsCount = rows;
+    dm.FDemandList.FDemandsCount = total;
+    dm.FDemandList.FGetDemandsCount = rows;
     frame.RefreshIntarface();
 }
 

@@ -64,7 +64,6 @@ public:
             columns.append(data::DataSetModel::Column(FList.field(f).name()));
         model = std::make_unique<data::DataSetModel>(&FList, columns);
     }
-    using TDemandsDataModule::TakeListPage;
 
     QList<data::DataSetModel::Column> columns;
     std::unique_ptr<data::DataSetModel> model;
@@ -87,7 +86,7 @@ void BM_DemandPageTakenOver(benchmark::State &state)
     TGetDemandsDataModuleThread &page = workerPage(rows);
     for (auto _ : state) {
         screen.FList.setRecNo(rows / 2); // the trader's lot, found again in the new page
-        screen.TakeListPage({page.cdsDemandsThread, page.cdsDatePostThread, rows * 3});
+        screen.FDemandList.TakeListPage({page.cdsDemandsThread, page.cdsDatePostThread, rows * 3});
         fetchVisible(*screen.model);
         benchmark::DoNotOptimize(screen.FList.recNo());
     }
@@ -106,7 +105,7 @@ void BM_DemandCountdown(benchmark::State &state)
     Screen screen(global);
     const int rows = int(state.range(0));
     TGetDemandsDataModuleThread &page = workerPage(rows);
-    screen.TakeListPage({page.cdsDemandsThread, page.cdsDatePostThread, rows * 3});
+    screen.FDemandList.TakeListPage({page.cdsDemandsThread, page.cdsDatePostThread, rows * 3});
     int tick = 0;
     for (auto _ : state) {
         screen.UpdateTimeInDemands();

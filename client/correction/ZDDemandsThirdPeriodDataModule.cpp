@@ -7,6 +7,7 @@
 #include <utility>
 
 using namespace demand_shapes;
+using namespace demand_data;
 
 TDemandsThirdPeriodDataModule::TDemandsThirdPeriodDataModule(const TScreenContext &AContext,
                                                              TDemandsGlobalData AGlobal,
@@ -20,7 +21,6 @@ TDemandsThirdPeriodDataModule::TDemandsThirdPeriodDataModule(const TScreenContex
         cdsCombinedDemandsThirdLotValueChange();
     });
     FCard.field(Card::LotValue).setOnChange([this](data::Field &) { cdsDemandThirdInfoLotValueChange(); });
-    StartWorkers();
 }
 
 TDemandsThirdPeriodDataModule::~TDemandsThirdPeriodDataModule()
@@ -34,8 +34,8 @@ TDemandsThirdPeriodDataModule::~TDemandsThirdPeriodDataModule()
 void TDemandsThirdPeriodDataModule::ListPageTaken(const TDemandListPage &)
 {
     // After a correction the server took, its card: its arrival unlocks the screen.
-    if (AwaitsCard() && !FSending)
-        FetchSentCard();
+    if (FCardFetch.AwaitsCard() && !FSendPath.FSending)
+        FSendPath.FetchSentCard();
 }
 
 void TDemandsThirdPeriodDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData,
@@ -44,27 +44,27 @@ void TDemandsThirdPeriodDataModule::GetDemandInfoProcedure(data::DataSet &ADeman
                                                            const TPaymentCondition &APaymentCondition,
                                                            const TDeliveryPeriod &ADeliveryPeriod)
 {
-    TakeCard(ADemandInfoData, ACombinedDemandData, ACurrencyData, APaymentCondition, ADeliveryPeriod);
-    if (FBtnID == cvQueue) {
+    FCardFetch.TakeCard(ADemandInfoData, ACombinedDemandData, ACurrencyData, APaymentCondition,
+                        ADeliveryPeriod);
+    if (FCardFetch.FBtnID == cvQueue) {
         // The new lot rows' counter columns show only what their counter demand's rows bring.
-        PutAlterPrices();
+        FCardFetch.PutAlterPrices();
         UpdateAlterDemandsThird();
     }
-    if (SentCardArrived() && FEvents.sendLocked)
-        FEvents.sendLocked(false);
-    if (FEvents.cardArrived)
-        FEvents.cardArrived(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
-                            Text(FCard, Card::Valuta));
+    if (FSendPath.SentCardArrived() && FContext.FEvents.sendLocked)
+        FContext.FEvents.sendLocked(false);
+    if (FContext.FEvents.cardArrived)
+        FContext.FEvents.cardArrived(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
+                                     Text(FCard, Card::Valuta));
 }
 
-void TDemandsThirdPeriodDataModule::GetAlterDemandsProcedure(data::DataSet &)
+void TDemandsThirdPeriodDataModule::GetAlterDemandsProcedure()
 {
     UpdateAlterDemandThirdInfo();
 }
 
 void TDemandsThirdPeriodDataModule::GetAlterDemandInfoProcedure(
-    data::DataSet &, const TPaymentCondition &AAlterPaymentCondition,
-    const TDeliveryPeriod &AAlterDeliveryPeriod)
+    const TPaymentCondition &AAlterPaymentCondition, const TDeliveryPeriod &AAlterDeliveryPeriod)
 {
     FAlterPaymentConditionThird = AAlterPaymentCondition;
     FAlterDeliveryPeriodThird = AAlterDeliveryPeriod;
@@ -77,30 +77,27 @@ void TDemandsThirdPeriodDataModule::UpdateAlterDemandsThird()
 {
     // The queue of the shown card's lot (the list's lot while no card is shown).
     if (FCard.isEmpty())
-        AskForQueue(Int(FList, List::IdGood), Int(FList, List::IdDemand));
+        FCardFetch.AskForQueue(Int(FList, List::IdGood), Int(FList, List::IdDemand));
     else
-        AskForQueue(Int(FCard, Card::IdGood), Int(FCard, Card::IdDemand));
-    if (FIdGood > 0) {
-        FEventGetAlterDemands->set();
+        FCardFetch.AskForQueue(Int(FCard, Card::IdGood), Int(FCard, Card::IdDemand));
+    if (FCardFetch.FIdGood > 0) {
+        FCardFetch.FetchQueue();
         return;
     }
     EmptyDataSet(FQueue);
-    if (FEvents.counterCardChanged)
-        FEvents.counterCardChanged();
+    if (FContext.FEvents.counterCardChanged)
+        FContext.FEvents.counterCardChanged();
 }
 
 void TDemandsThirdPeriodDataModule::UpdateAlterDemandThirdInfo()
 {
-    FIdAlterDemand = Int(FQueue, Queue::IdDemand);
-    // The counter prices of the counter demand shown before go at once.
-    PutAlterPrices();
-    if (FIdAlterDemand > 0) {
-        FEventGetAlterDemandInfo->set();
+    const std::int32_t counter = FQueue.isEmpty() ? 0 : Int(FQueue, Queue::IdDemand);
+    FCardFetch.AskForCounterRows(counter);
+    if (counter > 0)
         return;
-    }
     EmptyDataSet(FAlterRows);
-    if (FEvents.counterCardChanged)
-        FEvents.counterCardChanged();
+    if (FContext.FEvents.counterCardChanged)
+        FContext.FEvents.counterCardChanged();
 }
 
 // ---- Card rules ----
@@ -132,7 +129,7 @@ void TDemandsThirdPeriodDataModule::SetAct()
     if (FCard.isEmpty())
         return;
     FCard.edit();
-    if (Int(FCard, Card::BaseGood) == 0 && FSessionState.SessionType == 4) {
+    if (Int(FCard, Card::BaseGood) == 0 && FContext.FSessionState.SessionType == 4) {
         // A single-good lot of a session of type 4: no VAT rate in the default currency, 0 in others.
         const bool home = Text(FCard, Card::Valuta) == GetDefaultCurrency();
         Set(FCard, Card::Act, home ? QVariant() : QVariant(0));
@@ -145,22 +142,22 @@ void TDemandsThirdPeriodDataModule::SetAct()
 
 void TDemandsThirdPeriodDataModule::SetCurPriceAlter()
 {
-    PutAlterPrices();
-    if (!FQueue.isEmpty() && FEvents.counterCardChanged)
-        FEvents.counterCardChanged();
+    FCardFetch.PutAlterPrices();
+    if (!FQueue.isEmpty() && FContext.FEvents.counterCardChanged)
+        FContext.FEvents.counterCardChanged();
 }
 
 QString TDemandsThirdPeriodDataModule::ApplyAlterDemand()
 {
     // Only the terms of the counter demand the trader looks at, on the card of its own lot.
-    const QString refusal = CounterDemandRefusal(true);
+    const QString refusal = FCardFetch.CounterDemandRefusal(true);
     if (!refusal.isEmpty())
         return refusal;
     const data::HandlerDetach card = FCard.field(Card::LotValue).detachOnChange();
     const data::HandlerDetach price = FLotRows.field(Rows::CurPrice).detachOnChange();
     const data::HandlerDetach value = FLotRows.field(Rows::LotValue).detachOnChange();
     // The rows beside the own ones are those of the same counter demand.
-    PutAlterPrices();
+    FCardFetch.PutAlterPrices();
 
     FCard.edit();
     Set(FCard, Card::LotValue, Float(FQueue, Queue::LotValue));
@@ -236,33 +233,33 @@ bool TDemandsThirdPeriodDataModule::ChechDemandOnNull()
 
 void TDemandsThirdPeriodDataModule::ReportFailure(const std::exception &e)
 {
-    if (FEvents.failed)
-        FEvents.failed(e);
+    if (FContext.FEvents.failed)
+        FContext.FEvents.failed(e);
 }
 
 void TDemandsThirdPeriodDataModule::UpdateEditDemand(const QString &AActValue)
 {
-    BeginSend();
+    FSendPath.BeginSend();
     try {
-        TDemandInfo d = DemandFromCard(TSendKind::Correction);
+        TDemandInfo d = FSendPath.DemandFromCard(TDemandSendPath::TSendKind::Correction);
         d.p_PRICE = Float(FCard, Card::Cost);
         d.p_CUR_PRICE = Float(FCard, Card::CurPrice);
-        d.p_LOT_VALUE = GetLotValue();
+        d.p_LOT_VALUE = FCardFetch.GetLotValue();
         d.p_ACT_Value = AActValue;
-        PutCardGoodFields(d);
+        FSendPath.PutCardGoodFields(d);
         d.p_Is_Original = Int(FCard, Card::IsOriginal);
         d.p_NAME_COUNTRY = Text(FCard, Card::NameCountry);
-        d.p_Arr_TGoodInfo = LotGoods(Rows::CurPrice);
-        d.p_Arr_TFirmCargo = LotConsignees(true);
-        SendCorrection(d);
-        AwaitCard(Int(FList, List::IdGood));
+        d.p_Arr_TGoodInfo = FSendPath.LotGoods(Rows::CurPrice);
+        d.p_Arr_TFirmCargo = FSendPath.LotConsignees(true);
+        FSendPath.SendCorrection(d);
+        FSendPath.AwaitCard(Int(FList, List::IdGood));
     } catch (const std::exception &e) {
-        SendFailed(e, 0);
+        FSendPath.SendFailed(e, 0);
         // A refused correction leaves the card as the trader left it, to be mended and sent again.
-        if (!AwaitsCard() && FEvents.sendLocked)
-            FEvents.sendLocked(false);
+        if (!FCardFetch.AwaitsCard() && FContext.FEvents.sendLocked)
+            FContext.FEvents.sendLocked(false);
     }
-    SendEnded();
+    FSendPath.SendEnded();
 }
 
 void TDemandsThirdPeriodDataModule::DecideOnCounterDemand(
@@ -273,10 +270,10 @@ void TDemandsThirdPeriodDataModule::DecideOnCounterDemand(
         return;
     try {
         // The queue decided on is the shown card's lot's, with nothing of another lot on its way.
-        const QString refusal = CounterDemandRefusal(false);
+        const QString refusal = FCardFetch.CounterDemandRefusal(false);
         if (!refusal.isEmpty())
             throw zd::Exception(refusal);
-        FCaller.Request(AOperation, id);
+        FContext.FCaller.Request(AOperation, id);
     } catch (const std::exception &e) {
         ReportFailure(e);
     }
@@ -306,11 +303,11 @@ void TDemandsThirdPeriodDataModule::DeleteDemandCrossAnalog(std::int32_t AIdDema
 void TDemandsThirdPeriodDataModule::DeleteDemand()
 {
     try {
-        FCaller.Request(&IPolevod::WithdrawDemand, Int(FList, List::IdDemand));
+        FContext.FCaller.Request(&IPolevod::WithdrawDemand, Int(FList, List::IdDemand));
     } catch (const std::exception &e) {
         ReportFailure(e);
     }
-    UpdateDemandsThird(FFrameNum);
+    UpdateDemandsThird(FDemandList.FFrameNum);
 }
 
 bool TDemandsThirdPeriodDataModule::ReadGoods(
@@ -319,8 +316,9 @@ bool TDemandsThirdPeriodDataModule::ReadGoods(
     data::DataSet &ds, const std::function<void(const soap::TextTable &, int)> &AMore)
 {
     QString response;
-    const bool result = FCaller.Request(AOperation, FOwnSOAPHeader.Session_ID, Int(FList, List::IdDemand),
-                                        Int(FList, List::IdGood), FOwnSOAPHeader.ID_Trader, response);
+    const bool result =
+        FContext.FCaller.Request(AOperation, FContext.FOwnSOAPHeader.Session_ID, Int(FList, List::IdDemand),
+                                 Int(FList, List::IdGood), FContext.FOwnSOAPHeader.ID_Trader, response);
     ReadLookup(ds, response, [&](const soap::TextTable &t, int r) {
         ReadGoodFields(ds, t, r);
         Set(ds, Good::EdIzm, t.fieldString(r, 8));

@@ -11,7 +11,7 @@ using TCallBackErrorDemandsThirdFrameProcedure = TCallBackErrorDemandsFrameProce
 // demand model the demands screen uses; everything runs on the main thread.
 //
 // The card views are 1 (the own demand) and 5 (the counter-demand queue). While a correction
-// waits for its card (FIdNewGood non-zero) the screen stays locked; the card's arrival unlocks it.
+// waits for its card (FCardFetch.FIdNewGood non-zero) the screen stays locked; the card's arrival unlocks it.
 class TDemandsThirdPeriodDataModule : public TDemandsDataModuleBase
 {
 public:
@@ -23,7 +23,7 @@ public:
     // ---- List, card and queue ----
 
     // The page `AFrameNum` (from 1; below 1 asks for the first) of the current filter.
-    void UpdateDemandsThird(std::int32_t AFrameNum) { UpdateDemands(AFrameNum); }
+    void UpdateDemandsThird(std::int32_t AFrameNum) { FDemandList.UpdateDemands(AFrameNum); }
     // The counter-demand queue of the list row's good; without a good the queue is emptied.
     void UpdateAlterDemandsThird();
     // The rows and terms of the queue's current counter demand; without one its rows are emptied.
@@ -35,12 +35,12 @@ public:
     // Standard delivery terms of the list row's good (into FUslPostLink, with
     // the session state's IsFixedDelivCondition) and the delivery-condition texts (into FIncUslPost).
     // Failures reach the caller.
-    bool GetIncotermDeliveryLinkThrid() { return GetIncotermDeliveryLink(); }
+    bool GetIncotermDeliveryLinkThrid() { return FCardFetch.GetIncotermDeliveryLink(); }
     bool GetIncDelivCondLinkThrid(std::int32_t IdGood, std::int32_t IdUslPost)
     {
-        return GetIncDelivCondLink(IdGood, IdUslPost);
+        return FCardFetch.GetIncDelivCondLink(IdGood, IdUslPost);
     }
-    QString GetCurrencyThirdID(const QString &ACurrency) const { return GetCurrencyID(ACurrency); }
+    QString GetCurrencyThirdID(const QString &ACurrency) const { return FCardFetch.GetCurrencyID(ACurrency); }
 
     // ---- Card rules ----
 
@@ -105,8 +105,8 @@ protected:
     void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
                                 data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
                                 const TDeliveryPeriod &ADeliveryPeriod) override;
-    void GetAlterDemandsProcedure(data::DataSet &) override;
-    void GetAlterDemandInfoProcedure(data::DataSet &, const TPaymentCondition &AAlterPaymentCondition,
+    void GetAlterDemandsProcedure() override;
+    void GetAlterDemandInfoProcedure(const TPaymentCondition &AAlterPaymentCondition,
                                      const TDeliveryPeriod &AAlterDeliveryPeriod) override;
 
 private:

@@ -451,7 +451,8 @@ bool TDemandsThirdPeriodFrame::eventFilter(QObject *watched, QEvent *e)
 void TDemandsThirdPeriodFrame::RefreshData()
 {
     if (FDemandsThirdPeriodDataModule)
-        FDemandsThirdPeriodDataModule->UpdateDemandsThird(FDemandsThirdPeriodDataModule->FFrameNum);
+        FDemandsThirdPeriodDataModule->UpdateDemandsThird(
+            FDemandsThirdPeriodDataModule->FDemandList.FFrameNum);
 }
 
 void TDemandsThirdPeriodFrame::ClearData()
@@ -570,7 +571,7 @@ void TDemandsThirdPeriodFrame::CloseCounterCard()
     if (!FDemandsThirdPeriodDataModule)
         return;
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
-    dm.SetDefaultDemandId();
+    dm.FCardFetch.SetDefaultDemandId();
     for (data::DataSet *ds : {&dm.FQueue, &dm.FCard, &dm.FLotRows})
         ds->empty();
 }
@@ -768,7 +769,7 @@ bool TDemandsThirdPeriodFrame::QueueHasCurrentRow() const
 bool TDemandsThirdPeriodFrame::CanTakeOver() const
 {
     return FDemandsThirdPeriodDataModule &&
-           FDemandsThirdPeriodDataModule->CounterDemandRefusal(true).isEmpty();
+           FDemandsThirdPeriodDataModule->FCardFetch.CounterDemandRefusal(true).isEmpty();
 }
 
 QVariant TDemandsThirdPeriodFrame::QueueValue(const data::FieldKey &field, int ARow) const
@@ -953,8 +954,8 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
     // One request at a time: a second click while one runs, or while its card is awaited, sends
     // nothing.
     const ui::HandlerGuard once(m_sending);
-    if (!once || FLocked || !FDemandsThirdPeriodDataModule || FDemandsThirdPeriodDataModule->AwaitsCard() ||
-        !btnCorrectDemandInfo->isEnabled())
+    if (!once || FLocked || !FDemandsThirdPeriodDataModule ||
+        FDemandsThirdPeriodDataModule->FCardFetch.AwaitsCard() || !btnCorrectDemandInfo->isEnabled())
         return;
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
     data::DataSet &card = dm.FCard;

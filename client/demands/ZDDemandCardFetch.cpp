@@ -11,17 +11,19 @@
 #include <utility>
 
 using namespace demand_shapes;
+using namespace demand_data;
 
-TDemandCardFetch::TDemandCardFetch(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
-                                   TDemandEvents AEvents, TDemandScreen AScreen)
-    : TDemandList(AContext, std::move(AGlobal), std::move(AEvents), AScreen), FCard(FNames.Card),
-      FLotRows(FNames.LotRows), FCurrency(FNames.Currency), FQueue(FNames.Queue),
-      FAlterRows(FNames.AlterRows), FUslPostLink(FNames.UslPostLink), FIncUslPost(FNames.IncUslPost)
+TDemandCardFetch::TDemandCardFetch(TDemandModuleContext &AContext, const data::DataSet &AList, THooks AHooks)
+    : FCard(AContext.FNames.Card), FLotRows(AContext.FNames.LotRows), FCurrency(AContext.FNames.Currency),
+      FQueue(AContext.FNames.Queue), FAlterRows(AContext.FNames.AlterRows),
+      FUslPostLink(AContext.FNames.UslPostLink), FIncUslPost(AContext.FNames.IncUslPost), FContext(AContext),
+      FList(AList), FHooks(std::move(AHooks))
 {
-    demand_shapes::DefineDemandCard(FCard, AScreen);
-    demand_shapes::DefineLotRows(FLotRows, AScreen);
+    const TDemandScreen screen = AContext.FScreen;
+    demand_shapes::DefineDemandCard(FCard, screen);
+    demand_shapes::DefineLotRows(FLotRows, screen);
     demand_shapes::DefineCurrency(FCurrency);
-    demand_shapes::DefineQueue(FQueue, AScreen);
+    demand_shapes::DefineQueue(FQueue, screen);
     demand_shapes::DefineAlterRows(FAlterRows);
     demand_shapes::DefineUslPostLink(FUslPostLink);
     demand_shapes::DefineIncUslPost(FIncUslPost);
@@ -30,83 +32,113 @@ TDemandCardFetch::TDemandCardFetch(const TScreenContext &AContext, TDemandsGloba
     FAlterRows.setIndexFieldNames(QStringLiteral("IdGood"));
 }
 
-void TDemandCardFetch::StartCardWorkers()
+TDemandCardFetch::~TDemandCardFetch()
 {
-    FGetDemandInfoThread = zd::startWorker<TGetDemandInfoThread>(
-        FEventGetDemandInfo, FOwnAppSettings, FOwnSOAPHeader, FSessionState.SessionType,
-        [this] {
-            // Each card request is counted: a send knows which cards were asked for after it.
-            FCardAskedFor = FIdDemand;
-            ++FCardFetches;
-            return TDemandCardParameters{FIdDemand, FBtnID, FSessionState.AnalogMode,
-                                         FGlobal.cdsTraderClients.recordCount()};
-        },
-        [this](const TDemandCardParameters &asked, data::DataSet &card, data::DataSet &rows,
-               data::DataSet &currency, const TPaymentCondition &pc, const TDeliveryPeriod &dp) {
-            // A card asked for before another demand's or another view's: the later one comes.
-            if (asked.IdDemandInfo != FIdDemand || asked.BtnID != FBtnID) {
-                if (!FEventGetDemandInfo->isSet())
-                    CardNotComing();
-                return;
-            }
-            GetDemandInfoProcedure(card, rows, currency, pc, dp);
-        },
-        [this](int n) {
-            FDemandInfoIsRunning = n;
-            if (n > 0)
+    Stop();
+}
+
+void TDemandCardFetch::Stop()
+{
+    // Terminating also sets each worker's event, so a waiting worker wakes up to end.
+    FGetDemandInfoThread.terminate();
+    FGetAlterDemandsThread.terminate();
+    FGetAlterDemandInfoThread.terminate();
+}
+
+void TDemandCardFetch::Failed(const std::exception &ErrorExc) const
+{
+    if (FContext.FEvents.failed)
+        FContext.FEvents.failed(ErrorExc);
+}
+
+void TDemandCardFetch::WakeCardWorker()
+{
+    if (!FGetDemandInfoThread.valid()) {
+        TDemandModuleContext &c = FContext;
+        FGetDemandInfoThread = zd::startWorker<TGetDemandInfoThread>(
+            FEventGetDemandInfo, c.FOwnAppSettings, c.FOwnSOAPHeader, c.FSessionState.SessionType,
+            [this] {
+                // Each card request is counted: a send knows which cards were asked for after it.
                 FCardAskedFor = FIdDemand;
-        },
-        [this](const std::exception &e) { ErrorDemandInfoProcedure(e); }, FScreen);
-    FGetAlterDemandsThread = zd::startWorker<TGetAlterDemandsThread>(
-        FEventGetAlterDemands, FOwnAppSettings, FOwnSOAPHeader, [this] { return FIdGood; },
-        [this](std::int32_t good, data::DataSet &queue) {
-            // The queue of a lot asked for before another's, or no longer wanted.
-            if (good < 1 || good != FIdGood)
-                return;
-            FQueueGood = 0;
-            TakeQueue(queue);
-            FQueueGood = good;
-            GetAlterDemandsProcedure(queue);
-        },
-        [this](int n) { FAlterDemansIsRunning = n; },
-        [this](const std::exception &e) { ErrorAlterDemandsProcedure(e); }, FScreen);
-    FGetAlterDemandInfoThread = zd::startWorker<TGetAlterDemandInfoThread>(
-        FEventGetAlterDemandInfo, FOwnAppSettings, FOwnSOAPHeader, [this] { return FIdAlterDemand; },
-        [this](std::int32_t counter, data::DataSet &rows, const TPaymentCondition &pc,
-               const TDeliveryPeriod &dp) {
-            // The rows of a counter demand the trader has moved away from, or no longer wanted.
-            if (counter < 1 || counter != FIdAlterDemand)
-                return;
-            FAlterDeliveredFor = 0;
-            TakeAlterRows(rows);
-            FAlterDeliveredFor = counter;
-            GetAlterDemandInfoProcedure(rows, pc, dp);
-        },
-        [this](int n) { FAlterDemandInfoIsRunning = n; },
-        [this](const std::exception &e) { ErrorAlterDemandInfoProcedure(e); });
+                ++FCardFetches;
+                return TDemandCardParameters{FIdDemand, FBtnID, FContext.FSessionState.AnalogMode,
+                                             FContext.FGlobal.cdsTraderClients.recordCount()};
+            },
+            [this](const TDemandCardParameters &asked, data::DataSet &card, data::DataSet &rows,
+                   data::DataSet &currency, const TPaymentCondition &pc, const TDeliveryPeriod &dp) {
+                // A card asked for before another demand's or another view's: the later one comes.
+                if (asked.IdDemandInfo != FIdDemand || asked.BtnID != FBtnID) {
+                    if (!FEventGetDemandInfo->isSet() && FHooks.cardNotComing)
+                        FHooks.cardNotComing();
+                    return;
+                }
+                if (FHooks.cardArrived)
+                    FHooks.cardArrived(card, rows, currency, pc, dp);
+            },
+            [this](int n) {
+                FDemandInfoIsRunning = n;
+                if (n > 0)
+                    FCardAskedFor = FIdDemand;
+            },
+            [this](const std::exception &e) {
+                // No stale card stays editable after a failed fetch.
+                ClearDemandInfo();
+                if (FHooks.cardFetchFailed)
+                    FHooks.cardFetchFailed();
+                Failed(e);
+            },
+            c.FScreen);
+    }
+    FEventGetDemandInfo->set();
 }
 
-// ---- Worker deliveries ----
-
-void TDemandCardFetch::ErrorDemandInfoProcedure(const std::exception &ErrorExc)
+void TDemandCardFetch::FetchQueue()
 {
-    // No stale card stays editable after a failed fetch.
-    ClearDemandInfo();
-    CardFetchFailed();
-    if (FEvents.failed)
-        FEvents.failed(ErrorExc);
+    if (!FGetAlterDemandsThread.valid()) {
+        TDemandModuleContext &c = FContext;
+        FGetAlterDemandsThread = zd::startWorker<TGetAlterDemandsThread>(
+            FEventGetAlterDemands, c.FOwnAppSettings, c.FOwnSOAPHeader, [this] { return FIdGood; },
+            [this](std::int32_t good, data::DataSet &queue) {
+                // The queue of a lot asked for before another's, or no longer wanted.
+                if (good < 1 || good != FIdGood)
+                    return;
+                FQueueGood = 0;
+                TakeQueue(queue);
+                FQueueGood = good;
+                if (FHooks.queueArrived)
+                    FHooks.queueArrived();
+            },
+            [this](int n) { FAlterDemansIsRunning = n; }, [this](const std::exception &e) { Failed(e); },
+            c.FScreen);
+    }
+    FEventGetAlterDemands->set();
 }
 
-void TDemandCardFetch::ErrorAlterDemandsProcedure(const std::exception &ErrorExc)
+void TDemandCardFetch::AskForCounterRows(std::int32_t AIdAlterDemand)
 {
-    if (FEvents.failed)
-        FEvents.failed(ErrorExc);
-}
-
-void TDemandCardFetch::ErrorAlterDemandInfoProcedure(const std::exception &ErrorExc)
-{
-    if (FEvents.failed)
-        FEvents.failed(ErrorExc);
+    FIdAlterDemand = AIdAlterDemand;
+    // The counter prices of the counter demand shown before go at once.
+    PutAlterPrices();
+    if (FIdAlterDemand < 1)
+        return;
+    if (!FGetAlterDemandInfoThread.valid()) {
+        TDemandModuleContext &c = FContext;
+        FGetAlterDemandInfoThread = zd::startWorker<TGetAlterDemandInfoThread>(
+            FEventGetAlterDemandInfo, c.FOwnAppSettings, c.FOwnSOAPHeader, [this] { return FIdAlterDemand; },
+            [this](std::int32_t counter, data::DataSet &rows, const TPaymentCondition &pc,
+                   const TDeliveryPeriod &dp) {
+                // The rows of a counter demand the trader has moved away from, or no longer wanted.
+                if (counter < 1 || counter != FIdAlterDemand)
+                    return;
+                FAlterDeliveredFor = 0;
+                TakeAlterRows(rows);
+                FAlterDeliveredFor = counter;
+                if (FHooks.counterRowsArrived)
+                    FHooks.counterRowsArrived(pc, dp);
+            },
+            [this](int n) { FAlterDemandInfoIsRunning = n; }, [this](const std::exception &e) { Failed(e); });
+    }
+    FEventGetAlterDemandInfo->set();
 }
 
 void TDemandCardFetch::TakeCard(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
@@ -208,9 +240,9 @@ bool TDemandCardFetch::ForgetQueue()
     EmptyDataSet(FQueue);
     EmptyDataSet(FAlterRows);
     PutAlterPrices();
-    if (shown && FEvents.counterCardChanged)
-        FEvents.counterCardChanged();
-    return shown && FEvents.counterCardChanged;
+    if (shown && FContext.FEvents.counterCardChanged)
+        FContext.FEvents.counterCardChanged();
+    return shown && FContext.FEvents.counterCardChanged;
 }
 
 void TDemandCardFetch::PutAlterPrices()
@@ -278,8 +310,8 @@ void TDemandCardFetch::SetDefaultDemandId()
     // worker skips a forgotten card), so the screen is unlocked now.
     if (FIdNewGood != 0) {
         FIdNewGood = 0;
-        if (FEvents.sendLocked)
-            FEvents.sendLocked(false);
+        if (FContext.FEvents.sendLocked)
+            FContext.FEvents.sendLocked(false);
     }
 }
 
@@ -292,18 +324,19 @@ void TDemandCardFetch::RequestCard(std::int32_t AIdDemand, std::int32_t AView,
     if (AView != cvQueue || (FQueueDemand != 0 && AIdDemand != FQueueDemand))
         ForgetQueue();
     const card_plan::TCardRequestPlan plan = card_plan::PlanCardRequest(
-        FScreen, ATrigger, {FIdDemand, FBtnID, FIdNewDemand > 0, !FQueue.isEmpty()}, AIdDemand, AView);
+        FContext.FScreen, ATrigger, {FIdDemand, FBtnID, FIdNewDemand > 0, !FQueue.isEmpty()}, AIdDemand,
+        AView);
     if (plan.take) {
         FIdDemand = AIdDemand;
         FBtnID = AView;
     }
     if (plan.card == Card::Fetch) {
-        FEventGetDemandInfo->set();
+        WakeCardWorker();
     } else if (plan.card == Card::Empty) {
         EmptyDataSet(FCard);
         EmptyDataSet(FLotRows);
-        if (plan.tellEmptied && FEvents.counterCardChanged)
-            FEvents.counterCardChanged();
+        if (plan.tellEmptied && FContext.FEvents.counterCardChanged)
+            FContext.FEvents.counterCardChanged();
     }
     if (plan.lookUpConditions)
         GetIncDelivCondLink(Int(FList, List::IdGood), Int(FList, List::IdUslPost));
@@ -337,7 +370,7 @@ bool TDemandCardFetch::GetIncotermDeliveryLink()
 {
     QString response;
     const TPolevodAnswer answer =
-        FCaller.Call(&IPolevod::GetIncotermDeliveryLink, Int(FList, List::IdGood), response);
+        FContext.FCaller.Call(&IPolevod::GetIncotermDeliveryLink, Int(FList, List::IdGood), response);
     if (!answer.ErrMsg.isEmpty())
         answer.Check();
     ReadLookup(FUslPostLink, response, [this](const soap::TextTable &t, int r) {
@@ -352,7 +385,8 @@ bool TDemandCardFetch::GetIncotermDeliveryLink()
         const data::Record row = FUslPostLink.recordAt(pos);
         std::int32_t id = 0;
         if (soap::TextTable::parseInt(row.asString(UslPostLink::IdUslPost), id) && id == own)
-            FSessionState.IsFixedDelivCondition = row.asInteger(UslPostLink::is_fixed_deliv_condition_agri);
+            FContext.FSessionState.IsFixedDelivCondition =
+                row.asInteger(UslPostLink::is_fixed_deliv_condition_agri);
     }
     return answer.Result;
 }
@@ -360,7 +394,8 @@ bool TDemandCardFetch::GetIncotermDeliveryLink()
 bool TDemandCardFetch::GetIncDelivCondLink(std::int32_t idgood, std::int32_t Iduslpost)
 {
     QString response;
-    const TPolevodAnswer answer = FCaller.Call(&IPolevod::GetIncDelivCondLink, idgood, Iduslpost, response);
+    const TPolevodAnswer answer =
+        FContext.FCaller.Call(&IPolevod::GetIncDelivCondLink, idgood, Iduslpost, response);
     if (!answer.ErrMsg.isEmpty())
         answer.Check();
     ReadLookup(FIncUslPost, response, [this](const soap::TextTable &t, int r) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/demands/ZDCardViewPlan.h"
-#include "client/demands/ZDDemandList.h"
+#include "client/demands/ZDDemandModuleContext.h"
 #include "client/polevod/PolevodClasses.h"
 #include "platform/thread/AutoResetEvent.h"
 #include "platform/thread/Worker.h"
@@ -9,16 +9,45 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 
 // The card of a demand screen and what comes with it: the shown demand's card, its lot rows,
 // currencies and terms, the counter-demand queue of its lot and the rows of one counter demand,
 // the delivery lookups of the list lot, and the three workers that fetch them. Which card is
 // shown or asked for, and whether a sent demand still waits for its card, is held here.
-// Everything but the workers' requests runs on the main thread.
-class TDemandCardFetch : public TDemandList
+// Everything but the workers' requests runs on the main thread. Each worker starts with its first
+// request, when the model is whole, and ends with the card fetch.
+class TDemandCardFetch
 {
 public:
+    // What the model does with each answer once it is known to be the one asked for last (the
+    // queue and the counter rows are taken over before). The datasets and records are the
+    // workers': a receiver copies what it keeps during the call.
+    struct THooks
+    {
+        std::function<void(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
+                           data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
+                           const TDeliveryPeriod &ADeliveryPeriod)>
+            cardArrived;
+        std::function<void()> queueArrived;
+        std::function<void(const TPaymentCondition &AAlterPaymentCondition,
+                           const TDeliveryPeriod &AAlterDeliveryPeriod)>
+            counterRowsArrived;
+        // A card fetch failed after the card was emptied, before the screen is told.
+        std::function<void()> cardFetchFailed;
+        // A card no longer wanted was dropped with no other card on its way after it.
+        std::function<void()> cardNotComing;
+    };
+
+    // `AList`: the page of the list, whose current row is the list lot.
+    TDemandCardFetch(TDemandModuleContext &AContext, const data::DataSet &AList, THooks AHooks);
+    ~TDemandCardFetch();
+    TDemandCardFetch(const TDemandCardFetch &) = delete;
+    TDemandCardFetch &operator=(const TDemandCardFetch &) = delete;
+    // Ends the three workers without waiting for them; nothing of them reaches the model afterwards.
+    void Stop();
+
     // The card panel was closed: no demand, the information view; a screen locked for a sent
     // demand's card is unlocked.
     void SetDefaultDemandId();
@@ -62,6 +91,29 @@ public:
     // The delivery-condition texts of a good and a delivery term.
     bool GetIncDelivCondLink(std::int32_t idgood, std::int32_t Iduslpost);
 
+    // ---- The queue and the counter rows ----
+
+    // The queue of the good `AIdGood` for the demand `AIdDemand`'s lot is asked for; the queue and
+    // the counter rows of another lot go at once. True when the screen was told of that.
+    bool AskForQueue(std::int32_t AIdGood, std::int32_t AIdDemand);
+    // The queue asked for last is fetched.
+    void FetchQueue();
+    // The rows of the counter demand `AIdAlterDemand` are asked for; the counter prices shown
+    // before go at once. Nothing is fetched for 0.
+    void AskForCounterRows(std::int32_t AIdAlterDemand);
+    // No queue is wanted any more (the view left it, the card moved to another lot): the queue,
+    // the counter rows and the counter prices beside the lot rows go, and answers still on their
+    // way are dropped. True when a queue or counter rows were shown and the screen was told.
+    bool ForgetQueue();
+    // The counter prices of the queue's current counter demand beside the own lot rows and its
+    // totals in its queue row, computed from its own rows only; without them the lot rows' counter
+    // columns are empty and the queue row keeps what it lists.
+    void PutAlterPrices();
+    // The card, its rows, currencies and terms taken over.
+    void TakeCard(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
+                  data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
+                  const TDeliveryPeriod &ADeliveryPeriod);
+
     // The module's own copies of the terms that go with the shown card. The screen hands the
     // records saved by the terms dialogs here.
     TPaymentCondition FPaymentCondition;
@@ -100,55 +152,6 @@ public:
     data::DataSet FUslPostLink;
     data::DataSet FIncUslPost;
 
-protected:
-    TDemandCardFetch(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandEvents AEvents,
-                     TDemandScreen AScreen);
-
-    // Starts the card, queue and counter-card workers.
-    void StartCardWorkers();
-
-    // What the workers deliver, on the main thread, once it is known to be what was asked for
-    // last; the queue and the counter rows are taken over before. The datasets and records are
-    // the workers': a receiver copies what it keeps during the call.
-    virtual void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
-                                        data::DataSet &ACurrencyData,
-                                        const TPaymentCondition &APaymentCondition,
-                                        const TDeliveryPeriod &ADeliveryPeriod) = 0;
-    virtual void GetAlterDemandsProcedure(data::DataSet &AAlterDemandsData) = 0;
-    virtual void GetAlterDemandInfoProcedure(data::DataSet &AAlterCombinedDemandData,
-                                             const TPaymentCondition &AAlterPaymentCondition,
-                                             const TDeliveryPeriod &AAlterDeliveryPeriod) = 0;
-    // A card fetch failed after the card was emptied, before the screen is told.
-    virtual void CardFetchFailed() {}
-    // Failures of the workers go to the screen; a failed card fetch first empties the card.
-    void ErrorDemandInfoProcedure(const std::exception &ErrorExc);
-    void ErrorAlterDemandsProcedure(const std::exception &ErrorExc);
-    void ErrorAlterDemandInfoProcedure(const std::exception &ErrorExc);
-
-    // The card, its rows, currencies and terms taken over.
-    void TakeCard(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
-                  data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
-                  const TDeliveryPeriod &ADeliveryPeriod);
-    // The queue taken over with the current counter demand kept (the first row when it is gone).
-    void TakeQueue(data::DataSet &AAlterDemandsData);
-    // The counter demand's rows taken over.
-    void TakeAlterRows(data::DataSet &AAlterCombinedDemandData);
-    // A card the module no longer waits for was dropped: a send waiting for a card with none on
-    // its way is told.
-    virtual void CardNotComing() {}
-
-    // The queue of the good `AIdGood` for the demand `AIdDemand`'s lot is asked for; the queue and
-    // the counter rows of another lot go at once. True when the screen was told of that.
-    bool AskForQueue(std::int32_t AIdGood, std::int32_t AIdDemand);
-    // No queue is wanted any more (the view left it, the card moved to another lot): the queue,
-    // the counter rows and the counter prices beside the lot rows go, and answers still on their
-    // way are dropped. True when a queue or counter rows were shown and the screen was told.
-    bool ForgetQueue();
-    // The counter prices of the queue's current counter demand beside the own lot rows and its
-    // totals in its queue row, computed from its own rows only; without them the lot rows' counter
-    // columns are empty and the queue row keeps what it lists.
-    void PutAlterPrices();
-
     // The card requests started so far (a send knows which cards were asked for after it).
     std::uint64_t FCardFetches = 0;
     // The demand the card worker is fetching while it runs.
@@ -160,4 +163,18 @@ protected:
     // (0: none delivered).
     std::int32_t FQueueDemand = 0;
     std::int32_t FQueueGood = 0;
+
+private:
+    // The queue taken over with the current counter demand kept (the first row when it is gone).
+    void TakeQueue(data::DataSet &AAlterDemandsData);
+    // The counter demand's rows taken over.
+    void TakeAlterRows(data::DataSet &AAlterCombinedDemandData);
+    // Each worker starts with its first request.
+    void WakeCardWorker();
+    // Failures of the workers go to the screen; a failed card fetch first empties the card.
+    void Failed(const std::exception &ErrorExc) const;
+
+    TDemandModuleContext &FContext;
+    const data::DataSet &FList;
+    THooks FHooks;
 };

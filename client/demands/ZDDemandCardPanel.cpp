@@ -64,7 +64,7 @@ void TDemandCardPanel::RefreshIntarface()
     if (ListInt(List::IdDemand) != FModule->FCard.field(Card::IdDemand).asInteger())
         FNeedUpdateForFilter = true;
     if (CardPanelOpen() && FNeedUpdateForFilter)
-        FModule->RequestCard(ListInt(List::IdDemand), FPrButton, card_plan::TCardTrigger::Follow);
+        FModule->FCardFetch.RequestCard(ListInt(List::IdDemand), FPrButton, card_plan::TCardTrigger::Follow);
     FNeedUpdateForFilter = false;
 }
 
@@ -110,9 +110,9 @@ void TDemandCardPanel::ApplyCardPlan(const std::vector<card_plan::TCardStep> &AP
             break;
         case S::FetchCard:
         case S::FollowCard:
-            FModule->RequestCard(AIdDemand ? *AIdDemand : ListInt(List::IdDemand), AView,
-                                 step == S::FetchCard ? card_plan::TCardTrigger::Button
-                                                      : card_plan::TCardTrigger::Follow);
+            FModule->FCardFetch.RequestCard(AIdDemand ? *AIdDemand : ListInt(List::IdDemand), AView,
+                                            step == S::FetchCard ? card_plan::TCardTrigger::Button
+                                                                 : card_plan::TCardTrigger::Follow);
             break;
         case S::ClosePanel:
             CloseCardPanel();
@@ -130,7 +130,7 @@ void TDemandCardPanel::ApplyCardPlan(const std::vector<card_plan::TCardStep> &AP
             CargoButton()->setVisible(false);
             break;
         case S::IncotermLink:
-            FModule->GetIncotermDeliveryLink();
+            FModule->FCardFetch.GetIncotermDeliveryLink();
             break;
         case S::DeliveryConditionEditor:
             SetDeliveryConditionEditor();
@@ -258,7 +258,7 @@ void TDemandCardPanel::StandardDeliveryTermChanged()
     const QString term = dm.FCard.field(Card::IdUslPost).asString();
     if (term == IdUslPostOld)
         return;
-    dm.GetIncDelivCondLink(ListInt(List::IdGood), term.toInt());
+    dm.FCardFetch.GetIncDelivCondLink(ListInt(List::IdGood), term.toInt());
     data::DataSet &link = dm.FUslPostLink;
     const int pos = link.find(UslPostLink::IdUslPost, term);
     const bool fixed =

@@ -5,32 +5,36 @@
 
 using namespace demand_shapes;
 
-TDemandList::TDemandList(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandEvents AEvents,
-                         TDemandScreen AScreen)
-    : TDemandModuleContext(AContext, std::move(AGlobal), std::move(AEvents), AScreen), FList(FNames.List)
+TDemandList::TDemandList(TDemandModuleContext &AContext, TPageTaken APageTaken)
+    : FList(AContext.FNames.List), FContext(AContext), FPageTaken(std::move(APageTaken))
 {
-    demand_shapes::DefineDemandList(FList, AScreen);
+    demand_shapes::DefineDemandList(FList, AContext.FScreen);
 }
 
-void TDemandList::StartListWorker()
+TDemandList::~TDemandList()
 {
-    FGetDemandsThread = zd::startWorker<TGetDemandsThread>(
-        FEventGetDemands, FOwnAppSettings, FOwnSOAPHeader, FSessionState, FOwnPeriodData,
-        [this] { return ListParameters(); }, [this](const TDemandListPage &page) { TakeListPage(page); },
-        [this](int n) { FDemandsIsRunning = n; },
-        [this](const std::exception &e) { ErrorDemandsProcedure(e); }, FScreen);
+    Stop();
 }
 
-void TDemandList::ErrorDemandsProcedure(const std::exception &ErrorExc)
+void TDemandList::Stop()
 {
-    if (FEvents.failed)
-        FEvents.failed(ErrorExc);
+    // Terminating also sets the worker's event, so a waiting worker wakes up to end.
+    FGetDemandsThread.terminate();
+}
+
+void TDemandList::Clear()
+{
+    demand_data::EmptyDataSet(FList);
+    FDemandsCount = 0;
+    FGetDemandsCount = 0;
+    // The page number never goes below 1: the next refresh asks for the first page.
+    FFrameNum = 1;
 }
 
 void TDemandList::TakeListPage(const TDemandListPage &APage)
 {
     FDemandsCount = APage.Count;
-    const std::int32_t pageSize = std::max(1, FSessionState.DemandsPageSize);
+    const std::int32_t pageSize = std::max(1, FContext.FSessionState.DemandsPageSize);
     const std::int32_t pages =
         std::max<std::int32_t>(1, APage.Count / pageSize + (APage.Count % pageSize ? 1 : 0));
     FFrameNum = std::clamp(FFrameNum, 1, pages);
@@ -47,13 +51,14 @@ void TDemandList::TakeListPage(const TDemandListPage &APage)
         // The lot the trader was on stays current; without it the first row is.
         if (lot.isValid() && !FList.locate(List::NumLot, lot))
             FList.first();
-        ListPageTaken(APage);
+        if (FPageTaken)
+            FPageTaken(APage);
     }
     if (failure)
         std::rethrow_exception(failure);
     FGetDemandsCount = FList.recordCount();
-    if (FEvents.pageShown)
-        FEvents.pageShown();
+    if (FContext.FEvents.pageShown)
+        FContext.FEvents.pageShown();
 }
 
 // ---- List and filter ----
@@ -67,8 +72,21 @@ void TDemandList::AskForPage()
 {
     // Until a list's grid has been laid out, the rows of a page are not known: the page is asked
     // for when they are (the screen's PageSizeChanged), never for a page of one row first.
-    if (FSessionState.DemandsPageSize < 1)
+    if (FContext.FSessionState.DemandsPageSize < 1)
         return;
+    // The worker starts with the first page asked for, when the model is whole.
+    if (!FGetDemandsThread.valid()) {
+        TDemandModuleContext &c = FContext;
+        FGetDemandsThread = zd::startWorker<TGetDemandsThread>(
+            FEventGetDemands, c.FOwnAppSettings, c.FOwnSOAPHeader, c.FSessionState, c.FOwnPeriodData,
+            [this] { return ListParameters(); }, [this](const TDemandListPage &page) { TakeListPage(page); },
+            [this](int n) { FDemandsIsRunning = n; },
+            [&c](const std::exception &e) {
+                if (c.FEvents.failed)
+                    c.FEvents.failed(e);
+            },
+            c.FScreen);
+    }
     FEventGetDemands->set();
 }
 

@@ -12,10 +12,20 @@
 
 // The list of a demand screen: its page of demands, the filter and page it was asked with, the
 // counts, and the list worker that asks the server for a page whenever the filter or the page
-// changes. Everything but the worker's request runs on the main thread.
-class TDemandList : public TDemandModuleContext
+// changes. The worker starts with the first page asked for and ends with the list. Everything but
+// the worker's request runs on the main thread.
+class TDemandList
 {
 public:
+    // What the model does with a page besides the list, within the page's taking over: the
+    // page's other datasets are copied then, during the call.
+    using TPageTaken = std::function<void(const TDemandListPage &APage)>;
+
+    TDemandList(TDemandModuleContext &AContext, TPageTaken APageTaken);
+    ~TDemandList();
+    TDemandList(const TDemandList &) = delete;
+    TDemandList &operator=(const TDemandList &) = delete;
+
     // ---- List and filter (each asks the list worker for a page) ----
 
     // The page `AFrameNum` (from 1; below 1 asks for the first) of the current filter.
@@ -29,6 +39,10 @@ public:
                       const QString &AFilterCurrency, double AFilterLotValue, double AFilterPrice,
                       std::int32_t AFilterOrderBy);
     void SetOrderBy(std::int32_t AOrderBy);
+    // Empties the page and its counts; the next refresh asks for the first page.
+    void Clear();
+    // Ends the list worker without waiting for it; nothing of it reaches the list afterwards.
+    void Stop();
 
     // List state and the list request's filter (the list worker copies them before a request).
     std::int32_t FDemandsCount = 0;    // demands matching the filter, as the server counts them
@@ -49,22 +63,16 @@ public:
     // The page, under the screen's name.
     data::DataSet FList;
 
-protected:
-    TDemandList(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandEvents AEvents,
-                TDemandScreen AScreen);
-
-    // Starts the list worker.
-    void StartListWorker();
-    // A failure of the list worker goes to the screen.
-    void ErrorDemandsProcedure(const std::exception &ErrorExc);
     // A page from the list worker taken over, on the main thread: the count, the page clamped to
-    // [1, pages], the rows copied with the current lot kept, the screen's ListPageTaken (also
-    // when the copy failed, whose failure then goes on), the rows counted and the screen told.
+    // [1, pages], the rows copied with the current lot kept, the model's own part (also when the
+    // copy failed, whose failure then goes on), the rows counted and the screen told.
     void TakeListPage(const TDemandListPage &APage);
-    // What a screen does with a page besides the list, within TakeListPage: the page's other
-    // datasets are copied here, during the call.
-    virtual void ListPageTaken(const TDemandListPage &APage) = 0;
+
+private:
     // The list request's values, for the list worker.
     TDemandListParameters ListParameters() const;
     void AskForPage();
+
+    TDemandModuleContext &FContext;
+    TPageTaken FPageTaken;
 };

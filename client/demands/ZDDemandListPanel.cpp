@@ -541,7 +541,7 @@ void TDemandListPanel::cbDemandFilterPropertiesChange()
         trader = FContext.SOAPHeader->ID_Trader;
         FNeedUpdateForFilter = true;
     }
-    FModule->FilterOwnDemands(trader, number, analog);
+    FModule->FDemandList.FilterOwnDemands(trader, number, analog);
 }
 
 void TDemandListPanel::btnFilterApplyClick()
@@ -557,8 +557,8 @@ void TDemandListPanel::btnFilterApplyClick()
         ShowError(e.message());
         return;
     }
-    FModule->FiltringData(s.numLot, s.name, s.sort, s.uslPost, s.unit, s.currency, s.lotValue, s.price,
-                          cbbOrder->currentIndex());
+    FModule->FDemandList.FiltringData(s.numLot, s.name, s.sort, s.uslPost, s.unit, s.currency, s.lotValue,
+                                      s.price, cbbOrder->currentIndex());
 }
 
 void TDemandListPanel::btnFilterClearClick()
@@ -567,14 +567,14 @@ void TDemandListPanel::btnFilterClearClick()
                          meFilterCurrency, meFilterLotValue, meFilterPrice})
         e->clear();
     if (FModule)
-        FModule->FiltringData(0, QString(), QString(), QString(), QString(), QString(), 0, 0, 0);
+        FModule->FDemandList.FiltringData(0, QString(), QString(), QString(), QString(), QString(), 0, 0, 0);
 }
 
 void TDemandListPanel::cbbOrderClick()
 {
     cbbOrder->setToolTip(cbbOrder->currentText());
     if (FModule)
-        FModule->SetOrderBy(cbbOrder->currentIndex());
+        FModule->FDemandList.SetOrderBy(cbbOrder->currentIndex());
 }
 
 void TDemandListPanel::LCBValutaFiltrPropertiesChange()
@@ -584,7 +584,7 @@ void TDemandListPanel::LCBValutaFiltrPropertiesChange()
     State().OutputCurrencyCode = LCBValutaFiltr->currentData().toString();
     // Before the screen is initialised there is no list to ask for.
     if (FModule)
-        FModule->SetFiltrCodeVal();
+        FModule->FDemandList.SetFiltrCodeVal();
 }
 
 void TDemandListPanel::SetDisplayCurrency(const QString &ACode)
@@ -602,7 +602,7 @@ void TDemandListPanel::SetDisplayCurrency(const QString &ACode)
         }
         State().OutputCurrencyCode = ACode;
         if (FModule)
-            FModule->SetFiltrCodeVal();
+            FModule->FDemandList.SetFiltrCodeVal();
         return;
     }
     LCBValutaFiltrPropertiesChange();
@@ -628,9 +628,9 @@ void TDemandListPanel::SetListAnalogueVisible(bool visible)
 void TDemandListPanel::ShowPaging()
 {
     TDemandsDataModuleBase &dm = *FModule;
-    pCountDemands->setText(QString::number(dm.FDemandsCount));
-    const TPaging paging =
-        Paging(dm.FDemandsCount, dm.FGetDemandsCount, dm.FFrameNum, State().DemandsPageSize);
+    pCountDemands->setText(QString::number(dm.FDemandList.FDemandsCount));
+    const TPaging paging = Paging(dm.FDemandList.FDemandsCount, dm.FDemandList.FGetDemandsCount,
+                                  dm.FDemandList.FFrameNum, State().DemandsPageSize);
     pCurDemands->setText(paging.range);
     btnPreviousLot->setEnabled(paging.previous);
     btnNextLot->setEnabled(paging.next);
@@ -638,25 +638,25 @@ void TDemandListPanel::ShowPaging()
 
 void TDemandListPanel::PageSizeChanged(int AOldSize)
 {
-    if (!FModule || FModule->FFrameNum < 1)
+    if (!FModule || FModule->FDemandList.FFrameNum < 1)
         return;
     // The focused lot's place in the whole list stays; only the page around it changes.
-    FModule->UpdateDemands(
-        PageHoldingRow(FModule->FFrameNum, AOldSize, FModule->FList.recNo(), State().DemandsPageSize));
+    FModule->FDemandList.UpdateDemands(PageHoldingRow(FModule->FDemandList.FFrameNum, AOldSize,
+                                                      FModule->FList.recNo(), State().DemandsPageSize));
 }
 
 void TDemandListPanel::btnNextLotClick()
 {
     TDemandsDataModuleBase &dm = *FModule;
-    if (PageCount(dm.FDemandsCount, State().DemandsPageSize) >= dm.FFrameNum)
-        dm.UpdateDemands(dm.FFrameNum + 1);
+    if (PageCount(dm.FDemandList.FDemandsCount, State().DemandsPageSize) >= dm.FDemandList.FFrameNum)
+        dm.FDemandList.UpdateDemands(dm.FDemandList.FFrameNum + 1);
 }
 
 void TDemandListPanel::btnPreviousLotClick()
 {
     TDemandsDataModuleBase &dm = *FModule;
-    if (dm.FFrameNum != 1)
-        dm.UpdateDemands(dm.FFrameNum - 1);
+    if (dm.FDemandList.FFrameNum != 1)
+        dm.FDemandList.UpdateDemands(dm.FDemandList.FFrameNum - 1);
 }
 
 std::int32_t TDemandListPanel::ListInt(const data::FieldKey &field) const

@@ -29,8 +29,8 @@ TDemandModuleContext::TDemandModuleContext(const TScreenContext &AContext, TDema
       FNames(TDemandDataSetNames::For(AScreen))
 {}
 
-void TDemandModuleContext::ReadLookup(data::DataSet &ds, const QString &table,
-                                      const std::function<void(const soap::TextTable &, int)> &row)
+void demand_data::ReadLookup(data::DataSet &ds, const QString &table,
+                             const std::function<void(const soap::TextTable &, int)> &row)
 {
     EmptyDataSet(ds);
     if (!table.isEmpty()) {

@@ -63,47 +63,17 @@ struct TDemandDataSetNames
     static TDemandDataSetNames For(TDemandScreen screen);
 };
 
-// What a demand data module is handed by its screen and every part of it reads: the context's
-// settings, headers, session state and main client, the screen's callbacks, the global datasets,
-// which screen it serves and its datasets' names; with the small dataset helpers all parts use.
-class TDemandModuleContext
+// What a demand model is handed by its screen and each of its parts reads: the context's settings,
+// headers, session state and main client, the events for the screen, the global datasets, which
+// screen it serves and its datasets' names. Held by the model; its parts hold a reference.
+struct TDemandModuleContext
 {
-public:
-    virtual ~TDemandModuleContext() = default;
-    TDemandModuleContext(const TDemandModuleContext &) = delete;
-    TDemandModuleContext &operator=(const TDemandModuleContext &) = delete;
-
-    TDemandScreen Screen() const { return FScreen; }
-
-protected:
     // `AContext`: the screen's context (settings, trader header, period record, main client and
     // header sender; held, not owned); `AGlobal`: the global data module's datasets.
     TDemandModuleContext(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandEvents AEvents,
                          TDemandScreen AScreen);
-
-    // Empties a dataset (the original "change log off, empty" of an open set).
-    static void EmptyDataSet(data::DataSet &ds) { ds.empty(); }
-    // The rows of a text table into a dataset (emptied first), then its first record.
-    static void ReadLookup(data::DataSet &ds, const QString &table,
-                           const std::function<void(const soap::TextTable &, int)> &row);
-
-    // Reads and writes on the current record, by key.
-    static double Float(const data::DataSet &ds, const data::FieldKey &field)
-    {
-        return ds.field(field).asFloat();
-    }
-    static std::int32_t Int(const data::DataSet &ds, const data::FieldKey &field)
-    {
-        return ds.field(field).asInteger();
-    }
-    static QString Text(const data::DataSet &ds, const data::FieldKey &field)
-    {
-        return ds.field(field).asString();
-    }
-    static void Set(data::DataSet &ds, const data::FieldKey &field, const QVariant &value)
-    {
-        ds.field(field).setValue(value);
-    }
+    TDemandModuleContext(const TDemandModuleContext &) = delete;
+    TDemandModuleContext &operator=(const TDemandModuleContext &) = delete;
 
     TAppSettings &FOwnAppSettings;
     const TTraderHeader &FOwnSOAPHeader;
@@ -119,3 +89,34 @@ protected:
     const TDemandScreen FScreen;
     const TDemandDataSetNames FNames;
 };
+
+// The small dataset helpers every part of a demand model uses, on the current record, by key.
+namespace demand_data {
+
+// Empties a dataset (the original "change log off, empty" of an open set).
+inline void EmptyDataSet(data::DataSet &ds)
+{
+    ds.empty();
+}
+// The rows of a text table into a dataset (emptied first), then its first record.
+void ReadLookup(data::DataSet &ds, const QString &table,
+                const std::function<void(const soap::TextTable &, int)> &row);
+
+inline double Float(const data::DataSet &ds, const data::FieldKey &field)
+{
+    return ds.field(field).asFloat();
+}
+inline std::int32_t Int(const data::DataSet &ds, const data::FieldKey &field)
+{
+    return ds.field(field).asInteger();
+}
+inline QString Text(const data::DataSet &ds, const data::FieldKey &field)
+{
+    return ds.field(field).asString();
+}
+inline void Set(data::DataSet &ds, const data::FieldKey &field, const QVariant &value)
+{
+    ds.field(field).setValue(value);
+}
+
+} // namespace demand_data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/demands/ZDDemandCardFetch.h"
+#include "client/demands/ZDDemandList.h"
 #include "client/polevod/PolevodClasses.h"
 
 #include <QString>
@@ -10,12 +11,14 @@
 
 // What every state-changing send of a demand screen goes through: the request built from the
 // shown card, the screen locked while it runs, and after it the page and the sent demand's card,
-// whose arrival unlocks the screen. A send runs on the main thread.
-class TDemandSendPath : public TDemandCardFetch
+// whose arrival unlocks the screen. It takes the card it sends from the card fetch and asks the
+// list for the page after a send. A send runs on the main thread.
+class TDemandSendPath
 {
-protected:
-    TDemandSendPath(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandEvents AEvents,
-                    TDemandScreen AScreen);
+public:
+    TDemandSendPath(TDemandModuleContext &AContext, TDemandList &AList, TDemandCardFetch &ACards);
+    TDemandSendPath(const TDemandSendPath &) = delete;
+    TDemandSendPath &operator=(const TDemandSendPath &) = delete;
 
     // ---- Building a request from the card ----
 
@@ -76,18 +79,17 @@ protected:
     void FetchSentCard();
     // On a card's arrival: whether it is the card a send waited for (then the wait ends).
     bool SentCardArrived();
-    // When it was the card a send waits for, the wait ends: the screen says why and is unlocked.
-    void CardFetchFailed() override { SentCardArrived(); }
     // A card dropped with none on its way after it: a send that waited for it waits no more.
-    void CardNotComing() override
-    {
-        if (SentCardArrived() && FEvents.sendLocked)
-            FEvents.sendLocked(false);
-    }
+    void CardNotComing();
 
     // The send under way (its requests and their boxes), whether its state-changing call went
     // out, and how many card requests had started when the last send ended.
     bool FSending = false;
     bool FRequestSent = false;
     std::uint64_t FCardFetchesAtSend = 0;
+
+private:
+    TDemandModuleContext &FContext;
+    TDemandList &FListPart;
+    TDemandCardFetch &FCards;
 };

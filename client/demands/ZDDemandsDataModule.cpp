@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace demand_shapes;
+using namespace demand_data;
 
 TDemandsDataModule::TDemandsDataModule(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
                                        TDemandEvents AEvents)
@@ -26,7 +27,6 @@ TDemandsDataModule::TDemandsDataModule(const TScreenContext &AContext, TDemandsG
         cdsCombinedDemandsPriceOfferChange();
     });
     FCard.field(Card::LotValue).setOnChange([this](data::Field &) { cdsDemandInfoLotValueChange(); });
-    StartWorkers();
 }
 
 TDemandsDataModule::~TDemandsDataModule()
@@ -48,10 +48,10 @@ void TDemandsDataModule::ListPageTaken(const TDemandListPage &APage)
         failure = std::current_exception();
     }
     // A sent demand waits for its fresh card in the open view.
-    if (!FSending) {
-        if (AwaitsCard())
-            FetchSentCard();
-        FIdNewDemand = 0;
+    if (!FSendPath.FSending) {
+        if (FCardFetch.AwaitsCard())
+            FSendPath.FetchSentCard();
+        FCardFetch.FIdNewDemand = 0;
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -63,59 +63,55 @@ void TDemandsDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData,
                                                 const TPaymentCondition &APaymentCondition,
                                                 const TDeliveryPeriod &ADeliveryPeriod)
 {
-    TakeCard(ADemandInfoData, ACombinedDemandData, ACurrencyData, APaymentCondition, ADeliveryPeriod);
-    if (FBtnID == cvQueue)
+    FCardFetch.TakeCard(ADemandInfoData, ACombinedDemandData, ACurrencyData, APaymentCondition,
+                        ADeliveryPeriod);
+    if (FCardFetch.FBtnID == cvQueue)
         SetAlterPrices();
-    if (FEvents.cardArrived)
-        FEvents.cardArrived(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
-                            Text(FCard, Card::Valuta));
-    if (SentCardArrived() && FEvents.sendLocked)
-        FEvents.sendLocked(false);
+    if (FContext.FEvents.cardArrived)
+        FContext.FEvents.cardArrived(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
+                                     Text(FCard, Card::Valuta));
+    if (FSendPath.SentCardArrived() && FContext.FEvents.sendLocked)
+        FContext.FEvents.sendLocked(false);
 }
 
-void TDemandsDataModule::GetAlterDemandsProcedure(data::DataSet &)
+void TDemandsDataModule::GetAlterDemandsProcedure()
 {
     UpdateAlterDemandInfo(Int(FQueue, Queue::IdDemand));
 }
 
-void TDemandsDataModule::GetAlterDemandInfoProcedure(data::DataSet &, const TPaymentCondition &,
-                                                     const TDeliveryPeriod &)
+void TDemandsDataModule::GetAlterDemandInfoProcedure(const TPaymentCondition &, const TDeliveryPeriod &)
 {
     // The own card of the queue's lot beside the counter demand, whatever row the list is on now.
-    RequestCard(FQueueDemand, cvQueue, card_plan::TCardTrigger::CounterRows);
+    FCardFetch.RequestCard(FCardFetch.FQueueDemand, cvQueue, card_plan::TCardTrigger::CounterRows);
 }
 
 // ---- Card and queue ----
 
 void TDemandsDataModule::UpdateAlterDemands()
 {
-    const bool told = AskForQueue(Int(FList, List::IdGood), Int(FList, List::IdDemand));
-    if (FIdGood > 0 && Int(FList, List::AlterDemand) > 0) {
-        FEventGetAlterDemands->set();
+    const bool told = FCardFetch.AskForQueue(Int(FList, List::IdGood), Int(FList, List::IdDemand));
+    if (FCardFetch.FIdGood > 0 && Int(FList, List::AlterDemand) > 0) {
+        FCardFetch.FetchQueue();
         return;
     }
     EmptyDataSet(FQueue);
     EmptyDataSet(FCard);
     EmptyDataSet(FLotRows);
     EmptyDataSet(FAlterRows);
-    if (!told && FEvents.counterCardChanged)
-        FEvents.counterCardChanged();
+    if (!told && FContext.FEvents.counterCardChanged)
+        FContext.FEvents.counterCardChanged();
 }
 
 void TDemandsDataModule::UpdateAlterDemandInfo(std::int32_t AIdAlterDemand)
 {
-    FIdAlterDemand = AIdAlterDemand;
-    // The counter prices of the counter demand shown before go at once.
-    PutAlterPrices();
-    if (FIdAlterDemand > 0) {
-        FEventGetAlterDemandInfo->set();
+    FCardFetch.AskForCounterRows(AIdAlterDemand);
+    if (AIdAlterDemand > 0)
         return;
-    }
     EmptyDataSet(FCard);
     EmptyDataSet(FLotRows);
     EmptyDataSet(FAlterRows);
-    if (FEvents.counterCardChanged)
-        FEvents.counterCardChanged();
+    if (FContext.FEvents.counterCardChanged)
+        FContext.FEvents.counterCardChanged();
 }
 
 void TDemandsDataModule::ClearScreenDataSets()
@@ -125,10 +121,10 @@ void TDemandsDataModule::ClearScreenDataSets()
 
 void TDemandsDataModule::UpdateTimeInDemands()
 {
-    if (cdsDatePost.isEmpty() || !FOwnPeriodData)
+    if (cdsDatePost.isEmpty() || !FContext.FOwnPeriodData)
         return;
-    const double now = GetExchangeNow() + FOwnAppSettings.FDeltaTime;
-    const double lifetime = FOwnPeriodData->per_Sound_Time_Begin;
+    const double now = GetExchangeNow() + FContext.FOwnAppSettings.FDeltaTime;
+    const double lifetime = FContext.FOwnPeriodData->per_Sound_Time_Begin;
     const zd::Formats regional = zd::regionalFormats();
     // The cursor returns to the very record it was on (two rows may share a lot number); writing
     // the countdown reorders nothing.
@@ -181,8 +177,8 @@ void TDemandsDataModule::CheckPlaced(const TPolevodAnswer &answer, std::int32_t 
 
 void TDemandsDataModule::AwaitPlacedCard()
 {
-    FIdNewDemand = Int(FList, List::IdDemand);
-    AwaitCard(Int(FCard, Card::IdGood));
+    FCardFetch.FIdNewDemand = Int(FList, List::IdDemand);
+    FSendPath.AwaitCard(Int(FCard, Card::IdGood));
 }
 
 void TDemandsDataModule::ShowWarning(const QString &text)
@@ -197,34 +193,34 @@ void TDemandsDataModule::ShowWarning(const QString &text)
 
 void TDemandsDataModule::UpdateEditDemand(const QString &AActValue)
 {
-    BeginSend();
+    FSendPath.BeginSend();
     try {
-        TDemandInfo d = DemandFromCard(TSendKind::Correction);
+        TDemandInfo d = FSendPath.DemandFromCard(TDemandSendPath::TSendKind::Correction);
         d.p_PRICE = Float(FCard, Card::Cost);
-        d.p_LOT_VALUE = GetLotValue();
+        d.p_LOT_VALUE = FCardFetch.GetLotValue();
         d.p_ID_Fund = Int(FCard, Card::Fund);
         d.p_ACT_Value = AActValue;
-        d.p_Arr_TGoodInfo = LotGoods(Rows::CurPrice);
-        d.p_Arr_TFirmCargo = LotConsignees(false);
-        SendCorrection(d);
+        d.p_Arr_TGoodInfo = FSendPath.LotGoods(Rows::CurPrice);
+        d.p_Arr_TFirmCargo = FSendPath.LotConsignees(false);
+        FSendPath.SendCorrection(d);
         // Without a new id from the server the focused row's card is fetched.
-        AwaitCard(Int(FCard, Card::IdGood));
+        FSendPath.AwaitCard(Int(FCard, Card::IdGood));
     } catch (const std::exception &e) {
-        SendFailed(e, 0);
+        FSendPath.SendFailed(e, 0);
     }
-    SendEnded();
+    FSendPath.SendEnded();
 }
 
 void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
 {
     bool declined = false;
-    BeginSend();
+    FSendPath.BeginSend();
     try {
         QString errorText;
         TDemandInfo d;
         d.p_ID_Demand = Int(FCard, Card::IdDemand);
         d.p_ID_GOOD = Int(FCard, Card::IdGood);
-        d.p_ID_Naprav = SendDirection(TSendKind::DemandOrCounter);
+        d.p_ID_Naprav = FSendPath.SendDirection(TDemandSendPath::TSendKind::DemandOrCounter);
         d.p_BASE_GOOD = Int(FCard, Card::BaseGood);
         d.p_NUM_LOT = Int(FCard, Card::NumLot);
         d.p_PRICE = Float(FCard, Card::PriceOffer);
@@ -265,7 +261,7 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
         else
             d.p_ACT_Trader_Value = AActValue;
         d.p_Leading = 0;
-        d.p_Arr_TGoodInfo = LotGoods(Rows::PriceOffer);
+        d.p_Arr_TGoodInfo = FSendPath.LotGoods(Rows::PriceOffer);
         if (Int(FList, List::DestinationVis) == 1) {
             for (int pos = 0; pos < FLotRows.recordCount(); ++pos) {
                 const data::Record row = FLotRows.recordAt(pos);
@@ -285,16 +281,16 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
 
         // The period state first: a closed period stops the demand with the server's code.
         TPeriodData period;
-        FCaller.Request(&IPolevod::GetPeriodState, period);
+        FContext.FCaller.Request(&IPolevod::GetPeriodState, period);
 
         TPolevodAnswer answer;
         std::int32_t newGood = 0;
         std::int32_t newDemand = 0;
         for (;;) {
-            RequestGoesOut();
+            FSendPath.RequestGoesOut();
             answer = d.p_BASE_GOOD < 1
-                         ? FCaller.Call(&IPolevod::AddOppositeDemand, d, newGood, newDemand)
-                         : FCaller.Call(&IPolevod::AddOppositeCombDemand, d, newGood, newDemand);
+                         ? FContext.FCaller.Call(&IPolevod::AddOppositeDemand, d, newGood, newDemand)
+                         : FContext.FCaller.Call(&IPolevod::AddOppositeCombDemand, d, newGood, newDemand);
             if (answer.ErrCode != 241)
                 break;
             // The server asks; only the trader's Yes sends the demand again.
@@ -314,45 +310,45 @@ void TDemandsDataModule::UpdateAddDemand(const QString &AActValue)
             d.p_Leading = 1;
         }
         CheckPlaced(answer, 375);
-        FIdNewGood = newGood;
+        FCardFetch.FIdNewGood = newGood;
         AwaitPlacedCard();
     } catch (const std::exception &e) {
-        SendFailed(e, Int(FList, List::IdDemand));
+        FSendPath.SendFailed(e, Int(FList, List::IdDemand));
     }
-    if (declined && FEvents.sendDeclined)
-        FEvents.sendDeclined();
-    SendEnded();
+    if (declined && FContext.FEvents.sendDeclined)
+        FContext.FEvents.sendDeclined();
+    FSendPath.SendEnded();
 }
 
 void TDemandsDataModule::UpdateAddAlterDemand(const QString &AActValue)
 {
-    BeginSend();
+    FSendPath.BeginSend();
     try {
-        TDemandInfo d = DemandFromCard(TSendKind::DemandOrCounter);
+        TDemandInfo d = FSendPath.DemandFromCard(TDemandSendPath::TSendKind::DemandOrCounter);
         d.p_PRICE = Float(FCard, Card::PriceOffer);
         d.p_LOT_VALUE = Float(FCard, Card::LotValue);
         d.p_ID_FIRM_BRANCH_BUYER = Int(FCard, Card::BranchID);
         d.p_ACT_Trader_Value = AActValue;
-        PutCardGoodFields(d);
+        FSendPath.PutCardGoodFields(d);
         d.p_CODE_COUNTRY = Text(FCard, Card::CodeCountry);
-        d.p_Arr_TGoodInfo = LotGoods(Rows::PriceOffer);
-        d.p_Arr_TFirmCargo = LotConsignees(false);
-        RefuseWhileAnotherCardIsFetched();
+        d.p_Arr_TGoodInfo = FSendPath.LotGoods(Rows::PriceOffer);
+        d.p_Arr_TFirmCargo = FSendPath.LotConsignees(false);
+        FSendPath.RefuseWhileAnotherCardIsFetched();
         std::int32_t newGood = 0;
         std::int32_t newDemand = 0;
-        RequestGoesOut();
-        const TPolevodAnswer answer = d.p_BASE_GOOD < 1
-                                          ? FCaller.Call(&IPolevod::AddAlterDemand, d, FPaymentCondition,
-                                                         FDeliveryPeriod, newGood, newDemand)
-                                          : FCaller.Call(&IPolevod::AddAlterCombDemand, d, FPaymentCondition,
-                                                         FDeliveryPeriod, newGood, newDemand);
+        FSendPath.RequestGoesOut();
+        const TPolevodAnswer answer =
+            d.p_BASE_GOOD < 1 ? FContext.FCaller.Call(&IPolevod::AddAlterDemand, d, FPaymentCondition,
+                                                      FDeliveryPeriod, newGood, newDemand)
+                              : FContext.FCaller.Call(&IPolevod::AddAlterCombDemand, d, FPaymentCondition,
+                                                      FDeliveryPeriod, newGood, newDemand);
         CheckPlaced(answer, 385);
-        FIdNewGood = newGood;
+        FCardFetch.FIdNewGood = newGood;
         AwaitPlacedCard();
     } catch (const std::exception &e) {
-        SendFailed(e, Int(FList, List::IdDemand));
+        FSendPath.SendFailed(e, Int(FList, List::IdDemand));
     }
-    SendEnded();
+    FSendPath.SendEnded();
 }
 
 bool TDemandsDataModule::DelAlterDemand()
@@ -365,24 +361,24 @@ bool TDemandsDataModule::DelAlterDemand(std::int32_t AIdDemand)
     // The list and the queue are read again also after a failure: a withdrawal that took
     // effect shows.
     const auto reread = qScopeGuard([this] {
-        UpdateDemands(FFrameNum);
+        FDemandList.UpdateDemands(FDemandList.FFrameNum);
         UpdateAlterDemands();
     });
-    return FCaller.Request(&IPolevod::DelAlterDemand, AIdDemand);
+    return FContext.FCaller.Request(&IPolevod::DelAlterDemand, AIdDemand);
 }
 
 bool TDemandsDataModule::GoodsAnalog(std::int32_t pr_button)
 {
     QString response;
-    const std::int32_t session = FOwnSOAPHeader.Session_ID;
-    const std::int32_t trader = FOwnSOAPHeader.ID_Trader;
+    const std::int32_t session = FContext.FOwnSOAPHeader.Session_ID;
+    const std::int32_t trader = FContext.FOwnSOAPHeader.ID_Trader;
     const bool fields = pr_button == cvCounter;
     const bool result =
-        fields ? FCaller.Request(&IPolevod::GetAnalogFieldsList, session, Int(FList, List::IdDemand),
-                                 Int(FList, List::IdGood), trader, response)
-               : FCaller.Request(&IPolevod::GetGoodsAnalogList, session, Int(FList, List::IdDemand),
-                                 Int(FList, List::IdGood), trader, response);
-    data::DataSet &analog = FGlobal.cdsGoodAnalog;
+        fields ? FContext.FCaller.Request(&IPolevod::GetAnalogFieldsList, session, Int(FList, List::IdDemand),
+                                          Int(FList, List::IdGood), trader, response)
+               : FContext.FCaller.Request(&IPolevod::GetGoodsAnalogList, session, Int(FList, List::IdDemand),
+                                          Int(FList, List::IdGood), trader, response);
+    data::DataSet &analog = FContext.FGlobal.cdsGoodAnalog;
     const QString edIzm = Text(FList, List::EdIzm);
     ReadLookup(analog, response, [&](const soap::TextTable &t, int r) {
         ReadGoodFields(analog, t, r);
@@ -403,7 +399,7 @@ bool TDemandsDataModule::GEtLotDest()
 {
     QString response;
     const bool result =
-        FCaller.Request(&IPolevod::GetCombDemandInfoAnalog, Int(FList, List::IdGood), response);
+        FContext.FCaller.Request(&IPolevod::GetCombDemandInfoAnalog, Int(FList, List::IdGood), response);
     ReadLookup(cdsLotDestination, response, [this](const soap::TextTable &t, int r) {
         Set(cdsLotDestination, Destination::Destination, t.fieldString(r, 26));
         Set(cdsLotDestination, Destination::CodeDestination, t.fieldString(r, 27));
@@ -454,7 +450,7 @@ void TDemandsDataModule::ShowPriceRefusal(const QString &text)
 {
     ui::MessageRequest box;
     box.text = text;
-    box.caption = FOwnAppSettings.FAppCaption;
+    box.caption = FContext.FOwnAppSettings.FAppCaption;
     box.icon = ui::Icon::Information;
     box.systemModal = true;
     ui::messageBoxes().show(box);
@@ -544,9 +540,10 @@ void TDemandsDataModule::SetMaxCost(const QString &AActValue)
 void TDemandsDataModule::SetMaxCurPrice()
 {
     const data::HandlerDetach detached = FLotRows.field(Rows::PriceOffer).detachOnChange();
-    const double step = CardListValue(List::BuyCount).toInt() > 0 && FBtnID == cvNewDemand
-                            ? Float(FLotRows, Rows::PriceStep)
-                            : 0.0;
+    const double step =
+        FCardFetch.CardListValue(List::BuyCount).toInt() > 0 && FCardFetch.FBtnID == cvNewDemand
+            ? Float(FLotRows, Rows::PriceStep)
+            : 0.0;
     const QString currency = Text(FCard, Card::Valuta);
     for (FLotRows.first(); !FLotRows.eof(); FLotRows.next()) {
         FLotRows.edit();
@@ -588,7 +585,7 @@ void TDemandsDataModule::SetNewPrice()
 
 void TDemandsDataModule::UpdateGoodAnalog()
 {
-    const data::DataSet &analog = FGlobal.cdsGoodAnalog;
+    const data::DataSet &analog = FContext.FGlobal.cdsGoodAnalog;
     if (analog.isEmpty() || FCard.isEmpty())
         return;
     RefuseGoodOfAnotherLot();
@@ -626,5 +623,5 @@ bool TDemandsDataModule::ChechDemandOnNull()
 
 void TDemandsDataModule::SetAlterPrices()
 {
-    PutAlterPrices();
+    FCardFetch.PutAlterPrices();
 }

@@ -13,7 +13,7 @@ public:
 
     // ---- Card and queue ----
 
-    void UpdateDemandInfoForAddDemand(std::int32_t AIdDemand) { FIdDemand = AIdDemand; }
+    void UpdateDemandInfoForAddDemand(std::int32_t AIdDemand) { FCardFetch.FIdDemand = AIdDemand; }
     // The counter-demand queue of the list lot; the queue's arrival asks for the rows of its
     // current counter demand, whose arrival asks for the list demand's card in view 5.
     void UpdateAlterDemands();
@@ -82,9 +82,8 @@ protected:
     void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
                                 data::DataSet &ACurrencyData, const TPaymentCondition &APaymentCondition,
                                 const TDeliveryPeriod &ADeliveryPeriod) override;
-    void GetAlterDemandsProcedure(data::DataSet &) override;
-    void GetAlterDemandInfoProcedure(data::DataSet &, const TPaymentCondition &,
-                                     const TDeliveryPeriod &) override;
+    void GetAlterDemandsProcedure() override;
+    void GetAlterDemandInfoProcedure(const TPaymentCondition &, const TDeliveryPeriod &) override;
 
 private:
     // The counter demand's prices beside the own ones (view 5).

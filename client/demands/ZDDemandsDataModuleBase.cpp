@@ -9,6 +9,7 @@
 #include <utility>
 
 using namespace demand_shapes;
+using namespace demand_data;
 
 namespace {
 
@@ -38,7 +39,26 @@ TDemandsDataModuleBase::TLotRowKeeper::~TLotRowKeeper()
 
 TDemandsDataModuleBase::TDemandsDataModuleBase(const TScreenContext &AContext, TDemandsGlobalData AGlobal,
                                                TDemandEvents AEvents, TDemandScreen AScreen)
-    : TDemandSendPath(AContext, std::move(AGlobal), std::move(AEvents), AScreen)
+    : FContext(AContext, std::move(AGlobal), std::move(AEvents), AScreen),
+      FDemandList(FContext, [this](const TDemandListPage &page) { ListPageTaken(page); }),
+      FCardFetch(
+          FContext, FDemandList.FList,
+          {.cardArrived =
+               [this](data::DataSet &card, data::DataSet &rows, data::DataSet &currency,
+                      const TPaymentCondition &pc,
+                      const TDeliveryPeriod &dp) { GetDemandInfoProcedure(card, rows, currency, pc, dp); },
+           .queueArrived = [this] { GetAlterDemandsProcedure(); },
+           .counterRowsArrived = [this](const TPaymentCondition &pc,
+                                        const TDeliveryPeriod &dp) { GetAlterDemandInfoProcedure(pc, dp); },
+           // When it was the card a send waits for, the wait ends: the screen says why and
+           // is unlocked.
+           .cardFetchFailed = [this] { FSendPath.SentCardArrived(); },
+           .cardNotComing = [this] { FSendPath.CardNotComing(); }}),
+      FSendPath(FContext, FDemandList, FCardFetch), FList(FDemandList.FList), FCard(FCardFetch.FCard),
+      FLotRows(FCardFetch.FLotRows), FCurrency(FCardFetch.FCurrency), FQueue(FCardFetch.FQueue),
+      FAlterRows(FCardFetch.FAlterRows), FUslPostLink(FCardFetch.FUslPostLink),
+      FIncUslPost(FCardFetch.FIncUslPost), FPaymentCondition(FCardFetch.FPaymentCondition),
+      FDeliveryPeriod(FCardFetch.FDeliveryPeriod)
 {}
 
 TDemandsDataModuleBase::~TDemandsDataModuleBase()
@@ -48,32 +68,19 @@ TDemandsDataModuleBase::~TDemandsDataModuleBase()
 
 void TDemandsDataModuleBase::DataModuleDestroy()
 {
-    // Terminating also sets each worker's event, so a waiting worker wakes up to end.
-    FGetDemandsThread.terminate();
-    FGetDemandInfoThread.terminate();
-    FGetAlterDemandsThread.terminate();
-    FGetAlterDemandInfoThread.terminate();
-}
-
-void TDemandsDataModuleBase::StartWorkers()
-{
-    StartListWorker();
-    StartCardWorkers();
+    FDemandList.Stop();
+    FCardFetch.Stop();
 }
 
 void TDemandsDataModuleBase::ClearAllDataSets()
 {
-    EmptyDataSet(FList);
+    FDemandList.Clear();
     EmptyDataSet(FCard);
     EmptyDataSet(FQueue);
     EmptyDataSet(FLotRows);
     ClearScreenDataSets();
-    FDemandsCount = 0;
-    FGetDemandsCount = 0;
-    // The page number never goes below 1: the next refresh asks for the first page.
-    FFrameNum = 1;
-    if (FEvents.pageShown)
-        FEvents.pageShown();
+    if (FContext.FEvents.pageShown)
+        FContext.FEvents.pageShown();
 }
 
 QString TDemandsDataModuleBase::CardVatTotal()
@@ -135,7 +142,7 @@ void TDemandsDataModuleBase::SetNewLotValue()
         return;
     const data::HandlerDetach detached = FCard.field(Card::LotValue).detachOnChange();
     FCard.edit();
-    Set(FCard, Card::LotValue, GetLotValue());
+    Set(FCard, Card::LotValue, FCardFetch.GetLotValue());
     FCard.post();
 }
 
@@ -155,9 +162,9 @@ void TDemandsDataModuleBase::SetNewCost()
 
 void TDemandsDataModuleBase::PriceStepChanged()
 {
-    if (FEvents.cardChanged && !FCard.isEmpty())
-        FEvents.cardChanged(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
-                            Text(FCard, Card::Valuta));
+    if (FContext.FEvents.cardChanged && !FCard.isEmpty())
+        FContext.FEvents.cardChanged(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
+                                     Text(FCard, Card::Valuta));
 }
 
 void TDemandsDataModuleBase::CurPriceChanged()
@@ -329,6 +336,6 @@ bool TDemandsDataModuleBase::SetObservedDemand(std::int32_t p_Add_Del_Sign)
 
 bool TDemandsDataModuleBase::SetObservedDemand(std::int32_t AIdDemand, std::int32_t p_Add_Del_Sign)
 {
-    const auto reread = qScopeGuard([this] { UpdateDemands(FFrameNum); });
-    return FCaller.Request(&IPolevod::SetObservedDemand, AIdDemand, p_Add_Del_Sign);
+    const auto reread = qScopeGuard([this] { FDemandList.UpdateDemands(FDemandList.FFrameNum); });
+    return FContext.FCaller.Request(&IPolevod::SetObservedDemand, AIdDemand, p_Add_Del_Sign);
 }

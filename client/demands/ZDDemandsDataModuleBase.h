@@ -1,6 +1,8 @@
 #pragma once
 
 #include "client/demands/ZDClasses.h"
+#include "client/demands/ZDDemandCardFetch.h"
+#include "client/demands/ZDDemandList.h"
 #include "client/demands/ZDDemandSendPath.h"
 #include "client/polevod/PolevodClasses.h"
 
@@ -13,21 +15,24 @@ namespace soap {
 class TextTable;
 }
 
-// What the demands data module and the corrections data module share, layered from the bottom:
-// the screen's context (TDemandModuleContext), the list with its filter, page and worker
-// (TDemandList), the card, queue and counter rows with their workers (TDemandCardFetch) and the
-// send path (TDemandSendPath). Here on top: the card rules that are the same on both screens,
-// the workers' start and end, and what empties all of it. Everything runs on the main thread.
-class TDemandsDataModuleBase : public TDemandSendPath
+// What the demands data module and the corrections data module share. It owns the parts a demand
+// model is made of, each with one job and its own state: the context the screen hands in, the
+// list with its filter, page and worker (FDemandList), the card, queue and counter rows with their
+// workers (FCardFetch) and the send path, which takes the card it sends (FSendPath). Here beside
+// them: the card rules that are the same on both screens and what empties all of it. Everything
+// runs on the main thread; the workers start with their first request and end with the parts.
+class TDemandsDataModuleBase
 {
 public:
     // `AContext`: the screen's context (settings, trader header, period record, main client and
     // header sender; held, not owned); `AGlobal`: the global data module's datasets.
     TDemandsDataModuleBase(const TScreenContext &AContext, TDemandsGlobalData AGlobal, TDemandEvents AEvents,
                            TDemandScreen AScreen);
-    ~TDemandsDataModuleBase() override;
+    virtual ~TDemandsDataModuleBase();
     TDemandsDataModuleBase(const TDemandsDataModuleBase &) = delete;
     TDemandsDataModuleBase &operator=(const TDemandsDataModuleBase &) = delete;
+
+    TDemandScreen Screen() const { return FContext.FScreen; }
 
     // Ends the four workers without waiting for them (they free themselves); none of their
     // callbacks reaches the module afterwards. The destructor does it too.
@@ -65,9 +70,36 @@ public:
     // The card as it was when the snapshot was taken.
     TDemandInfoClass FDemandInfoClass;
 
+    // ---- The parts ----
+    TDemandModuleContext FContext;
+    TDemandList FDemandList;
+    TDemandCardFetch FCardFetch;
+    TDemandSendPath FSendPath;
+
+    // The parts' datasets and the card's terms, under the names the screens bind and the card
+    // rules work on.
+    data::DataSet &FList;
+    data::DataSet &FCard;
+    data::DataSet &FLotRows;
+    data::DataSet &FCurrency;
+    data::DataSet &FQueue;
+    data::DataSet &FAlterRows;
+    data::DataSet &FUslPostLink;
+    data::DataSet &FIncUslPost;
+    TPaymentCondition &FPaymentCondition;
+    TDeliveryPeriod &FDeliveryPeriod;
+
 protected:
-    // Starts the four workers; the derived module calls it at the end of its constructor.
-    void StartWorkers();
+    // What each screen's model does with what comes: a list page besides the list, a card, a
+    // queue, a counter demand's rows (each once it is known to be what was asked for last).
+    virtual void ListPageTaken(const TDemandListPage &APage) = 0;
+    virtual void GetDemandInfoProcedure(data::DataSet &ADemandInfoData, data::DataSet &ACombinedDemandData,
+                                        data::DataSet &ACurrencyData,
+                                        const TPaymentCondition &APaymentCondition,
+                                        const TDeliveryPeriod &ADeliveryPeriod) = 0;
+    virtual void GetAlterDemandsProcedure() = 0;
+    virtual void GetAlterDemandInfoProcedure(const TPaymentCondition &AAlterPaymentCondition,
+                                             const TDeliveryPeriod &AAlterDeliveryPeriod) = 0;
     // Datasets a screen has besides the shared ones, emptied by ClearAllDataSets.
     virtual void ClearScreenDataSets() {}
 

@@ -430,7 +430,7 @@ void TDemandsFrame::RefreshData()
     if (!FDemandsDataModule)
         return;
     ApplyPeriodLayout();
-    FDemandsDataModule->UpdateDemands(FDemandsDataModule->FFrameNum);
+    FDemandsDataModule->FDemandList.UpdateDemands(FDemandsDataModule->FDemandList.FFrameNum);
 }
 
 void TDemandsFrame::ClearData()
@@ -458,14 +458,14 @@ void TDemandsFrame::FillAnalogFilter()
         trader = FContext.SOAPHeader->ID_Trader;
         FNeedUpdateForFilter = true;
     }
-    FDemandsDataModule->FilterOwnDemands(trader, number, 0);
+    FDemandsDataModule->FDemandList.FilterOwnDemands(trader, number, 0);
 }
 
 void TDemandsFrame::cbDemandFilterAdrPropertiesChange()
 {
     if (!FDemandsDataModule || cbDemandFilterAdr->currentIndex() < 0)
         return;
-    FDemandsDataModule->FilterOwnDemands(0, cbDemandFilterAdr->currentData().toInt(), 0);
+    FDemandsDataModule->FDemandList.FilterOwnDemands(0, cbDemandFilterAdr->currentData().toInt(), 0);
 }
 
 void TDemandsFrame::KeepFilterIndex(int AIndex)

@@ -62,6 +62,6 @@ void TDemandsFrameBase::ErrorDemandsFrame(const std::exception &ErrorExc)
         ShowError(demands_frame::Message(ErrorExc));
     }
     // A send whose outcome is unknown keeps the screen locked until its card shows it.
-    if (!FModule || !FModule->AwaitsCard())
+    if (!FModule || !FModule->FCardFetch.AwaitsCard())
         LockInterface(false);
 }

@@ -41,7 +41,7 @@ void TDemandsFrame::CloseCardPanel()
     if (!FDemandsDataModule)
         return;
     TDemandsDataModule &dm = *FDemandsDataModule;
-    dm.SetDefaultDemandId();
+    dm.FCardFetch.SetDefaultDemandId();
     for (data::DataSet *ds : {&dm.FQueue, &dm.FCard, &dm.FLotRows, &dm.FCurrency})
         ds->empty();
 }
@@ -85,8 +85,9 @@ void TDemandsFrame::ShowCargoButton()
 void TDemandsFrame::SetSendCaption()
 {
     // The lot of the card shown, which is the one the button sends.
-    const QString lot = FDemandsDataModule ? FDemandsDataModule->CardListValue(List::NumLot).toString()
-                                           : ListValue(List::NumLot).toString();
+    const QString lot = FDemandsDataModule
+                            ? FDemandsDataModule->FCardFetch.CardListValue(List::NumLot).toString()
+                            : ListValue(List::NumLot).toString();
     switch (FPrButton) {
     case cvCorrect:
         btnEditDemandInfo->setText(QStringLiteral("Скорректировать лот №") + lot);
@@ -351,7 +352,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
         if (FPrButton == cvNewDemand) {
             erForGridSpinPriceoffer->setMaximum(std::nullopt);
             // The bids on the lot of the card that came.
-            if (dm.CardListValue(List::BuyCount).toInt() > 0) {
+            if (dm.FCardFetch.CardListValue(List::BuyCount).toInt() > 0) {
                 dm.ChangePriceOfferInCombinedLot(direction, card.field(Card::PriceOffer).asFloat(),
                                                  State().SessionType == 4 &&
                                                      !IsDecimal(card.field(Card::BaseActValue).asString()));
@@ -537,7 +538,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
     // One request at a time: a second click while one runs, or while its card is awaited, sends
     // nothing.
     const ui::HandlerGuard once(m_sending);
-    if (!once || FLocked || !FDemandsDataModule || FDemandsDataModule->AwaitsCard() ||
+    if (!once || FLocked || !FDemandsDataModule || FDemandsDataModule->FCardFetch.AwaitsCard() ||
         !btnEditDemandInfo->isEnabled())
         return;
     TDemandsDataModule &dm = *FDemandsDataModule;

@@ -572,7 +572,8 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
         dm->FSessionState.TraderDirection = direction;
         periodData(15, type);
         form->pcMain->setCurrentIndex(0);
-        EXPECT_TRUE(zdtest::waitUntil([&] { return data.FDemandsIsRunning == 0 && !data.FList.isEmpty(); }));
+        EXPECT_TRUE(zdtest::waitUntil(
+            [&] { return data.FDemandList.FDemandsIsRunning == 0 && !data.FList.isEmpty(); }));
     };
     const auto focus = [&](int numLot) {
         ASSERT_TRUE(data.FList.locate(QStringLiteral("NumLot"), {numLot}));
@@ -581,8 +582,8 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
     };
     const auto card = [&](int numLot) {
         return zdtest::waitUntil([&] {
-            return data.FDemandInfoIsRunning == 0 && data.FAlterDemandInfoIsRunning == 0 &&
-                   !data.FCard.isEmpty() &&
+            return data.FCardFetch.FDemandInfoIsRunning == 0 &&
+                   data.FCardFetch.FAlterDemandInfoIsRunning == 0 && !data.FCard.isEmpty() &&
                    data.FCard.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
         });
     };
@@ -670,7 +671,8 @@ TEST_F(MainWindow, EachDemandListHoldsTheRowsThatFitItsGrid)
             return std::max(1, room / screen.GridDemands->verticalHeader()->defaultSectionSize());
         };
         const auto shows = [&](int rows) {
-            return c.data->FDemandsIsRunning == 0 && screen.pCountDemands->text() == QStringLiteral("45") &&
+            return c.data->FDemandList.FDemandsIsRunning == 0 &&
+                   screen.pCountDemands->text() == QStringLiteral("45") &&
                    screen.pCurDemands->text() == QStringLiteral("1-%1").arg(rows) &&
                    c.data->FList.recordCount() == rows;
         };
@@ -718,8 +720,8 @@ TEST_F(PurchaseMainWindow, CorrectionsScreenFitsAtTheUsualAndTheMinimumSize)
            {{"CodeClient", QStringLiteral("100234")}, {"NameClient", QStringLiteral("ОАО «Зерно»")}});
     addRow(dm->cdsFunds, {{"IdF", 2}, {"NameF", QStringLiteral("Государственные средства")}});
     const auto idle = [&] {
-        return data.FDemandsIsRunning == 0 && data.FDemandInfoIsRunning == 0 &&
-               data.FAlterDemansIsRunning == 0 && data.FAlterDemandInfoIsRunning == 0;
+        return data.FDemandList.FDemandsIsRunning == 0 && data.FCardFetch.FDemandInfoIsRunning == 0 &&
+               data.FCardFetch.FAlterDemansIsRunning == 0 && data.FCardFetch.FAlterDemandInfoIsRunning == 0;
     };
     const auto card = [&](int numLot) {
         return zdtest::waitUntil([&] {

@@ -62,7 +62,7 @@ protected:
         reader.GetOwnCombinedDemandInfo(view, goods, ServerFormats(), false);
         dm.FCard.copyFrom(reader.cdsDemandInfoThread);
         dm.FLotRows.copyFrom(reader.cdsCombinedDemandsThread);
-        dm.FBtnID = view;
+        dm.FCardFetch.FBtnID = view;
     }
 
     // One list row with the values the card rules read.

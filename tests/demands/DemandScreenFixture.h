@@ -94,8 +94,8 @@ protected:
     bool Idle()
     {
         const Module &m = dm();
-        return m.FDemandsIsRunning == 0 && m.FDemandInfoIsRunning == 0 && m.FAlterDemansIsRunning == 0 &&
-               m.FAlterDemandInfoIsRunning == 0;
+        return m.FDemandList.FDemandsIsRunning == 0 && m.FCardFetch.FDemandInfoIsRunning == 0 &&
+               m.FCardFetch.FAlterDemansIsRunning == 0 && m.FCardFetch.FAlterDemandInfoIsRunning == 0;
     }
 
     // One row of a reference list.

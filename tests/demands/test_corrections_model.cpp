@@ -27,7 +27,8 @@ protected:
     // The card of the list's current row in `view`, as the screen asks for it.
     void RequestListCard(std::int32_t view)
     {
-        dm->RequestCard(dm->FList.fieldByName("IdDemand").asInteger(), view, card_plan::TCardTrigger::Follow);
+        dm->FCardFetch.RequestCard(dm->FList.fieldByName("IdDemand").asInteger(), view,
+                                   card_plan::TCardTrigger::Follow);
     }
 
     void Make(std::int32_t naprav)
@@ -46,7 +47,7 @@ protected:
     void Page()
     {
         const int before = refreshes;
-        dm->FilterOwnDemands(0, 0, 0);
+        dm->FDemandList.FilterOwnDemands(0, 0, 0);
         ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes == before + 1; }));
     }
     std::size_t Cards() const
@@ -58,8 +59,8 @@ protected:
     }
     bool Idle() const
     {
-        return dm->FDemandInfoIsRunning == 0 && dm->FAlterDemansIsRunning == 0 &&
-               dm->FAlterDemandInfoIsRunning == 0 && dm->FDemandsIsRunning == 0;
+        return dm->FCardFetch.FDemandInfoIsRunning == 0 && dm->FCardFetch.FAlterDemansIsRunning == 0 &&
+               dm->FCardFetch.FAlterDemandInfoIsRunning == 0 && dm->FDemandList.FDemandsIsRunning == 0;
     }
     // The card of a lot in a view; in view 5 also its queue and the current counter demand's rows.
     void Card(std::int32_t numLot, std::int32_t view)
@@ -69,7 +70,7 @@ protected:
         ASSERT_TRUE(dm->FList.locate("NumLot", {numLot}));
         const std::size_t before = Cards();
         const int marked = alterEmptied;
-        dm->SetDefaultDemandId(); // as the screen closing its card panel
+        dm->FCardFetch.SetDefaultDemandId(); // as the screen closing its card panel
         RequestListCard(view);
         ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == before + 1 && Idle(); }));
         if (view == 5) {
@@ -132,7 +133,7 @@ TEST_F(CorrectionsModel, ListOperationFollowsTheDirectionAndNeverSkipsARequest)
         global.FSessionState.SessionType = c.sessionType;
         server.clearLog();
         const int before = refreshes;
-        dm->FilterOwnDemands(c.trader, c.trader ? 2 : 0, 0);
+        dm->FDemandList.FilterOwnDemands(c.trader, c.trader ? 2 : 0, 0);
         ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes == before + 1; })) << c.operation;
         const auto calls = server.requests(QString::fromLatin1(c.operation));
         ASSERT_EQ(calls.size(), 1u) << c.operation << " direction " << c.direction;
@@ -140,7 +141,7 @@ TEST_F(CorrectionsModel, ListOperationFollowsTheDirectionAndNeverSkipsARequest)
             EXPECT_EQ(calls[0].param("v_Naprav").i, c.naprav) << "session type " << c.sessionType;
         }
         EXPECT_EQ(calls[0].param("v_Frame_Num").i, 1);
-        EXPECT_EQ(dm->FDemandsCount, c.count) << c.operation;
+        EXPECT_EQ(dm->FDemandList.FDemandsCount, c.count) << c.operation;
     }
 
     // A page below 1 asks for the first.
@@ -149,7 +150,7 @@ TEST_F(CorrectionsModel, ListOperationFollowsTheDirectionAndNeverSkipsARequest)
     dm->UpdateDemandsThird(-3);
     ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes == before + 1; }));
     EXPECT_EQ(server.requests(QStringLiteral("GetFilterDemandsNew"))[0].param("v_Frame_Num").i, 1);
-    EXPECT_EQ(dm->FFrameNum, 1);
+    EXPECT_EQ(dm->FDemandList.FFrameNum, 1);
 }
 
 TEST_F(CorrectionsModel, CardOfASellerHasFundZeroAndAlwaysTheDemandsClient)
@@ -296,7 +297,7 @@ TEST_F(CorrectionsModel, CardIsFetchedAgainAfterACorrectionAlsoWithoutANewDemand
         Unlocked();
         EXPECT_EQ(Cards(), cards + 1) << "new id " << newId;
         EXPECT_EQ(locks, (std::vector<bool>{true, false}));
-        EXPECT_EQ(dm->FIdNewGood, 0);
+        EXPECT_EQ(dm->FCardFetch.FIdNewGood, 0);
         EXPECT_EQ(dm->FList.fieldByName("NumLot").asInteger(), kOwnLot);
     }
     EXPECT_TRUE(errors.empty());
@@ -308,7 +309,7 @@ TEST_F(CorrectionsModel, ClosingThePanelWhileACorrectionWaitsForItsCardUnlocks)
     locks.clear();
     const int pages = refreshes;
     dm->UpdateEditDemand(QStringLiteral("20"));
-    dm->SetDefaultDemandId(); // the trader closes the card panel before the card comes
+    dm->FCardFetch.SetDefaultDemandId(); // the trader closes the card panel before the card comes
     EXPECT_EQ(locks, (std::vector<bool>{true, false}));
     ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes > pages && Idle(); }));
     zdtest::pump(100);
@@ -340,7 +341,7 @@ TEST_F(CorrectionsModel, CorrectionIsRefusedWhileAnotherCardIsFetchedAndNeverRes
     hold = server.hold(QStringLiteral("GetDemandInfo"));
     ASSERT_TRUE(dm->FList.locate("NumLot", {kOtherOwnLot}));
     RequestListCard(1);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FDemandInfoIsRunning != 0; }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FCardFetch.FDemandInfoIsRunning != 0; }));
     locks.clear();
     dm->UpdateEditDemand(QStringLiteral("20"));
     ASSERT_EQ(errors.size(), 1u);
@@ -589,18 +590,18 @@ TEST_F(CorrectionsModel, ClearingEmptiesEverythingAndAnEmptyListAsksForNoCard)
 {
     Card(kOwnLot, 5);
     ASSERT_FALSE(dm->FQueue.isEmpty());
-    dm->FFrameNum = 3;
+    dm->FDemandList.FFrameNum = 3;
     const int before = refreshes;
     dm->ClearAllDataSets();
     EXPECT_EQ(refreshes, before + 1);
     for (const data::DataSet *ds : {&dm->FList, &dm->FCard, &dm->FQueue, &dm->FLotRows})
         EXPECT_TRUE(ds->isEmpty()) << ds->name().toStdString();
-    EXPECT_EQ(dm->FFrameNum, 1);
-    EXPECT_EQ(dm->FDemandsCount, 0);
-    EXPECT_EQ(dm->FGetDemandsCount, 0);
+    EXPECT_EQ(dm->FDemandList.FFrameNum, 1);
+    EXPECT_EQ(dm->FDemandList.FDemandsCount, 0);
+    EXPECT_EQ(dm->FDemandList.FGetDemandsCount, 0);
 
     // No list row and no card: only the delivery-condition lookup.
-    dm->SetDefaultDemandId();
+    dm->FCardFetch.SetDefaultDemandId();
     server.clearLog();
     const std::size_t cards = Cards();
     RequestListCard(1);
@@ -608,7 +609,7 @@ TEST_F(CorrectionsModel, ClearingEmptiesEverythingAndAnEmptyListAsksForNoCard)
     for (const sim::LoggedCall &c : server.requests())
         ops.push_back(c.operation);
     EXPECT_EQ(ops, (std::vector<QString>{QStringLiteral("GetIncDelivCondLink")}));
-    EXPECT_EQ(dm->FDemandInfoIsRunning, 0);
+    EXPECT_EQ(dm->FCardFetch.FDemandInfoIsRunning, 0);
     EXPECT_EQ(Cards(), cards);
 }
 

@@ -72,7 +72,7 @@ protected:
     void Init()
     {
         frame->InitialisationFrame(Context());
-        ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsCount > 0 && Idle(); }));
+        ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FDemandsCount > 0 && Idle(); }));
         Settle();
     }
     void FocusLot(int numLot)
@@ -140,7 +140,7 @@ TEST_F(CorrectionsScreen, ABuyerOfAPurchaseSessionStartsOnHisOwnDemands)
 
     // "Все" lists every lot of the session; the main window's pending index selects it.
     frame->cbDemandFilter->setCurrentIndex(0);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsCount == 3 && Idle(); }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FDemandsCount == 3 && Idle(); }));
     EXPECT_EQ(global.FSessionState.PendingDemandFilterIndex, 0);
     EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("1-3"));
 }
@@ -342,7 +342,7 @@ TEST_F(CorrectionsScreen, UnlockingAppliesTheOwnDemandRulesAgain)
 {
     Init();
     frame->cbDemandFilter->setCurrentIndex(0);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsCount == 3 && Idle(); }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FDemandsCount == 3 && Idle(); }));
     Open(203, frame->btnThirdEditDemand);
     EXPECT_FALSE(frame->btnCorrectDemandInfo->isEnabled()); // another buyer's lot
     frame->LockInterface(true);

@@ -322,8 +322,8 @@ TEST_F(CardRules, CurrencyIdOfALetterCode)
     reader.GetOwnCurrency(QStringLiteral("933\tBYN\n643\tRUB"));
     dm.FCurrency.copyFrom(reader.cdsCurrencyThread);
     dm.FCurrency.setRecNo(2);
-    EXPECT_EQ(dm.GetCurrencyID("byn"), "933");
-    EXPECT_EQ(dm.GetCurrencyID("USD"), "") << "never the current row's currency";
+    EXPECT_EQ(dm.FCardFetch.GetCurrencyID("byn"), "933");
+    EXPECT_EQ(dm.FCardFetch.GetCurrencyID("USD"), "") << "never the current row's currency";
     EXPECT_EQ(dm.FCurrency.recNo(), 2);
 }
 

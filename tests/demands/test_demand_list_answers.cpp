@@ -56,16 +56,16 @@ protected:
     {
         frame->InitialisationFrame(Context());
         Refresh();
-        ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FGetDemandsCount == 12 && Quiet(); }));
+        ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FGetDemandsCount == 12 && Quiet(); }));
     }
     // The list worker has answered every request made so far.
     bool Quiet()
     {
         const std::size_t asked = server.requests(kList).size();
-        if (asked == 0 || dm().FDemandsIsRunning != 0)
+        if (asked == 0 || dm().FDemandList.FDemandsIsRunning != 0)
             return false;
         zdtest::pump(100);
-        return server.requests(kList).size() == asked && dm().FDemandsIsRunning == 0;
+        return server.requests(kList).size() == asked && dm().FDemandList.FDemandsIsRunning == 0;
     }
     // The next list request is answered with `response`.
     void Answer(const QString &response)
@@ -120,7 +120,7 @@ TEST_F(DemandListAnswers, MalformedPagesAreRefusedAndTheShownRowsStay)
     // A sound page afterwards is taken as usual.
     Answer(Page(1, 35, QStringLiteral("40")));
     Refresh();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FGetDemandsCount == 35; }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FGetDemandsCount == 35; }));
     EXPECT_EQ(frame->pCountDemands->text(), QStringLiteral("40"));
     EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("1-35"));
 }
@@ -131,14 +131,14 @@ TEST_F(DemandListAnswers, TheRangeNamesTheRowsShown)
     Init();
     Answer(Page(1, 35, QStringLiteral("999999")));
     Refresh();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FGetDemandsCount == 35 && Quiet(); }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FGetDemandsCount == 35 && Quiet(); }));
     EXPECT_EQ(frame->pCountDemands->text(), QStringLiteral("999999"));
     EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("1-35"));
     ASSERT_TRUE(frame->btnNextLot->isEnabled());
 
     Answer(Page(36, 25, QStringLiteral("999999")));
     QTest::mouseClick(frame->btnNextLot, Qt::LeftButton);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FGetDemandsCount == 25 && Quiet(); }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FGetDemandsCount == 25 && Quiet(); }));
     EXPECT_EQ(server.requests(kList).back().param(QStringLiteral("v_Frame_Num")).i, 2);
     EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("36-60"));
     EXPECT_TRUE(frame->btnPreviousLot->isEnabled());

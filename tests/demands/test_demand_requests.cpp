@@ -17,7 +17,7 @@ protected:
     {
         dm = std::make_unique<TDemandsDataModule>(Context(), Global(), Callbacks());
         const int before = refreshes;
-        dm->UpdateDemands(1);
+        dm->FDemandList.UpdateDemands(1);
         ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes == before + 1; }));
     }
     void TearDown() override { dm.reset(); }
@@ -34,10 +34,10 @@ protected:
     {
         ASSERT_TRUE(dm->FList.locate("NumLot", {numLot}));
         const std::size_t before = Cards();
-        dm->SetDefaultDemandId(); // as the screen closing its card panel
-        dm->RequestCard(id, view, card_plan::TCardTrigger::Follow);
-        ASSERT_TRUE(
-            zdtest::waitUntil([&] { return Cards() == before + 1 && dm->FDemandInfoIsRunning == 0; }));
+        dm->FCardFetch.SetDefaultDemandId(); // as the screen closing its card panel
+        dm->FCardFetch.RequestCard(id, view, card_plan::TCardTrigger::Follow);
+        ASSERT_TRUE(zdtest::waitUntil(
+            [&] { return Cards() == before + 1 && dm->FCardFetch.FDemandInfoIsRunning == 0; }));
     }
     void SetCard(const char *field, const QVariant &v)
     {
@@ -49,7 +49,7 @@ protected:
     void Unlocked()
     {
         ASSERT_TRUE(zdtest::waitUntil(
-            [&] { return !locks.empty() && !locks.back() && dm->FDemandInfoIsRunning == 0; }));
+            [&] { return !locks.empty() && !locks.back() && dm->FCardFetch.FDemandInfoIsRunning == 0; }));
     }
     TDemandInfo Sent(const QString &op, int k = -1)
     {
@@ -152,20 +152,21 @@ TEST_F(DemandRequests, NothingIsSentWhileAnotherCardIsFetchedOrForAnUnknownCurre
     Card(103, 6001, 1);
     const std::size_t cards = Cards();
     auto hold = server.hold(QStringLiteral("GetDemandInfo"));
-    dm->RequestCard(5010, 1, card_plan::TCardTrigger::Follow);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FDemandInfoIsRunning == 1; }));
+    dm->FCardFetch.RequestCard(5010, 1, card_plan::TCardTrigger::Follow);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FCardFetch.FDemandInfoIsRunning == 1; }));
     dm->UpdateEditDemand(QStringLiteral("20"));
-    dm->FBtnID = 3;
+    dm->FCardFetch.FBtnID = 3;
     dm->UpdateAddAlterDemand(QStringLiteral("20"));
     EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 0u);
     EXPECT_EQ(server.requests(QStringLiteral("AddAlterDemand")).size(), 0u);
     ASSERT_EQ(errors.size(), 2u) << "the screen hears of it and shows no success";
     EXPECT_EQ(errors[0], "Данные заявки обновляются. Заявка не отправлена, повторите отправку");
     // Back in the view the card on its way was asked for: it is the card to take.
-    dm->FBtnID = 1;
+    dm->FCardFetch.FBtnID = 1;
     hold->release();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() > cards && dm->FDemandInfoIsRunning == 0; }));
-    EXPECT_EQ(dm->FIdNewGood, 0) << "a refusal waits for no card";
+    ASSERT_TRUE(
+        zdtest::waitUntil([&] { return Cards() > cards && dm->FCardFetch.FDemandInfoIsRunning == 0; }));
+    EXPECT_EQ(dm->FCardFetch.FIdNewGood, 0) << "a refusal waits for no card";
 
     // The same demand's card on its way: the card shown is sent, and only a card fetched after
     // the correction ends the wait.
@@ -174,10 +175,10 @@ TEST_F(DemandRequests, NothingIsSentWhileAnotherCardIsFetchedOrForAnUnknownCurre
     locks.clear();
     const std::size_t fetches = server.requests(QStringLiteral("GetDemandInfo")).size();
     hold = server.hold(QStringLiteral("GetDemandInfo"));
-    dm->RequestCard(6001, 4, card_plan::TCardTrigger::Follow);
+    dm->FCardFetch.RequestCard(6001, 4, card_plan::TCardTrigger::Follow);
     ASSERT_TRUE(zdtest::waitUntil(
         [&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == fetches + 1; }));
-    dm->FBtnID = 1;
+    dm->FCardFetch.FBtnID = 1;
     dm->UpdateEditDemand(QStringLiteral("20"));
     ASSERT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
     EXPECT_EQ(Sent(QStringLiteral("EditEngDemand")).p_ID_Demand, 6001);
@@ -216,14 +217,14 @@ TEST_F(DemandRequests, ACorrectionAnsweredWithoutANewIdFetchesTheFocusedRowsCard
     // No row left on the page: no card can come, and the screen is unlocked at once.
     Card(103, 6001, 1);
     const int pages = refreshes;
-    dm->FiltringData(999, QString(), QString(), QString(), QString(), QString(), 0, 0, 0);
+    dm->FDemandList.FiltringData(999, QString(), QString(), QString(), QString(), QString(), 0, 0, 0);
     ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes > pages && dm->FList.isEmpty(); }));
     server.script(QStringLiteral("EditEngDemand"), noId);
     locks.clear();
     dm->UpdateEditDemand(QStringLiteral("20"));
     ASSERT_TRUE(zdtest::waitUntil([&] { return locks.size() == 2; }));
     EXPECT_EQ(locks, (std::vector<bool>{true, false}));
-    EXPECT_EQ(dm->FIdNewGood, 0);
+    EXPECT_EQ(dm->FCardFetch.FIdNewGood, 0);
     EXPECT_TRUE(dm->FCard.isEmpty());
     EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 2u);
 }
@@ -257,7 +258,7 @@ TEST_F(DemandRequests, ARefusedDemandKeepsTheTradersCard)
         EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), fetches)
             << "no card replaces the trader's";
         EXPECT_EQ(dm->FCard.fieldByName("UslOpl").asString(), "отсрочка 45 дней");
-        EXPECT_EQ(dm->FIdNewGood, 0);
+        EXPECT_EQ(dm->FCardFetch.FIdNewGood, 0);
     }
 }
 
@@ -288,7 +289,7 @@ TEST_F(DemandRequests, DemandOnALotAsksThePeriodStateFirstAndKeepsItsTexts)
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(errors.empty());
     server.locked([&] { EXPECT_EQ(server.demands().bidsOn(5010).size(), 1u); });
-    EXPECT_EQ(dm->FIdDemand, 5010) << "the lot's card is fetched again";
+    EXPECT_EQ(dm->FCardFetch.FIdDemand, 5010) << "the lot's card is fetched again";
 }
 
 TEST_F(DemandRequests, QuestionTwoFortyOneIsTheTradersToAnswer)
@@ -503,13 +504,13 @@ TEST_F(DemandRequests, Lookups)
     note.errCode = 0;
     note.errMsg = QStringLiteral("справочник обновлён");
     server.script(QStringLiteral("GetIncotermDeliveryLink"), note);
-    EXPECT_NO_THROW(dm->GetIncotermDeliveryLink()) << "a text without a code raises nothing";
+    EXPECT_NO_THROW(dm->FCardFetch.GetIncotermDeliveryLink()) << "a text without a code raises nothing";
     EXPECT_EQ(dm->FUslPostLink.recordCount(), 3);
     EXPECT_EQ(global.FSessionState.IsFixedDelivCondition, 1);
 
-    dm->GetIncDelivCondLink(7008, 1);
+    dm->FCardFetch.GetIncDelivCondLink(7008, 1);
     EXPECT_EQ(dm->FIncUslPost.recordCount(), 2);
-    dm->GetIncDelivCondLink(7008, 9);
+    dm->FCardFetch.GetIncDelivCondLink(7008, 9);
     EXPECT_TRUE(dm->FIncUslPost.isEmpty());
 }
 

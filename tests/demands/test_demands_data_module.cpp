@@ -23,7 +23,7 @@ protected:
     void Page(std::int32_t frame)
     {
         const int before = refreshes;
-        dm->UpdateDemands(frame);
+        dm->FDemandList.UpdateDemands(frame);
         ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes == before + 1; }));
     }
     void ScriptList(const QString &table)
@@ -55,10 +55,10 @@ protected:
 TEST_F(DemandsModule, PageNumberIsClampedToThePagesAndNeverBelowOne)
 {
     Page(1);
-    EXPECT_EQ(dm->FDemandsCount, 12);
-    EXPECT_EQ(dm->FGetDemandsCount, 12);
+    EXPECT_EQ(dm->FDemandList.FDemandsCount, 12);
+    EXPECT_EQ(dm->FDemandList.FGetDemandsCount, 12);
     EXPECT_EQ(dm->cdsDatePost.recordCount(), 12);
-    EXPECT_EQ(dm->FFrameNum, 1);
+    EXPECT_EQ(dm->FDemandList.FFrameNum, 1);
 
     // 45 demands at 20 a page make 3 pages.
     ScriptList(Table({ListRow(1, 1).set(27, 44).text(), ListRow(2, 2).set(27, 45).text()}));
@@ -70,14 +70,14 @@ TEST_F(DemandsModule, PageNumberIsClampedToThePagesAndNeverBelowOne)
         Page(c.asked);
         EXPECT_EQ(server.requests(QStringLiteral("GetFilterDemandsNew")).back().param("v_Frame_Num").i,
                   c.sent);
-        EXPECT_EQ(dm->FFrameNum, c.kept) << c.asked;
-        EXPECT_EQ(dm->FDemandsCount, 45);
-        EXPECT_EQ(dm->FGetDemandsCount, 2);
+        EXPECT_EQ(dm->FDemandList.FFrameNum, c.kept) << c.asked;
+        EXPECT_EQ(dm->FDemandList.FDemandsCount, 45);
+        EXPECT_EQ(dm->FDemandList.FGetDemandsCount, 2);
     }
     ScriptList(QString());
     Page(3);
-    EXPECT_EQ(dm->FFrameNum, 1);
-    EXPECT_EQ(dm->FDemandsCount, 0);
+    EXPECT_EQ(dm->FDemandList.FFrameNum, 1);
+    EXPECT_EQ(dm->FDemandList.FDemandsCount, 0);
 
     // Clearing empties everything and a refresh asks for the first page.
     const int before = refreshes;
@@ -85,18 +85,19 @@ TEST_F(DemandsModule, PageNumberIsClampedToThePagesAndNeverBelowOne)
     EXPECT_EQ(refreshes, before + 1);
     EXPECT_TRUE(dm->FList.isEmpty() && dm->FCard.isEmpty() && dm->FQueue.isEmpty() &&
                 dm->FLotRows.isEmpty() && dm->cdsDatePost.isEmpty());
-    EXPECT_EQ(dm->FDemandsCount, 0);
-    EXPECT_EQ(dm->FGetDemandsCount, 0);
+    EXPECT_EQ(dm->FDemandList.FDemandsCount, 0);
+    EXPECT_EQ(dm->FDemandList.FGetDemandsCount, 0);
     server.clearScripts();
-    Page(dm->FFrameNum);
+    Page(dm->FDemandList.FFrameNum);
     EXPECT_EQ(server.requests(QStringLiteral("GetFilterDemandsNew")).back().param("v_Frame_Num").i, 1);
-    EXPECT_EQ(dm->FGetDemandsCount, 12);
+    EXPECT_EQ(dm->FDemandList.FGetDemandsCount, 12);
 }
 
 TEST_F(DemandsModule, FiltersGoToPageOneWithTheirPatterns)
 {
-    dm->FFrameNum = 3;
-    dm->FiltringData(0, QStringLiteral("Пш"), QString(), QString(), QString(), QString(), 0, 0, 2);
+    dm->FDemandList.FFrameNum = 3;
+    dm->FDemandList.FiltringData(0, QStringLiteral("Пш"), QString(), QString(), QString(), QString(), 0, 0,
+                                 2);
     ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes == 1; }));
     const sim::LoggedCall call = server.requests(QStringLiteral("GetFilterDemandsNew")).back();
     EXPECT_EQ(call.param("v_Name_Good").s, "%Пш%");
@@ -104,22 +105,23 @@ TEST_F(DemandsModule, FiltersGoToPageOneWithTheirPatterns)
     EXPECT_EQ(call.param("v_OrderBy").i, 2);
     EXPECT_EQ(call.param("v_Frame_Num").i, 1);
 
-    dm->FFilter.FilterNameGood = QStringLiteral("%%");
-    dm->FilterOwnDemands(101, 2, 0);
+    dm->FDemandList.FFilter.FilterNameGood = QStringLiteral("%%");
+    dm->FDemandList.FilterOwnDemands(101, 2, 0);
     ASSERT_TRUE(zdtest::waitUntil([&] { return refreshes == 2; }));
     EXPECT_EQ(server.requests(QStringLiteral("GetOwnBuyFilterDemandsNew")).back().param("v_Flt").i, 2);
-    EXPECT_EQ(dm->FDemandsCount, 2) << "the lots the demo trader bid on";
+    EXPECT_EQ(dm->FDemandList.FDemandsCount, 2) << "the lots the demo trader bid on";
 }
 
 TEST_F(DemandsModule, EachFilterStepKeepsTheRestOfTheFilter)
 {
     const std::vector<std::function<void()>> steps{
         [&] {
-            dm->FiltringData(0, QStringLiteral("Пш"), QString(), QString(), QString(), QString(), 0, 0, 2);
+            dm->FDemandList.FiltringData(0, QStringLiteral("Пш"), QString(), QString(), QString(), QString(),
+                                         0, 0, 2);
         },
-        [&] { dm->FilterOwnDemands(101, 2, 0); },
-        [&] { dm->SetOrderBy(3); },
-        [&] { dm->SetFiltrCodeVal(); },
+        [&] { dm->FDemandList.FilterOwnDemands(101, 2, 0); },
+        [&] { dm->FDemandList.SetOrderBy(3); },
+        [&] { dm->FDemandList.SetFiltrCodeVal(); },
     };
     for (const auto &step : steps) {
         const int before = refreshes;
@@ -151,23 +153,23 @@ TEST_F(DemandsModule, CardIsFetchedOncePerDemandAndView)
     // Nothing shown and nothing asked: nothing at all happens.
     dm->FCard.append();
     dm->FCard.post();
-    dm->RequestCard(0, 4, card_plan::TCardTrigger::Follow);
-    EXPECT_FALSE(dm->FEventGetDemandInfo->isSet());
+    dm->FCardFetch.RequestCard(0, 4, card_plan::TCardTrigger::Follow);
+    EXPECT_FALSE(dm->FCardFetch.FEventGetDemandInfo->isSet());
     EXPECT_EQ(dm->FCard.recordCount(), 1);
 
     const auto hold = server.hold(QStringLiteral("GetDemandInfo"));
-    dm->RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
+    dm->FCardFetch.RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
     ASSERT_TRUE(
         zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == 1; }));
-    EXPECT_EQ(dm->FDemandInfoIsRunning, 1);
-    dm->RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
-    EXPECT_FALSE(dm->FEventGetDemandInfo->isSet()) << "the same demand in the same view";
-    dm->FIdNewDemand = 5001; // a sent demand waits for its card
-    dm->RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
-    EXPECT_TRUE(dm->FEventGetDemandInfo->isSet());
-    dm->FIdNewDemand = 0;
+    EXPECT_EQ(dm->FCardFetch.FDemandInfoIsRunning, 1);
+    dm->FCardFetch.RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
+    EXPECT_FALSE(dm->FCardFetch.FEventGetDemandInfo->isSet()) << "the same demand in the same view";
+    dm->FCardFetch.FIdNewDemand = 5001; // a sent demand waits for its card
+    dm->FCardFetch.RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
+    EXPECT_TRUE(dm->FCardFetch.FEventGetDemandInfo->isSet());
+    dm->FCardFetch.FIdNewDemand = 0;
     hold->release();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == 2 && dm->FDemandInfoIsRunning == 0; }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == 2 && dm->FCardFetch.FDemandInfoIsRunning == 0; }));
     EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), 2u);
     EXPECT_EQ(dm->FCard.fieldByName("IdDemand").asInteger(), 5001);
     EXPECT_EQ(priceSteps.back().vat, "20");
@@ -176,14 +178,14 @@ TEST_F(DemandsModule, CardIsFetchedOncePerDemandAndView)
     EXPECT_TRUE(locks.empty());
 
     // Another view fetches again; the arrival of a sent demand's card unlocks the screen.
-    dm->FIdNewGood = 7001;
-    dm->RequestCard(5001, 2, card_plan::TCardTrigger::Follow);
+    dm->FCardFetch.FIdNewGood = 7001;
+    dm->FCardFetch.RequestCard(5001, 2, card_plan::TCardTrigger::Follow);
     ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == 3; }));
     EXPECT_EQ(locks, std::vector<bool>{false});
-    EXPECT_EQ(dm->FIdNewGood, 0);
+    EXPECT_EQ(dm->FCardFetch.FIdNewGood, 0);
 
     // A demand that vanished: the screen hears why and no stale card stays.
-    dm->RequestCard(4242, 2, card_plan::TCardTrigger::Follow);
+    dm->FCardFetch.RequestCard(4242, 2, card_plan::TCardTrigger::Follow);
     ASSERT_TRUE(zdtest::waitUntil([&] { return !errors.empty(); }));
     EXPECT_EQ(errors.back(), "Заявка №4242 не найдена");
     EXPECT_TRUE(dm->FCard.isEmpty());
@@ -195,22 +197,22 @@ TEST_F(DemandsModule, CardIsFetchedOncePerDemandAndView)
 TEST_F(DemandsModule, ASentDemandsCardComesAlsoWhenTheCountdownRowsFail)
 {
     Page(1);
-    dm->RequestCard(5001, 2, card_plan::TCardTrigger::Follow);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == 1 && dm->FDemandInfoIsRunning == 0; }));
+    dm->FCardFetch.RequestCard(5001, 2, card_plan::TCardTrigger::Follow);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == 1 && dm->FCardFetch.FDemandInfoIsRunning == 0; }));
     // Countdown rows of another layout than the page's.
     dm->cdsDatePost.empty();
     dm->cdsDatePost.addField(QStringLiteral("Extra"), data::FieldType::Integer);
-    dm->FIdNewGood = 7001; // a sent demand waits for its card
-    dm->FIdNewDemand = 5001;
+    dm->FCardFetch.FIdNewGood = 7001; // a sent demand waits for its card
+    dm->FCardFetch.FIdNewDemand = 5001;
     server.clearLog();
     locks.clear();
-    dm->UpdateDemands(1);
+    dm->FDemandList.UpdateDemands(1);
     ASSERT_TRUE(zdtest::waitUntil([&] { return !errors.empty() && Cards() == 2; }));
     EXPECT_TRUE(errors.back().contains(QStringLiteral("Extra"))) << errors.back().toStdString();
     ASSERT_EQ(server.requests(QStringLiteral("GetDemandInfo")).size(), 1u);
     EXPECT_EQ(server.requests(QStringLiteral("GetDemandInfo")).front().param("p_ID_Demand").i, 5001);
     EXPECT_EQ(locks, std::vector<bool>{false});
-    EXPECT_FALSE(dm->AwaitsCard());
+    EXPECT_FALSE(dm->FCardFetch.AwaitsCard());
 }
 
 TEST_F(DemandsModule, CounterDemandChainOfViewFive)
@@ -220,7 +222,7 @@ TEST_F(DemandsModule, CounterDemandChainOfViewFive)
     server.clearLog();
     dm->UpdateAlterDemands();
     ASSERT_TRUE(zdtest::waitUntil([&] { return Cards() == 1; }));
-    EXPECT_EQ(dm->FBtnID, 5);
+    EXPECT_EQ(dm->FCardFetch.FBtnID, 5);
     // The queue, then its current counter demand's rows, then the list demand's card in view 5.
     std::vector<QString> chain;
     for (const sim::LoggedCall &c : server.requests()) {
@@ -248,13 +250,13 @@ TEST_F(DemandsModule, CounterDemandChainOfViewFive)
     // A lot without counter demands: the queue, card and rows are emptied instead.
     ASSERT_TRUE(dm->FList.locate("NumLot", {103}));
     dm->UpdateAlterDemands();
-    EXPECT_FALSE(dm->FEventGetAlterDemands->isSet());
+    EXPECT_FALSE(dm->FCardFetch.FEventGetAlterDemands->isSet());
     EXPECT_EQ(alterEmptied, 1);
     EXPECT_TRUE(dm->FQueue.isEmpty() && dm->FCard.isEmpty() && dm->FLotRows.isEmpty() &&
                 dm->FAlterRows.isEmpty());
-    dm->RequestCard(dm->FList.fieldByName("IdDemand").asInteger(), cvQueue,
-                    card_plan::TCardTrigger::CounterRows); // the counter demand's rows came
-    EXPECT_FALSE(dm->FEventGetDemandInfo->isSet()) << "view 5 with an empty queue fetches no card";
+    dm->FCardFetch.RequestCard(dm->FList.fieldByName("IdDemand").asInteger(), cvQueue,
+                               card_plan::TCardTrigger::CounterRows); // the counter demand's rows came
+    EXPECT_FALSE(dm->FCardFetch.FEventGetDemandInfo->isSet()) << "view 5 with an empty queue fetches no card";
 }
 
 TEST_F(DemandsModule, LotCountdownEverySecond)
@@ -306,7 +308,7 @@ TEST_F(DemandsModule, LotCountdownEverySecond)
 TEST_F(DemandsModule, DestroyedWhileACardIsInFlightHearsNothing)
 {
     const auto hold = server.hold(QStringLiteral("GetDemandInfo"));
-    dm->RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
+    dm->FCardFetch.RequestCard(5001, 4, card_plan::TCardTrigger::Follow);
     ASSERT_TRUE(
         zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetDemandInfo")).size() == 1; }));
     dm.reset();

@@ -78,7 +78,8 @@ protected:
     void Init()
     {
         frame->InitialisationFrame(Context());
-        ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandsCount > 0 && !dm().FList.isEmpty(); }));
+        ASSERT_TRUE(
+            zdtest::waitUntil([&] { return dm().FDemandList.FDemandsCount > 0 && !dm().FList.isEmpty(); }));
         Settle();
     }
 
@@ -90,7 +91,7 @@ protected:
         for (int k = 0; k < 50; ++k) {
             zdtest::pump(60);
             const std::size_t now = Asked(kAllOps[0]) + Asked(kAllOps[1]) + Asked(kAllOps[2]);
-            if (now == seen && dm().FDemandsIsRunning == 0)
+            if (now == seen && dm().FDemandList.FDemandsIsRunning == 0)
                 return;
             seen = now;
         }
@@ -103,7 +104,7 @@ protected:
     const sim::LoggedCall Next(const QString &op, std::size_t n)
     {
         EXPECT_TRUE(zdtest::waitUntil([&] {
-            return server.requests(op).size() >= n && dm().FDemandsIsRunning == 0;
+            return server.requests(op).size() >= n && dm().FDemandList.FDemandsIsRunning == 0;
         })) << op.toStdString();
         Settle();
         const auto calls = server.requests(op);
@@ -152,7 +153,7 @@ protected:
     bool CardOf(int numLot)
     {
         return zdtest::waitUntil([&] {
-            return dm().FDemandInfoIsRunning == 0 && !dm().FCard.isEmpty() &&
+            return dm().FCardFetch.FDemandInfoIsRunning == 0 && !dm().FCard.isEmpty() &&
                    dm().FCard.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot;
         });
     }
@@ -1189,7 +1190,7 @@ TEST_F(DemandsScreen, ACardForgottenBeforeItsRequestIsNotFetched)
     FocusLot(103);                 // asks for lot 103's card while lot 102's is on its way
     frame->btnInfoDemand->click(); // closes the panel: the card is forgotten
     hold->release();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandInfoIsRunning == 0; }));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FCardFetch.FDemandInfoIsRunning == 0; }));
     zdtest::pump(200);
     for (const sim::LoggedCall &call : server.requests(op))
         EXPECT_GT(call.param(QStringLiteral("p_ID_Demand")).i, 0);
