@@ -272,12 +272,12 @@ TEST_F(MainWindow, SlowRequestsStretchTheIntervalUntilTheConnectionErrorDialog)
 
     QString shownText;
     zdtest::whenModal<TErrorForm>([&](TErrorForm *dlg) {
-        shownText = dlg->MemoSystemError->toPlainText();
+        shownText = named<QPlainTextEdit>(dlg, "MemoSystemError")->toPlainText();
         EXPECT_EQ(named<QLabel>(topFrame(), "lblInterval")->text(),
                   QStringLiteral("Превышен интервал ожидания"));
         // A second failure meanwhile stops the timer and opens nothing more.
         form->ShowConnectionError(soap::HttpError(0, QStringLiteral("again")));
-        dlg->btnOK->click();
+        named<QPushButton>(dlg, "btnOK")->click();
     });
     form->GlobalTimerTimer();
     EXPECT_EQ(form->FInterval, 26572);

@@ -64,7 +64,7 @@ protected:
             },
             [this](QWidget *w) {
                 if (auto *wait = dynamic_cast<TfmBackground *>(w)) {
-                    waitText = wait->lbBackgroundMessage->text();
+                    waitText = named<QLabel>(wait, "lbBackgroundMessage")->text();
                     waitSize = wait->size();
                     waitFrameless = wait->windowFlags().testFlag(Qt::FramelessWindowHint);
                 }
