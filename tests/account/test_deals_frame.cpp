@@ -19,6 +19,7 @@
 #include "tests/account/DealsTestSupport.h"
 #include "tests/support/FakeComponents.h"
 #include "tests/support/MessageCounter.h"
+#include "tests/support/Named.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnv.h"
 
@@ -126,6 +127,9 @@ protected:
     ui::RecordingMessageBoxes boxes;
     std::unique_ptr<TGlobalDataModule> gdm;
     std::unique_ptr<QWidget> owner;
+    // The screen's controls by the object names the screen gives them.
+    template<class T> T *control(const char *name) const { return zdtest::named<T>(frame, name); }
+
     TDealsFrame *frame = nullptr;
     size_t countsBefore = 0; // count requests of earlier screens
     QStringList connectionErrors;
@@ -134,52 +138,53 @@ protected:
 TEST_F(DealsScreen, ListCountTotalsAndUnitsFollowTheCurrencyAndTheUnit)
 {
     create();
-    EXPECT_EQ(frame->pCountDeal->text(), QStringLiteral("7"));
+    EXPECT_EQ(control<QLabel>("pCountDeal")->text(), QStringLiteral("7"));
     EXPECT_EQ(deals().recordCount(), 7);
-    EXPECT_EQ(frame->GridDeals->model()->rowCount(), 7);
+    EXPECT_EQ(control<ui::DataGridView>("GridDeals")->model()->rowCount(), 7);
     // The first currency item: the sum in BYN.
-    EXPECT_EQ(frame->cbCurrencyDeals->currentText(), QStringLiteral("Валюта сделки"));
-    EXPECT_TRUE(frame->ceSumDeal->text().endsWith(QStringLiteral(" BYN")))
-        << frame->ceSumDeal->text().toStdString();
-    EXPECT_EQ(frame->ceSumDeal->text(), DealsSumText(frame->FDealsDataModule->FSumDeal, true, QString()));
+    EXPECT_EQ(control<QComboBox>("cbCurrencyDeals")->currentText(), QStringLiteral("Валюта сделки"));
+    EXPECT_TRUE(control<QLineEdit>("ceSumDeal")->text().endsWith(QStringLiteral(" BYN")))
+        << control<QLineEdit>("ceSumDeal")->text().toStdString();
+    EXPECT_EQ(control<QLineEdit>("ceSumDeal")->text(),
+              DealsSumText(frame->FDealsDataModule->FSumDeal, true, QString()));
     // Both units listed, the first one chosen and used for the volume.
     QStringList units;
-    for (int i = 0; i < frame->lcbUnitDeals->count(); ++i)
-        units << frame->lcbUnitDeals->itemText(i);
+    for (int i = 0; i < control<QComboBox>("lcbUnitDeals")->count(); ++i)
+        units << control<QComboBox>("lcbUnitDeals")->itemText(i);
     EXPECT_EQ(units, (QStringList{"т", "кг"}));
-    EXPECT_EQ(frame->lcbUnitDeals->currentText(), QStringLiteral("т"));
-    EXPECT_EQ(frame->ceSumLotValue->text(), QStringLiteral("840,00"));
+    EXPECT_EQ(control<QComboBox>("lcbUnitDeals")->currentText(), QStringLiteral("т"));
+    EXPECT_EQ(control<QLineEdit>("ceSumLotValue")->text(), QStringLiteral("840,00"));
     EXPECT_EQ(lastCount().param(QStringLiteral("p_Code_Ed_Izm")).s, QStringLiteral("168"));
 
     // Another currency: asked with its code as listed, the sum named after it.
     size_t before = listRequests();
-    choose(frame->cbCurrencyDeals, QStringLiteral("ATS"));
+    choose(control<QComboBox>("cbCurrencyDeals"), QStringLiteral("ATS"));
     waitForList(before);
     EXPECT_EQ(lastCount().param(QStringLiteral("p_Code_Val_Out")).s, QStringLiteral("040"));
-    EXPECT_TRUE(frame->ceSumDeal->text().endsWith(QStringLiteral(" ATS")))
-        << frame->ceSumDeal->text().toStdString();
+    EXPECT_TRUE(control<QLineEdit>("ceSumDeal")->text().endsWith(QStringLiteral(" ATS")))
+        << control<QLineEdit>("ceSumDeal")->text().toStdString();
 
     // Another unit: the volume in kilograms.
     before = listRequests();
-    choose(frame->lcbUnitDeals, QStringLiteral("кг"));
+    choose(control<QComboBox>("lcbUnitDeals"), QStringLiteral("кг"));
     waitForList(before);
     EXPECT_EQ(lastCount().param(QStringLiteral("p_Code_Ed_Izm")).s, QStringLiteral("166"));
-    EXPECT_EQ(frame->ceSumLotValue->text(), dealstest::grouped(QStringLiteral("2 500,00")));
+    EXPECT_EQ(control<QLineEdit>("ceSumLotValue")->text(), dealstest::grouped(QStringLiteral("2 500,00")));
 
     // The deals bought for state funds.
     before = listRequests();
-    choose(frame->cbDealFilter, QStringLiteral("За государственные средства"));
+    choose(control<QComboBox>("cbDealFilter"), QStringLiteral("За государственные средства"));
     waitForList(before);
     EXPECT_EQ(server.requests(QStringLiteral("GetDealsListNew")).back().param(QStringLiteral("p_Own_Sign")).i,
               2);
-    EXPECT_EQ(frame->pCountDeal->text(), QStringLiteral("2"));
+    EXPECT_EQ(control<QLabel>("pCountDeal")->text(), QStringLiteral("2"));
 
     // Clearing empties the list and shows zeros.
     ui::sendMessage(frame, WM_CLEAR_DATA);
-    EXPECT_EQ(frame->GridDeals->model()->rowCount(), 0);
-    EXPECT_EQ(frame->pCountDeal->text(), QStringLiteral("0"));
-    EXPECT_EQ(frame->ceSumDeal->text(), QStringLiteral("0,00 ATS"));
-    EXPECT_EQ(frame->ceSumLotValue->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(control<ui::DataGridView>("GridDeals")->model()->rowCount(), 0);
+    EXPECT_EQ(control<QLabel>("pCountDeal")->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLineEdit>("ceSumDeal")->text(), QStringLiteral("0,00 ATS"));
+    EXPECT_EQ(control<QLineEdit>("ceSumLotValue")->text(), QStringLiteral("0,00"));
 }
 
 TEST_F(DealsScreen, FiltersGiveTheRequestType)
@@ -188,23 +193,26 @@ TEST_F(DealsScreen, FiltersGiveTheRequestType)
     gdm->FSessionState.SessionType = 4;
     gdm->FSessionState.IsGroupAnalogues = 1;
     create();
-    EXPECT_FALSE(frame->cbDealFilterAnalog->isHidden());
-    EXPECT_FALSE(frame->lblDealFilterAnalog->isHidden());
+    EXPECT_FALSE(control<QComboBox>("cbDealFilterAnalog")->isHidden());
+    EXPECT_FALSE(control<QLabel>("lblDealFilterAnalog")->isHidden());
     // The groups after the filter group sit 5 pixels apart.
-    EXPECT_EQ(frame->gbCurrencyDeals->x(), frame->gbDealsFilter->geometry().right() + 1 + 5);
-    EXPECT_EQ(frame->gbUnitDeals->x(), frame->gbCurrencyDeals->geometry().right() + 1 + 5);
-    EXPECT_EQ(frame->gbDealsFilter->width(),
-              frame->cbDealFilterAnalog->x() + frame->cbDealFilterAnalog->width() + 5);
+    EXPECT_EQ(control<QGroupBox>("gbCurrencyDeals")->x(),
+              control<QGroupBox>("gbDealsFilter")->geometry().right() + 1 + 5);
+    EXPECT_EQ(control<QGroupBox>("gbUnitDeals")->x(),
+              control<QGroupBox>("gbCurrencyDeals")->geometry().right() + 1 + 5);
+    EXPECT_EQ(control<QGroupBox>("gbDealsFilter")->width(),
+              control<QComboBox>("cbDealFilterAnalog")->x() +
+                  control<QComboBox>("cbDealFilterAnalog")->width() + 5);
 
-    choose(frame->cbDealFilterAnalog, QStringLiteral("Изменен товар"));
-    choose(frame->cbDealFilter, QStringLiteral("Свои"));
+    choose(control<QComboBox>("cbDealFilterAnalog"), QStringLiteral("Изменен товар"));
+    choose(control<QComboBox>("cbDealFilter"), QStringLiteral("Свои"));
     ASSERT_TRUE(zdtest::waitUntil([&] {
         return server.requests(QStringLiteral("GetDealsListNew"))
                        .back()
                        .param(QStringLiteral("p_Own_Sign"))
                        .i == 21 &&
                frame->FDealsDataModule->FDealsIsRunning == 0 &&
-               frame->pCountDeal->text() == QLatin1String("1");
+               control<QLabel>("pCountDeal")->text() == QLatin1String("1");
     }));
     owner.reset();
 
@@ -213,16 +221,16 @@ TEST_F(DealsScreen, FiltersGiveTheRequestType)
     gdm->FSessionData.s_IsAddressDeals = 1;
     gdm->FSessionData.s_NameSession = QStringLiteral("Адресная продажа молока");
     create();
-    EXPECT_TRUE(frame->cbDealFilterAnalog->isHidden());
+    EXPECT_TRUE(control<QComboBox>("cbDealFilterAnalog")->isHidden());
     QStringList items;
-    for (int i = 0; i < frame->cbDealFilter->count(); ++i)
-        items << frame->cbDealFilter->itemText(i);
+    for (int i = 0; i < control<QComboBox>("cbDealFilter")->count(); ++i)
+        items << control<QComboBox>("cbDealFilter")->itemText(i);
     EXPECT_EQ(items, (QStringList{"Свои", "Свои за государственные средства"}));
-    EXPECT_EQ(frame->cbDealFilter->currentText(), QStringLiteral("Свои"));
+    EXPECT_EQ(control<QComboBox>("cbDealFilter")->currentText(), QStringLiteral("Свои"));
     EXPECT_EQ(server.requests(QStringLiteral("GetDealsListNew")).back().param(QStringLiteral("p_Own_Sign")).i,
               1);
     const size_t before = listRequests();
-    choose(frame->cbDealFilter, QStringLiteral("Свои за государственные средства"));
+    choose(control<QComboBox>("cbDealFilter"), QStringLiteral("Свои за государственные средства"));
     waitForList(before);
     EXPECT_EQ(server.requests(QStringLiteral("GetDealsListNew")).back().param(QStringLiteral("p_Own_Sign")).i,
               4);
@@ -231,16 +239,16 @@ TEST_F(DealsScreen, FiltersGiveTheRequestType)
 TEST_F(DealsScreen, RefreshWaitsWhileTheUnitListIsOpen)
 {
     create();
-    frame->lcbUnitDeals->showPopup();
-    ASSERT_TRUE(frame->lcbUnitDeals->view()->isVisible());
+    control<QComboBox>("lcbUnitDeals")->showPopup();
+    ASSERT_TRUE(control<QComboBox>("lcbUnitDeals")->view()->isVisible());
     const size_t before = listRequests();
     ui::sendMessage(frame, WM_REFRESH_DATA);
-    choose(frame->cbCurrencyDeals, QStringLiteral("RUB"));
+    choose(control<QComboBox>("cbCurrencyDeals"), QStringLiteral("RUB"));
     zdtest::pump(100);
     EXPECT_EQ(listRequests(), before);
     // Closing it with another unit asks at once.
-    choose(frame->lcbUnitDeals, QStringLiteral("кг"));
-    frame->lcbUnitDeals->hidePopup();
+    choose(control<QComboBox>("lcbUnitDeals"), QStringLiteral("кг"));
+    control<QComboBox>("lcbUnitDeals")->hidePopup();
     waitForList(before);
     EXPECT_EQ(lastCount().param(QStringLiteral("p_Code_Ed_Izm")).s, QStringLiteral("166"));
     EXPECT_EQ(lastCount().param(QStringLiteral("p_Code_Val_Out")).s, QStringLiteral("643"));
@@ -254,38 +262,39 @@ TEST_F(DealsScreen, CardOpensClosesAndFollowsTheFocusOnlyWhileOpen)
 {
     create();
     EXPECT_FALSE(frame->CardOpen());
-    EXPECT_TRUE(frame->pMain3ClientInfo->isHidden());
+    EXPECT_TRUE(control<QWidget>("pMain3ClientInfo")->isHidden());
     // A focus change with the card closed asks for no card.
-    frame->GridDeals->moveFocus(1);
+    control<ui::DataGridView>("GridDeals")->moveFocus(1);
     zdtest::pump(50);
     EXPECT_TRUE(server.requests(QStringLiteral("GetDealInfo")).empty());
 
-    QTest::mouseClick(frame->btnDealInfo, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("btnDealInfo"), Qt::LeftButton);
     ASSERT_TRUE(frame->CardOpen());
-    EXPECT_FALSE(frame->pMain3ClientInfo->isHidden());
-    ASSERT_TRUE(
-        zdtest::waitUntil([&] { return frame->lblRegNumber->text() != QStringLiteral("[рег.номер]"); }));
-    EXPECT_EQ(frame->lblRegNumber->text(), deals().fieldByName(QStringLiteral("RegNumber")).asString());
+    EXPECT_FALSE(control<QWidget>("pMain3ClientInfo")->isHidden());
+    ASSERT_TRUE(zdtest::waitUntil(
+        [&] { return control<QLabel>("lblRegNumber")->text() != QStringLiteral("[рег.номер]"); }));
+    EXPECT_EQ(control<QLabel>("lblRegNumber")->text(),
+              deals().fieldByName(QStringLiteral("RegNumber")).asString());
     EXPECT_EQ(frame->FDealsDataModule->cdsDealInfo.fieldByName(QStringLiteral("NumDeal")).asInteger(), 5002);
     // The card takes 65 % of the list's panel.
-    const QList<int> sizes = frame->SplitterMain3ClientInfo->sizes();
+    const QList<int> sizes = control<QSplitter>("SplitterMain3ClientInfo")->sizes();
     ASSERT_EQ(sizes.size(), 2);
-    const int share = frame->pMain3Client->width() * 65 / 100; // the screen's own integer share
+    const int share = control<QWidget>("pMain3Client")->width() * 65 / 100; // the screen's own integer share
     EXPECT_NEAR(sizes[1], share, 10);
 
     // The focus moves: the card follows.
-    frame->GridDeals->moveFocus(2);
+    control<ui::DataGridView>("GridDeals")->moveFocus(2);
     ASSERT_TRUE(zdtest::waitUntil([&] {
         return frame->FDealsDataModule->cdsDealInfo.fieldByName(QStringLiteral("NumDeal")).asInteger() ==
                5004;
     }));
     EXPECT_EQ(frame->FDealsDataModule->cdsCombinedDeals.recordCount(), 2);
-    EXPECT_EQ(frame->GridCombinedDeals->model()->rowCount(), 2);
+    EXPECT_EQ(control<ui::DataGridView>("GridCombinedDeals")->model()->rowCount(), 2);
 
     // ">" closes it; a double click on the list opens it again.
-    QTest::mouseClick(frame->btnCloseInfo, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("btnCloseInfo"), Qt::LeftButton);
     EXPECT_FALSE(frame->CardOpen());
-    EXPECT_TRUE(frame->pMain3ClientInfo->isHidden());
+    EXPECT_TRUE(control<QWidget>("pMain3ClientInfo")->isHidden());
     const size_t asked = server.requests(QStringLiteral("GetDealInfo")).size();
     frame->GridDealsDBTableView1CellDblClick();
     EXPECT_TRUE(frame->CardOpen());
@@ -297,12 +306,14 @@ TEST_F(DealsScreen, OwnDealsStandOutAndSessionTypeSevenShowsNoSort)
 {
     gdm->FSessionState.SessionType = 7;
     create();
-    const data::DataSetModel *model = frame->GridDeals->dataModel();
-    const int name = frame->GridDeals->column(QStringLiteral("GridDealsDBTableView1NameGood"))->index();
+    const data::DataSetModel *model = control<ui::DataGridView>("GridDeals")->dataModel();
+    const int name = control<ui::DataGridView>("GridDeals")
+                         ->column(QStringLiteral("GridDealsDBTableView1NameGood"))
+                         ->index();
     for (int row = 0; row < deals().recordCount(); ++row) {
         const std::int32_t buyer =
             deals().valueAt(row, deals().fieldIndex(QStringLiteral("IdTraderBuy"))).toInt();
-        const bool focused = row == frame->GridDeals->currentRow();
+        const bool focused = row == control<ui::DataGridView>("GridDeals")->currentRow();
         const QModelIndex cell = model->index(row, name);
         SCOPED_TRACE(row);
         const QColor background = cell.data(Qt::BackgroundRole).value<QColor>();
@@ -318,12 +329,20 @@ TEST_F(DealsScreen, OwnDealsStandOutAndSessionTypeSevenShowsNoSort)
         }
         EXPECT_EQ(cell.data(Qt::FontRole).value<QFont>().bold(), focused || buyer == 101);
     }
-    EXPECT_FALSE(frame->GridDeals->column(QStringLiteral("GridDealsDBTableView1Sort"))->isVisible());
+    EXPECT_FALSE(control<ui::DataGridView>("GridDeals")
+                     ->column(QStringLiteral("GridDealsDBTableView1Sort"))
+                     ->isVisible());
+    EXPECT_FALSE(control<ui::DataGridView>("GridCombinedDeals")
+                     ->column(QStringLiteral("GridCombinedDealsDBTableView1Sort"))
+                     ->isVisible());
     EXPECT_FALSE(
-        frame->GridCombinedDeals->column(QStringLiteral("GridCombinedDealsDBTableView1Sort"))->isVisible());
-    EXPECT_FALSE(frame->GridDealsInfo->row(QStringLiteral("GridDealsInfoSort"))->isVisible());
-    EXPECT_FALSE(frame->GridDeals->column(QStringLiteral("GridDealsDBTableView1IdDeal"))->isVisible());
-    EXPECT_EQ(frame->GridDeals->column(QStringLiteral("GridDealsDBTableView1PriceReal"))->caption(),
+        control<ui::RecordGridView>("GridDealsInfo")->row(QStringLiteral("GridDealsInfoSort"))->isVisible());
+    EXPECT_FALSE(control<ui::DataGridView>("GridDeals")
+                     ->column(QStringLiteral("GridDealsDBTableView1IdDeal"))
+                     ->isVisible());
+    EXPECT_EQ(control<ui::DataGridView>("GridDeals")
+                  ->column(QStringLiteral("GridDealsDBTableView1PriceReal"))
+                  ->caption(),
               QStringLiteral("Цена (без НДС)"));
 }
 
@@ -373,7 +392,7 @@ TEST_F(DealsScreen, ReportButtonAsksTwiceAndWritesTheChosenDeals)
 
     // All deals, opened afterwards: the buyer's four.
     boxes.answers = {ui::Answer::Yes, ui::Answer::Yes};
-    QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("btnCreateListDeal"), Qt::LeftButton);
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[0].text,
               QStringLiteral("Сформировать информацию по всем совершенным биржевым сделкам?"));
@@ -391,14 +410,14 @@ TEST_F(DealsScreen, ReportButtonAsksTwiceAndWritesTheChosenDeals)
     QDir(folder).removeRecursively();
     ASSERT_TRUE(deals().locate(QStringLiteral("IdDeal"), {1007}));
     boxes.answers = {ui::Answer::No, ui::Answer::No};
-    QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("btnCreateListDeal"), Qt::LeftButton);
     EXPECT_EQ(boxes.shown.size(), 4u);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"5007.xls"});
     EXPECT_EQ(processes.started.size(), 4u);
 
     // With no deals listed the button asks nothing.
     ui::sendMessage(frame, WM_CLEAR_DATA);
-    QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("btnCreateListDeal"), Qt::LeftButton);
     EXPECT_EQ(boxes.shown.size(), 4u);
 }
 
@@ -418,7 +437,7 @@ TEST_F(DealsScreen, ReportsTheDesktopCannotOpenAreShownWithTheirFolder)
         folder;
 
     boxes.answers = {ui::Answer::Yes, ui::Answer::Yes};
-    QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("btnCreateListDeal"), Qt::LeftButton);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
     EXPECT_EQ(processes.started.size(), 4u);
     ASSERT_EQ(boxes.shown.size(), 3u);
@@ -432,7 +451,7 @@ TEST_F(DealsScreen, ReportsTheDesktopCannotOpenAreShownWithTheirFolder)
     server.script(QStringLiteral("GetTradersParamsByDeal"), sim::Outcome());
     server.script(QStringLiteral("GetTradersParamsByDeal"), refused);
     boxes.answers = {ui::Answer::Yes, ui::Answer::Yes};
-    QTest::mouseClick(frame->btnCreateListDeal, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("btnCreateListDeal"), Qt::LeftButton);
     EXPECT_EQ(processes.started.size(), 5u);
     ASSERT_EQ(boxes.shown.size(), 7u);
     EXPECT_EQ(boxes.shown[5].text, notOpened);

@@ -5,6 +5,7 @@
 #include "client/core/ZDConst.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/account/ScreenHost.h"
+#include "tests/support/Named.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <thread>
 
 namespace {
+
+using zdtest::named;
 
 const QString kSoftwareID = QStringLiteral("{6F1A2B3C-0000-4000-8000-00000000D00D}");
 
@@ -53,8 +56,8 @@ protected:
     {
         server.locked([&] { server.messages().post(from, to, text); });
     }
-    QString msg(int row, int col) const { return frame->sgMessages->cell(row, col); }
-    int rows() const { return frame->sgMessages->rowCount(); }
+    QString msg(int row, int col) const { return control<ui::StringGrid>("sgMessages")->cell(row, col); }
+    int rows() const { return control<ui::StringGrid>("sgMessages")->rowCount(); }
     // The counts posted to the main window, in order, once `n` have come.
     std::vector<qintptr> posted(size_t n)
     {
@@ -68,8 +71,8 @@ protected:
     }
     int traderRow(int id) const
     {
-        for (int r = 0; r < frame->sgTraders->rowCount(); ++r) {
-            if (frame->sgTraders->cell(r, 1) == QString::number(id))
+        for (int r = 0; r < control<ui::StringGrid>("sgTraders")->rowCount(); ++r) {
+            if (control<ui::StringGrid>("sgTraders")->cell(r, 1) == QString::number(id))
                 return r;
         }
         return -1;
@@ -78,11 +81,15 @@ protected:
     // Types into the message box as a person: a click into it, then one key per character.
     void type(const QString &text)
     {
-        QTest::mouseClick(frame->mMessage->viewport(), Qt::LeftButton);
+        QTest::mouseClick(control<QPlainTextEdit>("mMessage")->viewport(), Qt::LeftButton);
         for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, frame->mMessage, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, control<QPlainTextEdit>("mMessage"), Qt::Key_unknown,
+                                QString(c), Qt::NoModifier);
     }
-    void clickSend() { QTest::mouseClick(frame->btnSend, Qt::LeftButton); }
+    void clickSend() { QTest::mouseClick(control<QPushButton>("btnSend"), Qt::LeftButton); }
+
+    // The screen's controls by the object names the screen gives them.
+    template<class T> T *control(const char *name) const { return zdtest::named<T>(frame, name); }
 
     TMessageFrame *frame = nullptr;
 };
@@ -136,22 +143,23 @@ TEST_F(MessageScreen, WhatEachRoleMayWrite)
         header.Role = c.role;
         TMessageFrame f(&host);
         f.InitialisationFrame(context(kSoftwareID));
-        EXPECT_EQ(f.pnlTraders->width() > 0, c.traders) << c.role;
-        EXPECT_EQ(f.chbSendAll->isHidden(), !c.traders) << c.role;
-        EXPECT_EQ(f.mMessage->isEnabled(), c.send) << c.role;
-        EXPECT_EQ(f.btnSend->isEnabled(), c.send) << c.role;
+        EXPECT_EQ(named<QWidget>(&f, "pnlTraders")->width() > 0, c.traders) << c.role;
+        EXPECT_EQ(named<QCheckBox>(&f, "chbSendAll")->isHidden(), !c.traders) << c.role;
+        EXPECT_EQ(named<QPlainTextEdit>(&f, "mMessage")->isEnabled(), c.send) << c.role;
+        EXPECT_EQ(named<QPushButton>(&f, "btnSend")->isEnabled(), c.send) << c.role;
         EXPECT_EQ(calls("GetMessageTempl").size(), c.templates ? 1u : 0u) << c.role;
-        EXPECT_EQ(f.pmTemplates->isEmpty(), !c.templates) << c.role;
+        EXPECT_EQ(named<QMenu>(&f, "pmTemplates")->isEmpty(), !c.templates) << c.role;
         // Everybody reads the messages.
-        EXPECT_EQ(f.sgMessages->rowCount(), 3) << c.role;
-        EXPECT_EQ(f.sgMessages->headerText(3), QStringLiteral("Сообщение"));
-        EXPECT_EQ((std::vector<int>{f.sgMessages->columnWidth(0), f.sgMessages->columnWidth(1),
-                                    f.sgMessages->columnWidth(2)}),
+        EXPECT_EQ(named<ui::StringGrid>(&f, "sgMessages")->rowCount(), 3) << c.role;
+        EXPECT_EQ(named<ui::StringGrid>(&f, "sgMessages")->headerText(3), QStringLiteral("Сообщение"));
+        EXPECT_EQ((std::vector<int>{named<ui::StringGrid>(&f, "sgMessages")->columnWidth(0),
+                                    named<ui::StringGrid>(&f, "sgMessages")->columnWidth(1),
+                                    named<ui::StringGrid>(&f, "sgMessages")->columnWidth(2)}),
                   (std::vector<int>{170, 170, 60}));
         if (c.traders) {
-            EXPECT_EQ(f.sgTraders->headerText(2), QStringLiteral("ФИО Трейдера"));
-            EXPECT_EQ(f.sgTraders->columnWidth(0), 20);
-            EXPECT_EQ(f.sgTraders->columnWidth(1), 40);
+            EXPECT_EQ(named<ui::StringGrid>(&f, "sgTraders")->headerText(2), QStringLiteral("ФИО Трейдера"));
+            EXPECT_EQ(named<ui::StringGrid>(&f, "sgTraders")->columnWidth(0), 20);
+            EXPECT_EQ(named<ui::StringGrid>(&f, "sgTraders")->columnWidth(1), 40);
         }
     }
     ASSERT_FALSE(calls("GetMessageTempl").empty());
@@ -165,18 +173,18 @@ TEST_F(MessageScreen, TemplatesAreForEverybody)
             {QStringLiteral("Сессия продлена на 15 минут"), QStringLiteral("Цена & объём")});
     });
     open(3);
-    const QList<QAction *> items = frame->pmTemplates->actions();
+    const QList<QAction *> items = control<QMenu>("pmTemplates")->actions();
     ASSERT_EQ(items.size(), 2);
     // They are the message box's menu.
-    Q_EMIT frame->mMessage->customContextMenuRequested(QPoint(5, 5));
-    EXPECT_TRUE(frame->pmTemplates->isVisible());
-    frame->pmTemplates->close();
+    Q_EMIT control<QPlainTextEdit>("mMessage")->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(control<QMenu>("pmTemplates")->isVisible());
+    control<QMenu>("pmTemplates")->close();
     EXPECT_EQ(items[0]->objectName(), QStringLiteral("miTemplate0"));
     EXPECT_EQ(items[1]->objectName(), QStringLiteral("miTemplate1"));
     items[1]->trigger();
-    EXPECT_EQ(frame->mMessage->toPlainText(), QStringLiteral("Цена & объём"));
-    EXPECT_TRUE(frame->chbSendAll->isChecked());
-    frame->btnSend->click();
+    EXPECT_EQ(control<QPlainTextEdit>("mMessage")->toPlainText(), QStringLiteral("Цена & объём"));
+    EXPECT_TRUE(control<QCheckBox>("chbSendAll")->isChecked());
+    control<QPushButton>("btnSend")->click();
     ASSERT_EQ(calls("SendMessage").size(), 1u);
     EXPECT_EQ(calls("SendMessage")[0].param(QStringLiteral("IDTo")).i, -1);
     EXPECT_EQ(calls("SendMessage")[0].param(QStringLiteral("MsgText")).s, QStringLiteral("Цена & объём"));
@@ -185,12 +193,12 @@ TEST_F(MessageScreen, TemplatesAreForEverybody)
 TEST_F(MessageScreen, SendingGoesOutOnceAsItsFirst400CharactersToTheChosenRecipient)
 {
     open(3);
-    frame->sgTraders->selectDataRow(traderRow(412));
+    control<ui::StringGrid>("sgTraders")->selectDataRow(traderRow(412));
     EXPECT_EQ(frame->FCurTrader, 412);
     const QString paste = QString(250, u'ж') + QStringLiteral("\n") + QString(250, u'з');
-    frame->mMessage->setPlainText(paste);
-    EXPECT_EQ(frame->pnMessageSize->text(), QStringLiteral("501/400")); // a paste is not limited
-    frame->btnSend->click();
+    control<QPlainTextEdit>("mMessage")->setPlainText(paste);
+    EXPECT_EQ(control<QLabel>("pnMessageSize")->text(), QStringLiteral("501/400")); // a paste is not limited
+    control<QPushButton>("btnSend")->click();
     auto sent = calls("SendMessage");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].param(QStringLiteral("IDTo")).i, 412);
@@ -199,28 +207,28 @@ TEST_F(MessageScreen, SendingGoesOutOnceAsItsFirst400CharactersToTheChosenRecipi
     TTraderHeader h;
     TTraderHeader::soapBinding().fromValue(*sent[0].header, h);
     EXPECT_EQ(h, header) << "the trader header rides on the call";
-    EXPECT_TRUE(frame->mMessage->toPlainText().isEmpty());
-    EXPECT_EQ(frame->pnMessageSize->text(), QStringLiteral("0/400"));
+    EXPECT_TRUE(control<QPlainTextEdit>("mMessage")->toPlainText().isEmpty());
+    EXPECT_EQ(control<QLabel>("pnMessageSize")->text(), QStringLiteral("0/400"));
     ASSERT_EQ(rows(), 4);
     EXPECT_EQ(msg(3, 0), QStringLiteral("Ковалёва Наталья Сергеевна (Товарная биржа)"));
     EXPECT_EQ(msg(3, 1), QStringLiteral("Романович Елена Викторовна (ЗАО «Белагроторг»)"));
-    EXPECT_EQ(frame->sgMessages->currentDataRow(), 3);
+    EXPECT_EQ(control<ui::StringGrid>("sgMessages")->currentDataRow(), 3);
 
     // Ticked: everybody; an empty text goes out as well, and is unticked after.
-    frame->chbSendAll->setChecked(true);
-    frame->btnSend->click();
+    control<QCheckBox>("chbSendAll")->setChecked(true);
+    control<QPushButton>("btnSend")->click();
     sent = calls("SendMessage");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].param(QStringLiteral("IDTo")).i, -1);
     EXPECT_EQ(sent[1].param(QStringLiteral("MsgText")).s, QString());
-    EXPECT_FALSE(frame->chbSendAll->isChecked());
+    EXPECT_FALSE(control<QCheckBox>("chbSendAll")->isChecked());
 }
 
 TEST_F(MessageScreen, TradersWithoutTheTraderPanelWriteToTheBroker)
 {
     open(5, 101);
-    frame->mMessage->setPlainText(QStringLiteral("Прошу продлить период"));
-    frame->btnSend->click();
+    control<QPlainTextEdit>("mMessage")->setPlainText(QStringLiteral("Прошу продлить период"));
+    control<QPushButton>("btnSend")->click();
     ASSERT_EQ(calls("SendMessage").size(), 1u);
     EXPECT_EQ(calls("SendMessage")[0].param(QStringLiteral("IDTo")).i, -2);
     EXPECT_EQ(msg(3, 1), QStringLiteral("Маклер"));
@@ -232,15 +240,16 @@ TEST_F(MessageScreen, ClicksMadeWhileTheServerIsAnsweringSendNothing)
     open(3);
     host.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-    QTest::mouseClick(frame->chbSendAll, Qt::LeftButton);
-    ASSERT_TRUE(frame->chbSendAll->isChecked());
+    QTest::mouseClick(control<QCheckBox>("chbSendAll"), Qt::LeftButton);
+    ASSERT_TRUE(control<QCheckBox>("chbSendAll")->isChecked());
     type(QStringLiteral("Лот 7 снят с торгов"));
-    ASSERT_TRUE(frame->mMessage->hasFocus());
-    SendButtonLog log(frame->btnSend, server);
+    ASSERT_TRUE(control<QPlainTextEdit>("mMessage")->hasFocus());
+    SendButtonLog log(control<QPushButton>("btnSend"), server);
     const size_t read = calls("ReceiveMessage").size();
 
-    std::thread trader = inputWhileHeld("SendMessage", server.hold(QStringLiteral("SendMessage")),
-                                        {windowClick(frame->btnSend), windowClick(frame->btnSend)});
+    std::thread trader = inputWhileHeld(
+        "SendMessage", server.hold(QStringLiteral("SendMessage")),
+        {windowClick(control<QPushButton>("btnSend")), windowClick(control<QPushButton>("btnSend"))});
     clickSend();
     trader.join();
     zdtest::pump(200);
@@ -249,9 +258,9 @@ TEST_F(MessageScreen, ClicksMadeWhileTheServerIsAnsweringSendNothing)
     EXPECT_EQ(msg(3, 3), QStringLiteral("Лот 7 снят с торгов"));
     // Off while sending and reading, then back, with the box, for the next message.
     EXPECT_EQ(log.steps, (std::vector<SendStep>{{false, 0, read}, {true, 1, read + 1}}));
-    EXPECT_TRUE(frame->mMessage->isEnabled());
-    EXPECT_TRUE(frame->mMessage->toPlainText().isEmpty());
-    EXPECT_TRUE(frame->mMessage->hasFocus()) << "typing goes on in the box";
+    EXPECT_TRUE(control<QPlainTextEdit>("mMessage")->isEnabled());
+    EXPECT_TRUE(control<QPlainTextEdit>("mMessage")->toPlainText().isEmpty());
+    EXPECT_TRUE(control<QPlainTextEdit>("mMessage")->hasFocus()) << "typing goes on in the box";
 }
 
 TEST_F(MessageScreen, AFailedSendKeepsTheTextAndTheMessagesAreReadBeforeTheNextSend)
@@ -279,7 +288,7 @@ TEST_F(MessageScreen, AFailedSendKeepsTheTextAndTheMessagesAreReadBeforeTheNextS
     open(3);
     const QString text = QStringLiteral("Внимание участникам");
     type(text);
-    QTest::mouseClick(frame->chbSendAll, Qt::LeftButton);
+    QTest::mouseClick(control<QCheckBox>("chbSendAll"), Qt::LeftButton);
     int shown = rows();
     size_t sent = 0;
     for (const Case &c : cases) {
@@ -287,11 +296,11 @@ TEST_F(MessageScreen, AFailedSendKeepsTheTextAndTheMessagesAreReadBeforeTheNextS
         server.script(QStringLiteral("SendMessage"), c.outcome);
         const size_t read = calls("ReceiveMessage").size(), shownBoxes = boxes.shown.size();
         const int stops = host.count(WM_ERROR_STOP);
-        SendButtonLog log(frame->btnSend, server);
+        SendButtonLog log(control<QPushButton>("btnSend"), server);
         clickSend();
         ++sent;
-        EXPECT_EQ(frame->mMessage->toPlainText(), text);
-        EXPECT_TRUE(frame->chbSendAll->isChecked());
+        EXPECT_EQ(control<QPlainTextEdit>("mMessage")->toPlainText(), text);
+        EXPECT_TRUE(control<QCheckBox>("chbSendAll")->isChecked());
         // The button comes back only after the messages were read: a message the server took shows.
         EXPECT_EQ(log.steps, (std::vector<SendStep>{{false, sent - 1, read}, {true, sent, read + 1}}));
         shown += c.kept ? 1 : 0;
@@ -324,20 +333,20 @@ TEST_F(MessageScreen, NothingIsSentAgainUntilTheMessagesCouldBeRead)
                                     QStringLiteral(" - SOAPAction:urn:PolevodIntf-IPolevod#SendMessage"))
         << "the send's failure, not the reading's";
     EXPECT_EQ(rows(), 3);
-    EXPECT_FALSE(frame->btnSend->isEnabled());
-    EXPECT_TRUE(frame->mMessage->isEnabled());
-    EXPECT_EQ(frame->mMessage->toPlainText(), text);
+    EXPECT_FALSE(control<QPushButton>("btnSend")->isEnabled());
+    EXPECT_TRUE(control<QPlainTextEdit>("mMessage")->isEnabled());
+    EXPECT_EQ(control<QPlainTextEdit>("mMessage")->toPlainText(), text);
     clickSend();
     EXPECT_EQ(calls("SendMessage").size(), 1u);
 
     // A reading that faults reads nothing either.
     server.script(QStringLiteral("ReceiveMessage"), sim::Outcome::soapFault(QStringLiteral("Сбой")));
     refresh();
-    EXPECT_FALSE(frame->btnSend->isEnabled());
+    EXPECT_FALSE(control<QPushButton>("btnSend")->isEnabled());
     refresh();
     ASSERT_EQ(rows(), 4);
     EXPECT_EQ(msg(3, 3), text);
-    EXPECT_TRUE(frame->btnSend->isEnabled());
+    EXPECT_TRUE(control<QPushButton>("btnSend")->isEnabled());
 }
 
 TEST_F(MessageScreen, UnknownTradersAreLookedUpOnceAndThenShownByNumber)
@@ -370,7 +379,8 @@ TEST_F(MessageScreen, UnknownTradersAreLookedUpOnceAndThenShownByNumber)
     EXPECT_EQ(calls("GetAllTraders").size(), 4u);
     ASSERT_EQ(rows(), 4);
     EXPECT_EQ(msg(3, 0), QStringLiteral("Гончарова Мария Ивановна (ООО «Агролинк»)"));
-    EXPECT_EQ(frame->cbFirms->findText(QStringLiteral("ООО «Агролинк»")), frame->cbFirms->count() - 1);
+    EXPECT_EQ(control<QComboBox>("cbFirms")->findText(QStringLiteral("ООО «Агролинк»")),
+              control<QComboBox>("cbFirms")->count() - 1);
 }
 
 TEST_F(MessageScreen, OnlyNewlyTakenMessagesAreCounted)
@@ -397,8 +407,8 @@ TEST_F(MessageScreen, OnlyNewlyTakenMessagesAreCounted)
 TEST_F(MessageScreen, EmptyMessagesNeverBreakLaterRefreshes)
 {
     open(3);
-    frame->chbSendAll->setChecked(true);
-    frame->btnSend->click(); // an empty text
+    control<QCheckBox>("chbSendAll")->setChecked(true);
+    control<QPushButton>("btnSend")->click(); // an empty text
     arrive(205, -1, QString());
     arrive(310, -1, QStringLiteral("после пустых"));
     refresh();
@@ -417,12 +427,12 @@ TEST_F(MessageScreen, EmptyMessagesNeverBreakLaterRefreshes)
 TEST_F(MessageScreen, TypingStopsAt400ButDeletingNeverDoes)
 {
     open(5, 101);
-    QPlainTextEdit *box = frame->mMessage;
+    QPlainTextEdit *box = control<QPlainTextEdit>("mMessage");
     box->setFocus();
     box->setPlainText(QString(399, u'ы'));
     box->moveCursor(QTextCursor::End);
     QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("ю"), Qt::NoModifier);
-    EXPECT_EQ(frame->pnMessageSize->text(), QStringLiteral("400/400"));
+    EXPECT_EQ(control<QLabel>("pnMessageSize")->text(), QStringLiteral("400/400"));
     QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("я"), Qt::NoModifier);
     QTest::keyClick(box, Qt::Key_A);
     QTest::keyClick(box, Qt::Key_Return);
@@ -430,34 +440,36 @@ TEST_F(MessageScreen, TypingStopsAt400ButDeletingNeverDoes)
     EXPECT_TRUE(box->toPlainText().endsWith(u'ю'));
 
     QTest::keyClick(box, Qt::Key_Backspace);
-    EXPECT_EQ(frame->pnMessageSize->text(), QStringLiteral("399/400"));
+    EXPECT_EQ(control<QLabel>("pnMessageSize")->text(), QStringLiteral("399/400"));
     QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("я"), Qt::NoModifier);
     box->moveCursor(QTextCursor::Start);
     QTest::keyClick(box, Qt::Key_Delete);
     EXPECT_EQ(box->toPlainText().size(), 399);
     box->selectAll();
     QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(frame->pnMessageSize->text(), QStringLiteral("0/400"));
+    EXPECT_EQ(control<QLabel>("pnMessageSize")->text(), QStringLiteral("0/400"));
 }
 
 TEST_F(MessageScreen, ADoubleClickAnswersTheSenderOrTheAddressedTrader)
 {
     arrive(-3, 206, QStringLiteral("Системное уведомление"));
     open(3);
-    frame->cbFirms->setCurrentIndex(frame->cbFirms->findText(QStringLiteral("ООО «Полесье-Зерно»")));
-    ASSERT_EQ(frame->sgTraders->rowCount(), 1);
+    control<QComboBox>("cbFirms")->setCurrentIndex(
+        control<QComboBox>("cbFirms")->findText(QStringLiteral("ООО «Полесье-Зерно»")));
+    ASSERT_EQ(control<ui::StringGrid>("sgTraders")->rowCount(), 1);
 
     const auto doubleClick = [&](int row) {
-        frame->sgMessages->selectDataRow(row);
-        Q_EMIT frame->sgMessages->cellDoubleClicked(row, 3);
+        control<ui::StringGrid>("sgMessages")->selectDataRow(row);
+        Q_EMIT control<ui::StringGrid>("sgMessages")->cellDoubleClicked(row, 3);
     };
     doubleClick(3); // from the system to trader 206
-    EXPECT_EQ(frame->cbFirms->currentIndex(), 0);
-    EXPECT_EQ(frame->sgTraders->rowCount(),
+    EXPECT_EQ(control<QComboBox>("cbFirms")->currentIndex(), 0);
+    EXPECT_EQ(control<ui::StringGrid>("sgTraders")->rowCount(),
               int(server.locked([&] { return server.messages().traders().size(); })));
     EXPECT_EQ(frame->FCurTrader, 206);
-    EXPECT_EQ(frame->sgTraders->cell(frame->sgTraders->currentDataRow(), 2),
-              QStringLiteral("Жук Ольга Владимировна"));
+    EXPECT_EQ(
+        control<ui::StringGrid>("sgTraders")->cell(control<ui::StringGrid>("sgTraders")->currentDataRow(), 2),
+        QStringLiteral("Жук Ольга Владимировна"));
 
     doubleClick(1); // from 205
     EXPECT_EQ(frame->FCurTrader, 205);
@@ -468,11 +480,11 @@ TEST_F(MessageScreen, ADoubleClickAnswersTheSenderOrTheAddressedTrader)
 TEST_F(MessageScreen, CopyingAndSortingByTheHeader)
 {
     open(3);
-    frame->sgMessages->selectDataRow(1);
-    frame->miCopyText->trigger();
+    control<ui::StringGrid>("sgMessages")->selectDataRow(1);
+    control<QAction>("miCopyText")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Интересует ячмень по лоту 7"));
 
-    QHeaderView *h = frame->sgMessages->horizontalHeader();
+    QHeaderView *h = control<ui::StringGrid>("sgMessages")->horizontalHeader();
     const auto clickHeader = [&](int col) {
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, 5));
     };
@@ -485,7 +497,7 @@ TEST_F(MessageScreen, CopyingAndSortingByTheHeader)
         (QStringList{msg(0, 2), msg(1, 2), msg(2, 2)}),
         (QStringList{QStringLiteral("09:45:00"), QStringLiteral("09:41:00"), QStringLiteral("09:30:00")}));
     // Rows move whole: the reply goes with its row.
-    EXPECT_EQ(frame->sgMessages->rowData(1).toInt(), 205);
+    EXPECT_EQ(control<ui::StringGrid>("sgMessages")->rowData(1).toInt(), 205);
     clickHeader(0);
     EXPECT_EQ(msg(0, 0), QStringLiteral("Иванов Иван Иванович (ООО «Демо-Агро»)"));
 
@@ -498,21 +510,22 @@ TEST_F(MessageScreen, CopyingAndSortingByTheHeader)
 TEST_F(MessageScreen, TheTraderListIsAppliedAtStartOnRefreshClickAndWhenEmpty)
 {
     open(3);
-    const int traders = frame->sgTraders->rowCount();
+    const int traders = control<ui::StringGrid>("sgTraders")->rowCount();
     server.locked([&] {
         std::vector<sim::SimTrader> t = server.messages().traders();
         t.pop_back();
         server.messages().setTraders(t);
     });
     refresh();
-    EXPECT_EQ(frame->sgTraders->rowCount(), traders) << "fetched, not applied";
-    frame->btnRefresh->click();
-    EXPECT_EQ(frame->sgTraders->rowCount(), traders - 1);
-    EXPECT_EQ(frame->cbFirms->itemText(0), QStringLiteral("ВСЕ"));
-    frame->cbFirms->setCurrentIndex(frame->cbFirms->findText(QStringLiteral("ЗАО «Белагроторг»")));
-    ASSERT_EQ(frame->sgTraders->rowCount(), 2);
-    EXPECT_EQ(frame->sgTraders->cell(0, 2), QStringLiteral("Романович Елена Викторовна"));
-    EXPECT_EQ(frame->sgTraders->cell(1, 1), QStringLiteral("413"));
+    EXPECT_EQ(control<ui::StringGrid>("sgTraders")->rowCount(), traders) << "fetched, not applied";
+    control<QPushButton>("btnRefresh")->click();
+    EXPECT_EQ(control<ui::StringGrid>("sgTraders")->rowCount(), traders - 1);
+    EXPECT_EQ(control<QComboBox>("cbFirms")->itemText(0), QStringLiteral("ВСЕ"));
+    control<QComboBox>("cbFirms")->setCurrentIndex(
+        control<QComboBox>("cbFirms")->findText(QStringLiteral("ЗАО «Белагроторг»")));
+    ASSERT_EQ(control<ui::StringGrid>("sgTraders")->rowCount(), 2);
+    EXPECT_EQ(control<ui::StringGrid>("sgTraders")->cell(0, 2), QStringLiteral("Романович Елена Викторовна"));
+    EXPECT_EQ(control<ui::StringGrid>("sgTraders")->cell(1, 1), QStringLiteral("413"));
 }
 
 TEST_F(MessageScreen, ATraderListFaultLetsTheRefreshGoOnAnHttpFailureEndsIt)

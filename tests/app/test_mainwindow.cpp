@@ -32,6 +32,7 @@
 #include "tests/support/GridChecks.h"
 #include "tests/support/MessageCounter.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/Named.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TextFit.h"
 
@@ -56,6 +57,7 @@ namespace {
 using namespace std::chrono_literals;
 
 using zdtest::MessageCounter;
+using zdtest::named;
 
 // Until the widgets under `root` keep their places: the same geometry on several looks in a row.
 bool LaidOut(QWidget *root)
@@ -114,11 +116,25 @@ protected:
         dm->FPeriodData.per_ID_State = state;
         ui::sendMessage(form.get(), WM_REFRESH_DATA);
     }
+    // The window's controls and screens by their object names.
+    template<class T> T *inWindow(const char *name) const { return named<T>(form.get(), name); }
+    QTabWidget *pageControl() const { return inWindow<QTabWidget>("pcMain"); }
+    TColorTabBar *tabBar() const { return dynamic_cast<TColorTabBar *>(pageControl()->tabBar()); }
+    TTopFrame *topFrame() const { return inWindow<TTopFrame>("TopFrame"); }
+    TDemandsFrame *demandsScreen() const { return inWindow<TDemandsFrame>("DemandsFrame"); }
+    TDemandsThirdPeriodFrame *correctionsScreen() const
+    {
+        return inWindow<TDemandsThirdPeriodFrame>("DemandsThirdPeriodFrame");
+    }
+    TDealsFrame *dealsScreen() const { return inWindow<TDealsFrame>("DealsFrame"); }
+    TDepositFrame *depositScreen() const { return inWindow<TDepositFrame>("DepositFrame"); }
+    TMessageFrame *messageScreen() const { return inWindow<TMessageFrame>("MessageFrame"); }
+
     std::vector<bool> tabs() const
     {
         std::vector<bool> v;
-        for (int i = 0; i < form->pcMain->count(); ++i)
-            v.push_back(form->pcMain->isTabVisible(i));
+        for (int i = 0; i < pageControl()->count(); ++i)
+            v.push_back(pageControl()->isTabVisible(i));
         return v;
     }
 
@@ -159,28 +175,30 @@ TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
     EXPECT_EQ(form->FInterval, 15000);
     EXPECT_FALSE(form->GlobalTimer->enabled());
     EXPECT_EQ(tabs(), std::vector<bool>(5, false));
-    ASSERT_NE(form->DemandsThirdPeriodFrame->FDemandsThirdPeriodDataModule, nullptr);
+    ASSERT_NE(correctionsScreen()->FDemandsThirdPeriodDataModule, nullptr);
     // The deposits screen in its tab; the messages screen read the traders and the messages
     // (before any event runs: the first period data refresh the messages screen again).
-    EXPECT_EQ(form->FDepositFrame->parentWidget(), form->tsDeposit);
-    EXPECT_EQ(form->FDepositFrame->FSessionID, 8812);
+    EXPECT_EQ(depositScreen()->parentWidget(), inWindow<QWidget>("tsDeposit"));
+    EXPECT_EQ(depositScreen()->FSessionID, 8812);
     EXPECT_EQ(server.requests(QStringLiteral("GetAllTraders")).size(), 1u);
     EXPECT_EQ(server.requests(QStringLiteral("ReceiveMessage")).size(), 1u);
     EXPECT_TRUE(server.requests(QStringLiteral("GetFirmDepositInfo")).empty());
     // The demands screen asks for its list as soon as its filters are filled.
-    ASSERT_NE(form->DemandsFrame->FDemandsDataModule, nullptr);
-    EXPECT_TRUE(zdtest::waitUntil([&] { return !form->DemandsFrame->FDemandsDataModule->FList.isEmpty(); }));
+    ASSERT_NE(demandsScreen()->FDemandsDataModule, nullptr);
+    EXPECT_TRUE(zdtest::waitUntil([&] { return !demandsScreen()->FDemandsDataModule->FList.isEmpty(); }));
     // The deals screen asks for its list as soon as its filters are filled.
-    ASSERT_NE(form->DealsFrame->FDealsDataModule, nullptr);
-    EXPECT_TRUE(zdtest::waitUntil([&] { return !form->DealsFrame->FDealsDataModule->cdsDeals.isEmpty(); }));
-    EXPECT_EQ(form->TopFrame->lblNameNaprav->text(), QStringLiteral("П о к у п а т е л ь"));
-    EXPECT_TRUE(form->TopFrame->lblSessionName->text().startsWith(QStringLiteral("С е с с и я: №8812 ")));
+    ASSERT_NE(dealsScreen()->FDealsDataModule, nullptr);
+    EXPECT_TRUE(zdtest::waitUntil([&] { return !dealsScreen()->FDealsDataModule->cdsDeals.isEmpty(); }));
+    EXPECT_EQ(named<QLabel>(topFrame(), "lblNameNaprav")->text(), QStringLiteral("П о к у п а т е л ь"));
+    EXPECT_TRUE(named<QLabel>(topFrame(), "lblSessionName")
+                    ->text()
+                    .startsWith(QStringLiteral("С е с с и я: №8812 ")));
     // The first request of the period-state worker reaches the main window as period data.
     ASSERT_TRUE(zdtest::waitUntil([&] { return form->GlobalTimer->enabled(); }));
     EXPECT_EQ(server.requests(QStringLiteral("GetPeriodState")).size(), 1u);
     QString clock;
     form->GetExchangeTime(clock);
-    EXPECT_EQ(clock, form->TopFrame->lblExchangeTime->text());
+    EXPECT_EQ(clock, named<QLabel>(topFrame(), "lblExchangeTime")->text());
 }
 
 // Every screen gets the one context: the shared objects and data, the main client with the header
@@ -188,8 +206,8 @@ TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
 TEST_F(MainWindow, EveryScreenGetsTheOneContext)
 {
     std::vector<std::pair<QWidget *, const TScreenContext *>> screens{
-        {form->DealsFrame, &form->DealsFrame->FContext}, {form->DemandsFrame, &form->DemandsFrame->FContext}};
-    screens.emplace_back(form->DemandsThirdPeriodFrame, &form->DemandsThirdPeriodFrame->FContext);
+        {dealsScreen(), &dealsScreen()->FContext}, {demandsScreen(), &demandsScreen()->FContext}};
+    screens.emplace_back(correctionsScreen(), &correctionsScreen()->FContext);
     for (const auto &[screen, context] : screens) {
         SCOPED_TRACE(screen->objectName().toStdString());
         const TScreenContext &c = *context;
@@ -201,17 +219,17 @@ TEST_F(MainWindow, EveryScreenGetsTheOneContext)
         EXPECT_EQ(c.HTTPRIO, &dm->HTTPRIOMAIN);
         EXPECT_EQ(c.SoftwareID, ApplicationID);
         // The corrections screen has no clock.
-        if (screen == form->DemandsThirdPeriodFrame) {
+        if (screen == correctionsScreen()) {
             EXPECT_FALSE(c.GetExchangeTime);
             continue;
         }
         QString clock;
         c.GetExchangeTime(clock);
-        EXPECT_EQ(clock, form->TopFrame->lblExchangeTime->text());
+        EXPECT_EQ(clock, named<QLabel>(topFrame(), "lblExchangeTime")->text());
     }
     // A screen's main-thread request goes out on the main client with the global header.
     QString vat;
-    form->DemandsFrame->FContext.Caller().Request(&IPolevod::GetNDS, vat);
+    demandsScreen()->FContext.Caller().Request(&IPolevod::GetNDS, vat);
     const auto calls = server.requests(QStringLiteral("GetNDS"));
     ASSERT_EQ(calls.size(), 1u);
     ASSERT_TRUE(calls[0].header.has_value());
@@ -220,8 +238,8 @@ TEST_F(MainWindow, EveryScreenGetsTheOneContext)
     EXPECT_EQ(seen, dm->FSOAPHeader);
 
     // The deposits and messages screens call through clients of their own, with the same header.
-    EXPECT_EQ(form->FDepositFrame->FDepositDataModule->HTTPRIODEPOSIT.url, dm->FAppSettings->FServerURL);
-    EXPECT_EQ(form->MessageFrame->FSoftwareID, ApplicationID);
+    EXPECT_EQ(depositScreen()->FDepositDataModule->HTTPRIODEPOSIT.url, dm->FAppSettings->FServerURL);
+    EXPECT_EQ(messageScreen()->FSoftwareID, ApplicationID);
     const auto read = server.requests(QStringLiteral("ReceiveMessage"));
     ASSERT_EQ(read.size(), 1u);
     ASSERT_TRUE(read[0].header.has_value());
@@ -232,13 +250,13 @@ TEST_F(MainWindow, EveryScreenGetsTheOneContext)
 TEST_F(MainWindow, SlowRequestsStretchTheIntervalUntilTheConnectionErrorDialog)
 {
     // A period-state request that the server does not answer.
-    ASSERT_TRUE(zdtest::waitUntil(
-        [&] { return form->GlobalTimer->enabled() && form->TopFrame->FPeriodIsRunning == 0; }));
+    ASSERT_TRUE(
+        zdtest::waitUntil([&] { return form->GlobalTimer->enabled() && topFrame()->FPeriodIsRunning == 0; }));
     const auto hold = server.hold(QStringLiteral("GetPeriodState"));
     const auto release = qScopeGuard([&] { hold->release(); });
-    ui::sendMessage(form->TopFrame, WM_GET_PERIOD_STATE);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return form->TopFrame->PeriodRequestAwaitsServer(); }));
-    ASSERT_EQ(form->TopFrame->FPeriodIsRunning, 1);
+    ui::sendMessage(topFrame(), WM_GET_PERIOD_STATE);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return topFrame()->PeriodRequestAwaitsServer(); }));
+    ASSERT_EQ(topFrame()->FPeriodIsRunning, 1);
 
     zd::FakeRandom random;
     form->FInterval = 15000;
@@ -250,15 +268,16 @@ TEST_F(MainWindow, SlowRequestsStretchTheIntervalUntilTheConnectionErrorDialog)
         EXPECT_EQ(form->GlobalTimer->interval(), 9000); // random 0 + 0 + 1, raised to 9000
     }
     EXPECT_EQ(seen, (std::vector<int>{16500, 18150, 19965, 21961, 24157}));
-    EXPECT_EQ(form->TopFrame->lblInterval->text(), QStringLiteral("24157 / 9000"));
+    EXPECT_EQ(named<QLabel>(topFrame(), "lblInterval")->text(), QStringLiteral("24157 / 9000"));
 
     QString shownText;
     zdtest::whenModal<TErrorForm>([&](TErrorForm *dlg) {
-        shownText = dlg->MemoSystemError->toPlainText();
-        EXPECT_EQ(form->TopFrame->lblInterval->text(), QStringLiteral("Превышен интервал ожидания"));
+        shownText = named<QPlainTextEdit>(dlg, "MemoSystemError")->toPlainText();
+        EXPECT_EQ(named<QLabel>(topFrame(), "lblInterval")->text(),
+                  QStringLiteral("Превышен интервал ожидания"));
         // A second failure meanwhile stops the timer and opens nothing more.
         form->ShowConnectionError(soap::HttpError(0, QStringLiteral("again")));
-        dlg->btnOK->click();
+        named<QPushButton>(dlg, "btnOK")->click();
     });
     form->GlobalTimerTimer();
     EXPECT_EQ(form->FInterval, 26572);
@@ -274,7 +293,7 @@ TEST_F(MainWindow, SlowRequestsStretchTheIntervalUntilTheConnectionErrorDialog)
 TEST_F(MainWindow, ABusyClientIsNoLostConnection)
 {
     zdtest::ModalWatcher dialogs([](QWidget *w) { w->close(); });
-    const auto idle = [&] { return form->GlobalTimer->enabled() && form->TopFrame->FPeriodIsRunning == 0; };
+    const auto idle = [&] { return form->GlobalTimer->enabled() && topFrame()->FPeriodIsRunning == 0; };
     ASSERT_TRUE(zdtest::waitUntil(idle));
     ASSERT_EQ(form->FInterval, 60000);
     // The test ticks by hand: the window's own first tick (7 s after the period data) must not
@@ -286,16 +305,16 @@ TEST_F(MainWindow, ABusyClientIsNoLostConnection)
     auto hold = server.hold(QStringLiteral("GetPeriodState"));
     auto release = qScopeGuard([&] { hold->release(); });
     const std::size_t before = asked() + 1;
-    ui::sendMessage(form->TopFrame, WM_GET_PERIOD_STATE);
+    ui::sendMessage(topFrame(), WM_GET_PERIOD_STATE);
     // At the server, not only begun: the worker marks itself waiting before the request is out.
     ASSERT_TRUE(zdtest::waitUntil([&] { return asked() == before; }));
-    ASSERT_TRUE(form->TopFrame->PeriodRequestAwaitsServer());
+    ASSERT_TRUE(topFrame()->PeriodRequestAwaitsServer());
     hold->release();
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (form->TopFrame->PeriodRequestAwaitsServer() && std::chrono::steady_clock::now() < deadline)
+    while (topFrame()->PeriodRequestAwaitsServer() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms); // no events: the delivery waits
-    ASSERT_FALSE(form->TopFrame->PeriodRequestAwaitsServer());
-    ASSERT_EQ(form->TopFrame->FPeriodIsRunning, 1);
+    ASSERT_FALSE(topFrame()->PeriodRequestAwaitsServer());
+    ASSERT_EQ(topFrame()->FPeriodIsRunning, 1);
     form->GlobalTimerTimer();
     EXPECT_EQ(form->FInterval, 60000);
     EXPECT_TRUE(form->GlobalTimer->enabled());
@@ -304,8 +323,8 @@ TEST_F(MainWindow, ABusyClientIsNoLostConnection)
 
     // A tick due while the main thread was busy for longer comes late, whatever is in flight.
     hold = server.hold(QStringLiteral("GetPeriodState"));
-    ui::sendMessage(form->TopFrame, WM_GET_PERIOD_STATE);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return form->TopFrame->PeriodRequestAwaitsServer(); }));
+    ui::sendMessage(topFrame(), WM_GET_PERIOD_STATE);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return topFrame()->PeriodRequestAwaitsServer(); }));
     form->GlobalTimer->stop();
     form->GlobalTimer->setInterval(50);
     ui::sendMessage(form.get(), WM_REFRESH_DATA); // period data start the timer
@@ -320,7 +339,7 @@ TEST_F(MainWindow, ABusyClientIsNoLostConnection)
 TEST_F(MainWindow, NextTickLiesWithinTheIntervalAndATenthAndNeverBelow9000)
 {
     zd::FakeRandom random;
-    form->TopFrame->FPeriodIsRunning = 0;
+    topFrame()->FPeriodIsRunning = 0;
     struct Case
     {
         int interval, r1, r2, next;
@@ -339,8 +358,8 @@ TEST_F(MainWindow, NextTickLiesWithinTheIntervalAndATenthAndNeverBelow9000)
 
 TEST_F(MainWindow, TabsAndRefreshesFollowThePeriodTypeAndTheStage)
 {
-    MessageCounter demandsRefreshes(form->DemandsFrame, WM_REFRESH_DATA);
-    MessageCounter correctionsRefreshes(form->DemandsThirdPeriodFrame, WM_REFRESH_DATA);
+    MessageCounter demandsRefreshes(demandsScreen(), WM_REFRESH_DATA);
+    MessageCounter correctionsRefreshes(correctionsScreen(), WM_REFRESH_DATA);
     // Before a stage 15 or 24 only a change of the period type refreshes a screen.
     periodData(0, 1);
     EXPECT_EQ(tabs(), (std::vector<bool>{true, false, false, true, true}));
@@ -358,14 +377,14 @@ TEST_F(MainWindow, TabsAndRefreshesFollowThePeriodTypeAndTheStage)
     periodData(24, 3);
     EXPECT_EQ(form->FInterval, 15000);
     EXPECT_EQ(tabs(), (std::vector<bool>{false, true, true, true, true}));
-    EXPECT_EQ(form->pcMain->currentIndex(), 1);
+    EXPECT_EQ(pageControl()->currentIndex(), 1);
     EXPECT_EQ(correctionsRefreshes.count, 1);
-    EXPECT_EQ(form->DemandsThirdPeriodFrame->cbDemandFilter->currentIndex(), 2);
+    EXPECT_EQ(named<QComboBox>(correctionsScreen(), "cbDemandFilterThird")->currentIndex(), 2);
     EXPECT_EQ(dm->FSessionState.PendingDemandFilterThirdIndex, 0);
 
     dm->FSessionState.OutputCurrencyCode = QStringLiteral("643");
     periodData(25, 5);
-    EXPECT_EQ(form->pcMain->tabText(0), QStringLiteral("Адресные заявки"));
+    EXPECT_EQ(pageControl()->tabText(0), QStringLiteral("Адресные заявки"));
     EXPECT_EQ(tabs(), (std::vector<bool>{true, false, false, true, true}));
     EXPECT_EQ(dm->FSessionState.OutputCurrencyCode,
               QStringLiteral("643")); // type 5 keeps the display currency
@@ -376,14 +395,14 @@ TEST_F(MainWindow, TabsAndRefreshesFollowThePeriodTypeAndTheStage)
     dm->FPeriodData.per_NCD_Sign = 1;
     form->setActivePage(3);
     periodData(24, 2);
-    EXPECT_EQ(form->pcMain->currentIndex(), 0); // the type changed
+    EXPECT_EQ(pageControl()->currentIndex(), 0); // the type changed
     EXPECT_TRUE(server.requests(QStringLiteral("GetFirmDepositInfo")).empty());
     form->setActivePage(3);
     periodData(24, 2);
     // The deposits screen refreshes while its tab is active, with the session's control flag.
     EXPECT_EQ(server.requests(QStringLiteral("GetFirmDepositInfo")).size(), 1u);
-    EXPECT_EQ(form->FDepositFrame->FIsNeedControlDeposit, 1);
-    EXPECT_EQ(form->FDepositFrame->sgFirms->cell(0, 7), QStringLiteral("+"));
+    EXPECT_EQ(depositScreen()->FIsNeedControlDeposit, 1);
+    EXPECT_EQ(named<ui::StringGrid>(depositScreen(), "sgFirms")->cell(0, 7), QStringLiteral("+"));
 }
 
 TEST_F(MainWindow, EndOfTheSessionLogsOffOnceAndClosesWithoutAsking)
@@ -404,31 +423,31 @@ TEST_F(MainWindow, EndOfTheSessionLogsOffOnceAndClosesWithoutAsking)
 TEST_F(MainWindow, StatusLineAndUnreadMessages)
 {
     ui::sendMessage(form.get(), WM_SHOW_STATUS, 2);
-    EXPECT_EQ(form->lblCurrentState->text(), QStringLiteral("Заявка принята"));
+    EXPECT_EQ(inWindow<QLabel>("lblCurrentState")->text(), QStringLiteral("Заявка принята"));
     const int remaining = form->TimerMessage->remainingTime();
     ASSERT_TRUE(zdtest::waitUntil([&] { return form->TimerMessage->remainingTime() < remaining; }));
     ui::sendMessage(form.get(), WM_SHOW_STATUS, 3);
-    EXPECT_EQ(form->lblCurrentState->text(), QStringLiteral("Встречная заявка принята"));
+    EXPECT_EQ(inWindow<QLabel>("lblCurrentState")->text(), QStringLiteral("Встречная заявка принята"));
     EXPECT_LT(form->TimerMessage->remainingTime(), remaining); // not extended
     form->TimerMessage->fire();
-    EXPECT_EQ(form->lblCurrentState->text(), QStringLiteral("..."));
+    EXPECT_EQ(inWindow<QLabel>("lblCurrentState")->text(), QStringLiteral("..."));
     EXPECT_FALSE(form->TimerMessage->enabled());
 
     periodData(0, 1);
     ui::sendMessage(form.get(), WM_NEW_MESSAGES, 3);
     ui::sendMessage(form.get(), WM_NEW_MESSAGES, 2);
-    EXPECT_EQ(form->pcMain->tabText(4), QStringLiteral("Сообщения (5)"));
-    EXPECT_EQ(form->pcMainBar->tabBackground(4), QColor(255, 0, 0));
-    form->pcMain->setCurrentIndex(4); // as the trader does
-    EXPECT_EQ(form->pcMain->tabText(4), QStringLiteral("Сообщения"));
+    EXPECT_EQ(pageControl()->tabText(4), QStringLiteral("Сообщения (5)"));
+    EXPECT_EQ(tabBar()->tabBackground(4), QColor(255, 0, 0));
+    pageControl()->setCurrentIndex(4); // as the trader does
+    EXPECT_EQ(pageControl()->tabText(4), QStringLiteral("Сообщения"));
     EXPECT_EQ(dm->FSessionState.NewMessageCount, 0);
     ui::sendMessage(form.get(), WM_NEW_MESSAGES, 3);
-    EXPECT_EQ(form->pcMain->tabText(4), QStringLiteral("Сообщения"));
+    EXPECT_EQ(pageControl()->tabText(4), QStringLiteral("Сообщения"));
 }
 
 TEST_F(MainWindow, DealsScreenRefreshesWhileItsTabIsActive)
 {
-    MessageCounter refreshes(form->DealsFrame, WM_REFRESH_DATA);
+    MessageCounter refreshes(dealsScreen(), WM_REFRESH_DATA);
     periodData(15, 3);
     EXPECT_EQ(refreshes.count, 0); // the corrections tab became the active one
     form->setActivePage(2);
@@ -443,7 +462,7 @@ TEST_F(MainWindow, DealsScreenRefreshesWhileItsTabIsActive)
 
 TEST_F(MainWindow, UnreadCountFollowsTheMessagesScreen)
 {
-    const auto tabText = [&] { return form->pcMain->tabText(4); };
+    const auto tabText = [&] { return pageControl()->tabText(4); };
     const auto arrive = [&](int n) {
         server.locked([&] {
             for (int k = 0; k < n; ++k)
@@ -457,7 +476,7 @@ TEST_F(MainWindow, UnreadCountFollowsTheMessagesScreen)
     arrive(1);
     periodData(0, 1);
     ASSERT_TRUE(zdtest::waitUntil([&] { return tabText() == QStringLiteral("Сообщения (1)"); }));
-    EXPECT_EQ(form->pcMainBar->tabBackground(4), QColor(255, 0, 0));
+    EXPECT_EQ(tabBar()->tabBackground(4), QColor(255, 0, 0));
     arrive(2);
     periodData(0, 1);
     ASSERT_TRUE(zdtest::waitUntil([&] { return tabText() == QStringLiteral("Сообщения (3)"); }));
@@ -465,22 +484,23 @@ TEST_F(MainWindow, UnreadCountFollowsTheMessagesScreen)
     periodData(0, 1);
     zdtest::pump(50);
     EXPECT_EQ(tabText(), QStringLiteral("Сообщения (3)"));
-    EXPECT_EQ(form->MessageFrame->sgMessages->rowCount(), 3);
+    EXPECT_EQ(named<ui::StringGrid>(messageScreen(), "sgMessages")->rowCount(), 3);
 
-    form->pcMain->setCurrentIndex(4);
+    pageControl()->setCurrentIndex(4);
     EXPECT_EQ(tabText(), QStringLiteral("Сообщения"));
     arrive(1);
     ui::sendMessage(form.get(), WM_REFRESH_DATA);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return form->MessageFrame->sgMessages->rowCount() == 4; }));
+    ASSERT_TRUE(zdtest::waitUntil(
+        [&] { return named<ui::StringGrid>(messageScreen(), "sgMessages")->rowCount() == 4; }));
     EXPECT_EQ(tabText(), QStringLiteral("Сообщения"));
     EXPECT_EQ(dm->FSessionState.NewMessageCount, 0);
-    EXPECT_EQ(form->MessageFrame->sgMessages->rowCount(), 4);
+    EXPECT_EQ(named<ui::StringGrid>(messageScreen(), "sgMessages")->rowCount(), 4);
 }
 
 TEST_F(MainWindow, FaultsOfTheMessagesAndDepositsScreensStopPollingWithoutABox)
 {
-    MessageCounter demandsCleared(form->DemandsFrame, WM_CLEAR_DATA);
-    MessageCounter correctionsCleared(form->DemandsThirdPeriodFrame, WM_CLEAR_DATA);
+    MessageCounter demandsCleared(demandsScreen(), WM_CLEAR_DATA);
+    MessageCounter correctionsCleared(correctionsScreen(), WM_CLEAR_DATA);
     // A fault in the trader list: the refresh goes on and reads the messages.
     periodData(15, 1);
     ASSERT_TRUE(form->GlobalTimer->enabled());
@@ -515,17 +535,17 @@ TEST_F(MainWindow, FaultsOfTheMessagesAndDepositsScreensStopPollingWithoutABox)
 
 TEST_F(MainWindow, ErrorStopClearsTheScreensOfThePeriod)
 {
-    TDealsDataModule &deals = *form->DealsFrame->FDealsDataModule;
+    TDealsDataModule &deals = *dealsScreen()->FDealsDataModule;
     ASSERT_TRUE(zdtest::waitUntil([&] { return !deals.cdsDeals.isEmpty(); }));
     periodData(15, 3);
-    MessageCounter demandsCleared(form->DemandsFrame, WM_CLEAR_DATA);
-    MessageCounter correctionsCleared(form->DemandsThirdPeriodFrame, WM_CLEAR_DATA);
+    MessageCounter demandsCleared(demandsScreen(), WM_CLEAR_DATA);
+    MessageCounter correctionsCleared(correctionsScreen(), WM_CLEAR_DATA);
     ui::sendMessage(form.get(), WM_ERROR_STOP);
     EXPECT_TRUE(form->ErrorStop);
     EXPECT_FALSE(form->GlobalTimer->enabled());
     EXPECT_EQ(correctionsCleared.count, 1);
     EXPECT_TRUE(deals.cdsDeals.isEmpty());
-    EXPECT_EQ(form->DealsFrame->pCountDeal->text(), QStringLiteral("0"));
+    EXPECT_EQ(named<QLabel>(dealsScreen(), "pCountDeal")->text(), QStringLiteral("0"));
     EXPECT_EQ(demandsCleared.count, 0);
     // Closing in the error-stop state asks nothing and does not log off.
     form->close();
@@ -564,21 +584,22 @@ TEST_F(MainWindow, PeriodStateFaultsCloseOtherFailuresAreShown)
 // $ZD_SCREENSHOT_DIR when it is set.
 TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
 {
-    TDemandsFrame *demands = form->DemandsFrame;
+    TDemandsFrame *demands = demandsScreen();
     TDemandsDataModule &data = *demands->FDemandsDataModule;
     // The server stays in the period the pictures need; each is also applied at once.
     const auto period = [&](std::int32_t type, std::int32_t direction) {
         server.setCycle({sim::SimPeriod{type, 3, 36000, QStringLiteral("Закрытый период торгов")}}, 0);
         dm->FSessionState.TraderDirection = direction;
         periodData(15, type);
-        form->pcMain->setCurrentIndex(0);
+        pageControl()->setCurrentIndex(0);
         EXPECT_TRUE(zdtest::waitUntil(
             [&] { return data.FDemandList.FDemandsIsRunning == 0 && !data.FList.isEmpty(); }));
     };
     const auto focus = [&](int numLot) {
         ASSERT_TRUE(data.FList.locate(QStringLiteral("NumLot"), {numLot}));
-        ASSERT_TRUE(
-            zdtest::waitUntil([&] { return demands->GridDemands->currentRow() == data.FList.recNo() - 1; }));
+        ASSERT_TRUE(zdtest::waitUntil([&] {
+            return named<ui::DataGridView>(demands, "GridDemands")->currentRow() == data.FList.recNo() - 1;
+        }));
     };
     const auto card = [&](int numLot) {
         return zdtest::waitUntil([&] {
@@ -607,8 +628,8 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
         period(2, 1);
         focus(104);
         shoot(demands, QStringLiteral("demands_list_") + tag);
-        for (QPushButton *view : {demands->btnAddDemand, demands->btnAddAlterDemand, demands->btnInfoDemand,
-                                  demands->btnCrossDemand}) {
+        for (const char *name : {"btnAddDemand", "btnAddAlterDemand", "btnInfoDemand", "btnCrossDemand"}) {
+            QPushButton *view = named<QPushButton>(demands, name);
             view->click();
             ASSERT_TRUE(card(104)) << view->objectName().toStdString();
             shoot(demands, QStringLiteral("demands_view%1_").arg(demands->FPrButton) + tag);
@@ -618,14 +639,14 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
             zdtest::waitUntil([&] { return data.FQueue.locate(QStringLiteral("IdDemand"), {9001}); }));
         ASSERT_TRUE(card(104));
         shoot(demands, QStringLiteral("demands_queue_") + tag);
-        demands->btnCrossDemand->click(); // closes
+        named<QPushButton>(demands, "btnCrossDemand")->click(); // closes
         // The correction view on a seller's screen.
         period(1, 2);
         focus(106);
-        demands->btnEditDemand->click();
+        named<QPushButton>(demands, "btnEditDemand")->click();
         ASSERT_TRUE(card(106));
         shoot(demands, QStringLiteral("demands_view1_") + tag);
-        demands->btnEditDemand->click();
+        named<QPushButton>(demands, "btnEditDemand")->click();
     }
 }
 
@@ -653,37 +674,38 @@ TEST_F(MainWindow, EachDemandListHoldsTheRowsThatFitItsGrid)
         TDemandsFrameBase *screen;
         TDemandsDataModuleBase *data;
         int page;
-        int height, then; // of the window when the period comes, and afterwards
+        int height, then;                 // of the window when the period comes, and afterwards
+        const char *list, *count, *range; // the object names of the screen's list and its counts
     } cases[] = {
-        {3, form->DemandsThirdPeriodFrame, form->DemandsThirdPeriodFrame->FDemandsThirdPeriodDataModule.get(),
-         pgCorrections, 800, 600},
-        {2, form->DemandsFrame, form->DemandsFrame->FDemandsDataModule.get(), pgDemands, 600, 800},
+        {3, correctionsScreen(), correctionsScreen()->FDemandsThirdPeriodDataModule.get(), pgCorrections, 800,
+         600, "GridDemandsThird", "pCoundDemandsThird", "pCurDemandsThird"},
+        {2, demandsScreen(), demandsScreen()->FDemandsDataModule.get(), pgDemands, 600, 800, "GridDemands",
+         "pCountDemands", "pCurDemands"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
-        TDemandsFrameBase &screen = *c.screen;
+        const auto list = [&] { return named<ui::DataGridView>(c.screen, c.list); };
+        const auto count = [&] { return named<QLabel>(c.screen, c.count)->text(); };
+        const auto range = [&] { return named<QLabel>(c.screen, c.range)->text(); };
         // The rows that the grid shows whole, under its header, with room left for the scroll bar.
         const auto fits = [&] {
-            const QScrollBar *bar = screen.GridDemands->horizontalScrollBar();
+            const QScrollBar *bar = list()->horizontalScrollBar();
             const int room =
-                screen.GridDemands->viewport()->height() -
+                list()->viewport()->height() -
                 (bar->isVisible() ? 0 : bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar));
-            return std::max(1, room / screen.GridDemands->verticalHeader()->defaultSectionSize());
+            return std::max(1, room / list()->verticalHeader()->defaultSectionSize());
         };
         const auto shows = [&](int rows) {
-            return c.data->FDemandList.FDemandsIsRunning == 0 &&
-                   screen.pCountDemands->text() == QStringLiteral("45") &&
-                   screen.pCurDemands->text() == QStringLiteral("1-%1").arg(rows) &&
-                   c.data->FList.recordCount() == rows;
+            return c.data->FDemandList.FDemandsIsRunning == 0 && count() == QStringLiteral("45") &&
+                   range() == QStringLiteral("1-%1").arg(rows) && c.data->FList.recordCount() == rows;
         };
         const auto seen = [&] {
-            return (screen.pCountDemands->text() + u' ' + screen.pCurDemands->text()).toStdString() +
-                   ", fit " + std::to_string(fits());
+            return (count() + u' ' + range()).toStdString() + ", fit " + std::to_string(fits());
         };
         form->resize(1200, c.height);
         server.setCycle({sim::SimPeriod{c.type, 3, 36000, QStringLiteral("Период")}}, 0);
         periodData(15, c.type);
-        ASSERT_EQ(form->pcMain->currentIndex(), c.page);
+        ASSERT_EQ(pageControl()->currentIndex(), c.page);
         ASSERT_TRUE(zdtest::waitUntil([&] { return fits() > 10 && shows(fits()); })) << seen();
         const int first = fits();
 
@@ -713,7 +735,7 @@ protected:
 // its room. Written to $ZD_SCREENSHOT_DIR when it is set.
 TEST_F(PurchaseMainWindow, CorrectionsScreenFitsAtTheUsualAndTheMinimumSize)
 {
-    TDemandsThirdPeriodFrame *screen = form->DemandsThirdPeriodFrame;
+    TDemandsThirdPeriodFrame *screen = correctionsScreen();
     TDemandsThirdPeriodDataModule &data = *screen->FDemandsThirdPeriodDataModule;
     addRow(dm->cdsAct, {{"ID", 3}, {"Value", 20.0}, {"StrValue", QStringLiteral("20")}});
     addRow(dm->cdsTraderClients,
@@ -731,7 +753,7 @@ TEST_F(PurchaseMainWindow, CorrectionsScreenFitsAtTheUsualAndTheMinimumSize)
     };
     server.setCycle({sim::SimPeriod{3, 3, 36000, QStringLiteral("Корректировка заявок")}}, 0);
     periodData(15, 3);
-    EXPECT_EQ(form->pcMain->currentIndex(), 1);
+    EXPECT_EQ(pageControl()->currentIndex(), 1);
     ASSERT_TRUE(zdtest::waitUntil([&] { return idle() && !data.FList.isEmpty(); }));
 
     form->showNormal();
@@ -740,17 +762,17 @@ TEST_F(PurchaseMainWindow, CorrectionsScreenFitsAtTheUsualAndTheMinimumSize)
         form->resize(size.isValid() ? size : form->minimumSizeHint());
         ASSERT_TRUE(data.FList.locate(QStringLiteral("NumLot"), {201}));
         shoot(screen, QStringLiteral("corrections_list_") + tag);
-        screen->btnThirdEditDemand->click();
+        named<QPushButton>(screen, "btnThirdEditDemand")->click();
         ASSERT_TRUE(card(201));
         shoot(screen, QStringLiteral("corrections_view1_") + tag);
-        screen->btnCrossThirdInfoDemand->click();
+        named<QPushButton>(screen, "btnCrossThirdInfoDemand")->click();
         ASSERT_TRUE(card(201));
         ASSERT_TRUE(zdtest::waitUntil([&] { return idle() && data.FQueue.recordCount() == 3; }));
         ASSERT_TRUE(data.FQueue.locate(QStringLiteral("IdDemand"), {9101}));
         ASSERT_TRUE(zdtest::waitUntil(idle));
         screen->GetAlterDemandInfo();
         shoot(screen, QStringLiteral("corrections_queue_") + tag);
-        screen->btnCrossThirdInfoDemand->click(); // closes
+        named<QPushButton>(screen, "btnCrossThirdInfoDemand")->click(); // closes
     }
 }
 
@@ -771,14 +793,14 @@ protected:
 TEST_F(StaffMainWindow, MessagesReadAtStartAreCountedOnTheTab)
 {
     // The screen's count arrives (posted) before any period data, as at a real start.
-    const int read = form->MessageFrame->sgMessages->rowCount();
+    const int read = named<ui::StringGrid>(messageScreen(), "sgMessages")->rowCount();
     ASSERT_GT(read, 0);
     ASSERT_TRUE(zdtest::waitUntil([&] { return dm->FSessionState.NewMessageCount == read; }))
         << dm->FSessionState.NewMessageCount;
     periodData(15, 1);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return form->pcMain->isTabVisible(4); }));
-    EXPECT_NE(form->pcMain->currentIndex(), 4);
-    EXPECT_EQ(form->pcMain->tabText(4), QStringLiteral("Сообщения (%1)").arg(read));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return pageControl()->isTabVisible(4); }));
+    EXPECT_NE(pageControl()->currentIndex(), 4);
+    EXPECT_EQ(pageControl()->tabText(4), QStringLiteral("Сообщения (%1)").arg(read));
 }
 
 // The deposits and messages screens at the usual and at the minimum size of the main window:
@@ -787,14 +809,16 @@ TEST_F(StaffMainWindow, DepositsAndMessagesFitAtTheUsualAndTheMinimumSize)
 {
     // The simulator's own period (type 1) arrives meanwhile: keep to it.
     periodData(15, 1);
-    form->pcMain->setCurrentIndex(3);
-    TDepositFrame *deposits = form->FDepositFrame;
-    ASSERT_TRUE(zdtest::waitUntil([&] { return deposits->sgFirms->rowCount() == 30; }));
-    ASSERT_EQ(deposits->sgFirms->rowCount(), 30);
-    deposits->sgFirms->selectDataRow(2);
-    TMessageFrame *messages = form->MessageFrame;
-    messages->sgTraders->selectDataRow(3);
-    messages->mMessage->setPlainText(QStringLiteral("Просим подтвердить условия поставки по лоту 14."));
+    pageControl()->setCurrentIndex(3);
+    TDepositFrame *deposits = depositScreen();
+    ui::StringGrid *firms = named<ui::StringGrid>(deposits, "sgFirms");
+    ASSERT_TRUE(zdtest::waitUntil([&] { return firms->rowCount() == 30; }));
+    ASSERT_EQ(firms->rowCount(), 30);
+    firms->selectDataRow(2);
+    TMessageFrame *messages = messageScreen();
+    named<ui::StringGrid>(messages, "sgTraders")->selectDataRow(3);
+    named<QPlainTextEdit>(messages, "mMessage")
+        ->setPlainText(QStringLiteral("Просим подтвердить условия поставки по лоту 14."));
 
     const QByteArray dir = qgetenv("ZD_SCREENSHOT_DIR");
     form->showNormal();
@@ -802,17 +826,17 @@ TEST_F(StaffMainWindow, DepositsAndMessagesFitAtTheUsualAndTheMinimumSize)
          {std::pair{"usual", QSize(1280, 800)}, std::pair{"minimum", form->minimumSizeHint()}}) {
         form->resize(size);
         for (int page : {3, 4}) {
-            form->pcMain->setCurrentIndex(page);
+            pageControl()->setCurrentIndex(page);
             ASSERT_TRUE(LaidOut(form.get())) << name << " page " << page;
             // Captions and wrapped header texts are not cut off.
-            for (QPushButton *b : form->pcMain->widget(page)->findChildren<QPushButton *>()) {
+            for (QPushButton *b : pageControl()->widget(page)->findChildren<QPushButton *>()) {
                 if (b->isVisibleTo(form.get())) {
                     const QRect need = b->fontMetrics().boundingRect(
                         b->rect(), Qt::AlignCenter | Qt::TextWordWrap, b->text());
                     EXPECT_TRUE(b->rect().contains(need)) << name << " " << b->objectName().toStdString();
                 }
             }
-            ui::StringGrid *grid = page == 3 ? deposits->sgFirms : messages->sgMessages;
+            ui::StringGrid *grid = page == 3 ? firms : named<ui::StringGrid>(messages, "sgMessages");
             for (int c = 0; c < grid->columnCount(); ++c) {
                 if (grid->headerLook(c).wrap) {
                     EXPECT_LE(
@@ -872,29 +896,30 @@ TEST_F(TopFrame, PeriodTextsByStateTypeAndSession)
     period.per_Number_Trading_Period = 1;
     period.per_Name_Type_Period = QStringLiteral("Торги");
     frame.ReceivePeriodData();
-    EXPECT_EQ(frame.gbNamePeriod->height(), 50);
-    EXPECT_EQ(frame.gbNamePeriod->y(), 37);
-    EXPECT_EQ(frame.lblNamePeriod->text(), QStringLiteral("Торги"));
-    EXPECT_EQ(frame.lblPeriodState->text(), QStringLiteral("АКТИВЕН"));
+    EXPECT_EQ(named<QGroupBox>(&frame, "gbNamePeriod")->height(), 50);
+    EXPECT_EQ(named<QGroupBox>(&frame, "gbNamePeriod")->y(), 37);
+    EXPECT_EQ(named<QLabel>(&frame, "lblNamePeriod")->text(), QStringLiteral("Торги"));
+    EXPECT_EQ(named<QLabel>(&frame, "lblPeriodState")->text(), QStringLiteral("АКТИВЕН"));
 
     period.per_Number_Trading_Period = 2;
     session.s_IsCpNoOrg = 1;
     frame.ReceivePeriodData();
-    EXPECT_EQ(frame.gbNamePeriod->height(), 25);
-    EXPECT_EQ(frame.lblNamePeriod->text(), QStringLiteral("Закрытый период торгов"));
+    EXPECT_EQ(named<QGroupBox>(&frame, "gbNamePeriod")->height(), 25);
+    EXPECT_EQ(named<QLabel>(&frame, "lblNamePeriod")->text(), QStringLiteral("Закрытый период торгов"));
 
     period.per_ID_Type_Period = 5;
     period.per_ID_State = 2;
     period.per_Name_Type_Period = QStringLiteral("Адресные");
     frame.ReceivePeriodData();
-    EXPECT_EQ(frame.lblNamePeriod->text(),
+    EXPECT_EQ(named<QLabel>(&frame, "lblNamePeriod")->text(),
               QStringLiteral("Закрытый период торгов")); // not active: the name stays
-    EXPECT_EQ(frame.lblPeriodState->text(), QStringLiteral("ПАУЗА"));
+    EXPECT_EQ(named<QLabel>(&frame, "lblPeriodState")->text(), QStringLiteral("ПАУЗА"));
 
     session.s_ID_Stage_Session = 25;
     frame.ReceivePeriodData();
-    EXPECT_EQ(frame.lblNamePeriod->text(), QStringLiteral("Период подтверждения сделок покупателями"));
-    EXPECT_EQ(frame.lblPeriodState->text(), QStringLiteral("АКТИВЕН"));
+    EXPECT_EQ(named<QLabel>(&frame, "lblNamePeriod")->text(),
+              QStringLiteral("Период подтверждения сделок покупателями"));
+    EXPECT_EQ(named<QLabel>(&frame, "lblPeriodState")->text(), QStringLiteral("АКТИВЕН"));
 }
 
 TEST_F(TopFrame, ClockCountdownAndRunOutWakeUps)
@@ -908,8 +933,8 @@ TEST_F(TopFrame, ClockCountdownAndRunOutWakeUps)
     frame.ReceivePeriodData();
     EXPECT_EQ(settings.FDeltaTime, 0.0);
     frame.TimeTimeTimer();
-    EXPECT_EQ(frame.lblExchangeTime->text(), QStringLiteral("11:00:00"));
-    EXPECT_EQ(frame.lblRemaindTime->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(named<QLabel>(&frame, "lblExchangeTime")->text(), QStringLiteral("11:00:00"));
+    EXPECT_EQ(named<QLabel>(&frame, "lblRemaindTime")->text(), QStringLiteral("00:00:00"));
     EXPECT_FALSE(frame.RunOutTimer->enabled());
     frame.TimeTimeTimer(); // run out: the worker is woken 2 s later and every 2 s
     EXPECT_TRUE(frame.RunOutTimer->enabled());
@@ -923,16 +948,16 @@ TEST_F(TopFrame, ClockCountdownAndRunOutWakeUps)
     frame.ReceivePeriodData();
     EXPECT_FALSE(frame.RunOutTimer->enabled());
     frame.TimeTimeTimer();
-    EXPECT_EQ(frame.lblExchangeTime->text(), QStringLiteral("10:00:30"));
-    EXPECT_EQ(frame.lblRemaindTime->text(), QStringLiteral("01:05:00"));
+    EXPECT_EQ(named<QLabel>(&frame, "lblExchangeTime")->text(), QStringLiteral("10:00:30"));
+    EXPECT_EQ(named<QLabel>(&frame, "lblRemaindTime")->text(), QStringLiteral("01:05:00"));
 
     period.per_ID_State = 2; // pause: the countdown stands
     frame.TimeTimeTimer();
-    EXPECT_EQ(frame.lblRemaindTime->text(), QStringLiteral("01:05:00"));
+    EXPECT_EQ(named<QLabel>(&frame, "lblRemaindTime")->text(), QStringLiteral("01:05:00"));
     period.per_ID_State = 4;
     frame.TimeTimeTimer();
-    EXPECT_EQ(frame.lblRemaindTime->text(), QStringLiteral("00:00:00"));
-    EXPECT_EQ(frame.lblNameNaprav->text(), QStringLiteral("[НАПРАВЛЕННОСТЬ]"));
+    EXPECT_EQ(named<QLabel>(&frame, "lblRemaindTime")->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(named<QLabel>(&frame, "lblNameNaprav")->text(), QStringLiteral("[НАПРАВЛЕННОСТЬ]"));
 }
 
 } // namespace
@@ -941,7 +966,7 @@ TEST_F(TopFrame, ClockCountdownAndRunOutWakeUps)
 // whose empty queue says so; the disabled "rejected" button does nothing.
 TEST_F(MainWindow, TheCorrectionsQueueButtonsReachTheScreen)
 {
-    TDemandsThirdPeriodFrame &f = *form->DemandsThirdPeriodFrame;
+    TDemandsThirdPeriodFrame &f = *correctionsScreen();
     EXPECT_EQ(f.btnDopuskUnlock->caption(), QStringLiteral("Допустить"));
     EXPECT_EQ(f.btnDopuskUnlock->hint(), QStringLiteral("Допустить товар-аналог к торгам по лоту"));
     EXPECT_EQ(f.btnUnRejected->caption(), QStringLiteral("Отклонить"));

@@ -1,6 +1,7 @@
 #include "client/core/ZDErrorForm.h"
 #include "platform/ui/AppState.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/Named.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using zdtest::named;
 
 // Runs `f` on the modal dialog once it is up.
 void whenModal(std::function<void(TErrorForm *)> f)
@@ -39,14 +42,16 @@ TEST_F(ErrorForm, RetryAnswersTrueAndShowsTheTextUnderTheMainCaption)
     whenModal([&](TErrorForm *f) {
         seenOpen = ErrorFormIsShown();
         EXPECT_EQ(f->windowTitle(), main.windowTitle());
-        EXPECT_EQ(f->MemoSystemError->toPlainText(), QStringLiteral("Сервис недоступен"));
-        EXPECT_TRUE(f->LabelRetrayConnent->isHidden());
-        EXPECT_FALSE(f->LabelMsgWorning->isHidden());
-        EXPECT_TRUE(f->btnCancel->isHidden());
-        EXPECT_EQ(f->btnOK->text(), QStringLiteral("Повторить попытку"));
+        EXPECT_EQ(named<QPlainTextEdit>(f, "MemoSystemError")->toPlainText(),
+                  QStringLiteral("Сервис недоступен"));
+        EXPECT_TRUE(named<QLabel>(f, "LabelRetrayConnent")->isHidden());
+        EXPECT_FALSE(named<QLabel>(f, "LabelMsgWorning")->isHidden());
+        EXPECT_TRUE(named<QPushButton>(f, "btnCancel")->isHidden());
+        QPushButton *retry = named<QPushButton>(f, "btnOK");
+        EXPECT_EQ(retry->text(), QStringLiteral("Повторить попытку"));
         QTest::keyClick(f, Qt::Key_Escape); // does nothing
         EXPECT_TRUE(f->isVisible());
-        f->btnOK->click();
+        retry->click();
     });
     EXPECT_TRUE(ShowErrorForm(QStringLiteral("Сервис недоступен")));
     EXPECT_TRUE(seenOpen);

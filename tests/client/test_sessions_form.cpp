@@ -7,6 +7,7 @@
 #include "platform/ui/HoverLook.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Timer.h"
+#include "tests/support/Named.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using zdtest::named;
 
 QString row(int id, int stage, const QString &col16 = QString(),
             const QString &step = QStringLiteral(" 0,5 "))
@@ -78,7 +81,7 @@ TEST_F(SessionsForm, RefreshKeepsTheSelectionAndAnEmptyListDisablesChoosing)
 
     next.clear();
     f.TimerSessionsTimer();
-    EXPECT_FALSE(f.btnOk->isEnabled());
+    EXPECT_FALSE(named<QPushButton>(&f, "btnOk")->isEnabled());
     EXPECT_TRUE(f.TimerSessions->enabled());
 }
 
@@ -96,7 +99,7 @@ TEST_F(SessionsForm, AFailingRefreshEmptiesTheListAndItsBoxesNeverPileUp)
     EXPECT_FALSE(timerRanDuringTheBox);
     EXPECT_TRUE(f.TimerSessions->enabled());
     EXPECT_TRUE(f.cdsSetSessions.isEmpty());
-    EXPECT_FALSE(f.btnOk->isEnabled());
+    EXPECT_FALSE(named<QPushButton>(&f, "btnOk")->isEnabled());
 
     f.FCallBackSessionFunction = [](QString &err, QString &) {
         err = QStringLiteral("Сессии недоступны");
@@ -113,7 +116,7 @@ TEST_F(SessionsForm, ABadRowFailsTheCreationAndAnUnreadablePriceStepKeepsTheForm
     TSessionsForm f(row(7, 15, QString(), QStringLiteral("пол-рубля")));
     f.FAppSettings = &settings;
     f.FSessionData = &session;
-    f.btnOk->click();
+    named<QPushButton>(&f, "btnOk")->click();
     EXPECT_NE(f.result(), QDialog::Accepted);
     EXPECT_EQ(boxes.shown.size(), 1u); // the default error box
 }
@@ -125,6 +128,8 @@ TEST_F(SessionsForm, ItsButtonsReadClearlyAndLookDisabledOnlyWhenTheyAre)
 {
     TSessionsForm f(row(7, 15));
     f.show();
+    QPushButton *ok = named<QPushButton>(&f, "btnOk");
+    QPushButton *cancel = named<QPushButton>(&f, "btnCancel");
     const auto text = [](QPushButton *b) { return b->palette().color(QPalette::ButtonText); };
     const auto face = [](QPushButton *b) { return b->palette().color(QPalette::Button); };
     // Light and dark apart by more than half the grey scale.
@@ -135,25 +140,25 @@ TEST_F(SessionsForm, ItsButtonsReadClearlyAndLookDisabledOnlyWhenTheyAre)
         QEvent e(t);
         QApplication::sendEvent(b, &e);
     };
-    EXPECT_EQ(text(f.btnOk), data::colorFromTColor(4539717));
-    EXPECT_EQ(text(f.btnCancel), QColor(Qt::white));
-    for (QPushButton *b : {f.btnOk, f.btnCancel}) {
+    EXPECT_EQ(text(ok), data::colorFromTColor(4539717));
+    EXPECT_EQ(text(cancel), QColor(Qt::white));
+    for (QPushButton *b : {ok, cancel}) {
         SCOPED_TRACE(b->objectName().toStdString());
         EXPECT_GT(contrast(text(b), face(b)), 90);
         enter(b, QEvent::Enter);
         EXPECT_GT(contrast(text(b), face(b)), 90) << "under the mouse";
         enter(b, QEvent::Leave);
     }
-    enter(f.btnOk, QEvent::Enter);
-    EXPECT_EQ(text(f.btnOk), QColor(Qt::white));
-    enter(f.btnOk, QEvent::Leave);
-    enter(f.btnCancel, QEvent::Enter);
-    EXPECT_EQ(text(f.btnCancel), data::colorFromTColor(7592185));
-    enter(f.btnCancel, QEvent::Leave);
+    enter(ok, QEvent::Enter);
+    EXPECT_EQ(text(ok), QColor(Qt::white));
+    enter(ok, QEvent::Leave);
+    enter(cancel, QEvent::Enter);
+    EXPECT_EQ(text(cancel), data::colorFromTColor(7592185));
+    enter(cancel, QEvent::Leave);
 
     // What the trader sees: the enabled button's picture differs clearly from the disabled one's.
     const auto picture = [&] {
-        const QImage image = f.btnOk->grab().toImage();
+        const QImage image = ok->grab().toImage();
         double sum = 0;
         for (int y = 2; y < image.height() - 2; ++y)
             for (int x = 2; x < image.width() - 2; ++x)
@@ -163,9 +168,9 @@ TEST_F(SessionsForm, ItsButtonsReadClearlyAndLookDisabledOnlyWhenTheyAre)
     const double enabled = picture();
     if (const QString dir = qEnvironmentVariable("ZD_SCREENSHOT_DIR"); !dir.isEmpty())
         f.grab().save(dir + QStringLiteral("/sessions.png"));
-    f.btnOk->setEnabled(false);
+    ok->setEnabled(false);
     EXPECT_GT(std::abs(picture() - enabled), 25.0);
-    EXPECT_EQ(face(f.btnOk), data::colorFromTColor(ui::kDisabledButtonFace));
+    EXPECT_EQ(face(ok), data::colorFromTColor(ui::kDisabledButtonFace));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "sim/TradingServerSim.h"
 #include "tests/support/ClientFixture.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/Named.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ void onChooser(std::function<void(TSessionsForm *)> act)
 void choose(TSessionsForm *f, int id)
 {
     ASSERT_TRUE(f->cdsSetSessions.locate(QStringLiteral("IdSession"), {id}));
-    f->btnOk->click();
+    zdtest::named<QPushButton>(f, "btnOk")->click();
 }
 
 class StartupChain : public zdtest::ClientFixture
@@ -175,7 +176,7 @@ TEST_F(StartupChain, RefusedThenCancelledSessionResetsTheConnection)
         choose(f, 8790); // stage 20
         EXPECT_EQ(boxes.lastText(), QStringLiteral("Сессия завершина."));
         EXPECT_EQ(boxes.shown.back().caption, QStringLiteral("Сессии"));
-        f->btnCancel->click();
+        zdtest::named<QPushButton>(f, "btnCancel")->click();
     });
     dm->DataModuleCreate();
     EXPECT_FALSE(ui::AppState::showMainForm());

@@ -13,6 +13,7 @@
 #include "sim/SimCrypto.h"
 #include "tests/components/SigningTestSupport.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/Named.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
@@ -30,6 +31,8 @@
 #include <mutex>
 
 namespace {
+
+using zdtest::named;
 
 const QString kApp = QStringLiteral("{2F1A6C3E-7B4D-4E59-9A10-5C3D8E7F6A21}");
 const QString kCaption = QStringLiteral("Zernodesk 1.0.0.0 - Основной сервер");
@@ -179,11 +182,11 @@ protected:
     // Types into the password panel and presses the login button; waits for the dialog's answer.
     static void passwordLogin(TfmClientLogin *f, const QString &user, const QString &password)
     {
-        f->RadioButtonLoginByPassword->click();
-        f->EditLoginByPasswordUserName->setText(user);
-        f->EditLoginByPasswordUserPassword->setText(password);
-        ASSERT_TRUE(f->ButtonLogin->isEnabled());
-        f->ButtonLogin->click();
+        named<QRadioButton>(f, "RadioButtonLoginByPassword")->click();
+        named<QLineEdit>(f, "EditLoginByPasswordUserName")->setText(user);
+        named<QLineEdit>(f, "EditLoginByPasswordUserPassword")->setText(password);
+        ASSERT_TRUE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
+        named<QPushButton>(f, "ButtonLogin")->click();
     }
 
     TAuthorisationData sentPassword(size_t i = 0) const
@@ -209,8 +212,8 @@ TEST_F(ClientLogin, PasswordLoginEndToEnd)
         EXPECT_EQ(f->parentWidget(), nullptr); // no main window yet: a taskbar entry of its own
         passwordLogin(f, QStringLiteral("  demo "), QStringLiteral(" demo  "));
         EXPECT_TRUE(f->IsLoginInProcess());
-        EXPECT_FALSE(f->ButtonLogin->isEnabled());
-        EXPECT_FALSE(f->PanelLoginByPassword->isEnabled());
+        EXPECT_FALSE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
+        EXPECT_FALSE(named<QFrame>(f, "PanelLoginByPassword")->isEnabled());
     });
     ASSERT_TRUE(comp.Execute());
     EXPECT_TRUE(boxes.shown.empty());
@@ -231,14 +234,15 @@ TEST_F(ClientLogin, CyrillicPasswordTravelsAsTheDigestOfItsWindows1251Bytes)
 {
     login.addAccount({QStringLiteral("трейдер"), QStringLiteral("Пароль"), 202, 22, 3});
     whenModal([](TfmClientLogin *f) {
-        f->RadioButtonLoginByPassword->click();
+        named<QRadioButton>(f, "RadioButtonLoginByPassword")->click();
         for (const QChar ch : QStringLiteral("трейдер"))
-            QTest::sendKeyEvent(QTest::Click, f->EditLoginByPasswordUserName, Qt::Key_unknown, QString(ch),
-                                Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, named<QLineEdit>(f, "EditLoginByPasswordUserName"),
+                                Qt::Key_unknown, QString(ch), Qt::NoModifier);
         for (const QChar ch : QStringLiteral("Пароль"))
-            QTest::sendKeyEvent(QTest::Click, f->EditLoginByPasswordUserPassword, Qt::Key_unknown,
-                                QString(ch), Qt::NoModifier);
-        QTest::keyClick(f->EditLoginByPasswordUserPassword, Qt::Key_Return); // the default button
+            QTest::sendKeyEvent(QTest::Click, named<QLineEdit>(f, "EditLoginByPasswordUserPassword"),
+                                Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::keyClick(named<QLineEdit>(f, "EditLoginByPasswordUserPassword"),
+                        Qt::Key_Return); // the default button
     });
     ASSERT_TRUE(comp.Execute());
     EXPECT_EQ(comp.TraderID, 202);
@@ -288,14 +292,14 @@ TEST_F(ClientLogin, FailedPasswordLoginsStayInTheDialog)
             EXPECT_EQ(boxes.shown[0].icon, ui::Icon::None);
             EXPECT_TRUE(f->isVisible());
             EXPECT_FALSE(f->IsLoginInProcess());
-            EXPECT_TRUE(f->EditLoginByPasswordUserPassword->text().isEmpty());
-            EXPECT_EQ(f->EditLoginByPasswordUserName->text(), QStringLiteral("demo"));
-            EXPECT_FALSE(f->ButtonLogin->isEnabled()); // waits for a new password
-            EXPECT_TRUE(f->PanelLoginByPassword->isEnabled());
+            EXPECT_TRUE(named<QLineEdit>(f, "EditLoginByPasswordUserPassword")->text().isEmpty());
+            EXPECT_EQ(named<QLineEdit>(f, "EditLoginByPasswordUserName")->text(), QStringLiteral("demo"));
+            EXPECT_FALSE(named<QPushButton>(f, "ButtonLogin")->isEnabled()); // waits for a new password
+            EXPECT_TRUE(named<QFrame>(f, "PanelLoginByPassword")->isEnabled());
             EXPECT_TRUE(f->SessionKey().isEmpty());
         }
         ran = true;
-        f->ButtonCancel->click();
+        named<QPushButton>(f, "ButtonCancel")->click();
     });
     EXPECT_FALSE(comp.Execute());
     EXPECT_TRUE(ran);
@@ -337,61 +341,63 @@ TEST_F(ClientLogin, ModeRules)
     whenModal([&](TfmClientLogin *f) {
         // First the signature; with no signing component nothing can be chosen.
         EXPECT_EQ(f->LoginMode(), lmEDS);
-        EXPECT_TRUE(f->RadioButtonLoginByEDS->isChecked());
+        EXPECT_TRUE(named<QRadioButton>(f, "RadioButtonLoginByEDS")->isChecked());
         EXPECT_EQ(
-            f->ComboBoxLoginByEDSCertificateID->currentText(),
+            named<QComboBox>(f, "ComboBoxLoginByEDSCertificateID")->currentText(),
             QStringLiteral("Запустите криптосервис или вставьте НКИ в USB-порт компьютера --> Обновить "));
-        EXPECT_FALSE(f->ComboBoxLoginByEDSCertificateID->isEnabled());
-        EXPECT_TRUE(f->ButtonRefreshCertificateList->isEnabled());
-        EXPECT_FALSE(f->EditLoginByPasswordUserName->isEnabled());
-        EXPECT_FALSE(f->ButtonLogin->isEnabled());
-        EXPECT_TRUE(f->EditLoginByEDSCertificatePassword->isHidden());
-        EXPECT_FALSE(f->ImageCardReaderDisabled->isHidden());
-        EXPECT_TRUE(f->ImageCardReader->isHidden());
+        EXPECT_FALSE(named<QComboBox>(f, "ComboBoxLoginByEDSCertificateID")->isEnabled());
+        EXPECT_TRUE(named<QToolButton>(f, "ButtonRefreshCertificateList")->isEnabled());
+        EXPECT_FALSE(named<QLineEdit>(f, "EditLoginByPasswordUserName")->isEnabled());
+        EXPECT_FALSE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
+        EXPECT_TRUE(named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->isHidden());
+        EXPECT_FALSE(named<QLabel>(f, "ImageCardReaderDisabled")->isHidden());
+        EXPECT_TRUE(named<QLabel>(f, "ImageCardReader")->isHidden());
 
         // Password: both trimmed texts are needed.
-        f->RadioButtonLoginByPassword->click();
+        named<QRadioButton>(f, "RadioButtonLoginByPassword")->click();
         EXPECT_EQ(f->LoginMode(), lmPassword);
-        EXPECT_FALSE(f->RadioButtonLoginByEDS->isChecked());
-        EXPECT_TRUE(f->EditLoginByPasswordUserName->isEnabled());
-        EXPECT_FALSE(f->ButtonRefreshCertificateList->isEnabled());
-        EXPECT_FALSE(f->ComboBoxLoginByEDSCertificateID->isEnabled());
-        EXPECT_EQ(f->EditLoginByPasswordUserName->palette().color(QPalette::Base),
+        EXPECT_FALSE(named<QRadioButton>(f, "RadioButtonLoginByEDS")->isChecked());
+        EXPECT_TRUE(named<QLineEdit>(f, "EditLoginByPasswordUserName")->isEnabled());
+        EXPECT_FALSE(named<QToolButton>(f, "ButtonRefreshCertificateList")->isEnabled());
+        EXPECT_FALSE(named<QComboBox>(f, "ComboBoxLoginByEDSCertificateID")->isEnabled());
+        EXPECT_EQ(named<QLineEdit>(f, "EditLoginByPasswordUserName")->palette().color(QPalette::Base),
                   f->palette().color(QPalette::Base));
-        EXPECT_EQ(f->ComboBoxLoginByEDSCertificateID->palette().color(QPalette::Base), QColor(192, 192, 192));
+        EXPECT_EQ(named<QComboBox>(f, "ComboBoxLoginByEDSCertificateID")->palette().color(QPalette::Base),
+                  QColor(192, 192, 192));
         const std::pair<const char *, const char *> inputs[] = {
             {"demo", ""}, {"", "demo"}, {"demo", "   "}, {"  ", "demo"}};
         for (const auto &[user, password] : inputs) {
-            f->EditLoginByPasswordUserName->setText(QString::fromUtf8(user));
-            f->EditLoginByPasswordUserPassword->setText(QString::fromUtf8(password));
-            EXPECT_FALSE(f->ButtonLogin->isEnabled()) << user << "/" << password;
+            named<QLineEdit>(f, "EditLoginByPasswordUserName")->setText(QString::fromUtf8(user));
+            named<QLineEdit>(f, "EditLoginByPasswordUserPassword")->setText(QString::fromUtf8(password));
+            EXPECT_FALSE(named<QPushButton>(f, "ButtonLogin")->isEnabled()) << user << "/" << password;
         }
-        f->EditLoginByPasswordUserPassword->setText(QStringLiteral(" x "));
-        f->EditLoginByPasswordUserName->setText(QStringLiteral("demo"));
-        EXPECT_TRUE(f->ButtonLogin->isEnabled());
+        named<QLineEdit>(f, "EditLoginByPasswordUserPassword")->setText(QStringLiteral(" x "));
+        named<QLineEdit>(f, "EditLoginByPasswordUserName")->setText(QStringLiteral("demo"));
+        EXPECT_TRUE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
 
         // Clicking the chosen way again changes nothing.
-        f->RadioButtonLoginByPassword->click();
-        EXPECT_EQ(f->EditLoginByPasswordUserName->text(), QStringLiteral("demo"));
+        named<QRadioButton>(f, "RadioButtonLoginByPassword")->click();
+        EXPECT_EQ(named<QLineEdit>(f, "EditLoginByPasswordUserName")->text(), QStringLiteral("demo"));
 
         // Away and back: the inputs start empty.
-        f->RadioButtonLoginByEDS->click();
-        EXPECT_FALSE(f->ButtonLogin->isEnabled());
-        EXPECT_EQ(f->EditLoginByPasswordUserName->palette().color(QPalette::Base), QColor(192, 192, 192));
-        f->RadioButtonLoginByPassword->click();
-        EXPECT_TRUE(f->EditLoginByPasswordUserName->text().isEmpty());
-        EXPECT_TRUE(f->EditLoginByPasswordUserPassword->text().isEmpty());
-        EXPECT_FALSE(f->ButtonLogin->isEnabled());
+        named<QRadioButton>(f, "RadioButtonLoginByEDS")->click();
+        EXPECT_FALSE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
+        EXPECT_EQ(named<QLineEdit>(f, "EditLoginByPasswordUserName")->palette().color(QPalette::Base),
+                  QColor(192, 192, 192));
+        named<QRadioButton>(f, "RadioButtonLoginByPassword")->click();
+        EXPECT_TRUE(named<QLineEdit>(f, "EditLoginByPasswordUserName")->text().isEmpty());
+        EXPECT_TRUE(named<QLineEdit>(f, "EditLoginByPasswordUserPassword")->text().isEmpty());
+        EXPECT_FALSE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
 
         // ID card: nothing to fill in.
-        f->RadioButtonLoginByIDCard->click();
+        named<QRadioButton>(f, "RadioButtonLoginByIDCard")->click();
         EXPECT_EQ(f->LoginMode(), lmIDCard);
-        EXPECT_TRUE(f->ButtonLogin->isEnabled());
-        EXPECT_FALSE(f->ImageCardReader->isHidden());
-        EXPECT_TRUE(f->ImageCardReaderDisabled->isHidden());
-        EXPECT_EQ(f->LabelLoginByIDCardUL1->palette().color(QPalette::WindowText),
+        EXPECT_TRUE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
+        EXPECT_FALSE(named<QLabel>(f, "ImageCardReader")->isHidden());
+        EXPECT_TRUE(named<QLabel>(f, "ImageCardReaderDisabled")->isHidden());
+        EXPECT_EQ(named<QLabel>(f, "LabelLoginByIDCardUL1")->palette().color(QPalette::WindowText),
                   f->palette().color(QPalette::WindowText));
-        EXPECT_FALSE(f->EditLoginByPasswordUserName->isEnabled());
+        EXPECT_FALSE(named<QLineEdit>(f, "EditLoginByPasswordUserName")->isEnabled());
         ran = true;
         QTest::keyClick(f, Qt::Key_Escape);
     });
@@ -443,12 +449,12 @@ TEST_F(ClientLogin, CertificateListRules)
         }
         whenModal([&](TfmClientLogin *f) {
             SCOPED_TRACE(c.what);
-            QComboBox *list = f->ComboBoxLoginByEDSCertificateID;
+            QComboBox *list = named<QComboBox>(f, "ComboBoxLoginByEDSCertificateID");
             EXPECT_EQ(list->currentIndex(), c.selected);
             EXPECT_EQ(list->isEnabled(), !c.containers.empty());
-            EXPECT_EQ(f->EditLoginByEDSCertificatePassword->isHidden(), !c.passwordShown);
-            EXPECT_EQ(f->LabelLoginByEDSCertificatePassword->isHidden(), !c.passwordShown);
-            EXPECT_EQ(f->ButtonLogin->isEnabled(), c.enabledAtOnce);
+            EXPECT_EQ(named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->isHidden(), !c.passwordShown);
+            EXPECT_EQ(named<QLabel>(f, "LabelLoginByEDSCertificatePassword")->isHidden(), !c.passwordShown);
+            EXPECT_EQ(named<QPushButton>(f, "ButtonLogin")->isEnabled(), c.enabledAtOnce);
             if (!c.listFailure.isEmpty())
                 EXPECT_EQ(list->currentText(), QStringLiteral("При поиске сертификатов возникла ошибка :("));
             else if (c.containers.empty())
@@ -458,31 +464,31 @@ TEST_F(ClientLogin, CertificateListRules)
             else
                 EXPECT_EQ(list->count(), int(c.containers.size()));
             if (c.passwordShown) {
-                f->EditLoginByEDSCertificatePassword->setText(QStringLiteral("   "));
-                EXPECT_FALSE(f->ButtonLogin->isEnabled());
-                f->EditLoginByEDSCertificatePassword->setText(QStringLiteral("1234"));
-                EXPECT_TRUE(f->ButtonLogin->isEnabled());
+                named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->setText(QStringLiteral("   "));
+                EXPECT_FALSE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
+                named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->setText(QStringLiteral("1234"));
+                EXPECT_TRUE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
             }
             if (c.containers.size() == 2) {
                 // Choosing the service's certificate asks for its password; the other one does not.
                 list->setCurrentIndex(1);
                 Q_EMIT list->activated(1);
-                EXPECT_FALSE(f->EditLoginByEDSCertificatePassword->isHidden());
-                EXPECT_FALSE(f->ButtonLogin->isEnabled());
-                f->EditLoginByEDSCertificatePassword->setText(QStringLiteral("1234"));
+                EXPECT_FALSE(named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->isHidden());
+                EXPECT_FALSE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
+                named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->setText(QStringLiteral("1234"));
                 list->setCurrentIndex(0);
                 Q_EMIT list->activated(0);
-                EXPECT_TRUE(f->EditLoginByEDSCertificatePassword->isHidden());
-                EXPECT_TRUE(f->EditLoginByEDSCertificatePassword->text().isEmpty());
-                EXPECT_TRUE(f->ButtonLogin->isEnabled());
+                EXPECT_TRUE(named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->isHidden());
+                EXPECT_TRUE(named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->text().isEmpty());
+                EXPECT_TRUE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
                 // A mode switch and back unselects it.
-                f->RadioButtonLoginByIDCard->click();
-                f->RadioButtonLoginByEDS->click();
+                named<QRadioButton>(f, "RadioButtonLoginByIDCard")->click();
+                named<QRadioButton>(f, "RadioButtonLoginByEDS")->click();
                 EXPECT_EQ(list->currentIndex(), -1);
-                EXPECT_FALSE(f->ButtonLogin->isEnabled());
+                EXPECT_FALSE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
             }
             ++done;
-            f->ButtonCancel->click();
+            named<QPushButton>(f, "ButtonCancel")->click();
         });
         EXPECT_FALSE(comp.Execute());
     }
@@ -494,10 +500,10 @@ TEST_F(ClientLogin, SignatureLoginSignsTheTemporaryKey)
     installSigner();
     signer->containers = {container(QStringLiteral("Петров П. П."), 99999)};
     whenModal([](TfmClientLogin *f) {
-        f->EditLoginByEDSCertificatePassword->setText(QStringLiteral("  секрет "));
-        f->ButtonLogin->click();
+        named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->setText(QStringLiteral("  секрет "));
+        named<QPushButton>(f, "ButtonLogin")->click();
         EXPECT_TRUE(f->IsLoginInProcess());
-        EXPECT_FALSE(f->PanelLoginByEDS->isEnabled());
+        EXPECT_FALSE(named<QFrame>(f, "PanelLoginByEDS")->isEnabled());
     });
     ASSERT_TRUE(comp.Execute());
     EXPECT_EQ(comp.TraderID, 101);
@@ -531,22 +537,22 @@ TEST_F(ClientLogin, IdCardLoginRunsOnceAtATime)
     installSigner();
     signer->gateOpen = false;
     whenModal([&](TfmClientLogin *f) {
-        f->RadioButtonLoginByIDCard->click();
-        ASSERT_TRUE(f->ButtonLogin->isEnabled());
-        f->ButtonLogin->click();
+        named<QRadioButton>(f, "RadioButtonLoginByIDCard")->click();
+        ASSERT_TRUE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
+        named<QPushButton>(f, "ButtonLogin")->click();
         ASSERT_TRUE(zdtest::waitUntil([&] {
             std::lock_guard lock(signer->m);
             return signer->signing;
         }));
         // While the card signs, neither the button, Enter nor a second click of the card's way
         // in can start another attempt.
-        EXPECT_FALSE(f->ButtonLogin->isEnabled());
-        EXPECT_FALSE(f->RadioButtonLoginByIDCard->isEnabled());
-        EXPECT_TRUE(f->PanelLoginByIDCard->isEnabled());
-        f->ButtonLogin->click();
+        EXPECT_FALSE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
+        EXPECT_FALSE(named<QRadioButton>(f, "RadioButtonLoginByIDCard")->isEnabled());
+        EXPECT_TRUE(named<QFrame>(f, "PanelLoginByIDCard")->isEnabled());
+        named<QPushButton>(f, "ButtonLogin")->click();
         QTest::keyClick(f, Qt::Key_Return);
-        f->RadioButtonLoginByIDCard->click();
-        EXPECT_FALSE(f->ButtonLogin->isEnabled());
+        named<QRadioButton>(f, "RadioButtonLoginByIDCard")->click();
+        EXPECT_FALSE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
         zdtest::pump(50);
         EXPECT_EQ(login.requests(QStringLiteral("GetTempKey")).size(), 1u);
         signer->open();
@@ -580,9 +586,9 @@ TEST_F(ClientLogin, TheSigningServiceCostsTheLoginAtMostFifteenSeconds)
     for (const TLoginMode mode : {lmEDS, lmIDCard}) {
         whenModal([mode](TfmClientLogin *f) {
             if (mode == lmIDCard)
-                QTest::mouseClick(f->RadioButtonLoginByIDCard, Qt::LeftButton);
-            ASSERT_TRUE(f->ButtonLogin->isEnabled());
-            QTest::mouseClick(f->ButtonLogin, Qt::LeftButton);
+                QTest::mouseClick(named<QRadioButton>(f, "RadioButtonLoginByIDCard"), Qt::LeftButton);
+            ASSERT_TRUE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
+            QTest::mouseClick(named<QPushButton>(f, "ButtonLogin"), Qt::LeftButton);
         });
         ASSERT_TRUE(comp.Execute());
     }
@@ -603,14 +609,14 @@ TEST_F(ClientLogin, APasswordLeavesItsFieldOnceTheAttemptTookIt)
     for (const TLoginMode mode : {lmEDS, lmPassword}) {
         SCOPED_TRACE(mode == lmEDS ? "key password" : "login password");
         whenModal([&](TfmClientLogin *f) {
-            QLineEdit *field = f->EditLoginByEDSCertificatePassword;
+            QLineEdit *field = named<QLineEdit>(f, "EditLoginByEDSCertificatePassword");
             if (mode == lmPassword) {
-                QTest::mouseClick(f->RadioButtonLoginByPassword, Qt::LeftButton);
-                QTest::keyClicks(f->EditLoginByPasswordUserName, QStringLiteral("demo"));
-                field = f->EditLoginByPasswordUserPassword;
+                QTest::mouseClick(named<QRadioButton>(f, "RadioButtonLoginByPassword"), Qt::LeftButton);
+                QTest::keyClicks(named<QLineEdit>(f, "EditLoginByPasswordUserName"), QStringLiteral("demo"));
+                field = named<QLineEdit>(f, "EditLoginByPasswordUserPassword");
             }
             QTest::keyClicks(field, QStringLiteral("demo"));
-            QTest::mouseClick(f->ButtonLogin, Qt::LeftButton);
+            QTest::mouseClick(named<QPushButton>(f, "ButtonLogin"), Qt::LeftButton);
             // While the attempt runs (the signing waits, the service is slow), the field is empty.
             ASSERT_TRUE(zdtest::waitUntil([&] {
                 std::lock_guard lock(signer->m);
@@ -619,7 +625,7 @@ TEST_F(ClientLogin, APasswordLeavesItsFieldOnceTheAttemptTookIt)
             EXPECT_TRUE(f->IsLoginInProcess());
             EXPECT_TRUE(field->text().isEmpty());
             if (mode == lmPassword) {
-                EXPECT_EQ(f->EditLoginByPasswordUserName->text(), QStringLiteral("demo"));
+                EXPECT_EQ(named<QLineEdit>(f, "EditLoginByPasswordUserName")->text(), QStringLiteral("demo"));
             }
             signer->open();
         });
@@ -654,18 +660,18 @@ TEST_F(ClientLogin, SigningFailuresSendNothingToTheService)
         boxes.shown.clear();
         whenModal([&](TfmClientLogin *f) {
             if (c.mode == lmIDCard)
-                f->RadioButtonLoginByIDCard->click();
+                named<QRadioButton>(f, "RadioButtonLoginByIDCard")->click();
             else
-                f->EditLoginByEDSCertificatePassword->setText(QStringLiteral("1234"));
-            f->ButtonLogin->click();
+                named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->setText(QStringLiteral("1234"));
+            named<QPushButton>(f, "ButtonLogin")->click();
             ASSERT_TRUE(zdtest::waitUntil([&] { return !boxes.shown.empty(); }));
             EXPECT_EQ(boxes.lastText(), c.text);
             EXPECT_FALSE(f->IsLoginInProcess());
             if (c.mode == lmEDS)
-                EXPECT_TRUE(f->EditLoginByEDSCertificatePassword->text().isEmpty());
+                EXPECT_TRUE(named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->text().isEmpty());
             else
-                EXPECT_TRUE(f->ButtonLogin->isEnabled());
-            f->ButtonCancel->click();
+                EXPECT_TRUE(named<QPushButton>(f, "ButtonLogin")->isEnabled());
+            named<QPushButton>(f, "ButtonCancel")->click();
         });
         EXPECT_FALSE(comp.Execute());
         EXPECT_TRUE(login.requests(QStringLiteral("LoginByElectronicSignature")).empty());
@@ -679,10 +685,10 @@ TEST_F(ClientLogin, ASignatureOfOtherDataIsRefusedByTheService)
     signer->containers = {container(QStringLiteral("A"), 75)};
     signer->tamper = true;
     whenModal([&](TfmClientLogin *f) {
-        f->ButtonLogin->click();
+        named<QPushButton>(f, "ButtonLogin")->click();
         ASSERT_TRUE(zdtest::waitUntil([&] { return !boxes.shown.empty(); }));
         EXPECT_EQ(boxes.lastText(), sim::LoginSim::kBadSignature);
-        f->ButtonCancel->click();
+        named<QPushButton>(f, "ButtonCancel")->click();
     });
     EXPECT_FALSE(comp.Execute());
     EXPECT_EQ(login.requests(QStringLiteral("LoginByElectronicSignature")).size(), 1u);
@@ -695,7 +701,7 @@ TEST_F(ClientLogin, CancelAbandonsTheRunningAttempt)
     whenModal([&](TfmClientLogin *f) {
         passwordLogin(f, QStringLiteral("demo"), QStringLiteral("demo"));
         ASSERT_TRUE(zdtest::waitUntil([&] { return !login.requests().empty(); }));
-        f->ButtonCancel->click();
+        named<QPushButton>(f, "ButtonCancel")->click();
     });
     EXPECT_FALSE(comp.Execute());
     EXPECT_TRUE(comp.SessionKey.isEmpty());
@@ -705,7 +711,7 @@ TEST_F(ClientLogin, CancelAbandonsTheRunningAttempt)
     signer->containers = {container(QStringLiteral("A"), 75)};
     signer->gateOpen = false;
     whenModal([&](TfmClientLogin *f) {
-        f->ButtonLogin->click();
+        named<QPushButton>(f, "ButtonLogin")->click();
         ASSERT_TRUE(zdtest::waitUntil([&] {
             std::lock_guard lock(signer->m);
             return signer->signing;

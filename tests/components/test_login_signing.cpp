@@ -15,6 +15,7 @@
 #include "sim/LoginSim.h"
 #include "tests/components/SigningFixture.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/Named.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAbstractItemView>
@@ -161,7 +162,7 @@ protected:
     // Drops the list down and picks the line, as the trader does.
     static void clickLine(TfmClientLogin *f, int index)
     {
-        QComboBox *list = f->ComboBoxLoginByEDSCertificateID;
+        QComboBox *list = zdtest::named<QComboBox>(f, "ComboBoxLoginByEDSCertificateID");
         ASSERT_GE(index, 0);
         QTest::mouseClick(list, Qt::LeftButton);
         QAbstractItemView *view = list->view();
@@ -179,8 +180,8 @@ protected:
     static void choose(TfmClientLogin *f, int index)
     {
         ASSERT_GE(index, 0);
-        f->ComboBoxLoginByEDSCertificateID->setCurrentIndex(index);
-        Q_EMIT f->ComboBoxLoginByEDSCertificateID->activated(index);
+        zdtest::named<QComboBox>(f, "ComboBoxLoginByEDSCertificateID")->setCurrentIndex(index);
+        Q_EMIT zdtest::named<QComboBox>(f, "ComboBoxLoginByEDSCertificateID")->activated(index);
     }
 
     QTemporaryDir serviceFolder;
@@ -195,7 +196,7 @@ protected:
 TEST_F(LoginSigning, AContainerOfTheProvidersSignsTheTemporaryKey)
 {
     ASSERT_TRUE(runDialog([&](TfmClientLogin *f) {
-        QComboBox *list = f->ComboBoxLoginByEDSCertificateID;
+        QComboBox *list = zdtest::named<QComboBox>(f, "ComboBoxLoginByEDSCertificateID");
         // The six containers with a certificate by their names, then the service's certificate.
         ASSERT_EQ(list->count(), 7);
         EXPECT_EQ(list->itemText(0), QStringLiteral("trader"));
@@ -208,9 +209,9 @@ TEST_F(LoginSigning, AContainerOfTheProvidersSignsTheTemporaryKey)
         screenshot(f, QStringLiteral("login-signature-list.png"), true);
         list->hidePopup();
         choose(f, 0);
-        EXPECT_TRUE(f->EditLoginByEDSCertificatePassword->isHidden());
-        ASSERT_TRUE(f->ButtonLogin->isEnabled());
-        f->ButtonLogin->click();
+        EXPECT_TRUE(zdtest::named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->isHidden());
+        ASSERT_TRUE(zdtest::named<QPushButton>(f, "ButtonLogin")->isEnabled());
+        zdtest::named<QPushButton>(f, "ButtonLogin")->click();
     }));
     EXPECT_EQ(comp.TraderID, 101);
     EXPECT_FALSE(comp.SessionKey.isEmpty());
@@ -225,18 +226,18 @@ TEST_F(LoginSigning, AContainerOfTheProvidersSignsTheTemporaryKey)
 TEST_F(LoginSigning, TheSigningServicesCertificateWantsItsPassword)
 {
     ASSERT_TRUE(runDialog([&](TfmClientLogin *f) {
-        choose(f, f->ComboBoxLoginByEDSCertificateID->count() - 1);
-        EXPECT_FALSE(f->EditLoginByEDSCertificatePassword->isHidden());
-        EXPECT_FALSE(f->ButtonLogin->isEnabled());
+        choose(f, zdtest::named<QComboBox>(f, "ComboBoxLoginByEDSCertificateID")->count() - 1);
+        EXPECT_FALSE(zdtest::named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->isHidden());
+        EXPECT_FALSE(zdtest::named<QPushButton>(f, "ButtonLogin")->isEnabled());
         // A wrong password: the service's refusal, shown as it is; the field is emptied.
-        f->EditLoginByEDSCertificatePassword->setText(QStringLiteral("wrong"));
+        zdtest::named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->setText(QStringLiteral("wrong"));
         screenshot(f, QStringLiteral("login-signature-service.png"));
-        f->ButtonLogin->click();
+        zdtest::named<QPushButton>(f, "ButtonLogin")->click();
         ASSERT_TRUE(waitUntil([&] { return !boxes.shown.empty(); }, 30000));
         EXPECT_EQ(boxes.lastText(), sim::CryptoServiceSim::kWrongPassword);
-        EXPECT_TRUE(f->EditLoginByEDSCertificatePassword->text().isEmpty());
-        f->EditLoginByEDSCertificatePassword->setText(QStringLiteral(" demo "));
-        f->ButtonLogin->click();
+        EXPECT_TRUE(zdtest::named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->text().isEmpty());
+        zdtest::named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->setText(QStringLiteral(" demo "));
+        zdtest::named<QPushButton>(f, "ButtonLogin")->click();
     }));
     EXPECT_EQ(comp.TraderID, 101);
     EXPECT_EQ(boxes.shown.size(), 1u);
@@ -264,23 +265,25 @@ TEST_F(LoginSigning, ASilentSigningServiceLeavesTheDialogUsable)
     // logs in by password.
     ASSERT_TRUE(runDialog(
         [&](TfmClientLogin *f) {
-            QComboBox *list = f->ComboBoxLoginByEDSCertificateID;
+            QComboBox *list = zdtest::named<QComboBox>(f, "ComboBoxLoginByEDSCertificateID");
             EXPECT_EQ(list->currentText(), waiting);
             EXPECT_FALSE(list->isEnabled());
-            EXPECT_FALSE(f->ButtonLogin->isEnabled());
+            EXPECT_FALSE(zdtest::named<QPushButton>(f, "ButtonLogin")->isEnabled());
             screenshot(f, QStringLiteral("login-waiting.png"));
-            QTest::mouseClick(f->RadioButtonLoginByIDCard, Qt::LeftButton);
+            QTest::mouseClick(zdtest::named<QRadioButton>(f, "RadioButtonLoginByIDCard"), Qt::LeftButton);
             EXPECT_EQ(f->LoginMode(), lmIDCard);
-            EXPECT_TRUE(f->ButtonLogin->isEnabled());
-            QTest::mouseClick(f->RadioButtonLoginByPassword, Qt::LeftButton);
+            EXPECT_TRUE(zdtest::named<QPushButton>(f, "ButtonLogin")->isEnabled());
+            QTest::mouseClick(zdtest::named<QRadioButton>(f, "RadioButtonLoginByPassword"), Qt::LeftButton);
             EXPECT_EQ(f->LoginMode(), lmPassword);
-            QTest::keyClicks(f->EditLoginByPasswordUserName, QStringLiteral("demo"));
-            QTest::keyClicks(f->EditLoginByPasswordUserPassword, QStringLiteral("demo"));
+            QTest::keyClicks(zdtest::named<QLineEdit>(f, "EditLoginByPasswordUserName"),
+                             QStringLiteral("demo"));
+            QTest::keyClicks(zdtest::named<QLineEdit>(f, "EditLoginByPasswordUserPassword"),
+                             QStringLiteral("demo"));
             // Still reading: the dialog did not wait for the service to get here.
             EXPECT_TRUE(f->IsCertificateListInProcess());
             EXPECT_EQ(list->currentText(), waiting);
-            ASSERT_TRUE(f->ButtonLogin->isEnabled());
-            QTest::mouseClick(f->ButtonLogin, Qt::LeftButton);
+            ASSERT_TRUE(zdtest::named<QPushButton>(f, "ButtonLogin")->isEnabled());
+            QTest::mouseClick(zdtest::named<QPushButton>(f, "ButtonLogin"), Qt::LeftButton);
         },
         false));
     EXPECT_EQ(comp.TraderID, 101);
@@ -291,7 +294,7 @@ TEST_F(LoginSigning, ASilentSigningServiceLeavesTheDialogUsable)
     EXPECT_FALSE(runDialog(
         [&](TfmClientLogin *f) {
             EXPECT_TRUE(f->IsCertificateListInProcess());
-            QTest::mouseClick(f->ButtonCancel, Qt::LeftButton);
+            QTest::mouseClick(zdtest::named<QPushButton>(f, "ButtonCancel"), Qt::LeftButton);
         },
         false));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
@@ -321,12 +324,12 @@ TEST_F(LoginSigning, WithoutAnAnswerOfTheSigningServiceTheListShowsTheOtherConta
         service->clearLog();
         service->script(c.reply);
         EXPECT_FALSE(runDialog([&](TfmClientLogin *f) {
-            QComboBox *list = f->ComboBoxLoginByEDSCertificateID;
+            QComboBox *list = zdtest::named<QComboBox>(f, "ComboBoxLoginByEDSCertificateID");
             // The six containers of the provider with a certificate; nothing of the service.
             EXPECT_EQ(list->count(), 6);
             EXPECT_EQ(indexOf(list, QStringLiteral("Демо Трейдер")), -1);
             EXPECT_TRUE(list->isEnabled());
-            QTest::mouseClick(f->ButtonCancel, Qt::LeftButton);
+            QTest::mouseClick(zdtest::named<QPushButton>(f, "ButtonCancel"), Qt::LeftButton);
         }));
         EXPECT_EQ(service->requests().size(), 1u);
     }
@@ -348,31 +351,32 @@ TEST_F(LoginSigning, AContainerWithAPinAsksForIt)
     };
     int prompts = 0;
     ASSERT_TRUE(runDialog([&](TfmClientLogin *f) {
-        clickLine(f, indexOf(f->ComboBoxLoginByEDSCertificateID, QStringLiteral("trader-pin")));
+        clickLine(f, indexOf(zdtest::named<QComboBox>(f, "ComboBoxLoginByEDSCertificateID"),
+                             QStringLiteral("trader-pin")));
         // The dialog itself asks for no PIN: the container's provider does.
-        EXPECT_TRUE(f->EditLoginByEDSCertificatePassword->isHidden());
+        EXPECT_TRUE(zdtest::named<QLineEdit>(f, "EditLoginByEDSCertificatePassword")->isHidden());
         for (const auto &a : attempts) {
             SCOPED_TRACE(a.what);
             whenModal<TEnterPinForm>([&](TEnterPinForm *pin) {
                 ++prompts;
                 EXPECT_EQ(pin->windowTitle(), QStringLiteral("Введите PIN-код"));
-                EXPECT_EQ(pin->lblPin->text(),
+                EXPECT_EQ(zdtest::named<QLabel>(pin, "lblPin")->text(),
                           QStringLiteral("PIN-код для доступа к контейнеру \"trader-pin\":"));
-                EXPECT_EQ(pin->edtPin->echoMode(), QLineEdit::Password);
+                EXPECT_EQ(zdtest::named<QLineEdit>(pin, "edtPin")->echoMode(), QLineEdit::Password);
                 if (a.typed.isNull()) {
-                    QTest::mouseClick(pin->btnCancel, Qt::LeftButton);
+                    QTest::mouseClick(zdtest::named<QPushButton>(pin, "btnCancel"), Qt::LeftButton);
                     return;
                 }
-                QTest::keyClicks(pin->edtPin, a.typed);
+                QTest::keyClicks(zdtest::named<QLineEdit>(pin, "edtPin"), a.typed);
                 if (prompts == 1) {
                     screenshot(pin, QStringLiteral("login-pin.png"));
                     screenshot(pin, QStringLiteral("login-pin-over-dialog.png"), true);
                 }
-                QTest::keyClick(pin->edtPin, Qt::Key_Return);
+                QTest::keyClick(zdtest::named<QLineEdit>(pin, "edtPin"), Qt::Key_Return);
             });
             boxes.shown.clear();
-            ASSERT_TRUE(f->ButtonLogin->isEnabled());
-            QTest::mouseClick(f->ButtonLogin, Qt::LeftButton);
+            ASSERT_TRUE(zdtest::named<QPushButton>(f, "ButtonLogin")->isEnabled());
+            QTest::mouseClick(zdtest::named<QPushButton>(f, "ButtonLogin"), Qt::LeftButton);
             if (a.failure.isEmpty())
                 return; // the dialog closes with the login
             ASSERT_TRUE(waitUntil([&] { return !boxes.shown.empty(); }, 30000));
@@ -398,10 +402,11 @@ TEST_F(LoginSigning, AnAttemptGivenUpAsksForNoPin)
             pin->reject();
     });
     EXPECT_FALSE(runDialog([&](TfmClientLogin *f) {
-        clickLine(f, indexOf(f->ComboBoxLoginByEDSCertificateID, QStringLiteral("trader-pin")));
-        QTest::mouseClick(f->ButtonLogin, Qt::LeftButton);
+        clickLine(f, indexOf(zdtest::named<QComboBox>(f, "ComboBoxLoginByEDSCertificateID"),
+                             QStringLiteral("trader-pin")));
+        QTest::mouseClick(zdtest::named<QPushButton>(f, "ButtonLogin"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return !login.requests(QStringLiteral("GetTempKey")).empty(); }));
-        QTest::mouseClick(f->ButtonCancel, Qt::LeftButton);
+        QTest::mouseClick(zdtest::named<QPushButton>(f, "ButtonCancel"), Qt::LeftButton);
     }));
     EXPECT_TRUE(zd::Worker::waitForAll(std::chrono::seconds(10)));
     EXPECT_EQ(login.requests(QStringLiteral("GetServerDateTime")).size(), 1u); // it did go on
@@ -412,10 +417,10 @@ TEST_F(LoginSigning, AnAttemptGivenUpAsksForNoPin)
 TEST_F(LoginSigning, TheIdCardSignsTheTemporaryKey)
 {
     ASSERT_TRUE(runDialog([&](TfmClientLogin *f) {
-        f->RadioButtonLoginByIDCard->click();
+        zdtest::named<QRadioButton>(f, "RadioButtonLoginByIDCard")->click();
         screenshot(f, QStringLiteral("login-idcard.png"));
-        ASSERT_TRUE(f->ButtonLogin->isEnabled());
-        f->ButtonLogin->click();
+        ASSERT_TRUE(zdtest::named<QPushButton>(f, "ButtonLogin")->isEnabled());
+        zdtest::named<QPushButton>(f, "ButtonLogin")->click();
     }));
     EXPECT_EQ(comp.TraderID, 101);
     const auto [text, key] = sent();
@@ -433,15 +438,15 @@ TEST_F(LoginSigning, ASignatureThatDoesNotVerifyIsRefusedAndThePasswordLoginStil
     // service refuses it; then the trader logs in by password.
     card.script(sim::IdCardSim::Outcome::raw(200, R"({"error":36864,"sig":"MAA="})"));
     ASSERT_TRUE(runDialog([&](TfmClientLogin *f) {
-        f->RadioButtonLoginByIDCard->click();
-        f->ButtonLogin->click();
+        zdtest::named<QRadioButton>(f, "RadioButtonLoginByIDCard")->click();
+        zdtest::named<QPushButton>(f, "ButtonLogin")->click();
         ASSERT_TRUE(waitUntil([&] { return !boxes.shown.empty(); }, 30000));
         EXPECT_EQ(boxes.lastText(), sim::LoginSim::kBadSignature);
-        f->RadioButtonLoginByPassword->click();
-        f->EditLoginByPasswordUserName->setText(QStringLiteral("demo"));
-        f->EditLoginByPasswordUserPassword->setText(QStringLiteral("demo"));
+        zdtest::named<QRadioButton>(f, "RadioButtonLoginByPassword")->click();
+        zdtest::named<QLineEdit>(f, "EditLoginByPasswordUserName")->setText(QStringLiteral("demo"));
+        zdtest::named<QLineEdit>(f, "EditLoginByPasswordUserPassword")->setText(QStringLiteral("demo"));
         screenshot(f, QStringLiteral("login-password.png"));
-        f->ButtonLogin->click();
+        zdtest::named<QPushButton>(f, "ButtonLogin")->click();
     }));
     EXPECT_EQ(comp.TraderID, 101);
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "sim/NoticeSim.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/Named.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using zdtest::named;
 
 using namespace std::chrono_literals;
 
@@ -51,17 +54,17 @@ protected:
         ModalWatcher watcher(
             [this](QWidget *w) {
                 if (auto *fm = dynamic_cast<TfmMessageBoard *>(w)) {
-                    notices = fm->memNotices->toPlainText();
+                    notices = named<QPlainTextEdit>(fm, "memNotices")->toPlainText();
                     noticeCaption = fm->windowTitle();
-                    EXPECT_TRUE(fm->memNotices->isReadOnly());
+                    EXPECT_TRUE(named<QPlainTextEdit>(fm, "memNotices")->isReadOnly());
                     EXPECT_EQ(fm->size(), QSize(480, 360));
                     EXPECT_EQ(fm->parentWidget(), nullptr);
-                    fm->btnClose->click();
+                    named<QPushButton>(fm, "btnClose")->click();
                 }
             },
             [this](QWidget *w) {
                 if (auto *wait = dynamic_cast<TfmBackground *>(w)) {
-                    waitText = wait->lbBackgroundMessage->text();
+                    waitText = named<QLabel>(wait, "lbBackgroundMessage")->text();
                     waitSize = wait->size();
                     waitFrameless = wait->windowFlags().testFlag(Qt::FramelessWindowHint);
                 }

@@ -12,6 +12,7 @@
 #include "sim/DiscoverySim.h"
 #include "sim/HttpServer.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/Named.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAction>
@@ -37,8 +38,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <string_view>
 
 namespace {
+
+using zdtest::named;
 
 using namespace std::chrono_literals;
 
@@ -284,8 +288,8 @@ TEST_F(Discovery, ChoiceAmongSeveralConnections)
                 EXPECT_EQ(b->geometry(), QRect(16, 24 + 40 * i, 265, 25));
                 EXPECT_TRUE(b->isVisible());
             }
-            EXPECT_TRUE(menu->btnDummy1->isHidden());
-            EXPECT_TRUE(menu->btnDummy2->isHidden());
+            EXPECT_TRUE(named<QPushButton>(menu, "btnDummy1")->isHidden());
+            EXPECT_TRUE(named<QPushButton>(menu, "btnDummy2")->isHidden());
             // centred in the work area (within the frame, which is known only once shown)
             const QRect work = menu->screen()->availableGeometry();
             EXPECT_NEAR(menu->frameGeometry().center().y(), work.center().y(), 3);
@@ -519,8 +523,8 @@ TEST_F(Discovery, FailureKindsShowTheirTextsAndAdvice)
             first + QStringLiteral("\r\n"), c.allowSetProxy, true, [&](TfmPathLoaderConnection *fm) {
                 EXPECT_EQ(fm->ErrorMessage(), c.error);
                 EXPECT_EQ(fm->StatusMessage(), c.status);
-                EXPECT_EQ(fm->lblStatus->text(), c.status);
-                const QTextDocument *doc = fm->redtTips->document();
+                EXPECT_EQ(named<QLabel>(fm, "lblStatus")->text(), c.status);
+                const QTextDocument *doc = named<QTextBrowser>(fm, "redtTips")->document();
                 EXPECT_EQ(doc->toPlainText(), QStringLiteral("Ошибка:\n") + c.error +
                                                   QStringLiteral("\n\nРекомендации по устранению:\n") +
                                                   c.advice);
@@ -529,14 +533,14 @@ TEST_F(Discovery, FailureKindsShowTheirTextsAndAdvice)
                 EXPECT_TRUE(blockStartsBold(doc, 3));
                 EXPECT_FALSE(blockStartsBold(doc, 4));
                 EXPECT_EQ(anchors(doc), c.links);
-                EXPECT_FALSE(fm->imgError->isHidden());
-                EXPECT_FALSE(fm->imgError->pixmap().isNull());
-                EXPECT_TRUE(fm->imgConnection->isHidden());
-                EXPECT_FALSE(fm->btnTryAgain->isHidden());
-                EXPECT_TRUE(fm->btnAbort->isHidden());
-                EXPECT_EQ(fm->pnlProxy->isHidden(), !c.allowSetProxy);
-                EXPECT_EQ(fm->edtProxyServer->isEnabled(), c.proxyEditable);
-                EXPECT_EQ(fm->btnImportProxy->isEnabled(), c.proxyEditable);
+                EXPECT_FALSE(named<QLabel>(fm, "imgError")->isHidden());
+                EXPECT_FALSE(named<QLabel>(fm, "imgError")->pixmap().isNull());
+                EXPECT_TRUE(named<QWidget>(fm, "imgConnection")->isHidden());
+                EXPECT_FALSE(named<QPushButton>(fm, "btnTryAgain")->isHidden());
+                EXPECT_TRUE(named<QPushButton>(fm, "btnAbort")->isHidden());
+                EXPECT_EQ(named<QWidget>(fm, "pnlProxy")->isHidden(), !c.allowSetProxy);
+                EXPECT_EQ(named<QLineEdit>(fm, "edtProxyServer")->isEnabled(), c.proxyEditable);
+                EXPECT_EQ(named<QToolButton>(fm, "btnImportProxy")->isEnabled(), c.proxyEditable);
                 fm->close();
             });
         EXPECT_FALSE(r.result);
@@ -560,9 +564,12 @@ TEST_F(Discovery, AProxyThatRefusesAnHttpsAddressShows407AndTheProxyAdvice)
         ASSERT_NE(fm, nullptr);
         ASSERT_TRUE(zdtest::waitUntil([fm] { return fm->ShowMode() == 2; }));
         EXPECT_EQ(fm->ErrorMessage(), QStringLiteral("(407) Необходима авторизация прокси"));
-        EXPECT_TRUE(fm->redtTips->document()->toPlainText().endsWith(
-            QStringLiteral("Рекомендации по устранению:\n* Проверьте настройки прокси-сервера")));
-        EXPECT_TRUE(fm->edtProxyServer->isEnabled());
+        EXPECT_TRUE(named<QTextBrowser>(fm, "redtTips")
+                        ->document()
+                        ->toPlainText()
+                        .endsWith(QStringLiteral(
+                            "Рекомендации по устранению:\n* Проверьте настройки прокси-сервера")));
+        EXPECT_TRUE(named<QLineEdit>(fm, "edtProxyServer")->isEnabled());
         fm->close();
     });
     EXPECT_FALSE(
@@ -611,7 +618,7 @@ TEST_F(Discovery, TheSystemProxyShownIsTheProxyTheRequestUses)
         },
         [&](QWidget *w) {
             if (auto *fm = dynamic_cast<TfmPathLoaderConnection *>(w))
-                shown = fm->edtProxyServer->text();
+                shown = named<QLineEdit>(fm, "edtProxyServer")->text();
         });
     ASSERT_TRUE(loader.Execute());
     EXPECT_EQ(shown, QStringLiteral("127.0.0.1:%1").arg(proxy.port()));
@@ -677,7 +684,7 @@ TEST_F(Discovery, ATrueAnswerWithoutAConnectionIsAnErrorInTheDialog)
             ASSERT_TRUE(zdtest::waitUntil([fm] { return fm->ShowMode() == 2; }));
             EXPECT_EQ(fm->ErrorMessage(), kEmptyDiscoveryMenu);
             EXPECT_EQ(fm->StatusMessage(), QStringLiteral("Ошибка обработки запроса на подключение"));
-            EXPECT_TRUE(fm->redtTips->document()->toPlainText().endsWith(support));
+            EXPECT_TRUE(named<QTextBrowser>(fm, "redtTips")->document()->toPlainText().endsWith(support));
             fm->close();
         });
         EXPECT_FALSE(loader.Execute());
@@ -742,22 +749,22 @@ TEST_F(Discovery, ShowModesHeightsAndVerticalCentre)
             EXPECT_EQ(fm->width(), 420);
             EXPECT_EQ(fm->height(), 64 + 49);
             EXPECT_EQ(fm->StatusMessage(), QStringLiteral("Идет соединение с ЗЕРНО"));
-            EXPECT_FALSE(fm->imgConnection->isHidden());
-            EXPECT_TRUE(fm->pnlTips->isHidden());
-            EXPECT_TRUE(fm->pnlProxy->isHidden());
-            EXPECT_FALSE(fm->edtProxyServer->isEnabled());
+            EXPECT_FALSE(named<QWidget>(fm, "imgConnection")->isHidden());
+            EXPECT_TRUE(named<QWidget>(fm, "pnlTips")->isHidden());
+            EXPECT_TRUE(named<QWidget>(fm, "pnlProxy")->isHidden());
+            EXPECT_FALSE(named<QLineEdit>(fm, "edtProxyServer")->isEnabled());
 
-            fm->btnAbort->click();
+            named<QPushButton>(fm, "btnAbort")->click();
             EXPECT_EQ(fm->ShowMode(), 1);
             EXPECT_EQ(fm->StatusMessage(), QStringLiteral("Соединение прервано пользователем"));
-            EXPECT_FALSE(fm->imgAbort->isHidden());
-            EXPECT_FALSE(fm->imgAbort->pixmap().isNull());
-            EXPECT_TRUE(fm->imgConnection->isHidden());
-            EXPECT_FALSE(fm->btnTryAgain->isHidden());
-            EXPECT_TRUE(fm->btnAbort->isHidden());
+            EXPECT_FALSE(named<QLabel>(fm, "imgAbort")->isHidden());
+            EXPECT_FALSE(named<QLabel>(fm, "imgAbort")->pixmap().isNull());
+            EXPECT_TRUE(named<QWidget>(fm, "imgConnection")->isHidden());
+            EXPECT_FALSE(named<QPushButton>(fm, "btnTryAgain")->isHidden());
+            EXPECT_TRUE(named<QPushButton>(fm, "btnAbort")->isHidden());
             EXPECT_EQ(fm->height(), 64 + 49 + (allow ? 127 : 0));
-            EXPECT_EQ(fm->pnlProxy->isHidden(), !allow);
-            EXPECT_EQ(fm->edtProxyServer->isEnabled(), allow);
+            EXPECT_EQ(named<QWidget>(fm, "pnlProxy")->isHidden(), !allow);
+            EXPECT_EQ(named<QLineEdit>(fm, "edtProxyServer")->isEnabled(), allow);
             EXPECT_FALSE(fm->tmrDelay->enabled());
 
             // top := old top + (old height - new height) div 2, kept inside the work area
@@ -780,7 +787,7 @@ TEST_F(Discovery, ShowModesHeightsAndVerticalCentre)
                 EXPECT_EQ(fm->pos().y(), expected) << "from " << m.fromTop;
             }
             EXPECT_EQ(fm->height(), 64 + 49 + 228 + (allow ? 127 : 0));
-            EXPECT_FALSE(fm->pnlTips->isHidden());
+            EXPECT_FALSE(named<QWidget>(fm, "pnlTips")->isHidden());
             fm->close();
         });
     }
@@ -795,13 +802,13 @@ TEST_F(Discovery, AbortDropsTheLateAnswerAndRetryConnects)
         ASSERT_NE(fm, nullptr);
         ASSERT_TRUE(zdtest::waitUntil([&] { return sim.requests().size() == 1; }));
         EXPECT_TRUE(fm->IsInProcess());
-        fm->btnAbort->click();
+        named<QPushButton>(fm, "btnAbort")->click();
         EXPECT_FALSE(fm->IsInProcess());
         // the abandoned worker gets its answer, drops it and frees itself
         EXPECT_TRUE(zd::Worker::waitForAll(5s));
         zdtest::pump(50);
         stayedAborted = fm->isVisible() && fm->ShowMode() == 1;
-        fm->btnTryAgain->click(); // at once, without the delay
+        named<QPushButton>(fm, "btnTryAgain")->click(); // at once, without the delay
         EXPECT_EQ(fm->ShowMode(), 0);
         EXPECT_TRUE(fm->IsInProcess());
     });
@@ -834,55 +841,51 @@ TEST_F(Discovery, ProxyImportMenuAndProxyResult)
         QString browserExec;
         QString firefoxProxy;
         QString systemProxy;
-        std::vector<std::pair<QAction * TfmPathLoaderConnection::*, QString>> visible;
+        std::vector<std::pair<const char *, QString>> visible; // the menu items by their object names
     };
     const Case cases[] = {
         {"Firefox",
          QStringLiteral("/usr/lib/firefox/firefox"),
          QStringLiteral("ff.proxy"),
          QStringLiteral("http://sys.proxy:3128/"),
-         {{&TfmPathLoaderConnection::miFirefox, QStringLiteral("ff.proxy:8080")},
-          {&TfmPathLoaderConnection::miIE, QStringLiteral("sys.proxy:3128")}}},
+         {{"miFirefox", QStringLiteral("ff.proxy:8080")}, {"miIE", QStringLiteral("sys.proxy:3128")}}},
         {"Chrome, no proxy anywhere",
          QStringLiteral("/opt/google/chrome/google-chrome"),
          {},
          {},
-         {{&TfmPathLoaderConnection::miChrome, QStringLiteral("без прокси")},
-          {&TfmPathLoaderConnection::miIE, QStringLiteral("без прокси")}}},
+         {{"miChrome", QStringLiteral("без прокси")}, {"miIE", QStringLiteral("без прокси")}}},
         {"other browser",
          QStringLiteral("/usr/bin/epiphany"),
          {},
          QStringLiteral("10.0.0.1:8080"),
-         {{&TfmPathLoaderConnection::miIE, QStringLiteral("10.0.0.1:8080")}}},
+         {{"miIE", QStringLiteral("10.0.0.1:8080")}}},
     };
-    const std::vector<QAction * TfmPathLoaderConnection::*> items{
-        &TfmPathLoaderConnection::miFirefox, &TfmPathLoaderConnection::miOpera,
-        &TfmPathLoaderConnection::miChrome, &TfmPathLoaderConnection::miSafari,
-        &TfmPathLoaderConnection::miIE};
+    const std::vector<const char *> items{"miFirefox", "miOpera", "miChrome", "miSafari", "miIE"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         defaultBrowser(c.browserExec);
         firefoxProxy(c.firefoxProxy);
         browser.vars[QStringLiteral("http_proxy")] = c.systemProxy;
         TfmPathLoaderConnection fm;
-        for (QAction *TfmPathLoaderConnection::*item : items) {
+        for (const char *item : items) {
             auto shown = std::find_if(c.visible.begin(), c.visible.end(),
-                                      [&](const auto &v) { return v.first == item; });
-            EXPECT_EQ((fm.*item)->isVisible(), shown != c.visible.end())
-                << (fm.*item)->objectName().toStdString();
+                                      [&](const auto &v) { return std::string_view(v.first) == item; });
+            QAction *action = named<QAction>(&fm, item);
+            EXPECT_EQ(action->isVisible(), shown != c.visible.end()) << item;
             if (shown != c.visible.end()) {
-                EXPECT_EQ((fm.*item)->text(), shown->second);
+                EXPECT_EQ(action->text(), shown->second);
             }
         }
         // The menu as it opens shows each browser with its icon.
-        fm.pmnuProxy->popup(QPoint(0, 0));
+        named<QMenu>(&fm, "pmnuProxy")->popup(QPoint(0, 0));
         for (const auto &shown : c.visible)
-            EXPECT_FALSE((fm.*shown.first)->icon().isNull()) << (fm.*shown.first)->objectName().toStdString();
-        fm.pmnuProxy->hide();
+            EXPECT_FALSE(named<QAction>(&fm, shown.first)->icon().isNull()) << shown.first;
+        named<QMenu>(&fm, "pmnuProxy")->hide();
         for (const auto &[item, text] : c.visible) {
-            fm.edtProxyServer->setText(QStringLiteral("typed.proxy:1"));
-            (fm.*item)->trigger();
-            EXPECT_EQ(fm.edtProxyServer->text(), text == QStringLiteral("без прокси") ? QString() : text);
+            named<QLineEdit>(&fm, "edtProxyServer")->setText(QStringLiteral("typed.proxy:1"));
+            named<QAction>(&fm, item)->trigger();
+            EXPECT_EQ(named<QLineEdit>(&fm, "edtProxyServer")->text(),
+                      text == QStringLiteral("без прокси") ? QString() : text);
         }
     }
 
@@ -907,12 +910,12 @@ TEST_F(Discovery, ProxyImportMenuAndProxyResult)
          QStringLiteral("own.proxy:8080")},
         {"Firefox's imported",
          {},
-         [](TfmPathLoaderConnection *fm) { fm->miFirefox->trigger(); },
+         [](TfmPathLoaderConnection *fm) { named<QAction>(fm, "miFirefox")->trigger(); },
          QStringLiteral("sys.proxy:3128"),
          QStringLiteral("ff.proxy:8080")},
         {"own proxy replaced by the system one",
          QStringLiteral("own.proxy:8080"),
-         [](TfmPathLoaderConnection *fm) { fm->miIE->trigger(); },
+         [](TfmPathLoaderConnection *fm) { named<QAction>(fm, "miIE")->trigger(); },
          QStringLiteral("own.proxy:8080"),
          {}},
     };
@@ -923,7 +926,7 @@ TEST_F(Discovery, ProxyImportMenuAndProxyResult)
         ModalWatcher watcher([&](QWidget *w) {
             auto *fm = dynamic_cast<TfmPathLoaderConnection *>(w);
             ASSERT_NE(fm, nullptr);
-            EXPECT_EQ(fm->edtProxyServer->text(), c.shown);
+            EXPECT_EQ(named<QLineEdit>(fm, "edtProxyServer")->text(), c.shown);
             EXPECT_EQ(fm->SystemProxy(), QStringLiteral("sys.proxy:3128"));
             // edit while the request runs, so the simulator is still reached directly
             ASSERT_TRUE(zdtest::waitUntil([&] { return !sim.requests().empty(); }));
@@ -949,8 +952,8 @@ TEST_F(Discovery, TipsLinksOpenAndTheMailCarriesTheFailure)
     // A connection failure: both address links open the first address as it is.
     sim.script(QStringLiteral("GetDllPathAndMenu"), sim::Outcome::soapFault(QStringLiteral("Сбой")));
     runDialog(sim.address() + QStringLiteral("\r\n"), true, true, [&](TfmPathLoaderConnection *fm) {
-        for (const Anchor &a : anchors(fm->redtTips->document()))
-            Q_EMIT fm->redtTips->anchorClicked(QUrl(a.href));
+        for (const Anchor &a : anchors(named<QTextBrowser>(fm, "redtTips")->document()))
+            Q_EMIT named<QTextBrowser>(fm, "redtTips")->anchorClicked(QUrl(a.href));
         fm->close();
     });
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(sim.address()), QUrl(sim.address())}));
@@ -961,9 +964,9 @@ TEST_F(Discovery, TipsLinksOpenAndTheMailCarriesTheFailure)
     sim.script(QStringLiteral("GetDllPathAndMenu"), refusal(QStringLiteral("Меню & права #2: 100% закрыто")));
     const QString list = dead + QStringLiteral("\r\n") + sim.address() + QStringLiteral("\r\n");
     runDialog(list, true, true, [&](TfmPathLoaderConnection *fm) {
-        const std::vector<Anchor> links = anchors(fm->redtTips->document());
+        const std::vector<Anchor> links = anchors(named<QTextBrowser>(fm, "redtTips")->document());
         ASSERT_EQ(links.size(), 1u);
-        Q_EMIT fm->redtTips->anchorClicked(QUrl(links[0].href));
+        Q_EMIT named<QTextBrowser>(fm, "redtTips")->anchorClicked(QUrl(links[0].href));
         fm->close();
     });
     ASSERT_EQ(opened.size(), 1);
@@ -1028,13 +1031,13 @@ TEST_F(Discovery, ProxyHintShowsOverItsWordOnly)
             if (w->objectName() == QLatin1String("qtooltip_label"))
                 w->hide();
         }
-        QHelpEvent e(QEvent::ToolTip, p, fm.gbProxy->mapToGlobal(p));
-        QApplication::sendEvent(fm.gbProxy, &e);
+        QHelpEvent e(QEvent::ToolTip, p, named<QGroupBox>(&fm, "gbProxy")->mapToGlobal(p));
+        QApplication::sendEvent(named<QGroupBox>(&fm, "gbProxy"), &e);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     EXPECT_TRUE(hintAt(word.center()).startsWith(QStringLiteral("Прокси – промежуточный компьютер")));
     EXPECT_TRUE(hintAt(QPoint(word.right() + 40, word.center().y())).isEmpty());
-    EXPECT_TRUE(hintAt(QPoint(word.center().x(), fm.gbProxy->height() - 5)).isEmpty());
+    EXPECT_TRUE(hintAt(QPoint(word.center().x(), named<QGroupBox>(&fm, "gbProxy")->height() - 5)).isEmpty());
     QToolTip::hideText();
 }
 

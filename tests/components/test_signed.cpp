@@ -8,6 +8,7 @@
 #include "platform/sys/Exception.h"
 #include "tests/components/SigningFixture.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/Named.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -61,9 +62,9 @@ TEST_F(SignED, TheUserChoosesTheCertificateAndTypesThePassword)
         if (auto *choose = dynamic_cast<TChooseSignerForm *>(w)) {
             EXPECT_EQ(choose->windowTitle(), QStringLiteral("Выберите сертификат для подписи:"));
             EXPECT_EQ(choose->size(), QSize(428, 119));
-            QComboBox *list = choose->edtCertName;
+            QComboBox *list = zdtest::named<QComboBox>(choose, "edtCertName");
             EXPECT_EQ(list->count(), 6); // the containers with a certificate
-            EXPECT_FALSE(choose->btnChoose->isEnabled());
+            EXPECT_FALSE(zdtest::named<QPushButton>(choose, "btnChoose")->isEnabled());
             // Lines follow the container list; several certificates of one holder read alike.
             TContainerList listed;
             signer->GetContainerList(listed, coListWithCert);
@@ -75,23 +76,23 @@ TEST_F(SignED, TheUserChoosesTheCertificateAndTypesThePassword)
             }
             if (pin < 0) {
                 ADD_FAILURE() << "the PIN container's certificate is not offered";
-                choose->btnCancel->click();
+                zdtest::named<QPushButton>(choose, "btnCancel")->click();
                 return;
             }
             list->setCurrentIndex(pin);
-            EXPECT_TRUE(choose->btnChoose->isEnabled());
+            EXPECT_TRUE(zdtest::named<QPushButton>(choose, "btnChoose")->isEnabled());
             EXPECT_EQ(list->toolTip(), list->itemText(pin));
             screenshot(choose, QStringLiteral("signed-choose.png"));
             clock.advanceMs(3000);
-            choose->btnChoose->click();
+            zdtest::named<QPushButton>(choose, "btnChoose")->click();
         } else if (auto *password = dynamic_cast<TEnterPasswordForm *>(w)) {
             EXPECT_EQ(password->windowTitle(),
                       QStringLiteral("Введите пароль для доступа к контейнеру \"trader-pin\""));
-            EXPECT_EQ(password->edtPassword->echoMode(), QLineEdit::Password);
-            password->edtPassword->setText(DemoPki::kPin);
+            EXPECT_EQ(zdtest::named<QLineEdit>(password, "edtPassword")->echoMode(), QLineEdit::Password);
+            zdtest::named<QLineEdit>(password, "edtPassword")->setText(DemoPki::kPin);
             screenshot(password, QStringLiteral("signed-password.png"));
             clock.advanceMs(2500);
-            password->btnOk->click();
+            zdtest::named<QPushButton>(password, "btnOk")->click();
         }
     });
     QByteArray signature;
@@ -112,10 +113,12 @@ TEST_F(SignED, CancellingADialogAbortsSilently)
         SCOPED_TRACE(dialog);
         ModalWatcher watcher([&](QWidget *w) {
             if (auto *choose = dynamic_cast<TChooseSignerForm *>(w)) {
-                choose->edtCertName->setCurrentIndex(0);
-                (w->objectName() == QLatin1String(dialog) ? choose->btnCancel : choose->btnChoose)->click();
+                zdtest::named<QComboBox>(choose, "edtCertName")->setCurrentIndex(0);
+                (w->objectName() == QLatin1String(dialog) ? zdtest::named<QPushButton>(choose, "btnCancel")
+                                                          : zdtest::named<QPushButton>(choose, "btnChoose"))
+                    ->click();
             } else if (auto *password = dynamic_cast<TEnterPasswordForm *>(w)) {
-                password->btnCancel->click();
+                zdtest::named<QPushButton>(password, "btnCancel")->click();
             }
         });
         QByteArray signature;
@@ -135,7 +138,7 @@ TEST_F(SignED, OneCertificateIsTakenWithoutChoosing)
                                               zd::crypto::AT_SIGNATURE, pki().trader.certificate));
     ModalWatcher watcher([](QWidget *w) {
         if (auto *password = dynamic_cast<TEnterPasswordForm *>(w))
-            password->btnOk->click(); // the container has no PIN
+            zdtest::named<QPushButton>(password, "btnOk")->click(); // the container has no PIN
     });
     QByteArray signature;
     ASSERT_TRUE(sed.SignBuffer(kData, signature, 0, nullptr));

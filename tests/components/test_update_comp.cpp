@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBox.h"
 #include "sim/UpdateSim.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/Named.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
@@ -349,7 +350,7 @@ TEST_F(UpdateComp, WaitingWindowStaysUpUntilTheAnswer)
         [&](TFormSplashMorvane *splash) {
             seen = true;
             EXPECT_TRUE(splash->InProcess);
-            EXPECT_EQ(splash->lbBackgroundMessage->text(),
+            EXPECT_EQ(zdtest::named<QLabel>(splash, "lbBackgroundMessage")->text(),
                       QStringLiteral("Ожидайте, идет проверка обновлений..."));
             EXPECT_EQ(splash->size(), QSize(413, 98));
             EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);

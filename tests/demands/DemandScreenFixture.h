@@ -5,9 +5,15 @@
 
 #include "client/core/ZDScreenContext.h"
 #include "platform/data/DataSet.h"
+#include "platform/ui/DataGridView.h"
+#include "platform/ui/RecordGridView.h"
 #include "platform/ui/WindowMessages.h"
 #include "tests/demands/DemandGround.h"
+#include "tests/support/Named.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QSize>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -89,6 +95,14 @@ protected:
     }
 
     virtual Module &dm() = 0;
+
+    // The screen's controls by the object names the screen gives them.
+    template<class T> T *Control(const char *name) const { return zdtest::named<T>(frame, name); }
+    QPushButton *Button(const char *name) const { return Control<QPushButton>(name); }
+    QLabel *Label(const char *name) const { return Control<QLabel>(name); }
+    QComboBox *Combo(const char *name) const { return Control<QComboBox>(name); }
+    ui::DataGridView *Grid(const char *name) const { return Control<ui::DataGridView>(name); }
+    ui::RecordGridView *Card(const char *name) const { return Control<ui::RecordGridView>(name); }
 
     // None of the screen's workers is busy.
     bool Idle()

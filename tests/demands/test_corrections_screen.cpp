@@ -78,8 +78,8 @@ protected:
     void FocusLot(int numLot)
     {
         ASSERT_TRUE(dm().FList.locate(QStringLiteral("NumLot"), {numLot}));
-        ASSERT_TRUE(
-            zdtest::waitUntil([&] { return frame->GridDemands->currentRow() == dm().FList.recNo() - 1; }));
+        ASSERT_TRUE(zdtest::waitUntil(
+            [&] { return Grid("GridDemandsThird")->currentRow() == dm().FList.recNo() - 1; }));
     }
     // Opens a view on a lot and waits for its card (and in view 5 for its queue).
     void Open(int numLot, QPushButton *button)
@@ -110,39 +110,38 @@ protected:
 TEST_F(CorrectionsScreen, ABuyerOfAPurchaseSessionStartsOnHisOwnDemands)
 {
     Init();
-    EXPECT_EQ(Items(frame->cbDemandFilter),
+    EXPECT_EQ(Items(Combo("cbDemandFilterThird")),
               (QStringList{QStringLiteral("Все=0"), QStringLiteral("Свои на покупку=2"),
                            QStringLiteral("За государственные средства=4"), QStringLiteral("Наблюдаемые=5"),
                            QStringLiteral("Сделано в Беларуси=10")}));
-    EXPECT_EQ(frame->cbDemandFilter->currentText(), QStringLiteral("Свои на покупку"));
-    EXPECT_EQ(Items(frame->cbDemandFilterAnalog),
+    EXPECT_EQ(Combo("cbDemandFilterThird")->currentText(), QStringLiteral("Свои на покупку"));
+    EXPECT_EQ(Items(Combo("cbDemandFilterThirdAnalog")),
               (QStringList{QStringLiteral("Все=0"), QStringLiteral("Аналоги=1")}));
     // The demands screen starts with the same choice in its next period.
     EXPECT_EQ(global.FSessionState.PendingDemandFilterIndex, 1);
     const auto own = server.requests(QStringLiteral("GetOwnFilterDemandsNew"));
     ASSERT_FALSE(own.empty());
     EXPECT_EQ(own.back().param(QStringLiteral("v_Frame_Num")).i, 1);
-    EXPECT_EQ(frame->findChild<QLabel *>(QStringLiteral("pCoundDemandsThird"))->text(), QStringLiteral("2"));
-    EXPECT_EQ(frame->findChild<QLabel *>(QStringLiteral("pCurDemandsThird"))->text(), QStringLiteral("1-2"));
-    EXPECT_FALSE(frame->findChild<QPushButton *>(QStringLiteral("btnNextLotThird"))->isEnabled());
-    EXPECT_FALSE(frame->findChild<QPushButton *>(QStringLiteral("btnPreviousLotThird"))->isEnabled());
-    EXPECT_EQ(frame->findChild<QComboBox *>(QStringLiteral("LCBValutaFiltrThird"))->currentData().toString(),
-              QStringLiteral("000"));
+    EXPECT_EQ(Label("pCoundDemandsThird")->text(), QStringLiteral("2"));
+    EXPECT_EQ(Label("pCurDemandsThird")->text(), QStringLiteral("1-2"));
+    EXPECT_FALSE(Button("btnNextLotThird")->isEnabled());
+    EXPECT_FALSE(Button("btnPreviousLotThird")->isEnabled());
+    EXPECT_EQ(Combo("LCBValutaFiltrThird")->currentData().toString(), QStringLiteral("000"));
     // Direction 2 corrects: its buttons are there, the card panel is closed.
-    EXPECT_FALSE(frame->btnThirdEditDemand->isHidden());
-    EXPECT_FALSE(frame->btnCorrectDemandInfo->isHidden());
-    EXPECT_FALSE(frame->btnAlterDemandApply->isHidden());
-    EXPECT_FALSE(frame->btnThirdGoodAnalog->isHidden());
-    EXPECT_TRUE(frame->pMain1ClientInfo->isHidden());
+    EXPECT_FALSE(Button("btnThirdEditDemand")->isHidden());
+    EXPECT_FALSE(Button("btnCorrectDemandInfo")->isHidden());
+    EXPECT_FALSE(Button("btnAlterDemandApply")->isHidden());
+    EXPECT_FALSE(Button("btnThirdGoodAnalog")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("pMain2ClientInfo")->isHidden());
     // The analogue purchase shows its column, filter and legend line.
-    EXPECT_FALSE(frame->cbDemandFilterAnalog->isHidden());
-    EXPECT_FALSE(frame->Label1->isHidden());
+    EXPECT_FALSE(Combo("cbDemandFilterThirdAnalog")->isHidden());
+    EXPECT_FALSE(Label("Label1")->isHidden());
 
     // "Все" lists every lot of the session; the main window's pending index selects it.
-    frame->cbDemandFilter->setCurrentIndex(0);
+    Combo("cbDemandFilterThird")->setCurrentIndex(0);
     ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FDemandsCount == 3 && Idle(); }));
     EXPECT_EQ(global.FSessionState.PendingDemandFilterIndex, 0);
-    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("1-3"));
+    EXPECT_EQ(Label("pCurDemandsThird")->text(), QStringLiteral("1-3"));
 }
 
 TEST_F(CorrectionsScreen, ASellerInAPurchaseSessionOnlyLooks)
@@ -150,59 +149,61 @@ TEST_F(CorrectionsScreen, ASellerInAPurchaseSessionOnlyLooks)
     global.FSOAPHeader.ID_Naprav = 2;
     global.FSessionState.TraderDirection = 1;
     Init();
-    EXPECT_EQ(frame->cbDemandFilter->currentText(), QStringLiteral("Все"));
-    EXPECT_EQ(frame->cbDemandFilter->itemText(1), QStringLiteral("Свои на продажу"));
-    EXPECT_FALSE(frame->btnCrossThirdInfoDemand->isHidden());
-    for (QPushButton *b : {frame->btnThirdEditDemand, frame->btnCorrectDemandInfo, frame->btnAlterDemandApply,
-                           frame->btnThirdGoodAnalog})
+    EXPECT_EQ(Combo("cbDemandFilterThird")->currentText(), QStringLiteral("Все"));
+    EXPECT_EQ(Combo("cbDemandFilterThird")->itemText(1), QStringLiteral("Свои на продажу"));
+    EXPECT_FALSE(Button("btnCrossThirdInfoDemand")->isHidden());
+    for (QPushButton *b : {Button("btnThirdEditDemand"), Button("btnCorrectDemandInfo"),
+                           Button("btnAlterDemandApply"), Button("btnThirdGoodAnalog")})
         EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
-    Open(201, frame->btnCrossThirdInfoDemand);
+    Open(201, Button("btnCrossThirdInfoDemand"));
     EXPECT_FALSE(
-        frame->GridDemandThirdInfo->row(QStringLiteral("GridDemandThirdInfoCodeClient"))->isVisible());
+        Card("GridDemandThirdInfo")->row(QStringLiteral("GridDemandThirdInfoCodeClient"))->isVisible());
     for (const char *r :
          {"GridDemandThirdInfoCost", "GridDemandThirdInfoUslOpl", "GridDemandThirdInfoSrokPost",
           "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoAct"})
-        EXPECT_FALSE(frame->GridDemandThirdInfo->row(QLatin1String(r))->isEditable()) << r;
-    EXPECT_FALSE(
-        frame->GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))
-            ->isVisible());
+        EXPECT_FALSE(Card("GridDemandThirdInfo")->row(QLatin1String(r))->isEditable()) << r;
+    EXPECT_FALSE(Grid("GridAlterDemandsThird")
+                     ->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))
+                     ->isVisible());
 }
 
 TEST_F(CorrectionsScreen, TheTwoViewsToggleAndShowTheirParts)
 {
     Init();
-    Open(201, frame->btnThirdEditDemand);
-    EXPECT_FALSE(frame->pMain1ClientInfo->isHidden());
-    EXPECT_TRUE(frame->pInfo2AlterDemands->isHidden());
-    EXPECT_TRUE(frame->pnlDemandAlter->isHidden());
-    EXPECT_FALSE(frame->btnCloseInfoAlter->isHidden());
-    EXPECT_EQ(frame->btnCorrectDemandInfo->text(), QStringLiteral("Скорректировать лот №201"));
-    EXPECT_TRUE(frame->btnCorrectDemandInfo->isEnabled());
-    EXPECT_TRUE(frame->GridDemandThirdInfo->row(QStringLiteral("GridDemandThirdInfoCost"))->isEditable());
+    Open(201, Button("btnThirdEditDemand"));
+    EXPECT_FALSE(Control<QWidget>("pMain2ClientInfo")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("pInfo2AlterDemands")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("pnlDemandAlter")->isHidden());
+    EXPECT_FALSE(Button("btnCloseInfoAlter")->isHidden());
+    EXPECT_EQ(Button("btnCorrectDemandInfo")->text(), QStringLiteral("Скорректировать лот №201"));
+    EXPECT_TRUE(Button("btnCorrectDemandInfo")->isEnabled());
+    EXPECT_TRUE(Card("GridDemandThirdInfo")->row(QStringLiteral("GridDemandThirdInfoCost"))->isEditable());
 
     // View 5: the queue, the counter card and the decision columns of an own lot open to analogues.
-    Open(201, frame->btnCrossThirdInfoDemand);
+    Open(201, Button("btnCrossThirdInfoDemand"));
     EXPECT_EQ(frame->FPrButton, 5);
-    EXPECT_FALSE(frame->pInfo2AlterDemands->isHidden());
-    EXPECT_FALSE(frame->pnlDemandAlter->isHidden());
-    EXPECT_TRUE(frame->btnCloseInfoAlter->isHidden());
+    EXPECT_FALSE(Control<QWidget>("pInfo2AlterDemands")->isHidden());
+    EXPECT_FALSE(Control<QWidget>("pnlDemandAlter")->isHidden());
+    EXPECT_TRUE(Button("btnCloseInfoAlter")->isHidden());
     EXPECT_EQ(dm().FQueue.recordCount(), 3);
-    EXPECT_TRUE(frame->GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))
+    EXPECT_TRUE(Grid("GridAlterDemandsThird")
+                    ->column(QStringLiteral("GridAlterDemandsThirdDBTableViewDopusk"))
                     ->isVisible());
-    EXPECT_TRUE(frame->GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewReject"))
+    EXPECT_TRUE(Grid("GridAlterDemandsThird")
+                    ->column(QStringLiteral("GridAlterDemandsThirdDBTableViewReject"))
                     ->isVisible());
     // Each row's buttons follow its status.
     const auto editor = [&](const char *column, int id) {
         const int row = dm().FQueue.find(QStringLiteral("IdDemand"), {id});
-        return frame->GridAlterDemandsThird->column(QLatin1String(column))->editorAt(row);
+        return Grid("GridAlterDemandsThird")->column(QLatin1String(column))->editorAt(row);
     };
     EXPECT_EQ(editor("GridAlterDemandsThirdDBTableViewDopusk", 9102), frame->btnDopuskLock);
     EXPECT_EQ(editor("GridAlterDemandsThirdDBTableViewDopusk", 9101), frame->btnDopuskUnlock);
     EXPECT_EQ(editor("GridAlterDemandsThirdDBTableViewReject", 9103), frame->btnRejected);
     EXPECT_EQ(editor("GridAlterDemandsThirdDBTableViewReject", 9101), frame->btnUnRejected);
     // The queue's ">" closes the panel, and the card, the rows and the queue are forgotten.
-    frame->btnCloseInfo1->click();
-    EXPECT_TRUE(frame->pMain1ClientInfo->isHidden());
+    Button("btnCloseInfo1")->click();
+    EXPECT_TRUE(Control<QWidget>("pMain2ClientInfo")->isHidden());
     EXPECT_TRUE(dm().FQueue.isEmpty());
     EXPECT_TRUE(dm().FCard.isEmpty());
 }
@@ -210,7 +211,7 @@ TEST_F(CorrectionsScreen, TheTwoViewsToggleAndShowTheirParts)
 TEST_F(CorrectionsScreen, AdmittingAndRejectingAskAndSayWhatIsAlreadyDecided)
 {
     Init();
-    Open(201, frame->btnCrossThirdInfoDemand);
+    Open(201, Button("btnCrossThirdInfoDemand"));
     const struct
     {
         int counter;
@@ -257,7 +258,7 @@ TEST_F(CorrectionsScreen, AdmittingAndRejectingAskAndSayWhatIsAlreadyDecided)
 TEST_F(CorrectionsScreen, TheChecksBeforeACorrectionRunInTheirOrder)
 {
     Init();
-    Open(201, frame->btnThirdEditDemand);
+    Open(201, Button("btnThirdEditDemand"));
     const auto set = [&](const char *field, const QVariant &v) {
         dm().FCard.edit();
         dm().FCard.fieldByName(QLatin1String(field)).setValue(v);
@@ -280,7 +281,7 @@ TEST_F(CorrectionsScreen, TheChecksBeforeACorrectionRunInTheirOrder)
         global.FPeriodData.per_ID_State = 3;
         c.change();
         boxes.shown.clear();
-        frame->btnCorrectDemandInfo->click();
+        Button("btnCorrectDemandInfo")->click();
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text, QString::fromUtf8(c.text));
         EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Ошибка"));
@@ -288,21 +289,21 @@ TEST_F(CorrectionsScreen, TheChecksBeforeACorrectionRunInTheirOrder)
         EXPECT_TRUE(server.requests(QStringLiteral("EditEngDemand")).empty());
         EXPECT_EQ(frame->FMessage, 0);
         // Back to the card as it came: close the panel and open the view again.
-        frame->btnThirdEditDemand->click();
-        ASSERT_TRUE(frame->pMain1ClientInfo->isHidden());
-        Open(201, frame->btnThirdEditDemand);
+        Button("btnThirdEditDemand")->click();
+        ASSERT_TRUE(Control<QWidget>("pMain2ClientInfo")->isHidden());
+        Open(201, Button("btnThirdEditDemand"));
     }
 }
 
 TEST_F(CorrectionsScreen, ACorrectionIsSentOnceLockedAndConfirmedWhenItsCardArrives)
 {
     Init();
-    Open(201, frame->btnThirdEditDemand);
+    Open(201, Button("btnThirdEditDemand"));
     const double cost = dm().FCard.fieldByName(QStringLiteral("Cost")).asFloat();
     // One price step up over the whole lot.
     frame->erForVerticalGridSpinPrice->stepBy(+1, cost);
     EXPECT_GT(dm().FCard.fieldByName(QStringLiteral("Cost")).asFloat(), cost);
-    frame->btnCorrectDemandInfo->click();
+    Button("btnCorrectDemandInfo")->click();
     EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();
     EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
     // Locked until the corrected card is back, then the status, once.
@@ -310,26 +311,27 @@ TEST_F(CorrectionsScreen, ACorrectionIsSentOnceLockedAndConfirmedWhenItsCardArri
     zdtest::pump(50);
     EXPECT_EQ(host.count(WM_SHOW_STATUS, 1), 1);
     EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
-    EXPECT_TRUE(frame->btnCorrectDemandInfo->isEnabled());
-    EXPECT_TRUE(frame->GridDemandThirdInfo->isEnabled());
+    EXPECT_TRUE(Button("btnCorrectDemandInfo")->isEnabled());
+    EXPECT_TRUE(Card("GridDemandThirdInfo")->isEnabled());
 }
 
 TEST_F(CorrectionsScreen, TakingOverACounterDemandsTermsFillsTheOwnCard)
 {
     Init();
-    Open(201, frame->btnCrossThirdInfoDemand);
+    Open(201, Button("btnCrossThirdInfoDemand"));
     FocusCounter(9101);
     ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
     frame->GetAlterDemandInfo();
     // The counter card marks what differs from the own card; taking over is possible.
     const auto corrected = data::tcolorFromRgb(255, 202, 176);
-    EXPECT_EQ(frame->GridDemandThirdInfoAlter->row(QStringLiteral("GridDemandThirdInfoAlterUslOpl"))
+    EXPECT_EQ(Card("GridDemandThirdInfoAlter")
+                  ->row(QStringLiteral("GridDemandThirdInfoAlterUslOpl"))
                   ->style()
                   .value_or(data::CellStyle{})
                   .background,
               corrected);
-    ASSERT_TRUE(frame->btnAlterDemandApply->isEnabled());
-    frame->btnAlterDemandApply->click();
+    ASSERT_TRUE(Button("btnAlterDemandApply")->isEnabled());
+    Button("btnAlterDemandApply")->click();
     EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("UslOpl")).asString(),
               dm().FQueue.fieldByName(QStringLiteral("UslOpl")).asString());
     EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("DeliveryPeriod")).asString(),
@@ -341,17 +343,17 @@ TEST_F(CorrectionsScreen, TakingOverACounterDemandsTermsFillsTheOwnCard)
 TEST_F(CorrectionsScreen, UnlockingAppliesTheOwnDemandRulesAgain)
 {
     Init();
-    frame->cbDemandFilter->setCurrentIndex(0);
+    Combo("cbDemandFilterThird")->setCurrentIndex(0);
     ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FDemandsCount == 3 && Idle(); }));
-    Open(203, frame->btnThirdEditDemand);
-    EXPECT_FALSE(frame->btnCorrectDemandInfo->isEnabled()); // another buyer's lot
+    Open(203, Button("btnThirdEditDemand"));
+    EXPECT_FALSE(Button("btnCorrectDemandInfo")->isEnabled()); // another buyer's lot
     frame->LockInterface(true);
-    EXPECT_FALSE(frame->btnCrossThirdInfoDemand->isEnabled());
+    EXPECT_FALSE(Button("btnCrossThirdInfoDemand")->isEnabled());
     frame->LockInterface(false);
-    EXPECT_TRUE(frame->btnCrossThirdInfoDemand->isEnabled());
-    EXPECT_FALSE(frame->btnCorrectDemandInfo->isEnabled());
-    EXPECT_FALSE(frame->btnAlterDemandApply->isEnabled());
-    EXPECT_FALSE(frame->GridDemandThirdInfo->row(QStringLiteral("GridDemandThirdInfoCost"))->isEditable());
+    EXPECT_TRUE(Button("btnCrossThirdInfoDemand")->isEnabled());
+    EXPECT_FALSE(Button("btnCorrectDemandInfo")->isEnabled());
+    EXPECT_FALSE(Button("btnAlterDemandApply")->isEnabled());
+    EXPECT_FALSE(Card("GridDemandThirdInfo")->row(QStringLiteral("GridDemandThirdInfoCost"))->isEditable());
 }
 
 // A refresh of an idle screen asks for its list and nothing more: the page taken over puts the
@@ -373,13 +375,13 @@ TEST_F(CorrectionsScreen, ARefreshOfAnIdleScreenAsksOnlyForItsList)
         refresh();
     }
     // Lot 201 by a click on its row, its card by the button.
-    ui::DataGridView *grid = frame->GridDemands;
+    ui::DataGridView *grid = Grid("GridDemandsThird");
     const int row = dm().FList.find(QStringLiteral("NumLot"), {201});
     ASSERT_GE(row, 0);
     const QModelIndex cell = grid->dataModel()->index(
         row, grid->column(QStringLiteral("GridDemandsThirdDBTableView1NumLot"))->index());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-    QTest::mouseClick(frame->btnThirdEditDemand, Qt::LeftButton);
+    QTest::mouseClick(Button("btnThirdEditDemand"), Qt::LeftButton);
     ASSERT_TRUE(zdtest::waitUntil([&] {
         return Idle() && !dm().FCard.isEmpty() &&
                dm().FCard.fieldByName(QStringLiteral("NumLot")).asInteger() == 201;

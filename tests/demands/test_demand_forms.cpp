@@ -10,6 +10,7 @@
 #include "platform/ui/EditRepository.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/demands/DemandFormsFixture.h"
+#include "tests/support/Named.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnv.h"
 
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using zdtest::named;
 
 QPoint CellCenter(const ui::DataGridView *grid, int row, const ui::DataGridColumn *column)
 {
@@ -88,8 +91,8 @@ TEST_F(DemandForms, AnaloguesColumnsCaptionsAndLooks)
     form.SetDataSource(&dm->cdsGoodAnalog, 3);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Аналоги"));
-    ui::DataGridView *grid = form.findChild<ui::DataGridView *>(QStringLiteral("GridGoodAnalog"));
-    ASSERT_EQ(grid, form.GridGoodAnalog);
+    ui::DataGridView *grid = named<ui::DataGridView>(&form, "GridGoodAnalog");
+    ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->emptyText(), QStringLiteral("<Нет данных>"));
     const std::vector<std::pair<QString, QString>> columns{
         {QStringLiteral("CodeTNVED"), QStringLiteral("Код ТНВЭД")},
@@ -115,8 +118,8 @@ TEST_F(DemandForms, AnaloguesColumnsCaptionsAndLooks)
         EXPECT_EQ(c->isVisible(), columns[size_t(i)].first != QStringLiteral("NameEdIzm"));
     }
     EXPECT_EQ(form.GridGoodAnalogDBTableView1Country->text(0), QStringLiteral("Беларусь"));
-    EXPECT_EQ(form.cxBtnGoodAnalog->text(), QStringLiteral("Изменить товар"));
-    EXPECT_EQ(form.cxBtnCancel->text(), QStringLiteral("Отмена"));
+    EXPECT_EQ(named<QPushButton>(&form, "cxBtnGoodAnalog")->text(), QStringLiteral("Изменить товар"));
+    EXPECT_EQ(named<QPushButton>(&form, "cxBtnCancel")->text(), QStringLiteral("Отмена"));
 
     // Country cells: white in the counter-demand view, silver otherwise, bold in both.
     const int country = form.GridGoodAnalogDBTableView1Country->index();
@@ -127,7 +130,8 @@ TEST_F(DemandForms, AnaloguesColumnsCaptionsAndLooks)
     EXPECT_FALSE(Background(grid, 1, 0).isValid()) << "other columns keep the grid's look";
 
     // The buttons light up under the mouse and go back to their resting grey.
-    for (QPushButton *b : {form.cxBtnGoodAnalog, form.cxBtnCancel}) {
+    for (QPushButton *b :
+         {named<QPushButton>(&form, "cxBtnGoodAnalog"), named<QPushButton>(&form, "cxBtnCancel")}) {
         EXPECT_EQ(b->palette().color(QPalette::Button), QColor(143, 143, 143));
         EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(255, 255, 255));
         QEvent enter(QEvent::Enter);
@@ -145,7 +149,7 @@ TEST_F(DemandForms, AnaloguesCountryListsPerRowSetNameAndCode)
     zdtest::FillGoods(dm->cdsGoodAnalog);
     TForm1 form(dm->cdsGoodAnalog, dm->cdsCountry);
     form.show();
-    ui::DataGridView *grid = form.GridGoodAnalog;
+    ui::DataGridView *grid = named<ui::DataGridView>(&form, "GridGoodAnalog");
     ui::DataGridColumn *country = form.GridGoodAnalogDBTableView1Country;
     form.CreateCombobox();
     EXPECT_TRUE(country->isEditable());
@@ -227,7 +231,7 @@ TEST_F(DemandForms, AnaloguesChooseButtonWantsACountryInTheCounterDemandViewOnly
         TForm1 form(dm->cdsGoodAnalog, dm->cdsCountry);
         form.SetDataSource(&dm->cdsGoodAnalog, c.view);
         form.show();
-        QTest::mouseClick(form.cxBtnGoodAnalog, Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(&form, "cxBtnGoodAnalog"), Qt::LeftButton);
         EXPECT_EQ(form.result() == QDialog::Accepted, c.accepted) << c.view << " " << c.code;
         EXPECT_EQ(form.isVisible(), !c.accepted);
         if (!c.accepted) {
@@ -242,7 +246,7 @@ TEST_F(DemandForms, AnaloguesChooseButtonWantsACountryInTheCounterDemandViewOnly
     }
     TForm1 form(dm->cdsGoodAnalog, dm->cdsCountry);
     form.show();
-    QTest::mouseClick(form.cxBtnCancel, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(&form, "cxBtnCancel"), Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
@@ -263,12 +267,13 @@ TEST_F(DemandForms, AnaloguesCountryRuleHoldsOnlyForTheGlobalList)
     form.SetDataSource(&original, 3);
     form.show();
     EXPECT_EQ(form.DataSource(), &original);
-    EXPECT_EQ(form.GridGoodAnalog->dataModel()->text(0, 1), QStringLiteral("Пшеница твёрдая"));
+    ui::DataGridView *grid = named<ui::DataGridView>(&form, "GridGoodAnalog");
+    EXPECT_EQ(grid->dataModel()->text(0, 1), QStringLiteral("Пшеница твёрдая"));
     EXPECT_FALSE(form.GridGoodAnalogDBTableView1Country->isEditable());
-    ClickCell(form.GridGoodAnalog, 0, form.GridGoodAnalogDBTableView1Country);
-    ClickCell(form.GridGoodAnalog, 0, form.GridGoodAnalogDBTableView1Country);
-    EXPECT_FALSE(OpenList(form.GridGoodAnalog)) << "no country is offered for another list";
-    QTest::mouseClick(form.cxBtnGoodAnalog, Qt::LeftButton);
+    ClickCell(grid, 0, form.GridGoodAnalogDBTableView1Country);
+    ClickCell(grid, 0, form.GridGoodAnalogDBTableView1Country);
+    EXPECT_FALSE(OpenList(grid)) << "no country is offered for another list";
+    QTest::mouseClick(named<QPushButton>(&form, "cxBtnGoodAnalog"), Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted) << "the stale global row blocks nothing";
     EXPECT_TRUE(boxes.shown.empty());
 
@@ -276,7 +281,7 @@ TEST_F(DemandForms, AnaloguesCountryRuleHoldsOnlyForTheGlobalList)
     form.SetDataSource(&dm->cdsGoodAnalog, 3);
     dm->cdsGoodAnalog.setRecNo(2);
     form.show();
-    QTest::mouseClick(form.cxBtnGoodAnalog, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(&form, "cxBtnGoodAnalog"), Qt::LeftButton);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("Необходимо указать Страну происхождения"));
 }
 
@@ -308,8 +313,8 @@ TEST_F(DemandForms, DestinationClosesWhenItsListClosesAndNamesTheCodeOfTheChoice
     TForm2 form;
     EXPECT_EQ(form.size(), QSize(373, 35));
     EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
-    TCloseUpComboBox *list = form.findChild<TCloseUpComboBox *>(QStringLiteral("cbDestBuy"));
-    ASSERT_EQ(list, form.cbDestBuy);
+    TCloseUpComboBox *list = named<TCloseUpComboBox>(&form, "cbDestBuy");
+    ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->isEditable());
     EXPECT_EQ(list->width(), 360);
 
@@ -351,8 +356,8 @@ TEST_F(DemandForms, ConsigneesColumnsFooterAndLooks)
     TCargoThirdPeriod form(dm->cdsCargo, session, dm->FSessionState);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Грузополучатели"));
-    ui::DataGridView *grid = form.findChild<ui::DataGridView *>(QStringLiteral("GridGoodCargo"));
-    ASSERT_EQ(grid, form.GridGoodCargo);
+    ui::DataGridView *grid = named<ui::DataGridView>(&form, "GridGoodCargo");
+    ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->emptyText(), QStringLiteral("<Нет данных>"));
     struct Column
     {
@@ -392,7 +397,7 @@ TEST_F(DemandForms, ConsigneesColumnsFooterAndLooks)
     EXPECT_EQ(form.findChild<QPushButton *>(QStringLiteral("cxBtnCargoSave"))->text(),
               QStringLiteral("Сохранить"));
     EXPECT_EQ(form.findChild<QPushButton *>(QStringLiteral("cxButton1"))->text(), QStringLiteral("Отмена"));
-    EXPECT_EQ(form.findChild<QWidget *>(QStringLiteral("RzPanel2")), form.RzPanel2);
+    EXPECT_NE(named<QWidget>(&form, "RzPanel2"), nullptr);
 
     // Looks: dropped rows grey with red text, the others silver, the buttons silver; in a
     // session without the organiser's consignees the rows keep the grid's look.
@@ -419,7 +424,7 @@ TEST_F(DemandForms, ConsigneesDropReturnAndSaveTheTotal)
     TSessionData session;
     TCargoThirdPeriod form(dm->cdsCargo, session, dm->FSessionState);
     form.show();
-    ui::DataGridView *grid = form.GridGoodCargo;
+    ui::DataGridView *grid = named<ui::DataGridView>(&form, "GridGoodCargo");
     const int remove = form.GridGoodCargoDBTableView1CARGO_DELETE->index();
     const int volume = form.GridGoodCargoDBTableView1NameGood->index();
     const auto click = [&](int row) {
@@ -440,7 +445,7 @@ TEST_F(DemandForms, ConsigneesDropReturnAndSaveTheTotal)
         << "back with its old volume";
 
     click(2);
-    QTest::mouseClick(form.cxBtnCargoSave, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(&form, "cxBtnCargoSave"), Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(dm->FSessionState.CargoTotalValue, 2050.5);
     EXPECT_EQ(dm->cdsCargo.recordAt(2).asInteger(QStringLiteral("CARGO_DELETE")), 1) << "a saved drop stays";
@@ -448,12 +453,13 @@ TEST_F(DemandForms, ConsigneesDropReturnAndSaveTheTotal)
     // Every consignee dropped: the total is 0.
     TCargoThirdPeriod again(dm->cdsCargo, session, dm->FSessionState);
     again.show();
+    ui::DataGridView *againGrid = named<ui::DataGridView>(&again, "GridGoodCargo");
     for (int row = 0; row < 3; ++row) {
         if (dm->cdsCargo.recordAt(row).asInteger(QStringLiteral("CARGO_DELETE")) == 0)
-            QTest::mouseClick(again.GridGoodCargo->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              again.GridGoodCargo->buttonRect(row, remove).center());
+            QTest::mouseClick(againGrid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              againGrid->buttonRect(row, remove).center());
     }
-    QTest::mouseClick(again.cxBtnCargoSave, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(&again, "cxBtnCargoSave"), Qt::LeftButton);
     EXPECT_EQ(dm->FSessionState.CargoTotalValue, 0.0);
 
     // Volumes with decimals add up to the total they show, not to a binary neighbour of it.
@@ -462,7 +468,7 @@ TEST_F(DemandForms, ConsigneesDropReturnAndSaveTheTotal)
     zdtest::AddConsignee(dm->cdsCargo, 2, QStringLiteral("ОАО «Второй»"), 0.2);
     TCargoThirdPeriod tenths(dm->cdsCargo, session, dm->FSessionState);
     tenths.show();
-    QTest::mouseClick(tenths.cxBtnCargoSave, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(&tenths, "cxBtnCargoSave"), Qt::LeftButton);
     EXPECT_EQ(dm->FSessionState.CargoTotalValue, 0.3);
 }
 
@@ -474,15 +480,15 @@ TEST_F(DemandForms, ConsigneesCancelPutsBackWhatStoodWhenShown)
     for (const bool byCloseBox : {false, true}) {
         TCargoThirdPeriod form(dm->cdsCargo, session, dm->FSessionState);
         form.show();
-        form.GridGoodCargo->dataSet()->setRecNo(1);
+        named<ui::DataGridView>(&form, "GridGoodCargo")->dataSet()->setRecNo(1);
         form.erForButtonPropertiesButtonClick();
-        form.GridGoodCargo->dataSet()->setRecNo(4);
+        named<ui::DataGridView>(&form, "GridGoodCargo")->dataSet()->setRecNo(4);
         form.erForButtonReturnPropertiesButtonClick();
         EXPECT_EQ(dm->cdsCargo.recordAt(0).asInteger(QStringLiteral("CARGO_DELETE")), 1);
         if (byCloseBox)
             form.close();
         else
-            QTest::mouseClick(form.cxButton1, Qt::LeftButton);
+            QTest::mouseClick(named<QPushButton>(&form, "cxButton1"), Qt::LeftButton);
         EXPECT_EQ(form.result(), QDialog::Rejected);
         ASSERT_EQ(dm->cdsCargo.recordCount(), 4);
         EXPECT_EQ(dm->cdsCargo.recordAt(0).asInteger(QStringLiteral("CARGO_DELETE")), 0) << byCloseBox;

@@ -120,12 +120,12 @@ protected:
     {
         ASSERT_TRUE(dm().FList.locate(QStringLiteral("NumLot"), {numLot}));
         ASSERT_TRUE(
-            zdtest::waitUntil([&] { return frame->GridDemands->currentRow() == dm().FList.recNo() - 1; }));
+            zdtest::waitUntil([&] { return Grid("GridDemands")->currentRow() == dm().FList.recNo() - 1; }));
     }
     // A click on the lot's row of the list, as the trader makes it.
     void ClickLot(int numLot)
     {
-        ui::DataGridView *grid = frame->GridDemands;
+        ui::DataGridView *grid = Grid("GridDemands");
         const int row = dm().FList.find(QStringLiteral("NumLot"), {numLot});
         ASSERT_GE(row, 0) << numLot;
         const int column = grid->column(QStringLiteral("GridDemandsDBTableView1NumLot"))->index();
@@ -147,8 +147,8 @@ protected:
     bool ShownCurrent(int numLot)
     {
         const int row = dm().FList.find(QStringLiteral("NumLot"), {numLot});
-        return row >= 0 && CurrentLot() == numLot && frame->GridDemands->currentRow() == row &&
-               frame->GridDemands->selectionModel()->isRowSelected(row);
+        return row >= 0 && CurrentLot() == numLot && Grid("GridDemands")->currentRow() == row &&
+               Grid("GridDemands")->selectionModel()->isRowSelected(row);
     }
     bool CardOf(int numLot)
     {
@@ -207,25 +207,26 @@ TEST_F(DemandsScreen, InitialisationFillsTheFiltersAndShowsTheFirstPage)
 {
     Init();
     QStringList items;
-    for (int k = 0; k < frame->cbDemandFilter->count(); ++k)
-        items << frame->cbDemandFilter->itemText(k) + u'=' + frame->cbDemandFilter->itemData(k).toString();
+    const QComboBox *filter = Combo("cbDemandFilter");
+    for (int k = 0; k < filter->count(); ++k)
+        items << filter->itemText(k) + u'=' + filter->itemData(k).toString();
     EXPECT_EQ(items, (QStringList{QStringLiteral("Все=0"), QStringLiteral("Свои на покупку=2"),
                                   QStringLiteral("Наблюдаемые=5"), QStringLiteral("Сделано в Беларуси=10")}));
-    EXPECT_EQ(frame->cbDemandFilter->currentText(), QStringLiteral("Все"));
-    EXPECT_EQ(frame->cbDemandFilterAdr->currentData().toInt(), 6);
-    EXPECT_EQ(frame->cbbOrder->currentText(), QStringLiteral("Номер лота"));
-    EXPECT_EQ(frame->LCBValutaFiltr->currentData().toString(), QStringLiteral("000"));
+    EXPECT_EQ(Combo("cbDemandFilter")->currentText(), QStringLiteral("Все"));
+    EXPECT_EQ(Combo("cbDemandFilterAdr")->currentData().toInt(), 6);
+    EXPECT_EQ(Combo("cbbOrder")->currentText(), QStringLiteral("Номер лота"));
+    EXPECT_EQ(Combo("LCBValutaFiltr")->currentData().toString(), QStringLiteral("000"));
     const sim::LoggedCall last = Next(kAll, 1);
     EXPECT_EQ(last.param(QStringLiteral("v_Frame_Num")).i, 1);
     EXPECT_EQ(last.param(QStringLiteral("v_Flt")).i, 0);
     EXPECT_EQ(last.param(QStringLiteral("v_Size")).i, 20);
-    EXPECT_EQ(frame->pCountDemands->text(), QStringLiteral("12"));
-    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("1-12"));
-    EXPECT_FALSE(frame->btnNextLot->isEnabled());
-    EXPECT_FALSE(frame->btnPreviousLot->isEnabled());
-    EXPECT_EQ(frame->lblRefreshTime->text(), QStringLiteral("12:34:56"));
-    EXPECT_TRUE(frame->pMain1ClientInfo->isHidden());
-    EXPECT_FALSE(frame->btnEditDemand->isVisible());
+    EXPECT_EQ(Label("pCountDemands")->text(), QStringLiteral("12"));
+    EXPECT_EQ(Label("pCurDemands")->text(), QStringLiteral("1-12"));
+    EXPECT_FALSE(Button("btnNextLot")->isEnabled());
+    EXPECT_FALSE(Button("btnPreviousLot")->isEnabled());
+    EXPECT_EQ(Label("lblRefreshTime")->text(), QStringLiteral("12:34:56"));
+    EXPECT_TRUE(Control<QWidget>("pMain1ClientInfo")->isHidden());
+    EXPECT_FALSE(Button("btnEditDemand")->isVisible());
 }
 
 TEST_F(DemandsScreen, PagesThroughFortyFiveDemands)
@@ -244,30 +245,30 @@ TEST_F(DemandsScreen, PagesThroughFortyFiveDemands)
         }
     });
     Init();
-    EXPECT_EQ(frame->pCountDemands->text(), QStringLiteral("45"));
-    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("1-20"));
-    EXPECT_FALSE(frame->btnPreviousLot->isEnabled());
-    ASSERT_TRUE(frame->btnNextLot->isEnabled());
+    EXPECT_EQ(Label("pCountDemands")->text(), QStringLiteral("45"));
+    EXPECT_EQ(Label("pCurDemands")->text(), QStringLiteral("1-20"));
+    EXPECT_FALSE(Button("btnPreviousLot")->isEnabled());
+    ASSERT_TRUE(Button("btnNextLot")->isEnabled());
     std::size_t asked = Asked(kAll);
-    frame->btnNextLot->click();
+    Button("btnNextLot")->click();
     EXPECT_EQ(Next(kAll, ++asked).param(QStringLiteral("v_Frame_Num")).i, 2);
-    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("21-40"));
-    EXPECT_TRUE(frame->btnPreviousLot->isEnabled());
-    EXPECT_TRUE(frame->btnNextLot->isEnabled());
-    frame->btnNextLot->click();
+    EXPECT_EQ(Label("pCurDemands")->text(), QStringLiteral("21-40"));
+    EXPECT_TRUE(Button("btnPreviousLot")->isEnabled());
+    EXPECT_TRUE(Button("btnNextLot")->isEnabled());
+    Button("btnNextLot")->click();
     EXPECT_EQ(Next(kAll, ++asked).param(QStringLiteral("v_Frame_Num")).i, 3);
-    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("41-45"));
-    EXPECT_FALSE(frame->btnNextLot->isEnabled());
-    frame->btnPreviousLot->click();
+    EXPECT_EQ(Label("pCurDemands")->text(), QStringLiteral("41-45"));
+    EXPECT_FALSE(Button("btnNextLot")->isEnabled());
+    Button("btnPreviousLot")->click();
     EXPECT_EQ(Next(kAll, ++asked).param(QStringLiteral("v_Frame_Num")).i, 2);
 
     // After a clear (an error stop) the next refresh asks for the first page again.
     ui::sendMessage(frame, WM_CLEAR_DATA);
-    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("0"));
-    EXPECT_EQ(frame->pCountDemands->text(), QStringLiteral("0"));
-    EXPECT_FALSE(frame->btnNextLot->isEnabled());
+    EXPECT_EQ(Label("pCurDemands")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Label("pCountDemands")->text(), QStringLiteral("0"));
+    EXPECT_FALSE(Button("btnNextLot")->isEnabled());
     ui::sendMessage(frame, WM_REFRESH_DATA);
-    EXPECT_TRUE(zdtest::waitUntil([&] { return frame->pCurDemands->text() == QStringLiteral("1-20"); }));
+    EXPECT_TRUE(zdtest::waitUntil([&] { return Label("pCurDemands")->text() == QStringLiteral("1-20"); }));
     EXPECT_EQ(Next(kAll, ++asked).param(QStringLiteral("v_Frame_Num")).i, 1);
 }
 
@@ -275,23 +276,23 @@ TEST_F(DemandsScreen, FiltersSearchSortAndCurrencyOnTheWire)
 {
     Init();
     std::size_t all = Asked(kAll);
-    frame->cbDemandFilter->setCurrentIndex(1); // "Свои на покупку"
+    Combo("cbDemandFilter")->setCurrentIndex(1); // "Свои на покупку"
     const sim::LoggedCall own = Next(kOwnBuy, 1);
     EXPECT_EQ(own.param(QStringLiteral("v_ID_Trader")).i, 101);
     EXPECT_EQ(own.param(QStringLiteral("v_Flt")).i, 2);
     EXPECT_EQ(own.param(QStringLiteral("v_Frame_Num")).i, 1);
     EXPECT_EQ(global.FSessionState.PendingDemandFilterThirdIndex, 1);
 
-    frame->cbDemandFilter->setCurrentIndex(2); // "Наблюдаемые"
+    Combo("cbDemandFilter")->setCurrentIndex(2); // "Наблюдаемые"
     EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_Flt")).i, 5);
-    frame->cbDemandFilter->setCurrentIndex(0);
+    Combo("cbDemandFilter")->setCurrentIndex(0);
     Next(kAll, ++all);
 
-    frame->meFilterNumLot->setText(QStringLiteral("103"));
-    frame->meFilterNameGood->setText(QStringLiteral("Рожь"));
-    frame->meFilterPrice->setText(QStringLiteral("390,5"));
-    frame->cbbOrder->setCurrentIndex(3);
-    frame->btnFilterApply->click();
+    Control<QLineEdit>("meFilterNumLot")->setText(QStringLiteral("103"));
+    Control<QLineEdit>("meFilterNameGood")->setText(QStringLiteral("Рожь"));
+    Control<QLineEdit>("meFilterPrice")->setText(QStringLiteral("390,5"));
+    Combo("cbbOrder")->setCurrentIndex(3);
+    Button("btnFilterApply")->click();
     sim::LoggedCall search = Next(kAll, ++all);
     EXPECT_EQ(search.param(QStringLiteral("v_Num_Lot")).i, 103);
     EXPECT_EQ(search.param(QStringLiteral("v_Name_Good")).s, QStringLiteral("%Рожь%"));
@@ -299,16 +300,16 @@ TEST_F(DemandsScreen, FiltersSearchSortAndCurrencyOnTheWire)
     EXPECT_EQ(search.param(QStringLiteral("v_OrderBy")).i, 3);
 
     // "Очистить" sends sort order 0 while the list still shows its item.
-    frame->btnFilterClear->click();
+    Button("btnFilterClear")->click();
     search = Next(kAll, ++all);
     EXPECT_EQ(search.param(QStringLiteral("v_Num_Lot")).i, 0);
     EXPECT_EQ(search.param(QStringLiteral("v_OrderBy")).i, 0);
-    EXPECT_EQ(frame->cbbOrder->currentIndex(), 3);
-    EXPECT_TRUE(frame->meFilterNameGood->text().isEmpty());
+    EXPECT_EQ(Combo("cbbOrder")->currentIndex(), 3);
+    EXPECT_TRUE(Control<QLineEdit>("meFilterNameGood")->text().isEmpty());
 
     // A click on the sort list asks with its order.
-    frame->cbbOrder->setCurrentIndex(1);
-    Q_EMIT frame->cbbOrder->activated(1);
+    Combo("cbbOrder")->setCurrentIndex(1);
+    Q_EMIT Combo("cbbOrder")->activated(1);
     EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_OrderBy")).i, 1);
 
     // The display currency through its lookup list.
@@ -334,14 +335,14 @@ TEST_F(DemandsScreen, PeriodLayoutCountdownAndTexts)
     Init();
     ui::sendMessage(frame, WM_REFRESH_DATA);
     EXPECT_EQ(frame->FCurIdPeriodState, 2);
-    EXPECT_FALSE(frame->btnAddDemand->isHidden());
-    EXPECT_FALSE(frame->btnAddAlterDemand->isHidden());
-    EXPECT_FALSE(frame->btnCrossDemand->isHidden());
-    EXPECT_TRUE(frame->btnEditDemand->isHidden());
+    EXPECT_FALSE(Button("btnAddDemand")->isHidden());
+    EXPECT_FALSE(Button("btnAddAlterDemand")->isHidden());
+    EXPECT_FALSE(Button("btnCrossDemand")->isHidden());
+    EXPECT_TRUE(Button("btnEditDemand")->isHidden());
     EXPECT_TRUE(frame->UpdateTimerInDemands->enabled());
-    EXPECT_TRUE(frame->cbDemandFilterAdr->isHidden());
-    EXPECT_EQ(frame->btnAddDemand->text(), QStringLiteral("Заявка на покупку"));
-    EXPECT_EQ(frame->lblLegendCorrectDemand->text(),
+    EXPECT_TRUE(Combo("cbDemandFilterAdr")->isHidden());
+    EXPECT_EQ(Button("btnAddDemand")->text(), QStringLiteral("Заявка на покупку"));
+    EXPECT_EQ(Label("lblLegendCorrectDemand")->text(),
               QStringLiteral("- Скорректированная    заявка на продажу"));
 
     // The countdown column is rewritten each tick, only while the period is active.
@@ -355,30 +356,30 @@ TEST_F(DemandsScreen, PeriodLayoutCountdownAndTexts)
     global.FPeriodData.per_ID_State = 2;
     ui::sendMessage(frame, WM_REFRESH_DATA);
     EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_Flt")).i, 6);
-    EXPECT_FALSE(frame->cbDemandFilterAdr->isHidden());
-    EXPECT_TRUE(frame->cbDemandFilter->isHidden());
+    EXPECT_FALSE(Combo("cbDemandFilterAdr")->isHidden());
+    EXPECT_TRUE(Combo("cbDemandFilter")->isHidden());
     EXPECT_TRUE(
-        frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1ADDR_STATUS"))->isVisible());
-    EXPECT_FALSE(frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1Time"))->isVisible());
+        Grid("GridDemands")->column(QStringLiteral("GridDemandsDBTableView1ADDR_STATUS"))->isVisible());
+    EXPECT_FALSE(Grid("GridDemands")->column(QStringLiteral("GridDemandsDBTableView1Time"))->isVisible());
     EXPECT_FALSE(frame->UpdateTimerInDemands->enabled());
-    EXPECT_TRUE(frame->cxBtnObserved->isHidden());
+    EXPECT_TRUE(Button("cxBtnObserved")->isHidden());
 
     // A seller in the first period corrects his own demands.
     global.FSessionState.TraderDirection = 2;
     global.FPeriodData.per_ID_Type_Period = 1;
     ui::sendMessage(frame, WM_REFRESH_DATA);
-    EXPECT_FALSE(frame->btnEditDemand->isHidden());
-    EXPECT_TRUE(frame->btnAddDemand->isHidden());
+    EXPECT_FALSE(Button("btnEditDemand")->isHidden());
+    EXPECT_TRUE(Button("btnAddDemand")->isHidden());
 }
 
 TEST_F(DemandsScreen, RowLooksAndCellTexts)
 {
     Init();
-    data::DataSetModel *model = frame->GridDemands->dataModel();
+    data::DataSetModel *model = Grid("GridDemands")->dataModel();
     data::DataSet &list = dm().FList;
     const int trader = list.fieldIndex(QStringLiteral("IdTrader"));
     const int nameCol =
-        frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1NameGood"))->index();
+        Grid("GridDemands")->column(QStringLiteral("GridDemandsDBTableView1NameGood"))->index();
     // A row of the own trader, corrected, and another trader's row.
     list.setRecNo(1);
     list.edit();
@@ -408,19 +409,19 @@ TEST_F(DemandsScreen, RowLooksAndCellTexts)
     EXPECT_EQ(colour(0, Qt::ForegroundRole), QColor(255, 255, 128));
 
     const int analog =
-        frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1PR_ANALOG"))->index();
+        Grid("GridDemands")->column(QStringLiteral("GridDemandsDBTableView1PR_ANALOG"))->index();
     const int condition =
-        frame->GridDemands->column(QStringLiteral("GridDemandsDBTableView1DeliveryCondition"))->index();
+        Grid("GridDemands")->column(QStringLiteral("GridDemandsDBTableView1DeliveryCondition"))->index();
     EXPECT_EQ(model->text(1, analog), QStringLiteral("Да"));
     EXPECT_EQ(model->text(1, condition), QStringLiteral("FCA склад"));
 
     // The wheel moves the focus, without wrapping.
     list.setRecNo(1);
-    frame->GridDemands->moveFocus(-1);
+    Grid("GridDemands")->moveFocus(-1);
     EXPECT_EQ(list.recNo(), 1);
-    QWheelEvent down(QPointF(20, 40), frame->GridDemands->mapToGlobal(QPointF(20, 40)), QPoint(),
+    QWheelEvent down(QPointF(20, 40), Grid("GridDemands")->mapToGlobal(QPointF(20, 40)), QPoint(),
                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(frame->GridDemands->viewport(), &down);
+    QApplication::sendEvent(Grid("GridDemands")->viewport(), &down);
     EXPECT_EQ(list.recNo(), 2);
 }
 
@@ -454,10 +455,11 @@ TEST_F(DemandsScreen, TheStateColumnPaintsOneIconPerState)
         list.post();
     }
     IconWatch watch;
-    frame->GridDemands->setStyle(&watch);
-    const auto restore = qScopeGuard([&] { frame->GridDemands->setStyle(nullptr); });
+    ui::DataGridView *grid = Grid("GridDemands");
+    grid->setStyle(&watch);
+    const auto restore = qScopeGuard([&] { grid->setStyle(nullptr); });
     for (int k = 0; k < 20; ++k)
-        frame->GridDemands->viewport()->repaint();
+        grid->viewport()->repaint();
     EXPECT_EQ(watch.icons.size(), 4u);
 }
 
@@ -484,7 +486,7 @@ TEST_F(DemandsScreen, ErrorsReachTheirPlaceAndClearThePendingStatus)
     EXPECT_EQ(host.count(WM_ERROR_STOP), 1);
     EXPECT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(connectionErrors.size(), 1u);
-    EXPECT_TRUE(frame->btnEditDemandInfo->isEnabled()); // unlocked
+    EXPECT_TRUE(Button("btnEditDemandInfo")->isEnabled()); // unlocked
     EXPECT_EQ(frame->FMessage, 0);
 }
 
@@ -492,29 +494,30 @@ TEST_F(DemandsScreen, InformationViewTogglesAndFollowsTheDoubleClick)
 {
     Init();
     FocusLot(102);
-    frame->btnInfoDemand->click();
-    EXPECT_FALSE(frame->pMain1ClientInfo->isHidden());
+    Button("btnInfoDemand")->click();
+    EXPECT_FALSE(Control<QWidget>("pMain1ClientInfo")->isHidden());
     EXPECT_EQ(frame->FPrButton, 4);
-    EXPECT_EQ(frame->lblNameInfo->text(), QStringLiteral("Информация по заявке"));
+    EXPECT_EQ(Label("lblNameInfo")->text(), QStringLiteral("Информация по заявке"));
     ASSERT_TRUE(CardOf(102));
-    EXPECT_TRUE(frame->btnEditDemandInfo->isHidden());
-    EXPECT_FALSE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoLocation"))->isEditable());
-    EXPECT_EQ(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoNumLot"))->text(),
+    EXPECT_TRUE(Button("btnEditDemandInfo")->isHidden());
+    EXPECT_FALSE(Card("GridDemandInfo")->row(QStringLiteral("GridDemandInfoLocation"))->isEditable());
+    EXPECT_EQ(Card("GridDemandInfo")->row(QStringLiteral("GridDemandInfoNumLot"))->text(),
               QStringLiteral("102"));
     // The same button again closes the panel and the card is forgotten.
-    frame->btnInfoDemand->click();
-    EXPECT_TRUE(frame->pMain1ClientInfo->isHidden());
+    Button("btnInfoDemand")->click();
+    EXPECT_TRUE(Control<QWidget>("pMain1ClientInfo")->isHidden());
     EXPECT_TRUE(dm().FCard.isEmpty());
     // A double click on a row does what the button does.
     const int row = dm().FList.recNo() - 1;
-    const QRect cell = frame->GridDemands->visualRect(frame->GridDemands->dataModel()->index(row, 4));
-    QTest::mouseDClick(frame->GridDemands->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_FALSE(frame->pMain1ClientInfo->isHidden());
+    ui::DataGridView *list = Grid("GridDemands");
+    const QRect cell = list->visualRect(list->dataModel()->index(row, 4));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_FALSE(Control<QWidget>("pMain1ClientInfo")->isHidden());
     EXPECT_TRUE(CardOf(102));
     // Another lot follows in the open view.
     FocusLot(103);
     EXPECT_TRUE(CardOf(103));
-    EXPECT_EQ(frame->lblCurLot->text(), QStringLiteral("103"));
+    EXPECT_EQ(Label("lblCurLot")->text(), QStringLiteral("103"));
 }
 
 TEST_F(DemandsScreen, CorrectingAnotherTradersLotShowsTheCardWithoutSending)
@@ -523,33 +526,34 @@ TEST_F(DemandsScreen, CorrectingAnotherTradersLotShowsTheCardWithoutSending)
     global.FPeriodData.per_ID_Type_Period = 1;
     Init();
     ui::sendMessage(frame, WM_REFRESH_DATA);
-    ASSERT_FALSE(frame->btnEditDemand->isHidden());
+    ASSERT_FALSE(Button("btnEditDemand")->isHidden());
     FocusLot(101); // trader 201's lot
-    frame->btnEditDemand->click();
+    Button("btnEditDemand")->click();
     ASSERT_TRUE(CardOf(101));
-    EXPECT_EQ(frame->lblNameInfo->text(), QStringLiteral("Корректировка заявки"));
-    EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Скорректировать лот №101"));
-    EXPECT_FALSE(frame->btnEditDemandInfo->isEnabled());
+    EXPECT_EQ(Label("lblNameInfo")->text(), QStringLiteral("Корректировка заявки"));
+    EXPECT_EQ(Button("btnEditDemandInfo")->text(), QStringLiteral("Скорректировать лот №101"));
+    EXPECT_FALSE(Button("btnEditDemandInfo")->isEnabled());
     for (const char *row : {"GridDemandInfoCost", "GridDemandInfoLocation", "GridDemandInfoFunds"})
-        EXPECT_FALSE(frame->GridDemandInfo->row(QLatin1String(row))->isEditable()) << row;
-    EXPECT_FALSE(frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1CurPrice"))
+        EXPECT_FALSE(Card("GridDemandInfo")->row(QLatin1String(row))->isEditable()) << row;
+    EXPECT_FALSE(Grid("GridCombinedDemands")
+                     ->column(QStringLiteral("GridCombinedDemandsDBTableView1CurPrice"))
                      ->isEditable());
 
     // Only the correction of another's lot holds the button back: a new demand on it sends.
     global.FSessionState.TraderDirection = 1;
     global.FPeriodData.per_ID_Type_Period = 2;
     ui::sendMessage(frame, WM_REFRESH_DATA);
-    frame->btnAddDemand->click();
+    Button("btnAddDemand")->click();
     ASSERT_TRUE(CardOf(101));
-    EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Купить лот №101"));
-    EXPECT_TRUE(frame->btnEditDemandInfo->isEnabled());
+    EXPECT_EQ(Button("btnEditDemandInfo")->text(), QStringLiteral("Купить лот №101"));
+    EXPECT_TRUE(Button("btnEditDemandInfo")->isEnabled());
 }
 
 TEST_F(DemandsScreen, OnePriceStepOverTheLotIsTheSpinsMinimum)
 {
     Init();
     FocusLot(102);
-    frame->btnAddDemand->click();
+    Button("btnAddDemand")->click();
     ASSERT_TRUE(CardOf(102));
     data::DataSet &rows = dm().FLotRows;
     rows.first();
@@ -570,17 +574,17 @@ TEST_F(DemandsScreen, ANewDemandIsSentOnceAndConfirmedWhenItsCardArrives)
 {
     Init();
     FocusLot(102);
-    frame->btnAddDemand->click();
+    Button("btnAddDemand")->click();
     ASSERT_TRUE(CardReady(102));
-    EXPECT_EQ(frame->lblNameInfo->text(), QStringLiteral("Заявка на покупку"));
-    EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Купить лот №102"));
-    EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoCodeClient"))->isEditable());
+    EXPECT_EQ(Label("lblNameInfo")->text(), QStringLiteral("Заявка на покупку"));
+    EXPECT_EQ(Button("btnEditDemandInfo")->text(), QStringLiteral("Купить лот №102"));
+    EXPECT_TRUE(Card("GridDemandInfo")->row(QStringLiteral("GridDemandInfoCodeClient"))->isEditable());
     // The client comes from the trader's clients.
     EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("IdClient")).asString(), QStringLiteral("100234"));
 
     // A double click sends one demand.
-    QTest::mouseDClick(frame->btnEditDemandInfo, Qt::LeftButton);
-    QTest::mouseClick(frame->btnEditDemandInfo, Qt::LeftButton);
+    QTest::mouseDClick(Button("btnEditDemandInfo"), Qt::LeftButton);
+    QTest::mouseClick(Button("btnEditDemandInfo"), Qt::LeftButton);
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
     zdtest::pump(100);
     const auto sent = server.requests(QStringLiteral("AddOppositeDemand"));
@@ -588,7 +592,7 @@ TEST_F(DemandsScreen, ANewDemandIsSentOnceAndConfirmedWhenItsCardArrives)
     EXPECT_EQ(host.count(WM_SHOW_STATUS), 1);
     EXPECT_EQ(host.posted.back().wParam, 2);
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
-    EXPECT_TRUE(frame->btnEditDemandInfo->isEnabled());
+    EXPECT_TRUE(Button("btnEditDemandInfo")->isEnabled());
     server.locked([&] { EXPECT_EQ(server.demands().bidsOn(5002).size(), 1u); });
 }
 
@@ -601,12 +605,12 @@ TEST_F(DemandsScreen, TheLeadersQuestionDecidesWhetherTheDemandGoesAgain)
         if (!frame->FDemandsDataModule)
             Init();
         FocusLot(103); // the demo trader leads it
-        if (frame->pMain1ClientInfo->isHidden() || frame->FPrButton != 2)
-            frame->btnAddDemand->click();
+        if (Control<QWidget>("pMain1ClientInfo")->isHidden() || frame->FPrButton != 2)
+            Button("btnAddDemand")->click();
         ASSERT_TRUE(CardReady(103));
         const std::size_t before = server.requests(QStringLiteral("AddOppositeDemand")).size();
         boxes.answers = {answer};
-        frame->btnEditDemandInfo->click();
+        Button("btnEditDemandInfo")->click();
         ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
         const auto sent = server.requests(QStringLiteral("AddOppositeDemand"));
         ASSERT_FALSE(boxes.shown.empty());
@@ -629,10 +633,10 @@ TEST_F(DemandsScreen, SendingOutsideAnActivePeriodOnlySaysSo)
 {
     Init();
     FocusLot(102);
-    frame->btnAddDemand->click();
+    Button("btnAddDemand")->click();
     ASSERT_TRUE(CardOf(102));
     global.FPeriodData.per_ID_State = 2;
-    frame->btnEditDemandInfo->click();
+    Button("btnEditDemandInfo")->click();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Период не активен"));
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Ошибка"));
@@ -644,13 +648,13 @@ TEST_F(DemandsScreen, ObservingAsksItsCaptionAndSendsTheTag)
 {
     Init();
     FocusLot(102);
-    EXPECT_EQ(frame->cxBtnObserved->text(), QStringLiteral("Удалить из наблюдаемых заявок"));
+    EXPECT_EQ(Button("cxBtnObserved")->text(), QStringLiteral("Удалить из наблюдаемых заявок"));
     FocusLot(101);
-    ASSERT_EQ(frame->cxBtnObserved->text(), QStringLiteral("Добавить заявку в наблюдаемые"));
+    ASSERT_EQ(Button("cxBtnObserved")->text(), QStringLiteral("Добавить заявку в наблюдаемые"));
     boxes.answers = {ui::Answer::No, ui::Answer::Yes};
-    frame->cxBtnObserved->click();
+    Button("cxBtnObserved")->click();
     EXPECT_TRUE(server.requests(QStringLiteral("SetObservedDemand")).empty());
-    frame->cxBtnObserved->click();
+    Button("cxBtnObserved")->click();
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, QStringLiteral("Добавить заявку в наблюдаемые"));
     EXPECT_EQ(boxes.shown[1].caption, QStringLiteral("Заявки"));
@@ -665,13 +669,14 @@ TEST_F(DemandsScreen, TheCounterCardMarksWhatDiffersFromTheOwnCard)
 {
     Init();
     FocusLot(104);
-    frame->btnCrossDemand->click();
-    EXPECT_EQ(frame->pInfoTopCaption->text(), QStringLiteral("ВСТРЕЧНАЯ   "));
-    EXPECT_FALSE(frame->pInfoAlterDemands->isHidden());
+    Button("btnCrossDemand")->click();
+    EXPECT_EQ(Label("pInfoTopCaption")->text(), QStringLiteral("ВСТРЕЧНАЯ   "));
+    EXPECT_FALSE(Control<QWidget>("pInfoAlterDemands")->isHidden());
     ASSERT_TRUE(zdtest::waitUntil([&] { return !dm().FQueue.isEmpty() && CardOf(104) && Idle(); }));
     frame->GetAlterDemandInfo();
     const auto look = [&](const char *row) {
-        return frame->GridDemandInfoAlter->row(QLatin1String(row))
+        return Card("GridDemandInfoAlter")
+            ->row(QLatin1String(row))
             ->style()
             .value_or(data::CellStyle{})
             .background;
@@ -684,11 +689,11 @@ TEST_F(DemandsScreen, TheCounterCardMarksWhatDiffersFromTheOwnCard)
     EXPECT_EQ(look("GridDemandInfoAlterNameTNVED"), readOnly);
     EXPECT_EQ(look("GridDemandInfoAlterNameVal"), readOnly);
     // Withdrawing the focused counter demand asks first.
-    ASSERT_FALSE(frame->cxBtnDelAlter->isHidden());
+    ASSERT_FALSE(Button("cxBtnDelAlter")->isHidden());
     ASSERT_TRUE(dm().FQueue.locate(QStringLiteral("IdDemand"), {9002})); // the demo trader's own
     ASSERT_TRUE(zdtest::waitUntil([&] { return Idle(); }));
     boxes.answers = {ui::Answer::Yes};
-    frame->cxBtnDelAlter->click();
+    Button("cxBtnDelAlter")->click();
     ASSERT_FALSE(boxes.shown.empty());
     EXPECT_EQ(boxes.shown.back().text, QStringLiteral("Снять встречную заявку"));
     EXPECT_EQ(server.requests(QStringLiteral("DelAlterDemand")).size(), 1u);
@@ -716,13 +721,13 @@ TEST_F(DemandsScreen, EveryTextFitsAtTheUsualAndTheMinimumSize)
         host.resize(size);
         FocusLot(104);
         check(QStringLiteral("list_") + tag);
-        for (QPushButton *view :
-             {frame->btnAddDemand, frame->btnAddAlterDemand, frame->btnInfoDemand, frame->btnCrossDemand}) {
+        for (QPushButton *view : {Button("btnAddDemand"), Button("btnAddAlterDemand"),
+                                  Button("btnInfoDemand"), Button("btnCrossDemand")}) {
             view->click();
             ASSERT_TRUE(CardReady(104)) << view->objectName().toStdString();
             check(QStringLiteral("view%1_").arg(frame->FPrButton) + tag);
         }
-        frame->btnCrossDemand->click(); // closes
+        Button("btnCrossDemand")->click(); // closes
     }
     // The correction view on the seller's screen.
     global.FSessionState.TraderDirection = 2;
@@ -730,7 +735,7 @@ TEST_F(DemandsScreen, EveryTextFitsAtTheUsualAndTheMinimumSize)
     ui::sendMessage(frame, WM_REFRESH_DATA);
     host.resize(usual);
     FocusLot(106);
-    frame->btnEditDemand->click();
+    Button("btnEditDemand")->click();
     ASSERT_TRUE(CardOf(106));
     check(QStringLiteral("view1_usual"));
 }
@@ -743,18 +748,18 @@ TEST_F(DemandsScreen, ASellerCorrectsHisOwnDemandByPriceSteps)
     Init();
     ui::sendMessage(frame, WM_REFRESH_DATA);
     FocusLot(106);
-    frame->btnEditDemand->click();
+    Button("btnEditDemand")->click();
     ASSERT_TRUE(CardReady(106));
-    EXPECT_TRUE(frame->btnEditDemandInfo->isEnabled());
-    EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoCost"))->isEditable());
+    EXPECT_TRUE(Button("btnEditDemandInfo")->isEnabled());
+    EXPECT_TRUE(Card("GridDemandInfo")->row(QStringLiteral("GridDemandInfoCost"))->isEditable());
     // Unchanged, the correction is refused.
-    frame->btnEditDemandInfo->click();
+    Button("btnEditDemandInfo")->click();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Данные не изменились, заявка не принята"));
     const double before = dm().FCard.fieldByName(QStringLiteral("Cost")).asFloat();
     frame->erForGridSpinCost->stepBy(1, before);
     EXPECT_GT(dm().FCard.fieldByName(QStringLiteral("Cost")).asFloat(), before);
-    frame->btnEditDemandInfo->click();
+    Button("btnEditDemandInfo")->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
     EXPECT_EQ(host.posted.back().wParam, 1);
     EXPECT_EQ(server.requests(QStringLiteral("EditEngDemand")).size(), 1u);
@@ -765,14 +770,14 @@ TEST_F(DemandsScreen, ACounterDemandWithALowerOfferIsPlaced)
 {
     Init();
     FocusLot(109);
-    frame->btnAddAlterDemand->click();
+    Button("btnAddAlterDemand")->click();
     ASSERT_TRUE(CardReady(109));
-    EXPECT_EQ(frame->lblNameInfo->text(), QStringLiteral("Встречная заявка на покупку"));
-    EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Подать заявку"));
-    EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoUslOpl"))->isEditable());
+    EXPECT_EQ(Label("lblNameInfo")->text(), QStringLiteral("Встречная заявка на покупку"));
+    EXPECT_EQ(Button("btnEditDemandInfo")->text(), QStringLiteral("Подать заявку"));
+    EXPECT_TRUE(Card("GridDemandInfo")->row(QStringLiteral("GridDemandInfoUslOpl"))->isEditable());
     frame->erForGridSpinPriceoffer->stepBy(-1,
                                            dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
-    frame->btnEditDemandInfo->click();
+    Button("btnEditDemandInfo")->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; })) << LastBox();
     EXPECT_EQ(host.posted.back().wParam, 3);
     EXPECT_EQ(server.requests(QStringLiteral("AddAlterDemand")).size(), 1u);
@@ -783,7 +788,7 @@ TEST_F(DemandsScreen, ADemandOnALotWithDestinationsNeedsOneForEveryRow)
 {
     Init();
     FocusLot(108);
-    frame->btnAddDemand->click();
+    Button("btnAddDemand")->click();
     ASSERT_TRUE(CardReady(108));
     ASSERT_EQ(frame->erForGrodComb->names(), QStringList{QStringLiteral("EditItem_0")});
     const QList<ui::Choice> choices = frame->erForGrodComb->item(QStringLiteral("EditItem_0"))->choices();
@@ -791,7 +796,7 @@ TEST_F(DemandsScreen, ADemandOnALotWithDestinationsNeedsOneForEveryRow)
     EXPECT_EQ(choices[1].text, QStringLiteral("ст. Барановичи"));
     EXPECT_EQ(choices[1].value.toInt(), 134002);
     ui::DataGridColumn *column =
-        frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1DestComb"));
+        Grid("GridCombinedDemands")->column(QStringLiteral("GridCombinedDemandsDBTableView1DestComb"));
     EXPECT_TRUE(column->isVisible());
     EXPECT_TRUE(column->isEditable());
 
@@ -800,7 +805,7 @@ TEST_F(DemandsScreen, ADemandOnALotWithDestinationsNeedsOneForEveryRow)
     rows.edit();
     rows.fieldByName(QStringLiteral("CodeDestinationBuy")).setAsInteger(0);
     rows.post();
-    frame->btnEditDemandInfo->click();
+    Button("btnEditDemandInfo")->click();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Необходимо заполнить поле \"Место назначения\""));
     EXPECT_TRUE(server.requests(QStringLiteral("AddOppositeDemand")).empty());
@@ -811,7 +816,7 @@ TEST_F(DemandsScreen, ADemandOnALotWithDestinationsNeedsOneForEveryRow)
     rows.post();
     frame->erForGrodComb->item(QStringLiteral("EditItem_0"))->changed(0, choices[1]);
     EXPECT_EQ(rows.fieldByName(QStringLiteral("CodeDestinationBuy")).asInteger(), 134002);
-    frame->btnEditDemandInfo->click();
+    Button("btnEditDemandInfo")->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
     EXPECT_EQ(host.posted.back().wParam, 2);
     const auto sent = server.requests(QStringLiteral("AddOppositeDemand"));
@@ -827,7 +832,7 @@ TEST_F(DemandsScreen, ConsigneesAndAnaloguesThatAreMissingAreSaid)
 {
     Init();
     FocusLot(102);
-    frame->btnInfoDemand->click();
+    Button("btnInfoDemand")->click();
     ASSERT_TRUE(CardOf(102));
     global.cdsCargo.empty();
     frame->cxBtnCargoClick();
@@ -845,7 +850,7 @@ TEST_F(DemandsScreen, TheTermsDialogsOpenOnTheCardsTermsAndACancelKeepsThem)
     const TermsLists lists;
     Init();
     FocusLot(109);
-    frame->btnAddAlterDemand->click();
+    Button("btnAddAlterDemand")->click();
     ASSERT_TRUE(CardReady(109));
     const QString payment = dm().FCard.fieldByName(QStringLiteral("UslOpl")).asString();
     const QString delivery = dm().FCard.fieldByName(QStringLiteral("DeliveryPeriod")).asString();
@@ -895,21 +900,23 @@ TEST_F(DemandsScreen, ATypeFourDemandOffersTheAnalogueGoodsFirst)
     ui::sendMessage(frame, WM_REFRESH_DATA);
     Settle();
     FocusLot(101); // bids stand on it, and it has two analogue goods
-    ASSERT_FALSE(frame->btnAddDemand->isHidden());
-    frame->btnAddDemand->click();
+    ASSERT_FALSE(Button("btnAddDemand")->isHidden());
+    Button("btnAddDemand")->click();
     ASSERT_TRUE(CardReady(101));
-    EXPECT_EQ(frame->btnEditDemandInfo->text(), QStringLiteral("Подать заявку на лот №101"));
-    ASSERT_EQ(frame->cxBtnGoodAnalog->text(), QStringLiteral("Предложить аналог"));
+    EXPECT_EQ(Button("btnEditDemandInfo")->text(), QStringLiteral("Подать заявку на лот №101"));
+    ASSERT_EQ(Button("cxBtnGoodAnalog")->text(), QStringLiteral("Предложить аналог"));
     const QString op = QStringLiteral("AddOppositeDemand");
 
     QStringList seen;
     zdtest::whenModal<TForm1>([&](TForm1 *f) {
-        seen << f->windowTitle() << f->cxBtnGoodAnalog->text()
-             << QString::number(f->GridGoodAnalog->dataModel()->rowCount());
-        EXPECT_FALSE(f->cxBtnGoodAnalog->isHidden());
-        QTest::mouseClick(f->cxBtnCancel, Qt::LeftButton);
+        const QPushButton *change = zdtest::named<QPushButton>(f, "cxBtnGoodAnalog");
+        seen << f->windowTitle() << change->text()
+             << QString::number(
+                    zdtest::named<ui::DataGridView>(f, "GridGoodAnalog")->dataModel()->rowCount());
+        EXPECT_FALSE(change->isHidden());
+        QTest::mouseClick(zdtest::named<QPushButton>(f, "cxBtnCancel"), Qt::LeftButton);
     });
-    frame->btnEditDemandInfo->click();
+    Button("btnEditDemandInfo")->click();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("Аналоги"), QStringLiteral("Изменить товар"),
                                  QStringLiteral("3")}));
     zdtest::pump(50);
@@ -918,12 +925,12 @@ TEST_F(DemandsScreen, ATypeFourDemandOffersTheAnalogueGoodsFirst)
     EXPECT_EQ(host.count(WM_SHOW_STATUS), 0);
 
     zdtest::whenModal<TForm1>([&](TForm1 *f) {
-        ui::DataGridView *grid = f->GridGoodAnalog;
+        ui::DataGridView *grid = zdtest::named<ui::DataGridView>(f, "GridGoodAnalog");
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(grid->dataModel()->index(1, 0)).center());
-        QTest::mouseClick(f->cxBtnGoodAnalog, Qt::LeftButton);
+        QTest::mouseClick(zdtest::named<QPushButton>(f, "cxBtnGoodAnalog"), Qt::LeftButton);
     });
-    frame->btnEditDemandInfo->click();
+    Button("btnEditDemandInfo")->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; })) << LastBox();
     EXPECT_EQ(host.posted.back().wParam, 2);
     const auto sent = server.requests(op);
@@ -954,9 +961,9 @@ TEST_F(DemandsScreen, ANewDemandStepsFromTheBestPriceOnlyWhenTheLotHasBids)
         ui::sendMessage(frame, WM_REFRESH_DATA); // a new period type closes the panel
         Settle();
         FocusLot(c.lot);
-        if (!frame->pMain1ClientInfo->isHidden())
-            frame->btnCloseInfo2->click();
-        frame->btnAddDemand->click();
+        if (!Control<QWidget>("pMain1ClientInfo")->isHidden())
+            Button("btnCloseInfo2")->click();
+        Button("btnAddDemand")->click();
         ASSERT_TRUE(CardReady(c.lot));
         data::DataSet &rows = dm().FLotRows;
         ASSERT_FALSE(rows.isEmpty());
@@ -968,7 +975,7 @@ TEST_F(DemandsScreen, ANewDemandStepsFromTheBestPriceOnlyWhenTheLotHasBids)
         if (c.sessionType == 4) {
             ASSERT_TRUE(frame->erForGridSpinPriceoffer->maximum().has_value());
             EXPECT_DOUBLE_EQ(*frame->erForGridSpinPriceoffer->maximum(), offer);
-            EXPECT_TRUE(frame->GridDemandInfo->row(QStringLiteral("GridDemandInfoAct"))->isEditable());
+            EXPECT_TRUE(Card("GridDemandInfo")->row(QStringLiteral("GridDemandInfoAct"))->isEditable());
         } else {
             EXPECT_FALSE(frame->erForGridSpinPriceoffer->maximum().has_value());
         }
@@ -996,12 +1003,12 @@ TEST_F(DemandsScreen, PlacingWarningsAreShownAndTheDemandCountsAsPlaced)
             QStringLiteral("Заявка подана с превышением лимита задатка (код %1)").arg(c.code);
         server.script(QLatin1String(c.op), sim::Outcome::error(c.code, text));
         FocusLot(c.lot);
-        (c.view == 2 ? frame->btnAddDemand : frame->btnAddAlterDemand)->click();
+        Button(c.view == 2 ? "btnAddDemand" : "btnAddAlterDemand")->click();
         ASSERT_TRUE(CardReady(c.lot));
         if (c.view == 3)
             frame->erForGridSpinPriceoffer->stepBy(
                 -1, dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
-        frame->btnEditDemandInfo->click();
+        Button("btnEditDemandInfo")->click();
         ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text, text);
@@ -1010,8 +1017,8 @@ TEST_F(DemandsScreen, PlacingWarningsAreShownAndTheDemandCountsAsPlaced)
         EXPECT_EQ(host.count(WM_ERROR_STOP), 0);
         EXPECT_EQ(host.posted.back().wParam, c.status);
         EXPECT_EQ(server.requests(QLatin1String(c.op)).size(), 1u);
-        EXPECT_TRUE(frame->btnEditDemandInfo->isEnabled());
-        frame->btnCloseInfo2->click();
+        EXPECT_TRUE(Button("btnEditDemandInfo")->isEnabled());
+        Button("btnCloseInfo2")->click();
     }
 }
 
@@ -1024,25 +1031,26 @@ TEST_F(DemandsScreen, ConsigneesDroppedFromACounterDemandAreNotSent)
     ui::sendMessage(frame, WM_REFRESH_DATA);
     Settle();
     FocusLot(109);
-    frame->btnAddAlterDemand->click();
+    Button("btnAddAlterDemand")->click();
     ASSERT_TRUE(CardReady(109));
-    ASSERT_FALSE(frame->cxBtnCargo->isHidden());
-    EXPECT_FALSE(frame->GridCombinedDemands->column(QStringLiteral("GridCombinedDemandsDBTableView1LotValue"))
+    ASSERT_FALSE(Button("cxBtnCargo")->isHidden());
+    EXPECT_FALSE(Grid("GridCombinedDemands")
+                     ->column(QStringLiteral("GridCombinedDemandsDBTableView1LotValue"))
                      ->isEditable())
         << "read only with two or more consignees";
     QStringList shown;
     zdtest::whenModal<TCargoThirdPeriod>([&](TCargoThirdPeriod *f) {
         EXPECT_TRUE(f->GridGoodCargoDBTableView1CARGO_DELETE->isVisible());
-        EXPECT_FALSE(f->RzPanel2->isHidden());
+        EXPECT_FALSE(zdtest::named<QWidget>(f, "RzPanel2")->isHidden());
         EXPECT_TRUE(f->GridGoodCargoDBTableView1CARGO_VALUE_OLD->isEditable());
-        ui::DataGridView *grid = f->GridGoodCargo;
+        ui::DataGridView *grid = zdtest::named<ui::DataGridView>(f, "GridGoodCargo");
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->buttonRect(0, f->GridGoodCargoDBTableView1CARGO_DELETE->index()).center());
         for (int r = 0; r < grid->dataModel()->rowCount(); ++r)
             shown << grid->dataModel()->text(r, f->GridGoodCargoDBTableView1CARGO_DELETE->index());
-        QTest::mouseClick(f->cxBtnCargoSave, Qt::LeftButton);
+        QTest::mouseClick(zdtest::named<QPushButton>(f, "cxBtnCargoSave"), Qt::LeftButton);
     });
-    QTest::mouseClick(frame->cxBtnCargo, Qt::LeftButton);
+    QTest::mouseClick(Button("cxBtnCargo"), Qt::LeftButton);
     ASSERT_EQ(shown.size(), 3);
     const double left = global.FSessionState.CargoTotalValue;
     EXPECT_GT(left, 0.0);
@@ -1051,7 +1059,7 @@ TEST_F(DemandsScreen, ConsigneesDroppedFromACounterDemandAreNotSent)
 
     frame->erForGridSpinPriceoffer->stepBy(-1,
                                            dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
-    frame->btnEditDemandInfo->click();
+    Button("btnEditDemandInfo")->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; })) << LastBox();
     EXPECT_EQ(host.posted.back().wParam, 3);
     const auto sent = server.requests(QStringLiteral("AddAlterDemand"));
@@ -1076,23 +1084,23 @@ TEST_F(DemandsScreen, ConsigneesOfAQueuedCounterDemandAreFetchedForIt)
     FocusLot(104);
     // The queue shows the consignee button as the consignees stood when it opened: those that
     // "О заявке" fetched.
-    frame->btnInfoDemand->click();
+    Button("btnInfoDemand")->click();
     ASSERT_TRUE(CardOf(104));
-    frame->btnCrossDemand->click();
+    Button("btnCrossDemand")->click();
     ASSERT_TRUE(zdtest::waitUntil(
-        [&] { return !dm().FQueue.isEmpty() && Idle() && !frame->cxBtnCargo->isHidden(); }));
+        [&] { return !dm().FQueue.isEmpty() && Idle() && !Button("cxBtnCargo")->isHidden(); }));
     const std::size_t before = Asked(QStringLiteral("GetFirmsCargo"));
     const std::int32_t alterGood = dm().FQueue.fieldByName(QStringLiteral("IdGoodAlter")).asInteger();
     bool seen = false;
     zdtest::whenModal<TCargoThirdPeriod>([&](TCargoThirdPeriod *f) {
         seen = true;
         EXPECT_FALSE(f->GridGoodCargoDBTableView1CARGO_DELETE->isVisible());
-        EXPECT_TRUE(f->RzPanel2->isHidden());
+        EXPECT_TRUE(zdtest::named<QWidget>(f, "RzPanel2")->isHidden());
         EXPECT_TRUE(f->GridGoodCargoDBTableView1CARGO_VALUE_OLD->isEditable());
         f->reject();
     });
     const double volume = dm().FCard.fieldByName(QStringLiteral("LotValue")).asFloat();
-    QTest::mouseClick(frame->cxBtnCargo, Qt::LeftButton);
+    QTest::mouseClick(Button("cxBtnCargo"), Qt::LeftButton);
     EXPECT_TRUE(seen);
     const auto asked = server.requests(QStringLiteral("GetFirmsCargo"));
     ASSERT_EQ(asked.size(), before + 1);
@@ -1109,7 +1117,7 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
     const TermsLists lists;
     Init();
     FocusLot(109);
-    frame->btnAddAlterDemand->click();
+    Button("btnAddAlterDemand")->click();
     ASSERT_TRUE(CardReady(109));
     const auto type = [](QLineEdit *edit, const QString &text) {
         edit->setFocus();
@@ -1117,14 +1125,14 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
         QTest::keyClicks(edit, text);
     };
     const auto clickButtonOf = [&](const char *row) {
-        const QRect button = frame->GridDemandInfo->buttonRect(QLatin1String(row));
+        const QRect button = Card("GridDemandInfo")->buttonRect(QLatin1String(row));
         ASSERT_FALSE(button.isEmpty()) << row;
-        QTest::mouseClick(frame->GridDemandInfo->viewport(), Qt::LeftButton, {}, button.center());
+        QTest::mouseClick(Card("GridDemandInfo")->viewport(), Qt::LeftButton, {}, button.center());
     };
 
     // "Сохранить", which closes a dialog whose values pass its checks.
     const auto save = [&](TTermsDialog *d) {
-        QTest::mouseClick(d->btnSave, Qt::LeftButton);
+        QTest::mouseClick(zdtest::named<ui::PanelButton>(d, "btnSave"), Qt::LeftButton);
         if (d->isVisible()) {
             ADD_FAILURE() << "not saved: " << LastBox();
             d->reject();
@@ -1133,11 +1141,11 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
     TPaymentCondition payment;
     QString paymentText;
     zdtest::whenModal<TFPaymentConditions>([&](TFPaymentConditions *d) {
-        d->cbDeliveryValue->setCurrentIndex(0);
-        type(d->nePrepayment, QStringLiteral("30"));
-        type(d->nePrepaymentPeriod, QStringLiteral("5"));
-        type(d->neDelayPeriod, QStringLiteral("10"));
-        paymentText = d->mPayCondition->toPlainText();
+        zdtest::named<QComboBox>(d, "cbDeliveryValue")->setCurrentIndex(0);
+        type(zdtest::named<ui::NumericEdit>(d, "nePrepayment"), QStringLiteral("30"));
+        type(zdtest::named<ui::NumericEdit>(d, "nePrepaymentPeriod"), QStringLiteral("5"));
+        type(zdtest::named<ui::NumericEdit>(d, "neDelayPeriod"), QStringLiteral("10"));
+        paymentText = zdtest::named<QPlainTextEdit>(d, "mPayCondition")->toPlainText();
         save(d);
         payment = d->FPayCondition;
     });
@@ -1149,9 +1157,9 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
     TDeliveryPeriod delivery;
     QString deliveryText;
     zdtest::whenModal<TFDeliveryPeriod>([&](TFDeliveryPeriod *d) {
-        d->cbDeliveryMethod->setCurrentIndex(0);
-        d->cbDeliveryTerm->setCurrentIndex(1);
-        deliveryText = d->mDeliveryPeriod->toPlainText();
+        zdtest::named<QComboBox>(d, "cbDeliveryMethod")->setCurrentIndex(0);
+        zdtest::named<QComboBox>(d, "cbDeliveryTerm")->setCurrentIndex(1);
+        deliveryText = zdtest::named<QPlainTextEdit>(d, "mDeliveryPeriod")->toPlainText();
         save(d);
         delivery = d->FDelivPeriod;
     });
@@ -1159,7 +1167,7 @@ TEST_F(DemandsScreen, SavedTermsReachTheCardAndTheCounterDemand)
     ASSERT_FALSE(deliveryText.isEmpty());
     EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("DeliveryPeriod")).asString(), deliveryText);
 
-    frame->btnEditDemandInfo->click();
+    Button("btnEditDemandInfo")->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; })) << LastBox();
     EXPECT_EQ(host.posted.back().wParam, 3);
     const auto sent = server.requests(QStringLiteral("AddAlterDemand"));
@@ -1185,10 +1193,10 @@ TEST_F(DemandsScreen, ACardForgottenBeforeItsRequestIsNotFetched)
     const QString op = QStringLiteral("GetDemandInfo");
     auto hold = std::make_shared<sim::HttpHold>();
     server.script(op, sim::Outcome::held(hold));
-    frame->btnInfoDemand->click();
+    Button("btnInfoDemand")->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return server.requests(op).size() == 1; }));
-    FocusLot(103);                 // asks for lot 103's card while lot 102's is on its way
-    frame->btnInfoDemand->click(); // closes the panel: the card is forgotten
+    FocusLot(103);                    // asks for lot 103's card while lot 102's is on its way
+    Button("btnInfoDemand")->click(); // closes the panel: the card is forgotten
     hold->release();
     ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FCardFetch.FDemandInfoIsRunning == 0; }));
     zdtest::pump(200);
@@ -1208,7 +1216,7 @@ TEST_F(DemandsScreen, AnIdleOpenCardAsksTheServerNothingWhileTheCountdownRuns)
     Settle();
     ASSERT_TRUE(frame->UpdateTimerInDemands->enabled());
     ClickLot(103);
-    Click(frame->btnInfoDemand);
+    Click(Button("btnInfoDemand"));
     ASSERT_TRUE(CardOf(103));
     server.clearLog();
 
@@ -1243,7 +1251,7 @@ TEST_F(DemandsScreen, APageTakenOverKeepsTheTradersLotAndTheOpenCardFollowsIt)
     ui::sendMessage(frame, WM_REFRESH_DATA);
     Settle();
     ClickLot(104);
-    Click(frame->btnCrossDemand);
+    Click(Button("btnCrossDemand"));
     const auto queueIs = [&](std::set<int> ids) {
         std::set<int> shown;
         data::DataSet &queue = dm().FQueue;
@@ -1295,7 +1303,7 @@ TEST_F(DemandsScreen, APageTakenOverKeepsTheTradersLotAndTheOpenCardFollowsIt)
             << "current " << CurrentLot() << ", card "
             << dm().FCard.fieldByName(QStringLiteral("NumLot")).asInteger();
         EXPECT_TRUE(ShownCurrent(step.current));
-        EXPECT_EQ(frame->lblCurLot->text(), QString::number(step.current));
+        EXPECT_EQ(Label("lblCurLot")->text(), QString::number(step.current));
         if (step.current == 104) { // the same lot: nothing to fetch again
             EXPECT_TRUE(server.requests(QStringLiteral("GetBuyerDemands")).empty());
         }
@@ -1309,7 +1317,7 @@ TEST_F(DemandsScreen, TheOfferSpinStaysUnderTheMouseWhileTheTraderWorksOnTheCard
     Init();
     ui::sendMessage(frame, WM_REFRESH_DATA); // the period's layout comes first, as in the main window
     Settle();
-    ui::RecordGridView *card = frame->GridDemandInfo;
+    ui::RecordGridView *card = Card("GridDemandInfo");
     const QString spinRow = QStringLiteral("GridDemandInfoPriceOffer");
     const auto downArrow = [&] {
         const QRect r = card->buttonRect(spinRow, 0, 1);
@@ -1338,8 +1346,8 @@ TEST_F(DemandsScreen, TheOfferSpinStaysUnderTheMouseWhileTheTraderWorksOnTheCard
         bool lowerFirst; // a new demand below the last price is refused
         const char *refusal;
     } cases[] = {
-        {frame->btnAddDemand, 102, true, "Цена должна быть больше текущей"},
-        {frame->btnAddAlterDemand, 109, false, "Данные не изменились, заявка не принята"},
+        {Button("btnAddDemand"), 102, true, "Цена должна быть больше текущей"},
+        {Button("btnAddAlterDemand"), 109, false, "Данные не изменились, заявка не принята"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.refusal);
@@ -1354,7 +1362,7 @@ TEST_F(DemandsScreen, TheOfferSpinStaysUnderTheMouseWhileTheTraderWorksOnTheCard
             clickAt(down);
             ASSERT_TRUE(zdtest::waitUntil([&] { return offer() < before; }));
         }
-        Click(frame->btnEditDemandInfo);
+        Click(Button("btnEditDemandInfo"));
         ASSERT_TRUE(zdtest::waitUntil([&] { return !boxes.shown.empty(); }));
         EXPECT_EQ(boxes.shown.back().text, QString::fromUtf8(c.refusal));
         ui::sendMessage(frame, WM_REFRESH_DATA); // the main window's next period data

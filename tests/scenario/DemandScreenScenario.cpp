@@ -31,9 +31,44 @@ const QString kUnchanged = QStringLiteral("Данные не изменилис�
 // ---------------------------------------------------------------------------------------------
 // Both screens
 
+QPushButton *DemandScreenScenario::button(const char *name) const
+{
+    return control<QPushButton>(name);
+}
+
+QLabel *DemandScreenScenario::label(const char *name) const
+{
+    return control<QLabel>(name);
+}
+
 ui::DataGridView *DemandScreenScenario::list() const
 {
-    return controls().frame->GridDemands;
+    return control<ui::DataGridView>(names().list);
+}
+
+ui::RecordGridView *DemandScreenScenario::card() const
+{
+    return control<ui::RecordGridView>(names().card);
+}
+
+QPushButton *DemandScreenScenario::send() const
+{
+    return button(names().send);
+}
+
+ui::DataGridView *DemandScreenScenario::lotRows() const
+{
+    return control<ui::DataGridView>(names().lotRows);
+}
+
+ui::DataGridView *DemandScreenScenario::queue() const
+{
+    return control<ui::DataGridView>(names().queue);
+}
+
+ui::RecordGridView *DemandScreenScenario::counterCard() const
+{
+    return control<ui::RecordGridView>(names().counterCard);
 }
 
 int DemandScreenScenario::rowOfLot(int numLot) const
@@ -334,8 +369,8 @@ void DemandScreenScenario::refusedSendSwallowsClicks(const QString &operation)
 void DemandScreenScenario::retryOnConnectionError()
 {
     whenModal<TErrorForm>([this](TErrorForm *f) {
-        told = f->MemoSystemError->toPlainText();
-        QTest::mouseClick(f->btnOK, Qt::LeftButton);
+        told = named<QPlainTextEdit>(f, "MemoSystemError")->toPlainText();
+        QTest::mouseClick(named<QPushButton>(f, "btnOK"), Qt::LeftButton);
     });
 }
 
@@ -367,24 +402,24 @@ void DemandScreenScenario::lostAnswerReadsTheServerAgain(const QString &operatio
 
 TDemandsFrame &DemandsScreenScenario::screen() const
 {
-    return *form->DemandsFrame;
+    return *inWindow<TDemandsFrame>("DemandsFrame");
 }
 
-DemandScreenScenario::Controls DemandsScreenScenario::controls() const
+QWidget *DemandsScreenScenario::frame() const
 {
-    TDemandsFrame &s = screen();
-    return {&s,
-            s.GridDemandInfo,
-            s.btnEditDemandInfo,
-            s.GridCombinedDemands,
-            s.GridAlterDemands,
-            s.GridDemandInfoAlter};
+    return &screen();
+}
+
+DemandScreenScenario::Names DemandsScreenScenario::names() const
+{
+    return {"GridDemands",         "GridDemandInfo",   "btnEditDemandInfo",
+            "GridCombinedDemands", "GridAlterDemands", "GridDemandInfoAlter"};
 }
 
 bool DemandsScreenScenario::cardOpen(const QString &title) const
 {
-    return screen().pMain1ClientInfo->isVisible() &&
-           (title.isEmpty() || screen().lblNameInfo->text() == title);
+    return control<QWidget>("pMain1ClientInfo")->isVisible() &&
+           (title.isEmpty() || label("lblNameInfo")->text() == title);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -408,18 +443,18 @@ ScreenScenario::Setup CorrectionsScreenScenario::Grain()
 
 TDemandsThirdPeriodFrame &CorrectionsScreenScenario::screen() const
 {
-    return *form->DemandsThirdPeriodFrame;
+    return *inWindow<TDemandsThirdPeriodFrame>("DemandsThirdPeriodFrame");
 }
 
-DemandScreenScenario::Controls CorrectionsScreenScenario::controls() const
+QWidget *CorrectionsScreenScenario::frame() const
 {
-    TDemandsThirdPeriodFrame &s = screen();
-    return {&s,
-            s.GridDemandThirdInfo,
-            s.btnCorrectDemandInfo,
-            s.GridCombinedDemandsThird,
-            s.GridAlterDemandsThird,
-            s.GridDemandThirdInfoAlter};
+    return &screen();
+}
+
+DemandScreenScenario::Names CorrectionsScreenScenario::names() const
+{
+    return {"GridDemandsThird",         "GridDemandThirdInfo",   "btnCorrectDemandInfo",
+            "GridCombinedDemandsThird", "GridAlterDemandsThird", "GridDemandThirdInfoAlter"};
 }
 
 bool CorrectionsScreenScenario::cardOpen(const QString &title) const
@@ -429,7 +464,7 @@ bool CorrectionsScreenScenario::cardOpen(const QString &title) const
 
 void CorrectionsScreenScenario::openQueue(int numLot, int rows, int ticks)
 {
-    ASSERT_TRUE(clickButton(screen().btnCrossThirdInfoDemand));
+    ASSERT_TRUE(clickButton(button("btnCrossThirdInfoDemand")));
     ASSERT_TRUE(cardShows(numLot));
     ASSERT_TRUE(waitFor([&] { return queue()->isVisible() && rowCount(queue()) == rows; },
                         QStringLiteral("the queue")));

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+class QLabel;
 class QPushButton;
 class TDemandsFrame;
-class TDemandsFrameBase;
 class TDemandsThirdPeriodFrame;
 
 namespace zdtest {
@@ -23,25 +23,32 @@ class DemandScreenScenario : public ScreenScenario
 protected:
     // ---- The screen's controls ----
 
-    struct Controls
+    // The screen, and its controls by their object names.
+    virtual QWidget *frame() const = 0;
+    template<class T> T *control(const char *name) const { return named<T>(frame(), name); }
+    QPushButton *button(const char *name) const;
+    QLabel *label(const char *name) const;
+
+    // The object names of the controls both screens have.
+    struct Names
     {
-        TDemandsFrameBase *frame = nullptr;
-        ui::RecordGridView *card = nullptr;
-        QPushButton *send = nullptr;               // the card's button that sends it
-        ui::DataGridView *lotRows = nullptr;       // the goods rows of the card's lot
-        ui::DataGridView *queue = nullptr;         // the counter demands on the lot
-        ui::RecordGridView *counterCard = nullptr; // the card of the one chosen in the queue
+        const char *list;        // the list of lots
+        const char *card;        // the card of the focused lot
+        const char *send;        // the card's button that sends it
+        const char *lotRows;     // the goods rows of the card's lot
+        const char *queue;       // the counter demands on the lot
+        const char *counterCard; // the card of the one chosen in the queue
     };
-    virtual Controls controls() const = 0;
+    virtual Names names() const = 0;
     // Whether the card's panel is open; under `title` on a screen that titles its views.
     virtual bool cardOpen(const QString &title) const = 0;
 
-    ui::RecordGridView *card() const { return controls().card; }
-    QPushButton *send() const { return controls().send; }
-    ui::DataGridView *lotRows() const { return controls().lotRows; }
-    ui::DataGridView *queue() const { return controls().queue; }
-    ui::RecordGridView *counterCard() const { return controls().counterCard; }
     ui::DataGridView *list() const;
+    ui::RecordGridView *card() const;
+    QPushButton *send() const;
+    ui::DataGridView *lotRows() const;
+    ui::DataGridView *queue() const;
+    ui::RecordGridView *counterCard() const;
     int rowOfLot(int numLot) const;
     QString lotAt(int row) const;
     QString focusedLot() const;
@@ -132,7 +139,8 @@ class DemandsScreenScenario : public DemandScreenScenario
 {
 protected:
     TDemandsFrame &screen() const;
-    Controls controls() const override;
+    QWidget *frame() const override;
+    Names names() const override;
     bool cardOpen(const QString &title) const override;
 };
 
@@ -146,7 +154,8 @@ protected:
     static Setup Grain();
 
     TDemandsThirdPeriodFrame &screen() const;
-    Controls controls() const override;
+    QWidget *frame() const override;
+    Names names() const override;
     // The screen titles none of its views.
     bool cardOpen(const QString &title) const override;
 

@@ -32,7 +32,7 @@ TEST_F(CorrectionsScenario, PagesFillTheGridInASessionEnteredInTheCorrectionPeri
 {
     open(Grain());
     const int own = ownLots(sim::DemandsWorld::kSession);
-    EXPECT_EQ(screen().pCountDemands->text(), QString::number(own));
+    EXPECT_EQ(label("pCoundDemandsThird")->text(), QString::number(own));
     const auto fills = [&](const char *size) {
         const int rows = rowCount(list());
         SCOPED_TRACE(size);
@@ -44,13 +44,13 @@ TEST_F(CorrectionsScenario, PagesFillTheGridInASessionEnteredInTheCorrectionPeri
         return rows;
     };
     const int rows = fills("usual");
-    EXPECT_EQ(screen().pCurDemands->text(), QStringLiteral("1-%1").arg(rows));
-    ASSERT_TRUE(clickButton(screen().btnNextLot));
-    ASSERT_TRUE(
-        waitFor([&] { return screen().pCurDemands->text().startsWith(QString::number(rows + 1) + u'-'); },
-                QStringLiteral("the second page")));
+    EXPECT_EQ(label("pCurDemandsThird")->text(), QStringLiteral("1-%1").arg(rows));
+    ASSERT_TRUE(clickButton(button("btnNextLotThird")));
+    ASSERT_TRUE(waitFor(
+        [&] { return label("pCurDemandsThird")->text().startsWith(QString::number(rows + 1) + u'-'); },
+        QStringLiteral("the second page")));
     waitTicks(2);
-    EXPECT_EQ(screen().pCurDemands->text(),
+    EXPECT_EQ(label("pCurDemandsThird")->text(),
               QStringLiteral("%1-%2").arg(rows + 1).arg(std::min(2 * rows, own)));
     EXPECT_EQ(rowCount(list()), std::min(rows, own - rows));
 
@@ -59,17 +59,17 @@ TEST_F(CorrectionsScenario, PagesFillTheGridInASessionEnteredInTheCorrectionPeri
     form->resize(form->minimumSizeHint());
     waitTicks(2);
     EXPECT_EQ(focusedLot(), focused);
-    for (int k = 0; k < 4 && !screen().pCurDemands->text().startsWith(QStringLiteral("1-")); ++k) {
-        const QString before = screen().pCurDemands->text();
-        ASSERT_TRUE(clickButton(screen().btnPreviousLot));
-        ASSERT_TRUE(waitFor([&] { return screen().pCurDemands->text() != before; },
+    for (int k = 0; k < 4 && !label("pCurDemandsThird")->text().startsWith(QStringLiteral("1-")); ++k) {
+        const QString before = label("pCurDemandsThird")->text();
+        ASSERT_TRUE(clickButton(button("btnPreviousLotThird")));
+        ASSERT_TRUE(waitFor([&] { return label("pCurDemandsThird")->text() != before; },
                             QStringLiteral("the page before")));
         waitTicks(1);
     }
-    ASSERT_TRUE(screen().pCurDemands->text().startsWith(QStringLiteral("1-")));
+    ASSERT_TRUE(label("pCurDemandsThird")->text().startsWith(QStringLiteral("1-")));
     const int fewer = fills("minimum");
     EXPECT_LT(fewer, rows);
-    EXPECT_EQ(screen().pCurDemands->text(), QStringLiteral("1-%1").arg(fewer));
+    EXPECT_EQ(label("pCurDemandsThird")->text(), QStringLiteral("1-%1").arg(fewer));
 }
 
 // The seller corrects his own combined lot, not the first one, by one step of the cost spin;
@@ -79,7 +79,7 @@ TEST_F(CorrectionsScenario, ACorrectionOfAnOwnLotOtherThanTheFirst)
     open(Grain());
     const int numLot = 306; // two goods
     ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
-    ASSERT_TRUE(clickButton(screen().btnThirdEditDemand));
+    ASSERT_TRUE(clickButton(button("btnThirdEditDemand")));
     ASSERT_TRUE(cardShows(numLot));
     EXPECT_EQ(send()->text(), QStringLiteral("Скорректировать лот №306"));
     const QString price = QStringLiteral("Текущая цена (без НДС)");
@@ -100,10 +100,11 @@ TEST_F(CorrectionsScenario, ACorrectionOfAnOwnLotOtherThanTheFirst)
 TEST_F(CorrectionsScenario, TheQueueAdmitsAndRejectsOnTheFocusedLot)
 {
     open(Purchase());
-    EXPECT_EQ(screen().pCountDemands->text(), QString::number(ownLots(sim::DemandsWorld::kSessionType4)));
+    EXPECT_EQ(label("pCoundDemandsThird")->text(),
+              QString::number(ownLots(sim::DemandsWorld::kSessionType4)));
     const int numLot = 405;
     ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
-    ASSERT_TRUE(clickButton(screen().btnThirdEditDemand));
+    ASSERT_TRUE(clickButton(button("btnThirdEditDemand")));
     ASSERT_TRUE(cardShows(numLot));
     waitTicks(2);
     EXPECT_EQ(focusedLot(), QString::number(numLot));
@@ -229,7 +230,7 @@ TEST_F(CorrectionsScenario, ATakeOverNeverCarriesAnotherLotsCounterDemand)
     ASSERT_NO_FATAL_FAILURE(focusLot(403));
     ASSERT_NO_FATAL_FAILURE(openQueue(403, 3));
     ASSERT_TRUE(counterRowsShown(QStringLiteral("the first counter demand's rows")));
-    QPushButton *apply = screen().btnAlterDemandApply;
+    QPushButton *apply = button("btnAlterDemandApply");
     ASSERT_TRUE(apply->isEnabled());
 
     const int numLot = 405;
@@ -382,10 +383,10 @@ TEST_P(CorrectionViewsInSight, BothViews)
     ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
     const QStringList sent{QStringLiteral("Клиент"), QStringLiteral("Стоимость (с уч. НДС)"),
                            QStringLiteral("Ставка НДС")};
-    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(screen().btnThirdEditDemand, numLot, QString(), sent,
+    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(button("btnThirdEditDemand"), numLot, QString(), sent,
                                                  QStringLiteral("corrections_view1_") + size));
     EXPECT_TRUE(send()->isVisible());
-    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(screen().btnCrossThirdInfoDemand, numLot, QString(), sent,
+    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(button("btnCrossThirdInfoDemand"), numLot, QString(), sent,
                                                  QStringLiteral("corrections_view5_") + size));
     EXPECT_EQ(rowCount(queue()), 3);
     EXPECT_TRUE(send()->isVisible());

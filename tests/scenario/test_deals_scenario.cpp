@@ -33,9 +33,10 @@ const QString kCost = QStringLiteral("Стоимость (с учётом НДС
 class DealsScenario : public ScreenScenario
 {
 protected:
-    TDealsFrame &screen() const { return *form->DealsFrame; }
-    ui::DataGridView *list() const { return screen().GridDeals; }
-    ui::RecordGridView *card() const { return screen().GridDealsInfo; }
+    TDealsFrame &screen() const { return *inWindow<TDealsFrame>("DealsFrame"); }
+    template<class T> T *control(const char *name) const { return named<T>(&screen(), name); }
+    ui::DataGridView *list() const { return control<ui::DataGridView>("GridDeals"); }
+    ui::RecordGridView *card() const { return control<ui::RecordGridView>("GridDealsInfo"); }
 
     std::vector<sim::DealsWorld::Deal> deals()
     {
@@ -62,10 +63,13 @@ protected:
     // The deals tab, chosen with the mouse, lists every deal of the session.
     void openDeals()
     {
-        ASSERT_TRUE(clickTab(form->pcMain, form->tsMain3));
+        ASSERT_TRUE(clickTab(tabs(), page("tsMain3")));
         const int all = int(deals().size());
         ASSERT_TRUE(waitFor(
-            [&] { return rowCount(list()) == all && screen().pCountDeal->text() == QString::number(all); },
+            [&] {
+                return rowCount(list()) == all &&
+                       control<QLabel>("pCountDeal")->text() == QString::number(all);
+            },
             QStringLiteral("the deals list")));
         waitTicks(2);
     }
@@ -95,10 +99,10 @@ protected:
     {
         return waitFor(
             [&] {
-                return screen().pMain3ClientInfo->isVisible() && card()->isVisible() &&
+                return control<QWidget>("pMain3ClientInfo")->isVisible() && card()->isVisible() &&
                        cardText(card(), QStringLiteral("Лот №")) == QString::number(d.numDeal) &&
-                       screen().lblRegNumber->text() == d.regNumber &&
-                       rowCount(screen().GridCombinedDeals) == int(d.goods.size());
+                       control<QLabel>("lblRegNumber")->text() == d.regNumber &&
+                       rowCount(control<ui::DataGridView>("GridCombinedDeals")) == int(d.goods.size());
             },
             QStringLiteral("the card of deal %1").arg(d.id));
     }
@@ -118,10 +122,10 @@ TEST_P(DealsScenarioInPeriods, TheTabListsTheDeals)
     open(setup);
     wire.mark();
     ASSERT_NO_FATAL_FAILURE(openDeals());
-    EXPECT_EQ(screen().cbCurrencyDeals->currentIndex(), 0);
-    EXPECT_TRUE(screen().ceSumDeal->text().endsWith(QStringLiteral(" BYN")))
-        << screen().ceSumDeal->text().toStdString();
-    EXPECT_GT(amountOf(screen().ceSumDeal->text().chopped(4)).value_or(0), 0);
+    EXPECT_EQ(control<QComboBox>("cbCurrencyDeals")->currentIndex(), 0);
+    EXPECT_TRUE(control<QLineEdit>("ceSumDeal")->text().endsWith(QStringLiteral(" BYN")))
+        << control<QLineEdit>("ceSumDeal")->text().toStdString();
+    EXPECT_GT(amountOf(control<QLineEdit>("ceSumDeal")->text().chopped(4)).value_or(0), 0);
     ASSERT_GE(wire.count(QStringLiteral("GetDealsListNew")), 1);
     EXPECT_EQ(wire.last(QStringLiteral("GetDealsListNew"))->param(QStringLiteral("v_Code_Val_Out")).s,
               QStringLiteral("000"));
@@ -152,20 +156,23 @@ TEST_F(DealsScenario, TheTotalsFollowTheCurrencyAndTheUnitPicked)
                             Choice{QStringLiteral("USD"), QStringLiteral("840")}}) {
         SCOPED_TRACE(c.currency.toStdString());
         wire.mark();
-        ASSERT_TRUE(pickInCombo(screen().cbCurrencyDeals, c.currency));
+        ASSERT_TRUE(pickInCombo(control<QComboBox>("cbCurrencyDeals"), c.currency));
         ASSERT_TRUE(waitFor(
             [&] {
                 return rowWith(list(), QStringLiteral("Валюта"), c.currency) == 0 &&
-                       screen().ceSumDeal->text().endsWith(u' ' + screen().cbCurrencyDeals->currentText());
+                       control<QLineEdit>("ceSumDeal")
+                           ->text()
+                           .endsWith(u' ' + control<QComboBox>("cbCurrencyDeals")->currentText());
             },
             QStringLiteral("the deals in %1").arg(c.currency)));
         waitTicks(2);
         for (int r = 0; r < rowCount(list()); ++r)
             EXPECT_EQ(cellText(list(), r, QStringLiteral("Валюта")), c.currency) << "row " << r;
-        EXPECT_NEAR(
-            amountOf(screen().ceSumDeal->text().chopped(screen().cbCurrencyDeals->currentText().size() + 1))
-                .value_or(-1),
-            cents(columnSum(kCost)), 0.005);
+        EXPECT_NEAR(amountOf(control<QLineEdit>("ceSumDeal")
+                                 ->text()
+                                 .chopped(control<QComboBox>("cbCurrencyDeals")->currentText().size() + 1))
+                        .value_or(-1),
+                    cents(columnSum(kCost)), 0.005);
         ASSERT_GE(wire.count(QStringLiteral("GetDealsCount")), 1) << wire.names().toStdString();
         EXPECT_EQ(wire.last(QStringLiteral("GetDealsCount"))->param(QStringLiteral("p_Code_Val_Out")).s,
                   c.code);
@@ -186,16 +193,16 @@ TEST_F(DealsScenario, TheTotalsFollowTheCurrencyAndTheUnitPicked)
         });
         ASSERT_GT(volume, 0);
         wire.mark();
-        ASSERT_TRUE(pickInCombo(screen().lcbUnitDeals, name));
-        ASSERT_TRUE(waitFor([&] { return amountOf(screen().ceSumLotValue->text()) == volume; },
+        ASSERT_TRUE(pickInCombo(control<QComboBox>("lcbUnitDeals"), name));
+        ASSERT_TRUE(waitFor([&] { return amountOf(control<QLineEdit>("ceSumLotValue")->text()) == volume; },
                             QStringLiteral("the volume in %1").arg(name)));
         waitTicks(2);
-        EXPECT_EQ(screen().lcbUnitDeals->currentText(), name);
-        EXPECT_EQ(amountOf(screen().ceSumLotValue->text()), volume);
+        EXPECT_EQ(control<QComboBox>("lcbUnitDeals")->currentText(), name);
+        EXPECT_EQ(amountOf(control<QLineEdit>("ceSumLotValue")->text()), volume);
         ASSERT_GE(wire.count(QStringLiteral("GetDealsCount")), 1) << wire.names().toStdString();
         EXPECT_EQ(wire.last(QStringLiteral("GetDealsCount"))->param(QStringLiteral("p_Code_Ed_Izm")).s, code);
     }
-    EXPECT_EQ(screen().pCountDeal->text(), QString::number(rowCount(list())));
+    EXPECT_EQ(control<QLabel>("pCountDeal")->text(), QString::number(rowCount(list())));
 }
 
 // "О сделке" opens the card of the clicked deal; with the card open it follows the clicked row;
@@ -211,7 +218,7 @@ TEST_F(DealsScenario, TheCardIsOfTheClickedDeal)
     const sim::DealsWorld::Deal one = dealOfRow(first);
 
     wire.mark();
-    ASSERT_TRUE(clickButton(screen().btnDealInfo));
+    ASSERT_TRUE(clickButton(control<QPushButton>("btnDealInfo")));
     ASSERT_TRUE(cardShows(one));
     waitTicks(2);
     EXPECT_EQ(cardAskedFor(), one.id);
@@ -238,14 +245,14 @@ TEST_F(DealsScenario, TheCardIsOfTheClickedDeal)
 
     // A double click closes the card; a row clicked then asks for none.
     ASSERT_TRUE(doubleClickCell(list(), second));
-    ASSERT_TRUE(waitFor([&] { return !screen().pMain3ClientInfo->isVisible(); },
+    ASSERT_TRUE(waitFor([&] { return !control<QWidget>("pMain3ClientInfo")->isVisible(); },
                         QStringLiteral("the card to close")));
     wire.mark();
     ASSERT_TRUE(clickCell(list(), first));
     waitTicks(2);
     EXPECT_EQ(currentRow(list()), first);
     EXPECT_EQ(wire.count(QStringLiteral("GetDealInfo")), 0);
-    EXPECT_FALSE(screen().pMain3ClientInfo->isVisible());
+    EXPECT_FALSE(control<QWidget>("pMain3ClientInfo")->isVisible());
 }
 
 // A card on its way while the trader moves the list on shows under no other deal's number: at
@@ -257,14 +264,14 @@ TEST_F(DealsScenario, ACardThatComesLateShowsUnderItsOwnDealsNumberOnly)
     ASSERT_NO_FATAL_FAILURE(openDeals());
     ASSERT_TRUE(clickCell(list(), 0));
     waitTicks(1);
-    ASSERT_TRUE(clickButton(screen().btnDealInfo));
+    ASSERT_TRUE(clickButton(control<QPushButton>("btnDealInfo")));
     ASSERT_TRUE(cardShows(dealOfRow(0)));
     const sim::DealsWorld::Deal late = dealOfRow(1);
     const sim::DealsWorld::Deal last = dealOfRow(2);
     const std::vector<sim::DealsWorld::Deal> all = deals();
     const auto numbered = [&]() -> ::testing::AssertionResult {
         const QString shown = cardText(card(), QStringLiteral("Лот №"));
-        const QString number = screen().lblRegNumber->text();
+        const QString number = control<QLabel>("lblRegNumber")->text();
         for (const sim::DealsWorld::Deal &d : all)
             if (QString::number(d.numDeal) == shown && d.regNumber != number)
                 return ::testing::AssertionFailure() << "the card of deal " << d.regNumber.toStdString()
@@ -281,11 +288,11 @@ TEST_F(DealsScenario, ACardThatComesLateShowsUnderItsOwnDealsNumberOnly)
     held->release();
     const auto showsLast = [&] {
         return cardText(card(), QStringLiteral("Лот №")) == QString::number(last.numDeal) &&
-               screen().lblRegNumber->text() == last.regNumber;
+               control<QLabel>("lblRegNumber")->text() == last.regNumber;
     };
     ASSERT_TRUE(waitWatching(showsLast, numbered, QStringLiteral("the card of deal %1").arg(last.regNumber)));
     EXPECT_TRUE(watchFor(2150, numbered));
-    EXPECT_EQ(screen().lblRegNumber->text(), last.regNumber);
+    EXPECT_EQ(control<QLabel>("lblRegNumber")->text(), last.regNumber);
     EXPECT_EQ(amountOf(cardText(card(), QStringLiteral("Стоимость (с уч. НДС)"))),
               amountOf(cellText(list(), 2, kCost)));
 }
@@ -347,7 +354,7 @@ TEST_F(DealsScenario, TheReportIsWrittenAndItsFolderNamedWhenNothingOpensIt)
     waitTicks(2);
     wire.mark();
     boxes.answers = {ui::Answer::No, ui::Answer::Yes};
-    ASSERT_TRUE(clickButton(screen().btnCreateListDeal));
+    ASSERT_TRUE(clickButton(control<QPushButton>("btnCreateListDeal")));
     ASSERT_TRUE(waitFor([&] { return boxes.shown.size() >= 2 && !written().isEmpty(); },
                         QStringLiteral("the report")));
     ASSERT_GE(boxes.shown.size(), 2u);
@@ -368,7 +375,7 @@ TEST_F(DealsScenario, TheReportIsWrittenAndItsFolderNamedWhenNothingOpensIt)
     wire.mark();
     const std::size_t boxesBefore = boxes.shown.size();
     boxes.answers = {ui::Answer::Yes, ui::Answer::Yes};
-    ASSERT_TRUE(clickButton(screen().btnCreateListDeal));
+    ASSERT_TRUE(clickButton(control<QPushButton>("btnCreateListDeal")));
     ASSERT_TRUE(
         waitFor([&] { return written().size() == qsizetype(bought.size()); }, QStringLiteral("the reports")));
     EXPECT_TRUE(namesTheFolder(boxesBefore));

@@ -68,12 +68,12 @@ TEST_F(DemandsScenario, ARowClickedThenTwoTicksThenEachCardView)
     };
     const QString lotText = QString::number(numLot);
     const std::vector<View> views{
-        {screen().btnAddDemand, QStringLiteral("Заявка на покупку"),
+        {button("btnAddDemand"), QStringLiteral("Заявка на покупку"),
          QStringLiteral("Купить лот №") + lotText},
-        {screen().btnAddAlterDemand, QStringLiteral("Встречная заявка на покупку"),
+        {button("btnAddAlterDemand"), QStringLiteral("Встречная заявка на покупку"),
          QStringLiteral("Подать заявку")},
-        {screen().btnInfoDemand, QStringLiteral("Информация по заявке"), QString()},
-        {screen().btnCrossDemand, QStringLiteral("Информация по заявке"), QString()},
+        {button("btnInfoDemand"), QStringLiteral("Информация по заявке"), QString()},
+        {button("btnCrossDemand"), QStringLiteral("Информация по заявке"), QString()},
     };
     for (const View &v : views) {
         SCOPED_TRACE(v.button->text().toStdString());
@@ -83,10 +83,10 @@ TEST_F(DemandsScenario, ARowClickedThenTwoTicksThenEachCardView)
         waitTicks(2);
         EXPECT_EQ(focusedLot(), lotText);
         EXPECT_EQ(cardText(card(), QStringLiteral("Лот №")), lotText);
-        EXPECT_EQ(screen().lblNameInfo->text(), v.title);
-        EXPECT_EQ(screen().btnEditDemandInfo->isVisible(), !v.send.isEmpty());
+        EXPECT_EQ(label("lblNameInfo")->text(), v.title);
+        EXPECT_EQ(button("btnEditDemandInfo")->isVisible(), !v.send.isEmpty());
         if (!v.send.isEmpty()) {
-            EXPECT_EQ(screen().btnEditDemandInfo->text(), v.send);
+            EXPECT_EQ(button("btnEditDemandInfo")->text(), v.send);
         }
         for (const sim::LoggedCall &c :
              wire.since({QStringLiteral("GetDemandInfo"), QStringLiteral("GetDemandInfoAnalog")}))
@@ -106,9 +106,9 @@ TEST_F(DemandsScenario, ANewDemandOnALotOtherThanTheFirst)
     open({});
     const int numLot = 304;
     ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
-    ASSERT_TRUE(clickButton(screen().btnAddDemand));
+    ASSERT_TRUE(clickButton(button("btnAddDemand")));
     ASSERT_TRUE(cardShows(numLot, QStringLiteral("Заявка на покупку")));
-    EXPECT_EQ(screen().btnEditDemandInfo->text(), QStringLiteral("Купить лот №304"));
+    EXPECT_EQ(button("btnEditDemandInfo")->text(), QStringLiteral("Купить лот №304"));
 
     const QString client = QStringLiteral("ОАО «Нива-Агро»");
     ASSERT_TRUE(pickInList(card(), QStringLiteral("Клиент"), client));
@@ -138,20 +138,20 @@ TEST_F(DemandsScenario, ACounterDemandOnALotOtherThanTheFirstCarriesItsOwnConsig
     open({});
     // Another lot's card first, followed to a third lot, then the panel closed.
     ASSERT_NO_FATAL_FAILURE(focusLot(304));
-    ASSERT_TRUE(clickButton(screen().btnInfoDemand));
+    ASSERT_TRUE(clickButton(button("btnInfoDemand")));
     ASSERT_TRUE(cardShows(304, QStringLiteral("Информация по заявке")));
     ASSERT_TRUE(clickCell(list(), rowOfLot(310)));
     ASSERT_TRUE(cardShows(310, QStringLiteral("Информация по заявке")));
     waitTicks(2);
-    ASSERT_TRUE(clickButton(screen().btnCloseInfo2));
-    ASSERT_TRUE(waitFor([&] { return !screen().pMain1ClientInfo->isVisible(); },
+    ASSERT_TRUE(clickButton(button("btnCloseInfo2")));
+    ASSERT_TRUE(waitFor([&] { return !control<QWidget>("pMain1ClientInfo")->isVisible(); },
                         QStringLiteral("the panel to close")));
 
     const int numLot = 313;
     ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
-    ASSERT_TRUE(clickButton(screen().btnAddAlterDemand));
+    ASSERT_TRUE(clickButton(button("btnAddAlterDemand")));
     ASSERT_TRUE(cardShows(numLot, QStringLiteral("Встречная заявка на покупку")));
-    EXPECT_EQ(screen().btnEditDemandInfo->text(), QStringLiteral("Подать заявку"));
+    EXPECT_EQ(button("btnEditDemandInfo")->text(), QStringLiteral("Подать заявку"));
     const QString offer = QStringLiteral("Стоимость предложения (с уч. НДС)");
     ASSERT_NO_FATAL_FAILURE(stepUpOnce(offer, QStringLiteral("Цена предложения (без НДС)")));
 
@@ -168,9 +168,9 @@ TEST_F(DemandsScenario, ACorrectionOfAnOwnLotOtherThanTheFirst)
     open({.periodType = 1, .direction = 2});
     const int numLot = 305;
     ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
-    ASSERT_TRUE(clickButton(screen().btnEditDemand));
+    ASSERT_TRUE(clickButton(button("btnEditDemand")));
     ASSERT_TRUE(cardShows(numLot, QStringLiteral("Корректировка заявки")));
-    EXPECT_EQ(screen().btnEditDemandInfo->text(), QStringLiteral("Скорректировать лот №305"));
+    EXPECT_EQ(button("btnEditDemandInfo")->text(), QStringLiteral("Скорректировать лот №305"));
     const QString cost = QStringLiteral("Стоимость (с уч. НДС)");
     ASSERT_NO_FATAL_FAILURE(stepUpOnce(cost, QStringLiteral("Текущая цена (без НДС)")));
 
@@ -185,7 +185,7 @@ TEST_F(DemandsScenario, AQueueRowShowsItsCounterDemandsCostWithVat)
 {
     open({});
     ASSERT_NO_FATAL_FAILURE(focusLot(307));
-    ASSERT_TRUE(clickButton(screen().btnCrossDemand));
+    ASSERT_TRUE(clickButton(button("btnCrossDemand")));
     ASSERT_TRUE(cardShows(307, QStringLiteral("Информация по заявке")));
     ASSERT_TRUE(waitFor([&] { return rowCount(queue()) == 3; }, QStringLiteral("the queue")));
     for (int row : {1, 0}) {
@@ -203,7 +203,7 @@ TEST_F(DemandsScenario, ALateOwnCardShowsNoOtherCounterDemandsFigures)
 {
     open({});
     ASSERT_NO_FATAL_FAILURE(focusLot(307));
-    ASSERT_TRUE(clickButton(screen().btnCrossDemand));
+    ASSERT_TRUE(clickButton(button("btnCrossDemand")));
     ASSERT_TRUE(cardShows(307, QStringLiteral("Информация по заявке")));
     ASSERT_TRUE(waitFor([&] { return rowCount(queue()) == 3; }, QStringLiteral("the queue")));
     ASSERT_TRUE(counterRowsShown(QStringLiteral("the first counter demand's rows")));
@@ -261,10 +261,10 @@ TEST_F(DemandsScenario, AQueueThatComesAfterTheViewAsksForNothing)
     ASSERT_EQ(counters.size(), 3u);
     wire.mark();
     const auto late = server.hold(QStringLiteral("GetBuyerDemands"));
-    ASSERT_TRUE(clickButton(screen().btnCrossDemand));
+    ASSERT_TRUE(clickButton(button("btnCrossDemand")));
     ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetBuyerDemands")) == 1; },
                         QStringLiteral("the queue asked for")));
-    ASSERT_TRUE(clickButton(screen().btnInfoDemand));
+    ASSERT_TRUE(clickButton(button("btnInfoDemand")));
     ASSERT_TRUE(cardShows(numLot, QStringLiteral("Информация по заявке")));
     late->release();
     waitTicks(3);
@@ -282,7 +282,7 @@ TEST_F(DemandsScenario, AnIdleOpenCardMakesNoRequests)
 {
     open({});
     ASSERT_NO_FATAL_FAILURE(focusLot(304));
-    ASSERT_TRUE(clickButton(screen().btnInfoDemand));
+    ASSERT_TRUE(clickButton(button("btnInfoDemand")));
     ASSERT_TRUE(cardShows(304, QStringLiteral("Информация по заявке")));
     waitTicks(2);
     wire.mark();
@@ -301,12 +301,12 @@ TEST_F(DemandsScenario, APageTakenOverWhileACardIsOpen)
     open({});
     const int numLot = 310;
     ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
-    ASSERT_TRUE(clickButton(screen().btnInfoDemand));
+    ASSERT_TRUE(clickButton(button("btnInfoDemand")));
     ASSERT_TRUE(cardShows(numLot, QStringLiteral("Информация по заявке")));
     // A narrower list may wrap its captions into a taller header and hold fewer rows: its page is
     // then asked for again around the focused lot, which stays, and the range counts the rows.
     const auto pageOfRows = [&] {
-        return screen().pCurDemands->text() == QStringLiteral("1-%1").arg(rowCount(list()));
+        return label("pCurDemands")->text() == QStringLiteral("1-%1").arg(rowCount(list()));
     };
     waitTicks(2);
     EXPECT_EQ(focusedLot(), QString::number(numLot));
@@ -314,25 +314,25 @@ TEST_F(DemandsScenario, APageTakenOverWhileACardIsOpen)
 
     // Away to the messages and back: the list is asked for again and its page taken over.
     wire.mark();
-    ASSERT_TRUE(clickTab(form->pcMain, form->tsMain4));
-    ASSERT_TRUE(clickTab(form->pcMain, form->tsMain1));
+    ASSERT_TRUE(clickTab(tabs(), page("tsMain4")));
+    ASSERT_TRUE(clickTab(tabs(), page("tsMain1")));
     ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetFilterDemandsNew")) >= 1; },
                         QStringLiteral("the list")));
     waitTicks(2);
     EXPECT_EQ(focusedLot(), QString::number(numLot));
-    EXPECT_TRUE(pageOfRows()) << screen().pCurDemands->text().toStdString();
+    EXPECT_TRUE(pageOfRows()) << label("pCurDemands")->text().toStdString();
     EXPECT_TRUE(cardShows(numLot, QStringLiteral("Информация по заявке")));
     for (const sim::LoggedCall &c : wire.since({QStringLiteral("GetDemandInfo")}))
         EXPECT_EQ(c.param(QStringLiteral("p_ID_Demand")).i, demandOf(numLot));
 
     const int perPage = rowCount(list());
-    ASSERT_TRUE(clickButton(screen().btnNextLot));
+    ASSERT_TRUE(clickButton(button("btnNextLot")));
     const QString next = QString::number(300 + perPage + 1);
     ASSERT_TRUE(waitFor([&] { return lotAt(0) == next; }, QStringLiteral("the next page")));
     waitTicks(2);
-    const int total = screen().pCountDemands->text().toInt();
+    const int total = label("pCountDemands")->text().toInt();
     EXPECT_EQ(total, 60);
-    EXPECT_EQ(screen().pCurDemands->text(),
+    EXPECT_EQ(label("pCurDemands")->text(),
               QStringLiteral("%1-%2").arg(perPage + 1).arg(std::min(2 * perPage, total)));
     EXPECT_EQ(focusedLot(), next);
     EXPECT_TRUE(cardShows(next.toInt(), QStringLiteral("Информация по заявке")));
@@ -376,17 +376,17 @@ TEST_P(DemandsViewsInSight, TheBuyersViews)
     ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
     const QStringList sent{QStringLiteral("Клиент"), QStringLiteral("Стоимость предложения (с уч. НДС)"),
                            QStringLiteral("Стоимость (с уч. НДС)"), QStringLiteral("Ставка НДС")};
-    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(screen().btnAddDemand, numLot,
+    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(button("btnAddDemand"), numLot,
                                                  QStringLiteral("Заявка на покупку"), sent,
                                                  QStringLiteral("demands_view2_") + size()));
-    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(screen().btnAddAlterDemand, numLot,
+    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(button("btnAddAlterDemand"), numLot,
                                                  QStringLiteral("Встречная заявка на покупку"), sent,
                                                  QStringLiteral("demands_view3_") + size()));
     // The information and the queue send nothing from the card: the queue's rows are in sight.
-    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(screen().btnInfoDemand, numLot,
+    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(button("btnInfoDemand"), numLot,
                                                  QStringLiteral("Информация по заявке"), {},
                                                  QStringLiteral("demands_view4_") + size()));
-    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(screen().btnCrossDemand, numLot,
+    ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(button("btnCrossDemand"), numLot,
                                                  QStringLiteral("Информация по заявке"), {},
                                                  QStringLiteral("demands_view5_") + size()));
     EXPECT_EQ(rowCount(queue()), 3);
@@ -401,7 +401,7 @@ TEST_P(DemandsViewsInSight, TheSellersCorrection)
     const int numLot = 306; // the seller's own lot of two goods
     ASSERT_NO_FATAL_FAILURE(focusLot(numLot));
     ASSERT_NO_FATAL_FAILURE(viewShowsWhatItSends(
-        screen().btnEditDemand, numLot, QStringLiteral("Корректировка заявки"),
+        button("btnEditDemand"), numLot, QStringLiteral("Корректировка заявки"),
         {QStringLiteral("Клиент"), QStringLiteral("Стоимость (с уч. НДС)"), QStringLiteral("Ставка НДС")},
         QStringLiteral("demands_view1_") + size()));
 }

@@ -28,10 +28,11 @@ constexpr int kControl = 7;
 class DepositsScenario : public ScreenScenario
 {
 protected:
-    TDepositFrame &screen() const { return *form->FDepositFrame; }
-    ui::StringGrid *grid() const { return screen().sgFirms; }
-    QString range() const { return screen().rpPanCurFirm->text(); }
-    QString total() const { return screen().rpPanNumFirm->text(); }
+    TDepositFrame &screen() const { return *inWindow<TDepositFrame>("DepositFrame"); }
+    template<class T> T *control(const char *name) const { return named<T>(&screen(), name); }
+    ui::StringGrid *grid() const { return control<ui::StringGrid>("sgFirms"); }
+    QString range() const { return control<QLabel>("rpPanCurFirm")->text(); }
+    QString total() const { return control<QLabel>("rpPanNumFirm")->text(); }
 
     std::vector<sim::SimDeposit> rows()
     {
@@ -57,7 +58,7 @@ protected:
 
     void openDeposits()
     {
-        ASSERT_TRUE(clickTab(form->pcMain, form->tsDeposit));
+        ASSERT_TRUE(clickTab(tabs(), page("tsDeposit")));
         ASSERT_TRUE(
             waitFor([&] { return grid()->rowCount() == 30 && total() == QString::number(rows().size()); },
                     QStringLiteral("the first page")));
@@ -91,14 +92,14 @@ protected:
         typeText(name);
         ASSERT_EQ(edit->text(), name);
         wire.mark();
-        ASSERT_TRUE(clickButton(screen().btnFirmsSetFilter));
+        ASSERT_TRUE(clickButton(control<QPushButton>("btnFirmsSetFilter")));
         ASSERT_TRUE(waitFor([&] { return wire.count(QStringLiteral("GetFirmDepositInfo")) >= 1; },
                             QStringLiteral("the filtered page")));
         waitTicks(2);
         const std::optional<sim::LoggedCall> asked = wire.last(QStringLiteral("GetFirmDepositInfo"));
         EXPECT_EQ(asked
-                      ->param(edit == screen().edFirmName ? QStringLiteral("AFirmNameSh")
-                                                          : QStringLiteral("AClientNameSh"))
+                      ->param(edit == control<QLineEdit>("edFirmName") ? QStringLiteral("AFirmNameSh")
+                                                                       : QStringLiteral("AClientNameSh"))
                       .s,
                   name);
         EXPECT_EQ(asked->param(QStringLiteral("p_Frame_Num")).i, 1);
@@ -114,40 +115,41 @@ TEST_F(DepositsScenario, PagingAndSearchByMouseAndKeys)
     const int all = int(rows().size());
     ASSERT_GT(all, 60);
     EXPECT_EQ(range(), QStringLiteral("1-30"));
-    EXPECT_FALSE(screen().btnPreviousPage->isVisible());
-    EXPECT_FALSE(screen().pnDepositActions->isVisible()) << "a trader switches no deposit control";
+    EXPECT_FALSE(control<QPushButton>("btnPreviousPage")->isVisible());
+    EXPECT_FALSE(control<QWidget>("pnDepositActions")->isVisible()) << "a trader switches no deposit control";
 
-    ASSERT_NO_FATAL_FAILURE(turnPage(screen().btnNextPage, 31, 60, 2));
-    EXPECT_TRUE(screen().btnPreviousPage->isVisible());
-    ASSERT_NO_FATAL_FAILURE(turnPage(screen().btnNextPage, 61, all, 3));
-    EXPECT_FALSE(screen().btnNextPage->isVisible());
-    ASSERT_NO_FATAL_FAILURE(turnPage(screen().btnPreviousPage, 31, 60, 2));
-    EXPECT_TRUE(screen().btnNextPage->isVisible());
+    ASSERT_NO_FATAL_FAILURE(turnPage(control<QPushButton>("btnNextPage"), 31, 60, 2));
+    EXPECT_TRUE(control<QPushButton>("btnPreviousPage")->isVisible());
+    ASSERT_NO_FATAL_FAILURE(turnPage(control<QPushButton>("btnNextPage"), 61, all, 3));
+    EXPECT_FALSE(control<QPushButton>("btnNextPage")->isVisible());
+    ASSERT_NO_FATAL_FAILURE(turnPage(control<QPushButton>("btnPreviousPage"), 31, 60, 2));
+    EXPECT_TRUE(control<QPushButton>("btnNextPage")->isVisible());
 
     // From the second page, a search by participant: its first page, numbered from 1.
     const QString firm = QStringLiteral("ООО");
     const int found = matching(firm);
     ASSERT_GT(found, 30);
     ASSERT_LT(found, 60);
-    ASSERT_NO_FATAL_FAILURE(applyFilter(screen().edFirmName, firm));
+    ASSERT_NO_FATAL_FAILURE(applyFilter(control<QLineEdit>("edFirmName"), firm));
     EXPECT_EQ(total(), QString::number(found));
     EXPECT_EQ(range(), QStringLiteral("1-30"));
     EXPECT_EQ(grid()->rowCount(), 30);
     EXPECT_EQ(grid()->cell(0, 0), QStringLiteral("1"));
     for (int r = 0; r < grid()->rowCount(); ++r)
         EXPECT_TRUE(grid()->cell(r, kFirm).contains(firm)) << grid()->cell(r, kFirm).toStdString();
-    EXPECT_FALSE(screen().btnPreviousPage->isVisible());
-    ASSERT_NO_FATAL_FAILURE(turnPage(screen().btnNextPage, 31, found, 2));
+    EXPECT_FALSE(control<QPushButton>("btnPreviousPage")->isVisible());
+    ASSERT_NO_FATAL_FAILURE(turnPage(control<QPushButton>("btnNextPage"), 31, found, 2));
     EXPECT_EQ(wire.last(QStringLiteral("GetFirmDepositInfo"))->param(QStringLiteral("AFirmNameSh")).s, firm);
-    ASSERT_NO_FATAL_FAILURE(turnPage(screen().btnPreviousPage, 1, 30, 1));
-    EXPECT_FALSE(screen().btnPreviousPage->isVisible());
+    ASSERT_NO_FATAL_FAILURE(turnPage(control<QPushButton>("btnPreviousPage"), 1, 30, 1));
+    EXPECT_FALSE(control<QPushButton>("btnPreviousPage")->isVisible());
 
     // A client's name that nobody has.
-    ASSERT_NO_FATAL_FAILURE(applyFilter(screen().edClientName, QStringLiteral("Нет такого клиента")));
+    ASSERT_NO_FATAL_FAILURE(
+        applyFilter(control<QLineEdit>("edClientName"), QStringLiteral("Нет такого клиента")));
     EXPECT_EQ(total(), QStringLiteral("0"));
     EXPECT_EQ(range(), QStringLiteral("0"));
-    EXPECT_FALSE(screen().btnNextPage->isVisible());
-    EXPECT_FALSE(screen().btnPreviousPage->isVisible());
+    EXPECT_FALSE(control<QPushButton>("btnNextPage")->isVisible());
+    EXPECT_FALSE(control<QPushButton>("btnPreviousPage")->isVisible());
     ASSERT_EQ(grid()->rowCount(), 1);
     for (int c = 0; c < grid()->columnCount(); ++c)
         EXPECT_TRUE(grid()->cell(0, c).isEmpty()) << "column " << c;
@@ -159,8 +161,8 @@ TEST_F(DepositsScenario, TheStaffSwitchTheClickedClientsControl)
 {
     open(Setup{}.staff());
     ASSERT_NO_FATAL_FAILURE(openDeposits());
-    ASSERT_TRUE(screen().pnDepositActions->isVisible());
-    EXPECT_EQ(screen().btnAllFirm->text(), QStringLiteral("Отключить контроль всем"));
+    ASSERT_TRUE(control<QWidget>("pnDepositActions")->isVisible());
+    EXPECT_EQ(control<QPushButton>("btnAllFirm")->text(), QStringLiteral("Отключить контроль всем"));
 
     // A controlled client below the first row.
     int row = 1;
@@ -170,12 +172,12 @@ TEST_F(DepositsScenario, TheStaffSwitchTheClickedClientsControl)
     ASSERT_TRUE(clickCell(grid(), row));
     waitTicks(2);
     ASSERT_EQ(grid()->currentDataRow(), row);
-    ASSERT_EQ(screen().btnCurFirm->text(), QStringLiteral("Отключить контроль"));
+    ASSERT_EQ(control<QPushButton>("btnCurFirm")->text(), QStringLiteral("Отключить контроль"));
     const sim::SimDeposit client = clientOfRow(row);
 
     wire.mark();
     boxes.answers = {ui::Answer::No};
-    ASSERT_TRUE(clickButton(screen().btnCurFirm));
+    ASSERT_TRUE(clickButton(control<QPushButton>("btnCurFirm")));
     ASSERT_TRUE(waitFor([&] { return boxes.shown.size() == 1; }, QStringLiteral("the question")));
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Отключить контроль?"));
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Задаток"));
@@ -185,7 +187,7 @@ TEST_F(DepositsScenario, TheStaffSwitchTheClickedClientsControl)
 
     wire.mark();
     boxes.answers = {ui::Answer::Yes};
-    ASSERT_TRUE(clickButton(screen().btnCurFirm));
+    ASSERT_TRUE(clickButton(control<QPushButton>("btnCurFirm")));
     ASSERT_TRUE(waitFor([&] { return grid()->cell(row, kControl) == QStringLiteral("-"); },
                         QStringLiteral("the switch")));
     waitTicks(2);
@@ -206,7 +208,7 @@ TEST_F(DepositsScenario, TheStaffSwitchTheClickedClientsControl)
     })) << "the page reloads after the switch";
     EXPECT_EQ(grid()->currentDataRow(), row);
     EXPECT_EQ(clientOfRow(row).clientId, client.clientId);
-    EXPECT_EQ(screen().btnCurFirm->text(), QStringLiteral("Включить контроль"));
+    EXPECT_EQ(control<QPushButton>("btnCurFirm")->text(), QStringLiteral("Включить контроль"));
 }
 
 // The columns fit the grid's client width for a trader and for the staff, whose actions panel
@@ -225,7 +227,7 @@ TEST_P(DepositColumns, FitTheGridsClientWidth)
         setup.staff();
     open(setup);
     ASSERT_NO_FATAL_FAILURE(openDeposits());
-    EXPECT_EQ(screen().pnDepositActions->isVisible(), GetParam());
+    EXPECT_EQ(control<QWidget>("pnDepositActions")->isVisible(), GetParam());
     for (const QSize size : {QSize(1280, 1024), form->minimumSizeHint()}) {
         SCOPED_TRACE(size.width());
         form->resize(size);

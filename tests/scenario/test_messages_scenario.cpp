@@ -25,11 +25,16 @@ constexpr int kText = 3;
 class MessagesScenario : public ScreenScenario
 {
 protected:
-    TMessageFrame &screen() const { return *form->MessageFrame; }
-    ui::StringGrid *messages() const { return screen().sgMessages; }
-    ui::StringGrid *traders() const { return screen().sgTraders; }
-    QString tabText() const { return form->pcMain->tabText(form->pcMain->indexOf(form->tsMain4)); }
-    QColor tabColour() const { return form->pcMainBar->tabBackground(form->pcMain->indexOf(form->tsMain4)); }
+    TMessageFrame &screen() const { return *inWindow<TMessageFrame>("MessageFrame"); }
+    template<class T> T *control(const char *name) const { return named<T>(&screen(), name); }
+    ui::StringGrid *messages() const { return control<ui::StringGrid>("sgMessages"); }
+    ui::StringGrid *traders() const { return control<ui::StringGrid>("sgTraders"); }
+    QString tabText() const { return tabs()->tabText(tabs()->indexOf(page("tsMain4"))); }
+    QColor tabColour() const
+    {
+        return dynamic_cast<TColorTabBar &>(*tabs()->tabBar())
+            .tabBackground(tabs()->indexOf(page("tsMain4")));
+    }
     int lastRow() const { return messages()->rowCount() - 1; }
 
     sim::SimTrader trader(std::int32_t id)
@@ -57,7 +62,7 @@ TEST_F(MessagesScenario, AMessageToTheClickedTraderAndOneCountedWhileAwayFromThe
 {
     open(Setup{}.staff());
     // The tab, opened by mouse, shows the messages of the session.
-    ASSERT_TRUE(clickTab(form->pcMain, form->tsMain4));
+    ASSERT_TRUE(clickTab(tabs(), page("tsMain4")));
     ASSERT_TRUE(waitFor([&] { return messages()->rowCount() == messagesOnServer(); },
                         QStringLiteral("the messages")));
     waitTicks(2);
@@ -75,13 +80,13 @@ TEST_F(MessagesScenario, AMessageToTheClickedTraderAndOneCountedWhileAwayFromThe
     EXPECT_EQ(traders()->currentDataRow(), rowOfTrader(second));
 
     const QString text = QStringLiteral("Добрый день! Уточните, пожалуйста, условия поставки по лоту 14.");
-    ASSERT_TRUE(clickInto(screen().mMessage));
+    ASSERT_TRUE(clickInto(control<QPlainTextEdit>("mMessage")));
     typeText(text);
-    ASSERT_EQ(screen().mMessage->toPlainText(), text);
-    EXPECT_EQ(screen().pnMessageSize->text(), QStringLiteral("%1/400").arg(text.size()));
+    ASSERT_EQ(control<QPlainTextEdit>("mMessage")->toPlainText(), text);
+    EXPECT_EQ(control<QLabel>("pnMessageSize")->text(), QStringLiteral("%1/400").arg(text.size()));
     wire.mark();
     const int before = messages()->rowCount();
-    ASSERT_TRUE(clickButton(screen().btnSend));
+    ASSERT_TRUE(clickButton(control<QPushButton>("btnSend")));
     ASSERT_TRUE(waitFor([&] { return messages()->rowCount() == before + 1; },
                         QStringLiteral("the message in the grid")));
     waitTicks(2);
@@ -89,7 +94,7 @@ TEST_F(MessagesScenario, AMessageToTheClickedTraderAndOneCountedWhileAwayFromThe
     ASSERT_EQ(sent.size(), 1u) << wire.names().toStdString();
     EXPECT_EQ(sent[0].param(QStringLiteral("IDTo")).i, second.id);
     EXPECT_EQ(sent[0].param(QStringLiteral("MsgText")).s, text);
-    EXPECT_TRUE(screen().mMessage->toPlainText().isEmpty());
+    EXPECT_TRUE(control<QPlainTextEdit>("mMessage")->toPlainText().isEmpty());
     EXPECT_EQ(messages()->rowCount(), before + 1);
     EXPECT_EQ(messages()->cell(lastRow(), kText), text);
     EXPECT_TRUE(messages()->cell(lastRow(), kFrom).startsWith(trader(900).name))
@@ -100,12 +105,12 @@ TEST_F(MessagesScenario, AMessageToTheClickedTraderAndOneCountedWhileAwayFromThe
 
     // Away on the deposits tab, another participant writes to everybody; the next refresh (a
     // change of tab) brings it and the messages tab counts it.
-    ASSERT_TRUE(clickTab(form->pcMain, form->tsDeposit));
+    ASSERT_TRUE(clickTab(tabs(), page("tsDeposit")));
     waitTicks(2);
     const QColor quiet = tabColour();
     const QString arrived = QStringLiteral("Продаём ячмень пивоваренный, 300 т, склад в г. Лида.");
     server.locked([&] { server.messages().post(310, -1, arrived); });
-    ASSERT_TRUE(clickTab(form->pcMain, form->tsMain3));
+    ASSERT_TRUE(clickTab(tabs(), page("tsMain3")));
     ASSERT_TRUE(waitFor([&] { return tabText() == QStringLiteral("Сообщения (1)"); },
                         QStringLiteral("the count on the tab")));
     waitTicks(2);
@@ -113,7 +118,7 @@ TEST_F(MessagesScenario, AMessageToTheClickedTraderAndOneCountedWhileAwayFromThe
     EXPECT_EQ(tabColour(), QColor(Qt::red));
     EXPECT_NE(tabColour(), quiet);
 
-    ASSERT_TRUE(clickTab(form->pcMain, form->tsMain4));
+    ASSERT_TRUE(clickTab(tabs(), page("tsMain4")));
     ASSERT_TRUE(
         waitFor([&] { return tabText() == QStringLiteral("Сообщения"); }, QStringLiteral("the count reset")));
     waitTicks(2);

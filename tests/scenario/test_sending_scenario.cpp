@@ -14,6 +14,7 @@
 #include "sim/TradingServerSim.h"
 #include "tests/scenario/DemandScreenScenario.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -35,7 +36,7 @@ protected:
     void stepOwnLot()
     {
         ASSERT_NO_FATAL_FAILURE(
-            openAndStep(305, screen().btnEditDemand, QStringLiteral("Корректировка заявки"), kCost));
+            openAndStep(305, button("btnEditDemand"), QStringLiteral("Корректировка заявки"), kCost));
     }
     std::int32_t queueId(int row) const
     {
@@ -50,13 +51,13 @@ TEST_F(DemandsSending, ACorrectionAfterAnotherLotsCardCarriesItsOwnLotsConsignee
 {
     open({.periodType = 1, .direction = 2});
     ASSERT_NO_FATAL_FAILURE(focusLot(303, 1));
-    ASSERT_TRUE(clickButton(screen().btnInfoDemand));
+    ASSERT_TRUE(clickButton(button("btnInfoDemand")));
     ASSERT_TRUE(cardShows(303, QStringLiteral("Информация по заявке")));
     ASSERT_TRUE(clickCell(list(), rowOfLot(306)));
     ASSERT_TRUE(cardShows(306, QStringLiteral("Информация по заявке")));
     waitTicks(1);
-    ASSERT_TRUE(clickButton(screen().btnCloseInfo2));
-    ASSERT_TRUE(waitFor([&] { return !screen().pMain1ClientInfo->isVisible(); },
+    ASSERT_TRUE(clickButton(button("btnCloseInfo2")));
+    ASSERT_TRUE(waitFor([&] { return !control<QWidget>("pMain1ClientInfo")->isVisible(); },
                         QStringLiteral("the panel to close")));
 
     ASSERT_NO_FATAL_FAILURE(stepOwnLot());
@@ -84,7 +85,7 @@ TEST_F(DemandsSending, TheScreenStaysLockedUntilTheCorrectedCardArrives)
     // A double click on the list does not go round the locked view buttons.
     ASSERT_TRUE(doubleClickCell(list(), rowOfLot(305)));
     waitTicks(1);
-    EXPECT_EQ(screen().lblNameInfo->text(), QStringLiteral("Корректировка заявки"));
+    EXPECT_EQ(label("lblNameInfo")->text(), QStringLiteral("Корректировка заявки"));
     EXPECT_NE(status(), QStringLiteral("Заявка скорректирована"));
 
     corrected->release();
@@ -101,7 +102,7 @@ TEST_F(DemandsSending, TheUnlockedCardOfAnotherTradersLotSendsNothing)
 {
     open({.periodType = 1, .direction = 2});
     const int other = 304;
-    ASSERT_TRUE(pickInCombo(screen().cbDemandFilter, QStringLiteral("Все")));
+    ASSERT_TRUE(pickInCombo(control<QComboBox>("cbDemandFilter"), QStringLiteral("Все")));
     ASSERT_TRUE(waitFor([&] { return rowOfLot(other) >= 0; }, QStringLiteral("every lot listed")));
     ASSERT_NO_FATAL_FAILURE(stepOwnLot());
     const auto corrected = server.hold(QStringLiteral("GetDemandInfo"));
@@ -137,7 +138,7 @@ TEST_F(DemandsSending, ObservingActsOnTheLotAskedAbout)
     };
     boxes.answers = {ui::Answer::Yes};
     wire.mark();
-    ASSERT_TRUE(clickButton(screen().cxBtnObserved));
+    ASSERT_TRUE(clickButton(button("cxBtnObserved")));
     boxes.onShow = nullptr;
     ASSERT_EQ(wire.count(QStringLiteral("SetObservedDemand")), 1) << wire.names().toStdString();
     const sim::LoggedCall call = *wire.last(QStringLiteral("SetObservedDemand"));
@@ -163,7 +164,7 @@ TEST_F(DemandsSending, WithdrawingActsOnTheCounterDemandAskedAbout)
         server.demands().put(k);
     });
     ASSERT_NO_FATAL_FAILURE(focusLot(307, 1));
-    ASSERT_TRUE(clickButton(screen().btnCrossDemand));
+    ASSERT_TRUE(clickButton(button("btnCrossDemand")));
     ui::DataGridView *queue = this->queue();
     ASSERT_TRUE(waitFor([&] { return rowCount(queue) == 4; }, QStringLiteral("the queue")));
     int row = -1;
@@ -183,7 +184,7 @@ TEST_F(DemandsSending, WithdrawingActsOnTheCounterDemandAskedAbout)
     };
     boxes.answers = {ui::Answer::Yes};
     wire.mark();
-    ASSERT_TRUE(clickButton(screen().cxBtnDelAlter));
+    ASSERT_TRUE(clickButton(button("cxBtnDelAlter")));
     boxes.onShow = nullptr;
     ASSERT_EQ(wire.count(QStringLiteral("DelAlterDemand")), 1) << wire.names().toStdString();
     EXPECT_EQ(wire.last(QStringLiteral("DelAlterDemand"))->param(QStringLiteral("p_ID_Demand")).i, own);
@@ -206,7 +207,7 @@ TEST_F(DemandsSending, ClicksMadeWhileASendBlocksAreNotReplayed)
 
     boxes.shown.clear();
     const auto observed = server.hold(QStringLiteral("SetObservedDemand"));
-    QPushButton *observe = screen().cxBtnObserved;
+    QPushButton *observe = button("cxBtnObserved");
     std::thread trader = inputWhileHeld(QStringLiteral("SetObservedDemand"), observed,
                                         {windowClick(observe), windowClick(observe)});
     // Joined before any assertion can end the test with the thread still running.
@@ -230,9 +231,9 @@ TEST_F(DemandsSending, EachSendFromTheCardSwallowsTheClicksMadeWhileItBlocks)
         QString title, operation;
         int numLot;
     };
-    for (const Send &s : {Send{screen().btnAddDemand, QStringLiteral("Заявка на покупку"),
+    for (const Send &s : {Send{button("btnAddDemand"), QStringLiteral("Заявка на покупку"),
                                QStringLiteral("AddOppositeDemand"), 304},
-                          Send{screen().btnAddAlterDemand, QStringLiteral("Встречная заявка на покупку"),
+                          Send{button("btnAddAlterDemand"), QStringLiteral("Встречная заявка на покупку"),
                                QStringLiteral("AddAlterDemand"), 313}}) {
         SCOPED_TRACE(s.operation.toStdString());
         ASSERT_NO_FATAL_FAILURE(openAndStep(s.numLot, s.view, s.title, kOffer));
@@ -261,7 +262,7 @@ TEST_F(DemandsSending, ACounterDemandWhoseAnswerIsLostShowsTheServersCardBeforeT
 {
     open({});
     ASSERT_NO_FATAL_FAILURE(
-        openAndStep(313, screen().btnAddAlterDemand, QStringLiteral("Встречная заявка на покупку"), kOffer));
+        openAndStep(313, button("btnAddAlterDemand"), QStringLiteral("Встречная заявка на покупку"), kOffer));
     ASSERT_NO_FATAL_FAILURE(lostAnswerReadsTheServerAgain(QStringLiteral("AddAlterDemand"),
                                                           QStringLiteral("Встречная заявка принята")));
     server.locked([&] {
@@ -280,7 +281,7 @@ protected:
     // The own lot's card with its cost one price step up.
     void stepOwnLot(int numLot)
     {
-        ASSERT_NO_FATAL_FAILURE(openAndStep(numLot, screen().btnThirdEditDemand, QString(), kCost));
+        ASSERT_NO_FATAL_FAILURE(openAndStep(numLot, button("btnThirdEditDemand"), QString(), kCost));
     }
 };
 

@@ -575,15 +575,15 @@ void ScreenScenario::open(const Setup &setup)
     // The trader picks the session in the chooser with the mouse.
     bool chosen = false;
     whenModal<TSessionsForm>([&](TSessionsForm *f) {
-        QTableView *grid = f->GridSessions;
-        for (int r = 0; r < grid->model()->rowCount() && !chosen; ++r) {
+        QTableView *grid = named<QTableView>(f, "GridSessions");
+        for (int r = 0; grid && r < grid->model()->rowCount() && !chosen; ++r) {
             for (int c = 0; c < grid->model()->columnCount(); ++c) {
                 const QModelIndex index = grid->model()->index(r, c);
                 if (grid->isColumnHidden(c) || index.data().toString() != sessionName)
                     continue;
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                                   grid->visualRect(index).center());
-                chosen = bool(clickButton(f->btnOk));
+                chosen = bool(clickButton(named<QPushButton>(f, "btnOk")));
                 break;
             }
         }
@@ -606,14 +606,14 @@ void ScreenScenario::open(const Setup &setup)
 
     // The period-state worker's first answer brings the period; the screen of the period asks
     // for its first page, and the reference lists arrive beside.
-    const int page = setup.periodType == 3 ? 1 : 0;
-    ASSERT_TRUE(waitFor([&] { return form->GlobalTimer->enabled() && form->pcMain->currentIndex() == page; },
+    const int index = setup.periodType == 3 ? 1 : 0;
+    ASSERT_TRUE(waitFor([&] { return form->GlobalTimer->enabled() && tabs()->currentIndex() == index; },
                         QStringLiteral("the period")));
     ASSERT_TRUE(
         waitFor([&] { return dm->cdsAct.recordCount() > 0 && dm->cdsTraderClients.recordCount() > 0; },
                 QStringLiteral("the reference lists")));
-    auto *list = form->pcMain->widget(page)->findChild<ui::DataGridView *>(
-        page == 0 ? QStringLiteral("GridDemands") : QStringLiteral("GridDemandsThird"));
+    auto *list =
+        named<ui::DataGridView>(tabs()->widget(index), index == 0 ? "GridDemands" : "GridDemandsThird");
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(
         waitFor([&] { return rowCount(list) > 0 && list->isVisible(); }, QStringLiteral("the first page")));
@@ -622,9 +622,19 @@ void ScreenScenario::open(const Setup &setup)
     ASSERT_GT(rowCount(list), 0);
 }
 
+QTabWidget *ScreenScenario::tabs() const
+{
+    return inWindow<QTabWidget>("pcMain");
+}
+
+QWidget *ScreenScenario::page(const char *name) const
+{
+    return named<QWidget>(tabs(), name);
+}
+
 QString ScreenScenario::status() const
 {
-    return form ? form->lblCurrentState->text() : QString();
+    return form ? inWindow<QLabel>("lblCurrentState")->text() : QString();
 }
 
 void ScreenScenario::shot(const QString &name) const

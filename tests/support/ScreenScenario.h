@@ -12,6 +12,7 @@
 #include "sim/DemandsWorld.h"
 #include "sim/SoapService.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/Named.h"
 
 #include <QPoint>
 #include <QSize>
@@ -170,6 +171,12 @@ protected:
     // mouse), opens the main window at the given size and waits until the period has arrived
     // and the screen of the period shows its first page.
     void open(const Setup &setup);
+
+    // A control of the main window by its object name; a screen's own by the screen's.
+    template<class T> T *inWindow(const char *name) const { return named<T>(form.get(), name); }
+    // The window's tabs, and the page of one of them.
+    QTabWidget *tabs() const;
+    QWidget *page(const char *name) const;
 
     // The status line of the main window.
     QString status() const;
