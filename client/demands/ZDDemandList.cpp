@@ -16,7 +16,8 @@ void TDemandList::StartListWorker()
 {
     FGetDemandsThread = zd::startWorker<TGetDemandsThread>(
         FEventGetDemands, FOwnAppSettings, FOwnSOAPHeader, FSessionState, FOwnPeriodData,
-        [this] { return ListParameters(); }, [this](const TDemandListPage &page) { TakeListPage(page); },
+        [this] { return ListParameters(); },
+        [this](const TDemandListParameters &, const TDemandListPage &page) { TakeListPage(page); },
         [this](int n) { FDemandsIsRunning = n; },
         [this](const std::exception &e) { ErrorDemandsProcedure(e); }, FScreen);
 }
