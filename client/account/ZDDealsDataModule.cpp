@@ -73,7 +73,8 @@ TDealsDataModule::TDealsDataModule(const TScreenContext &AContext,
         [this] {
             return TDealsParameters{FDealsType, FDealsCurrency, FDealsUnit};
         },
-        [this](data::DataSet &deals, data::DataSet &units, std::int32_t count, double sumLotValue,
+        [this](const TDealsParameters &, data::DataSet &deals, data::DataSet &units, std::int32_t count,
+               double sumLotValue,
                double sumDeal) { ReceiveDeals(deals, units, count, sumLotValue, sumDeal); },
         [this](int running) { FDealsIsRunning = running; },
         [this](const std::exception &e) { DealsThreadError(e); });

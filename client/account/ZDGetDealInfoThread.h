@@ -3,35 +3,23 @@
 #include "client/account/ZDGetDealInfoDataModuleThread.h"
 #include "client/core/ZDTradingWorker.h"
 
-// The deal whose card the owner wants; called on the main thread before each request.
-using TDealIdFunction = std::function<std::int32_t()>;
-
-// The card of the deal `AIdDeal` and the goods of its lot (the worker's datasets, copied by the
-// receiver during the call).
-using TCallBackGetDealInfoProcedure = std::function<void(std::int32_t AIdDeal, data::DataSet &ADealInfoData,
-                                                         data::DataSet &ACombinedDealsData)>;
-
-// The deal card worker: the deal and the goods of its lot each time its event is set. Every
-// failure is reported at once. A request for no deal (an identifier of 0 or below) asks nothing
-// and delivers nothing.
-class TGetDealInfoThread : public TTradingWorker
+// The deal card worker: the card of the deal asked for and the goods of its lot (the worker's
+// datasets, copied by the receiver during the call) each time its event is set. Every failure is
+// reported at once. A request for no deal (an identifier of 0 or below) asks nothing and delivers
+// nothing.
+class TGetDealInfoThread
+    : public TRequestWorker<std::int32_t,
+                            void(data::DataSet &ADealInfoData, data::DataSet &ACombinedDealsData),
+                            TTradingWorker::TRetry::Never>
 {
 public:
-    TGetDealInfoThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
-                       const TTraderHeader &ASoapHeader, TDealIdFunction AIdDeal,
-                       TCallBackGetDealInfoProcedure ACallBackGetDealInfoProcedure,
-                       TCallBackThreadIsRunningProcedure ACallBackGetDealInfoIsRunningProcedure,
-                       TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure);
+    // (event, settings, header, the deal, the delivery, running count, errors)
+    using TRequestWorker::TRequestWorker;
 
 protected:
-    void SyncCopyParameters() override;
     void Requests() override;
 
 private:
-    TDealIdFunction FIdDealOf;
-    TCallBackGetDealInfoProcedure FCallBackGetDealInfoProcedure;
-    const zd::Formats FFormats;
     TGetDealInfoDataModuleThread FDataModule;
-    std::int32_t FIdDeal = 0;
     TDealInfo FDealInfo;
 };

@@ -10,36 +10,26 @@ struct TDealsParameters
     QString DealsCurrency;      // the display currency's code, "000" for each deal's own
     QString DealsUnit;          // the unit code of the volume total; empty for none
 };
-// Called on the main thread before each request.
-using TDealsParametersFunction = std::function<TDealsParameters()>;
-
-// The list and the units (the worker's datasets, copied by the receiver during the call), the
-// number of deals and the two totals.
-using TCallBackGetDealsProcedure =
-    std::function<void(data::DataSet &ADealsData, data::DataSet &ADealUnitsData, std::int32_t ADealsCount,
-                       double ASumLotValue, double ASumDeal)>;
 
 // The deals list worker: the units, the count and totals and the list for the owner's filter each
-// time its event is set. HTTP-level failures are tried again five times, 5 s apart.
-class TGetDealsThread : public TTradingWorker
+// time its event is set; it hands over the list and the units (the worker's datasets, copied by
+// the receiver during the call), the number of deals and the two totals. HTTP-level failures are
+// tried again five times, 5 s apart.
+class TGetDealsThread
+    : public TRequestWorker<TDealsParameters,
+                            void(data::DataSet &ADealsData, data::DataSet &ADealUnitsData,
+                                 std::int32_t ADealsCount, double ASumLotValue, double ASumDeal),
+                            TTradingWorker::TRetry::HttpFiveTimes>
 {
 public:
-    TGetDealsThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
-                    const TTraderHeader &ASoapHeader, TDealsParametersFunction AParameters,
-                    TCallBackGetDealsProcedure ACallBackGetDealsProcedure,
-                    TCallBackThreadIsRunningProcedure ACallBackGetDealsIsRunningProcedure,
-                    TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure);
+    // (event, settings, header, the parameters, the delivery, running count, errors)
+    using TRequestWorker::TRequestWorker;
 
 protected:
-    void SyncCopyParameters() override;
     void Requests() override;
 
 private:
-    TDealsParametersFunction FParameters;
-    TCallBackGetDealsProcedure FCallBackGetDealsProcedure;
-    const zd::Formats FFormats;
     TGetDealsDataModuleThread FDataModule;
-    TDealsParameters FRequest;
     std::int32_t FLocalDealsCount = 0;
     double FSumLotValue = 0;
     double FSumDeal = 0;

@@ -10,10 +10,18 @@ TGetPeriodStateThread::TGetPeriodStateThread(
     TCallBackThreadIsRunningProcedure ACallBackThreadIsRunningProcedure,
     TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure,
     std::shared_ptr<std::atomic<bool>> AAwaitingServer)
-    : TTradingWorker(std::move(AEvent), TRetry::HttpFiveTimes, AAppSettings, ASoapHeader,
-                     std::move(ACallBackThreadIsRunningProcedure), std::move(ACallBackErrorThreadProcedure)),
-      FSharedPeriodData(APeriodData), FSharedSessionData(ASessionData), FSessionState(ASessionState),
-      FCallBackSendPeriodDataProcedure(std::move(ACallBackSendPeriodDataProcedure)),
+    : TRequestWorker(
+          std::move(AEvent), AAppSettings, ASoapHeader,
+          [&APeriodData, &ASessionData, &ASessionState,
+           callBack = std::move(ACallBackSendPeriodDataProcedure)](
+              const TPeriodData &period, const TSessionData &session, bool special) {
+              APeriodData = period;
+              ASessionData = session;
+              ASessionState.IsSpecialFirstPeriod = special;
+              if (callBack)
+                  callBack();
+          },
+          std::move(ACallBackThreadIsRunningProcedure), std::move(ACallBackErrorThreadProcedure)),
       FAwaitingServer(std::move(AAwaitingServer))
 {}
 
@@ -69,13 +77,7 @@ void TGetPeriodStateThread::Requests()
         a.Check();
     }
 
-    synchronize([this, special] {
-        FSharedPeriodData = FPeriodData;
-        FSharedSessionData = FSessionData;
-        FSessionState.IsSpecialFirstPeriod = special;
-        if (FCallBackSendPeriodDataProcedure)
-            FCallBackSendPeriodDataProcedure();
-    });
+    Deliver(FPeriodData, FSessionData, special);
 }
 
 std::optional<std::chrono::milliseconds> TGetPeriodStateThread::retryWithoutLimit(const std::exception_ptr &e)

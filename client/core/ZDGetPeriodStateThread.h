@@ -9,13 +9,19 @@
 using TCallBackSendPeriodDataProcedure = std::function<void()>;
 
 // Polls the period and the session state for the top frame: one request each time its event is
-// set. HTTP-level failures are retried five times, the server's code 37 without limit.
-class TGetPeriodStateThread : public TTradingWorker
+// set. HTTP-level failures are retried five times, the server's code 37 without limit. It asks
+// with nothing of its owner's; what it reads goes into the owner's records (below).
+class TGetPeriodStateThread
+    : public TRequestWorker<void,
+                            void(const TPeriodData &APeriodData, const TSessionData &ASessionData,
+                                 bool ASpecialFirstPeriod),
+                            TTradingWorker::TRetry::HttpFiveTimes>
 {
 public:
     static constexpr std::chrono::milliseconds kCode37Delay{15000};
 
-    // `ASessionState` takes the special-first-period sign with each delivery.
+    // Each delivery copies the period and the session into `APeriodData` and `ASessionData`, gives
+    // `ASessionState` the special-first-period sign and then calls the owner's callback.
     // `AAwaitingServer`, when given, is true exactly while the worker waits for the server's
     // answers; the owner reads it on the main thread.
     TGetPeriodStateThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
@@ -35,12 +41,8 @@ protected:
     std::optional<std::chrono::milliseconds> retryWithoutLimit(const std::exception_ptr &e) override;
 
 private:
-    TPeriodData &FSharedPeriodData;
-    TSessionData &FSharedSessionData;
-    TSessionState &FSessionState;
     TPeriodData FPeriodData;
     TSessionData FSessionData;
-    TCallBackSendPeriodDataProcedure FCallBackSendPeriodDataProcedure;
     std::shared_ptr<std::atomic<bool>> FAwaitingServer;
     std::int32_t FLastCode = 0; // the server's code of this cycle
 };

@@ -79,7 +79,8 @@ void TDemandList::AskForPage()
         TDemandModuleContext &c = FContext;
         FGetDemandsThread = zd::startWorker<TGetDemandsThread>(
             FEventGetDemands, c.FOwnAppSettings, c.FOwnSOAPHeader, c.FSessionState, c.FOwnPeriodData,
-            [this] { return ListParameters(); }, [this](const TDemandListPage &page) { TakeListPage(page); },
+            [this] { return ListParameters(); },
+            [this](const TDemandListParameters &, const TDemandListPage &page) { TakeListPage(page); },
             [this](int n) { FDemandsIsRunning = n; },
             [&c](const std::exception &e) {
                 if (c.FEvents.failed)

@@ -1,35 +1,26 @@
 #pragma once
 
+#include "client/core/ZDTradingWorker.h"
 #include "client/demands/ZDGetAlterDemandInfoDataModuleThread.h"
-#include "client/demands/ZDGetAlterDemandsThread.h"
 
-// The goods rows (the worker's dataset) and the terms (the worker's records) of the counter demand
-// `AIdAlterDemand`, copied by the receiver during the call.
-using TCallBackGetAlterDemandInfoProcedure = std::function<void(
-    std::int32_t AIdAlterDemand, data::DataSet &AAlterCombinedDemandData,
-    const TPaymentCondition &AAlterPaymentCondition, const TDeliveryPeriod &AAlterDeliveryPeriod)>;
-
-// The counter-card worker: the goods rows of one counter demand, each time its event is set.
-// Every failure is reported at once.
-class TGetAlterDemandInfoThread : public TTradingWorker
+// The counter-card worker: the goods rows (the worker's dataset) and the terms (the worker's
+// records) of the counter demand asked for, each time its event is set; the receiver copies them
+// during the call. Every failure is reported at once.
+class TGetAlterDemandInfoThread : public TRequestWorker<std::int32_t,
+                                                        void(data::DataSet &AAlterCombinedDemandData,
+                                                             const TPaymentCondition &AAlterPaymentCondition,
+                                                             const TDeliveryPeriod &AAlterDeliveryPeriod),
+                                                        TTradingWorker::TRetry::Never>
 {
 public:
-    TGetAlterDemandInfoThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
-                              const TTraderHeader &ASoapHeader, TDemandIdFunction AIdDemandInfo,
-                              TCallBackGetAlterDemandInfoProcedure ACallBackGetAlterDemandInfoProcedure,
-                              TCallBackThreadIsRunningProcedure ACallBackGetAlterDemandInfoIsRunningProcedure,
-                              TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure);
+    // (event, settings, header, the counter demand, the delivery, running count, errors)
+    using TRequestWorker::TRequestWorker;
 
 protected:
-    void SyncCopyParameters() override { FIdAlterDemandInfo = FIdAlterDemandInfoOf(); }
     void Requests() override;
 
 private:
-    TDemandIdFunction FIdAlterDemandInfoOf;
-    TCallBackGetAlterDemandInfoProcedure FCallBackGetAlterDemandInfoProcedure;
-    const zd::Formats FFormats;
     TGetAlterDemandInfoDataModuleThread FDataModule;
-    std::int32_t FIdAlterDemandInfo = 0;
     TDemandInfo FAlterDemandInfo;
     TPaymentCondition FAlterPayCondition;
     TDeliveryPeriod FAlterDeliveryPeriod;

@@ -3,32 +3,26 @@
 #include "client/core/ZDTradingWorker.h"
 #include "client/demands/ZDGetAlterDemandsDataModuleThread.h"
 
-// Called on the main thread before each request: the owner's current id.
-using TDemandIdFunction = std::function<std::int32_t()>;
-// The queue of the good `AIdGood` (the worker's dataset), copied by the receiver during the call.
-using TCallBackGetAlterDemandsProcedure =
-    std::function<void(std::int32_t AIdGood, data::DataSet &AAlterDemandsData)>;
-
-// The queue worker: the counter demands that stand against one good, each time its event is
-// set. Every failure is reported at once.
-class TGetAlterDemandsThread : public TTradingWorker
+// The queue worker: the counter demands that stand against the good asked for, each time its
+// event is set; the queue is the worker's dataset, copied by the receiver during the call. Every
+// failure is reported at once.
+class TGetAlterDemandsThread : public TRequestWorker<std::int32_t, void(data::DataSet &AAlterDemandsData),
+                                                     TTradingWorker::TRetry::Never>
 {
 public:
     TGetAlterDemandsThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
-                           const TTraderHeader &ASoapHeader, TDemandIdFunction AIdGood,
-                           TCallBackGetAlterDemandsProcedure ACallBackGetAlterDemandsProcedure,
-                           TCallBackThreadIsRunningProcedure ACallBackGetAlterIsRunningProcedure,
-                           TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure,
-                           TDemandScreen AScreen = TDemandScreen::Demands);
+                           const TTraderHeader &ASoapHeader, TRequestFunction AIdGood, TDelivery ADelivery,
+                           TCallBackThreadIsRunningProcedure ACallBackIsRunning,
+                           TCallBackErrorThreadProcedure ACallBackError,
+                           TDemandScreen AScreen = TDemandScreen::Demands)
+        : TRequestWorker(std::move(AEvent), AAppSettings, ASoapHeader, std::move(AIdGood),
+                         std::move(ADelivery), std::move(ACallBackIsRunning), std::move(ACallBackError)),
+          FDataModule(AScreen)
+    {}
 
 protected:
-    void SyncCopyParameters() override { FIdGood = FIdGoodOf(); }
     void Requests() override;
 
 private:
-    TDemandIdFunction FIdGoodOf;
-    TCallBackGetAlterDemandsProcedure FCallBackGetAlterDemandsProcedure;
-    const zd::Formats FFormats;
     TGetAlterDemandsDataModuleThread FDataModule;
-    std::int32_t FIdGood = 0;
 };

@@ -2,33 +2,15 @@
 
 #include "client/misc/ZDMisc.h"
 
-TGetDemandInfoThread::TGetDemandInfoThread(
-    std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
-    const TTraderHeader &ASoapHeader, std::int32_t ATypeSession, TDemandCardParametersFunction AParameters,
-    TCallBackGetDemandInfoProcedure ACallBackGetDemandInfoProcedure,
-    TCallBackThreadIsRunningProcedure ACallBackGetDemandInfoIsRunningProcedure,
-    TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure, TDemandScreen AScreen)
-    : TTradingWorker(std::move(AEvent), TRetry::Never, AAppSettings, ASoapHeader,
-                     std::move(ACallBackGetDemandInfoIsRunningProcedure),
-                     std::move(ACallBackErrorThreadProcedure)),
-      FTypeSession(ATypeSession), FParameters(std::move(AParameters)),
-      FCallBackGetDemandInfoProcedure(std::move(ACallBackGetDemandInfoProcedure)),
-      FFormats(AAppSettings.FFormatSettings), FDataModule(AScreen)
-{}
-
-void TGetDemandInfoThread::SyncCopyParameters()
-{
-    FRequest = FParameters();
-}
-
 void TGetDemandInfoThread::Requests()
 {
+    const TDemandCardParameters &asked = Asked();
     // The card was forgotten (the panel closed) after it was asked for and before this request
     // took its parameters: there is nothing to fetch, and demand 0 would come back as an error.
-    if (FRequest.IdDemandInfo < 1)
+    if (asked.IdDemandInfo < 1)
         return;
     const bool demands = FDataModule.screen() == TDemandScreen::Demands;
-    const bool analog = demands && FRequest.AnalogMode == 1;
+    const bool analog = demands && asked.AnalogMode == 1;
     // Each request starts from empty records: the io records carry nothing of the last demand.
     FDemandInfo = TDemandInfo();
     ResetPaymentCondition(FPayCondition);
@@ -36,10 +18,10 @@ void TGetDemandInfoThread::Requests()
     std::int32_t fund = demands ? 1 : 0;
 
     if (analog)
-        Request(&IPolevod::GetDemandInfoAnalog, FRequest.IdDemandInfo, FDemandInfo, FPayCondition,
+        Request(&IPolevod::GetDemandInfoAnalog, asked.IdDemandInfo, FDemandInfo, FPayCondition,
                 FDeliveryPeriod);
     else
-        Request(&IPolevod::GetDemandInfo, FRequest.IdDemandInfo, FDemandInfo, FPayCondition, FDeliveryPeriod);
+        Request(&IPolevod::GetDemandInfo, asked.IdDemandInfo, FDemandInfo, FPayCondition, FDeliveryPeriod);
 
     QString currencies;
     Request(&IPolevod::GetVal, FDemandInfo.p_ID_GOOD, currencies);
@@ -51,19 +33,16 @@ void TGetDemandInfoThread::Requests()
         fund = buyerFund;
     }
     FDemandInfo.p_ID_Fund = fund;
-    FDataModule.GetOwnDemandInfo(FRequest.IdDemandInfo, FRequest.BtnID, FLocalHeader.ID_Naprav, FTypeSession,
-                                 FRequest.TraderClientsCount, FDemandInfo);
+    FDataModule.GetOwnDemandInfo(asked.IdDemandInfo, asked.BtnID, FLocalHeader.ID_Naprav, FTypeSession,
+                                 asked.TraderClientsCount, FDemandInfo);
 
     QString goods;
     if (analog)
         Request(&IPolevod::GetCombDemandInfoAnalog, FDemandInfo.p_ID_GOOD, goods);
     else
         Request(&IPolevod::GetCombDemandInfo, FDemandInfo.p_ID_GOOD, goods);
-    FDataModule.GetOwnCombinedDemandInfo(FRequest.BtnID, goods, FFormats, analog);
+    FDataModule.GetOwnCombinedDemandInfo(asked.BtnID, goods, FFormats, analog);
 
-    synchronize([this] {
-        FCallBackGetDemandInfoProcedure(FRequest, FDataModule.cdsDemandInfoThread,
-                                        FDataModule.cdsCombinedDemandsThread, FDataModule.cdsCurrencyThread,
-                                        FPayCondition, FDeliveryPeriod);
-    });
+    Deliver(FDataModule.cdsDemandInfoThread, FDataModule.cdsCombinedDemandsThread,
+            FDataModule.cdsCurrencyThread, FPayCondition, FDeliveryPeriod);
 }

@@ -14,25 +14,9 @@ TDemandListOperation ChooseDemandListOperation(TDemandScreen AScreen, std::int32
     return TDemandListOperation::None;
 }
 
-TGetDemandsThread::TGetDemandsThread(std::shared_ptr<zd::AutoResetEvent> AEvent,
-                                     const TAppSettings &AAppSettings, const TTraderHeader &ASoapHeader,
-                                     const TSessionState &ASessionState, const TPeriodData *APeriodData,
-                                     TDemandListParametersFunction AParameters,
-                                     TCallBackGetDemandsProcedure ACallBackGetDemandsProcedure,
-                                     TCallBackThreadIsRunningProcedure ACallBackGetDemandsIsRunningProcedure,
-                                     TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure,
-                                     TDemandScreen AScreen)
-    : TTradingWorker(std::move(AEvent), TRetry::HttpFiveTimes, AAppSettings, ASoapHeader,
-                     std::move(ACallBackGetDemandsIsRunningProcedure),
-                     std::move(ACallBackErrorThreadProcedure)),
-      FSessionState(ASessionState), FPeriodData(APeriodData), FParameters(std::move(AParameters)),
-      FCallBackGetDemandsProcedure(std::move(ACallBackGetDemandsProcedure)),
-      FFormats(AAppSettings.FFormatSettings), FDataModule(AScreen)
-{}
-
 void TGetDemandsThread::SyncCopyParameters()
 {
-    FRequest = FParameters();
+    TRequestWorker::SyncCopyParameters();
     FFilterCodeVal = FSessionState.OutputCurrencyCode;
     FPageSize = std::max(1, FSessionState.DemandsPageSize);
     FDirection = FSessionState.TraderDirection;
@@ -43,8 +27,8 @@ void TGetDemandsThread::SyncCopyParameters()
 
 void TGetDemandsThread::Requests()
 {
-    const TDemandListFilter &p = FRequest.Filter;
-    const std::int32_t page = FRequest.FrameNum;
+    const TDemandListFilter &p = Asked().Filter;
+    const std::int32_t page = Asked().FrameNum;
     QString response;
     switch (ChooseDemandListOperation(FDataModule.screen(), p.IdTrader, FDirection)) {
     case TDemandListOperation::GetFilterDemandsNew:
@@ -70,8 +54,5 @@ void TGetDemandsThread::Requests()
     FDemandsCount = 0;
     FDataModule.GetAllDemands(response, FLocalHeader.ID_Trader, FDemandsCount, FFormats, FSoundTimeBegin,
                               FIdState, FPageSize);
-    synchronize([this] {
-        FCallBackGetDemandsProcedure(
-            {FDataModule.cdsDemandsThread, FDataModule.cdsDatePostThread, FDemandsCount});
-    });
+    Deliver({FDataModule.cdsDemandsThread, FDataModule.cdsDatePostThread, FDemandsCount});
 }

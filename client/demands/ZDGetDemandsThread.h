@@ -23,8 +23,6 @@ struct TDemandListParameters
     TDemandListFilter Filter;
     std::int32_t FrameNum = 1; // page, from 1
 };
-// Called on the main thread before each request: the owner's current values.
-using TDemandListParametersFunction = std::function<TDemandListParameters()>;
 
 // A page as the worker hands it over: its rows, the lots on it that count down (none on the
 // corrections screen) and the number of demands the filter matches. The datasets are the
@@ -35,7 +33,6 @@ struct TDemandListPage
     const data::DataSet &DatePost;
     std::int32_t Count = 0;
 };
-using TCallBackGetDemandsProcedure = std::function<void(const TDemandListPage &APage)>;
 
 enum class TDemandListOperation
 {
@@ -60,18 +57,22 @@ inline std::int32_t DemandListNaprav(std::int32_t ASessionType)
 // currency, with the lot countdowns; the page size, currency, direction and session type are
 // copied from the session state in the main-thread step. HTTP-level failures are retried five times, 5 s
 // apart.
-class TGetDemandsThread : public TTradingWorker
+class TGetDemandsThread : public TRequestWorker<TDemandListParameters, void(const TDemandListPage &APage),
+                                                TTradingWorker::TRetry::HttpFiveTimes>
 {
 public:
     // `APeriodData`: the shared period record (the lot lifetime and the period state); none on
     // the corrections screen, which has no countdown.
     TGetDemandsThread(std::shared_ptr<zd::AutoResetEvent> AEvent, const TAppSettings &AAppSettings,
                       const TTraderHeader &ASoapHeader, const TSessionState &ASessionState,
-                      const TPeriodData *APeriodData, TDemandListParametersFunction AParameters,
-                      TCallBackGetDemandsProcedure ACallBackGetDemandsProcedure,
-                      TCallBackThreadIsRunningProcedure ACallBackGetDemandsIsRunningProcedure,
-                      TCallBackErrorThreadProcedure ACallBackErrorThreadProcedure,
-                      TDemandScreen AScreen = TDemandScreen::Demands);
+                      const TPeriodData *APeriodData, TRequestFunction AParameters, TDelivery ADelivery,
+                      TCallBackThreadIsRunningProcedure ACallBackIsRunning,
+                      TCallBackErrorThreadProcedure ACallBackError,
+                      TDemandScreen AScreen = TDemandScreen::Demands)
+        : TRequestWorker(std::move(AEvent), AAppSettings, ASoapHeader, std::move(AParameters),
+                         std::move(ADelivery), std::move(ACallBackIsRunning), std::move(ACallBackError)),
+          FSessionState(ASessionState), FPeriodData(APeriodData), FDataModule(AScreen)
+    {}
 
 protected:
     void SyncCopyParameters() override;
@@ -80,13 +81,9 @@ protected:
 private:
     const TSessionState &FSessionState; // read in the main-thread copy step only
     const TPeriodData *FPeriodData;
-    TDemandListParametersFunction FParameters;
-    TCallBackGetDemandsProcedure FCallBackGetDemandsProcedure;
-    const zd::Formats FFormats;
     TGetDemandsDataModuleThread FDataModule;
 
-    // Copies of the request's values, taken on the main thread.
-    TDemandListParameters FRequest;
+    // Copies of the session's values, taken on the main thread with the request.
     QString FFilterCodeVal;
     std::int32_t FPageSize = 1;
     std::int32_t FDirection = 0;

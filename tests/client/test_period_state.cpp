@@ -220,4 +220,57 @@ TEST_F(TradingWorker, AWorkerThatDoesNotRetryReportsAnHttpFailureAtOnce)
     EXPECT_TRUE(sleeps.empty());
 }
 
+// A worker declared the way the trading screens declare theirs: the funds of the session its
+// owner names, handed back with the session they were asked for.
+class TFundsThread
+    : public TRequestWorker<std::int32_t, void(const QString &AFunds), TTradingWorker::TRetry::Never>
+{
+public:
+    using TRequestWorker::TRequestWorker;
+
+protected:
+    void Requests() override
+    {
+        QString response;
+        Request(&IPolevod::GetFunds, Asked(), response);
+        Deliver(response);
+    }
+};
+
+TEST_F(TradingWorker, AnAnswerComesWithTheRequestItAnswersNotTheOwnersLatest)
+{
+    std::vector<std::int32_t> asked;
+    const auto start = [&](TFundsThread::TDelivery delivery) {
+        event = std::make_shared<zd::AutoResetEvent>(); // the worker before ends
+        handle = zd::startWorker<TFundsThread>(
+            event, settings, header, [this] { return sessionParam; }, std::move(delivery),
+            [this](int n) { counts.push_back(n); },
+            [this](const std::exception &e) { errors.push_back(QString::fromUtf8(e.what())); });
+    };
+    start([&](const std::int32_t &session, const QString &) { asked.push_back(session); });
+    const auto hold = server.hold(QStringLiteral("GetFunds"));
+    sessionParam = 8812;
+    event->set();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return server.requests(QStringLiteral("GetFunds")).size() == 1; }));
+    sessionParam = 8790; // the owner has moved on while the answer is on its way
+    hold->release();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return asked.size() == 1; }));
+    EXPECT_EQ(asked[0], 8812);
+    event->set();
+    ASSERT_TRUE(zdtest::waitUntil([&] { return asked.size() == 2; }));
+    EXPECT_EQ(asked[1], 8790);
+    EXPECT_EQ(server.requests(QStringLiteral("GetFunds"))[1].param(QStringLiteral("p_ID_session")).i, 8790);
+
+    // An owner that gave no delivery gets the cycles' counts and nothing else (a failure of the
+    // first cycle would be reported before the second cycle starts).
+    counts.clear();
+    start({});
+    for (const size_t cycles : {1u, 2u}) {
+        event->set();
+        ASSERT_TRUE(zdtest::waitUntil([&] { return counts.size() == 2 * cycles; }));
+    }
+    EXPECT_EQ(server.requests(QStringLiteral("GetFunds")).size(), 4u);
+    EXPECT_TRUE(errors.empty());
+}
+
 } // namespace

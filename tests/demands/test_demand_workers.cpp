@@ -81,7 +81,7 @@ protected:
         handle = zd::startWorker<TGetDemandsThread>(
             event, settings, header, state, screen == TDemandScreen::Demands ? &period : nullptr,
             [this] { return filter; },
-            [this](const TDemandListPage &page) {
+            [this](const TDemandListParameters &, const TDemandListPage &page) {
                 ++delivered;
                 rows = page.Rows.recordCount();
                 datePostRows = page.DatePost.recordCount();
