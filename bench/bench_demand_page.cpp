@@ -140,7 +140,7 @@ void BM_DemandPageOnTheScreen(benchmark::State &state)
         TGetDemandsDataModuleThread &page = workerPage(kRows);
         for (auto _ : state) {
             bench::takeOverPage(frame, page, kRows, kRows * 3);
-            frame.GridDemands->viewport()->repaint();
+            frame.ListPanel()->Grid()->viewport()->repaint();
         }
         state.SetItemsProcessed(state.iterations() * kRows);
     }
@@ -263,7 +263,7 @@ void takeTallPageOnTheScreen(benchmark::State &state, bool worst)
         bench::openScreen(frame, global);
         for (auto _ : state) {
             bench::takeOverPage(frame, page, kTallPageRows, kTallPageRows * 3);
-            frame.GridDemands->viewport()->repaint();
+            frame.ListPanel()->Grid()->viewport()->repaint();
         }
         state.SetItemsProcessed(state.iterations() * kTallPageRows);
     }

@@ -74,7 +74,7 @@ int run(int ticks)
                 bench::takeOverPage(frame, page, kPageRows, count);
             }
             dm.UpdateTimeInDemands();
-            frame.GridDemands->viewport()->repaint();
+            frame.ListPanel()->Grid()->viewport()->repaint();
             QCoreApplication::processEvents();
             if (tick % 600 == 0)
                 clock.setUtc(start); // within the lots' hour

@@ -170,10 +170,6 @@ TMainForm::TMainForm(TGlobalDataModule &dm, QWidget *parent) : QMainWindow(paren
     TimerMessage = new ui::Timer(this, 3000);
     TimerMessage->setHandler([this] { TimerMessageTimer(); });
 
-    // The page size follows the list grid of the screen shown.
-    // (Its viewport: the rows' room, under the header and above the footer and scroll bar.)
-    DemandsFrame->GridDemands->viewport()->installEventFilter(this);
-    DemandsThirdPeriodFrame->GridDemands->viewport()->installEventFilter(this);
     resize(1200, 800);
     setWindowState(Qt::WindowMaximized);
 }
@@ -403,11 +399,11 @@ void TMainForm::WMRefreshData()
     if (plan.PendingFilter == TTradingScreen::Demands) {
         if (const int filter = m_dm.FSessionState.TakePendingDemandFilter())
             // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
-            DemandsFrame->cbDemandFilter->setCurrentIndex(filter);
+            DemandsFrame->ListPanel()->SelectFilter(filter);
     } else if (plan.PendingFilter == TTradingScreen::Corrections) {
         if (const int filter = m_dm.FSessionState.TakePendingDemandFilterThird())
             // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
-            DemandsThirdPeriodFrame->cbDemandFilter->setCurrentIndex(filter);
+            DemandsThirdPeriodFrame->ListPanel()->SelectFilter(filter);
     }
     if (plan.TradingTabs) {
         for (int page : {pgDemands, pgCorrections, pgDeals})
@@ -429,10 +425,10 @@ void TMainForm::WMRefreshData()
         // Through the lookup list, so the screen's change handler runs.
         if (plan.ResetCurrency == TTradingScreen::Demands) {
             // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage)
-            DemandsFrame->SetDisplayCurrency(QStringLiteral("000"));
+            DemandsFrame->ListPanel()->SetDisplayCurrency(QStringLiteral("000"));
         } else {
             // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage)
-            DemandsThirdPeriodFrame->SetDisplayCurrency(QStringLiteral("000"));
+            DemandsThirdPeriodFrame->ListPanel()->SetDisplayCurrency(QStringLiteral("000"));
         }
     }
 
@@ -503,51 +499,6 @@ void TMainForm::pcMainChange()
         m_dm.FSessionState.NewMessageCount = 0;
     }
     ui::postMessage(this, WM_REFRESH_DATA);
-}
-
-namespace {
-
-// The rows a list grid shows whole. The room of the horizontal scroll bar is always left out, so
-// that the page does not change its size when the bar comes and goes with the columns' widths
-// (opening the card panel narrows the list).
-int RowsThatFit(const QTableView &grid)
-{
-    int room = grid.viewport()->height();
-    if (!grid.horizontalScrollBar()->isVisible())
-        room -= grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid.horizontalScrollBar());
-    return std::max(1, room / std::max(1, grid.verticalHeader()->defaultSectionSize()));
-}
-
-} // namespace
-
-bool TMainForm::eventFilter(QObject *watched, QEvent *event)
-{
-    // The rows per page are those that fit the list of the screen shown, taken when its grid is
-    // shown and when its size changes; a hidden grid's size says nothing. The screen shown then
-    // asks for its page again, so that its list fills the grid. The rows are counted in the
-    // grid's own room: its header may be taller than a row, so "height div 19 - 1" could give a
-    // page with a row more than the grid shows.
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
-        TDemandsFrameBase *screen = nullptr;
-        if (watched == DemandsFrame->GridDemands->viewport())
-            screen = DemandsFrame;
-        else if (watched == DemandsThirdPeriodFrame->GridDemands->viewport())
-            screen = DemandsThirdPeriodFrame;
-        if (screen && screen->GridDemands->isVisible()) {
-            try {
-                const int size = RowsThatFit(*screen->GridDemands);
-                int &pageSize = m_dm.FSessionState.DemandsPageSize;
-                if (size != pageSize) {
-                    const int old = pageSize;
-                    pageSize = size;
-                    screen->PageSizeChanged(old);
-                }
-            } catch (...) {
-                // as the resize handler it stands for: nothing here stops the window
-            }
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::closeEvent(QCloseEvent *e)

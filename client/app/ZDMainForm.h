@@ -88,7 +88,6 @@ public:
 protected:
     bool event(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TScreen *Screen(TTradingScreen screen) const;

@@ -51,6 +51,9 @@ void TDemandsThirdPeriodDataModule::GetDemandInfoProcedure(data::DataSet &ADeman
         FCardFetch.PutAlterPrices();
         UpdateAlterDemandsThird();
     }
+    // The unlock of a corrected demand's card first, so that the card's own-demand rules, which
+    // run with its arrival, may enable what may be sent (the demands screen applies its card's
+    // limits first and its rules again with the unlock).
     if (FSendPath.SentCardArrived() && FContext.FEvents.sendLocked)
         FContext.FEvents.sendLocked(false);
     if (FContext.FEvents.cardArrived)

@@ -50,11 +50,6 @@ TDemandsFrameNames Names()
     return n;
 }
 
-TDemandsFrameBase::TListOptions ListOptions()
-{
-    return {false, false, {0, 2, 4}};
-}
-
 QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -74,25 +69,50 @@ const QString kRejected = QStringLiteral("Отклонена");
 // ---------------------------------------------------------------------------------------------
 // Construction
 
+TDemandScreenPolicy TDemandsThirdPeriodFrame::Policy()
+{
+    TDemandScreenPolicy p;
+    p.screen = TDemandScreen::Corrections;
+    p.names = Names();
+    // No address status, no lot countdown, and no lot withdrawn from the auction in this period.
+    p.addressStatus = false;
+    p.timeColumn = false;
+    p.stateIcons = {0, 2, 4};
+    p.cardPanelPercent = 75;
+    p.cargoButtonFollowsCount = true;
+    p.lotColumnPrefix = QStringLiteral("GridCombinedDemandsThirdDBTableView1");
+    p.deliveryConditionRow = "GridDemandThirdInfoMultiEditorUslPost";
+    return p;
+}
+
 TDemandsThirdPeriodFrame::TDemandsThirdPeriodFrame(QWidget *parent)
-    : TDemandsFrameBase(Names(), ListOptions(), parent)
+    : TScreen(parent), FPolicy(Policy()), FListPanel(new TDemandListPanel(FPolicy, this)),
+      FCardPanel(FPolicy, *FListPanel), FQueuePanel(FCardPanel), FLock(FPolicy, *this)
 {
     setObjectName(QStringLiteral("DemandsThirdPeriodFrame"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FListPanel);
+    FPolicy.cardStep = [this](card_plan::TCardStep step, TCardView view) { ApplyCardStep(step, view); };
+    FPolicy.layOutView = [this](TCardView view) { LayOutView(view); };
+    FPolicy.closeCardPanel = [this] { CloseCardPanel(); };
+    // The rules decide again what may be sent, rather than enabling everything blindly.
+    FPolicy.afterUnlock = [this] { OwnDemandEditing(); };
+    FPolicy.afterTermsChanged = [this] { GetAlterDemandInfo(); };
     BuildRightPanel();
-    GridDemands->setOnCellDblClick([this](int, int) { btnCrossThirdInfoDemandClick(); });
-    GridDemands->setOnFocusedRowChanged([this](int previous, int current) {
+    FListPanel->Grid()->setOnCellDblClick([this](int, int) { btnCrossThirdInfoDemandClick(); });
+    FListPanel->Grid()->setOnFocusedRowChanged([this](int previous, int current) {
         GridDemandsThirdDBTableView1FocusedRecordChanged(previous, current);
     });
     BuildCardPanel();
     // The card panel, with the queue and two cards side by side, needs the room more than the
     // list, which scrolls sideways.
-    GridDemands->setMinimumWidth(200);
+    FListPanel->Grid()->setMinimumWidth(200);
 }
 
 TDemandsThirdPeriodFrame::~TDemandsThirdPeriodFrame()
 {
     // The field goes first, so nothing reaches a module being freed.
-    FModule = nullptr;
     std::unique_ptr<TDemandsThirdPeriodDataModule> module = std::move(FDemandsThirdPeriodDataModule);
     module.reset();
 }
@@ -100,30 +120,31 @@ TDemandsThirdPeriodFrame::~TDemandsThirdPeriodFrame()
 void TDemandsThirdPeriodFrame::BuildRightPanel()
 {
     btnCrossThirdInfoDemand =
-        AddDemandButton("btnCrossThirdInfoDemand", QStringLiteral("Очередь встречных заявок"));
-    btnThirdEditDemand = AddDemandButton("btnThirdEditDemand", QStringLiteral("Скорректировать"));
-    btnThirdGoodAnalog = AddDemandButton("btnThirdGoodAnalog", QStringLiteral("Просмотреть аналоги"));
-    gbDemandButtons->layout()->addWidget(cxBtnObserved);
-    cxBtnCargoThird = AddDemandButton("cxBtnCargoThird", QStringLiteral("Грузополучатели"));
+        FListPanel->AddDemandButton("btnCrossThirdInfoDemand", QStringLiteral("Очередь встречных заявок"));
+    btnThirdEditDemand = FListPanel->AddDemandButton("btnThirdEditDemand", QStringLiteral("Скорректировать"));
+    btnThirdGoodAnalog =
+        FListPanel->AddDemandButton("btnThirdGoodAnalog", QStringLiteral("Просмотреть аналоги"));
+    FListPanel->ButtonGroup()->layout()->addWidget(FListPanel->ObservedButton());
+    cxBtnCargoThird = FListPanel->AddDemandButton("cxBtnCargoThird", QStringLiteral("Грузополучатели"));
     cxBtnCargoThird->setVisible(false);
     onClick(btnCrossThirdInfoDemand, this, [this] { btnCrossThirdInfoDemandClick(); });
     onClick(btnThirdEditDemand, this, [this] { btnThirdEditDemandClick(); });
     onClick(btnThirdGoodAnalog, this, [this] { btnThirdGoodAnalogClick(); });
     onClick(cxBtnCargoThird, this, [this] { cxBtnCargoThirdClick(); });
-    Label1->setText(QStringLiteral("- Сформирован список     товаров-аналогов"));
-    RightLayout->addStretch(1);
+    FListPanel->AnalogueLegend()->setText(QStringLiteral("- Сформирован список     товаров-аналогов"));
+    FListPanel->RightLayout()->addStretch(1);
 }
 
 void TDemandsThirdPeriodFrame::BuildCardPanel()
 {
-    auto *cl = static_cast<QVBoxLayout *>(pMain1ClientInfo->layout());
+    auto *cl = static_cast<QVBoxLayout *>(FListPanel->CardSlot()->layout());
     const auto header = [](QWidget *panel) {
         panel->setAutoFillBackground(true);
         panel->setStyleSheet(QStringLiteral("#%1{background:#8f8f8f;} QLabel{color:white;font-weight:bold;}")
                                  .arg(panel->objectName()));
     };
 
-    pInfo2AlterDemands = new QWidget(pMain1ClientInfo);
+    pInfo2AlterDemands = new QWidget(FListPanel->CardSlot());
     pInfo2AlterDemands->setObjectName(QStringLiteral("pInfo2AlterDemands"));
     auto *al = new QVBoxLayout(pInfo2AlterDemands);
     al->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +153,8 @@ void TDemandsThirdPeriodFrame::BuildCardPanel()
     header(queueTop);
     auto *ah = new QHBoxLayout(queueTop);
     ah->setContentsMargins(6, 2, 2, 2);
-    btnCloseInfo1 = SideButton(QStringLiteral("btnCloseInfo1"), QStringLiteral(">"), queueTop);
+    btnCloseInfo1 =
+        TDemandListPanel::SideButton(QStringLiteral("btnCloseInfo1"), QStringLiteral(">"), queueTop);
     btnCloseInfo1->setFixedWidth(28);
     ah->addWidget(caption(QStringLiteral("   Встречные заявки"), queueTop), 1);
     ah->addWidget(btnCloseInfo1);
@@ -140,7 +162,7 @@ void TDemandsThirdPeriodFrame::BuildCardPanel()
     onClick(btnCloseInfo1, this, [this] { btnCrossThirdInfoDemandClick(); });
     pInfo2AlterDemands->setVisible(false);
 
-    auto *pInfoDemands = new QWidget(pMain1ClientInfo);
+    auto *pInfoDemands = new QWidget(FListPanel->CardSlot());
     pInfoDemands->setObjectName(QStringLiteral("pInfoDemands"));
     auto *il = new QVBoxLayout(pInfoDemands);
     il->setContentsMargins(0, 0, 0, 0);
@@ -161,7 +183,8 @@ void TDemandsThirdPeriodFrame::BuildCardPanel()
     atl->setContentsMargins(6, 4, 2, 4);
     atl->addWidget(caption(QStringLiteral("    Встречная"), alterTop), 1);
     left->addWidget(alterTop);
-    btnAlterDemandApply = SideButton(QStringLiteral("btnAlterDemandApply"),
+    btnAlterDemandApply =
+        TDemandListPanel::SideButton(QStringLiteral("btnAlterDemandApply"),
                                      QStringLiteral("Принять условия встречной заявки"), pnlDemandAlter);
     btnAlterDemandApply->setMinimumHeight(30);
     left->addWidget(btnAlterDemandApply);
@@ -176,14 +199,15 @@ void TDemandsThirdPeriodFrame::BuildCardPanel()
     header(ownTop);
     auto *otl = new QHBoxLayout(ownTop);
     otl->setContentsMargins(6, 2, 2, 2);
-    btnCloseInfoAlter = SideButton(QStringLiteral("btnCloseInfoAlter"), QStringLiteral(">"), ownTop);
+    btnCloseInfoAlter =
+        TDemandListPanel::SideButton(QStringLiteral("btnCloseInfoAlter"), QStringLiteral(">"), ownTop);
     btnCloseInfoAlter->setFixedWidth(28);
     otl->addWidget(caption(QStringLiteral("    Своя заявка "), ownTop), 1);
     otl->addWidget(btnCloseInfoAlter);
     right->addWidget(ownTop);
     onClick(btnCloseInfoAlter, this, [this] { btnThirdEditDemandClick(); });
-    btnCorrectDemandInfo =
-        SideButton(QStringLiteral("btnCorrectDemandInfo"), QStringLiteral("Скорректировать"), pnlDemandOwn);
+    btnCorrectDemandInfo = TDemandListPanel::SideButton(QStringLiteral("btnCorrectDemandInfo"),
+                                                        QStringLiteral("Скорректировать"), pnlDemandOwn);
     btnCorrectDemandInfo->setMinimumHeight(30);
     right->addWidget(btnCorrectDemandInfo);
     onClick(btnCorrectDemandInfo, this, [this] { btnCorrectDemandInfoClick(); });
@@ -194,7 +218,7 @@ void TDemandsThirdPeriodFrame::BuildCardPanel()
     SplitterDemandAlter->addWidget(pnlDemandAlter);
     SplitterDemandAlter->addWidget(pnlDemandOwn);
 
-    pClientInfo2Bottom = new QWidget(pMain1ClientInfo);
+    pClientInfo2Bottom = new QWidget(FListPanel->CardSlot());
     pClientInfo2Bottom->setObjectName(QStringLiteral("pClientInfo2Bottom"));
     new QVBoxLayout(pClientInfo2Bottom);
     pClientInfo2Bottom->layout()->setContentsMargins(0, 0, 0, 0);
@@ -239,8 +263,10 @@ void TDemandsThirdPeriodFrame::BuildCardPanel()
         cxEditRepository->add(K::ButtonText, QStringLiteral("erForVerticalGridSrokPost"));
     erForVerticalGridNameGood =
         cxEditRepository->add(K::ButtonText, QStringLiteral("erForVerticalGridNameGood"));
-    erForVerticalGridUslOpl->setOnClick([this](int) { GridDemandInfoUslOplEditPropertiesButtonClick(); });
-    erForVerticalGridSrokPost->setOnClick([this](int) { GridDemandInfoSrokPostEditPropertiesButtonClick(); });
+    erForVerticalGridUslOpl->setOnClick(
+        [this](int) { FCardPanel.GridDemandInfoUslOplEditPropertiesButtonClick(); });
+    erForVerticalGridSrokPost->setOnClick(
+        [this](int) { FCardPanel.GridDemandInfoSrokPostEditPropertiesButtonClick(); });
     erForVerticalGridNameGood->setOnClick(
         [this](int) { GridDemandThirdInfoNameGoodEditPropertiesButtonClick(); });
 }
@@ -256,24 +282,36 @@ void TDemandsThirdPeriodFrame::InitialisationFrame(const TScreenContext &AContex
     QString &currency = State().OutputCurrencyCode;
     currency = currency.isEmpty() ? QStringLiteral("000") : currency;
     // 2.
-    TDemandEvents cb = ScreenEvents();
-    FDemandsThirdPeriodDataModule =
-        std::make_unique<TDemandsThirdPeriodDataModule>(FContext, GlobalData(), std::move(cb));
-    FModule = FDemandsThirdPeriodDataModule.get();
-    GridDemands->setDataSet(&FDemandsThirdPeriodDataModule->FList);
+    TDemandEvents events =
+        FLock.ScreenEvents([this] { RefreshIntarface(); },
+                           [this](double step, const QString &vat, const QString &currency, bool newCard) {
+                               SetPriceStep(step, vat, currency, newCard);
+                           },
+                           [this] { GetAlterDemandInfo(); });
+    FDemandsThirdPeriodDataModule = std::make_unique<TDemandsThirdPeriodDataModule>(
+        FContext, demands_frame::GlobalData(g), std::move(events));
+    TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
+    FListPanel->Bind(FContext, dm);
+    FCardPanel.Bind(FContext, dm);
+    FQueuePanel.Bind(FContext, dm);
+    FLock.Bind(FContext, dm);
     BuildCardGrids();
+    FPolicy.cargoButton = cxBtnCargoThird;
+    FPolicy.fixedDeliveryConditions = erForVerticalGridLookupComboBoxDeliv;
+    FPolicy.freeDeliveryConditions = erForVerticalGridTextDeliv;
+    FPolicy.sendControls = {GridDemandThirdInfo, btnCorrectDemandInfo, btnAlterDemandApply,
+                            btnCloseInfo1,       btnCloseInfoAlter,    btnCrossThirdInfoDemand};
     // 3.
-    FNeedUpdateForFilter = false;
-    FMessage = 0;
+    FListPanel->TakeFilterChange();
+    FLock.FMessage = 0;
 
     const std::int32_t sessionType = g.FSessionData.s_ID_Session_Type;
     if (sessionType == 7) {
-        GridDemands->column(QStringLiteral("GridDemandsThirdDBTableView1Sort"))->setVisible(false);
-        CardRow("GridDemandThirdInfoSort")->setVisible(false);
+        FListPanel->Grid()->column(QStringLiteral("GridDemandsThirdDBTableView1Sort"))->setVisible(false);
+        FCardPanel.CardRow("GridDemandThirdInfoSort")->setVisible(false);
         GridDemandThirdInfoAlter->row(QStringLiteral("GridDemandThirdInfoAlterSort"))->setVisible(false);
     }
-    BindDisplayCurrencies();
-    SetDisplayCurrency(QStringLiteral("000"));
+    FListPanel->SetDisplayCurrency(QStringLiteral("000"));
 
     // 4. Own demands of the direction that corrects in the session's type.
     const std::int32_t naprav = FContext.SOAPHeader->ID_Naprav;
@@ -288,15 +326,15 @@ void TDemandsThirdPeriodFrame::InitialisationFrame(const TScreenContext &AContex
     items.append({QStringLiteral("Сделано в Беларуси"), 10});
     const bool own = (sessionType == 0 && naprav == 2) || (sessionType == 4 && naprav == 1);
     {
-        const QSignalBlocker quiet(cbDemandFilter);
-        cbDemandFilter->clear();
+        const QSignalBlocker quiet(FListPanel->Filter());
+        FListPanel->Filter()->clear();
         for (const TFilterItem &i : items)
-            cbDemandFilter->addItem(i.text, i.number);
-        cbDemandFilter->setCurrentIndex(-1);
+            FListPanel->Filter()->addItem(i.text, i.number);
+        FListPanel->Filter()->setCurrentIndex(-1);
     }
-    cbDemandFilter->setCurrentIndex(own ? 1 : 0);
+    FListPanel->Filter()->setCurrentIndex(own ? 1 : 0);
     // 5.
-    FillFilter(cbDemandFilterAnalog, AnalogFilterItems());
+    FListPanel->FillFilter(FListPanel->AnalogFilter(), AnalogFilterItems());
     // 7, 8.
     LayOutByDirection();
     CloseCardPanel();
@@ -309,13 +347,14 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     const TSharedData &g = Shared();
 
     // The own card.
-    GridDemandThirdInfo =
-        new ui::RecordGridView(&m.FCard,
-                               OwnCardRows(QStringLiteral("GridDemandThirdInfo"), m.FUslPostLink,
-                                           {QStringLiteral("PriceOffer"), QStringLiteral("NameGoodSAler"),
-                                            QStringLiteral("GoodAnalog"), QStringLiteral("NameBuyAdr"),
-                                            QStringLiteral("DBMultiEditorRow1")}),
-                               pnlDemandOwn);
+    GridDemandThirdInfo = new ui::RecordGridView(
+        &m.FCard,
+        FCardPanel.OwnCardRows(QStringLiteral("GridDemandThirdInfo"), m.FUslPostLink,
+                               {QStringLiteral("PriceOffer"), QStringLiteral("NameGoodSAler"),
+                                QStringLiteral("GoodAnalog"), QStringLiteral("NameBuyAdr"),
+                                QStringLiteral("DBMultiEditorRow1")}),
+        pnlDemandOwn);
+    FPolicy.ownCard = GridDemandThirdInfo;
     GridDemandThirdInfo->setObjectName(QStringLiteral("GridDemandThirdInfo"));
     static_cast<QVBoxLayout *>(pnlDemandOwn->layout())->insertWidget(1, GridDemandThirdInfo, 1);
     erForVerticalGridAct->setSource(g.cdsAct, Act::ID, Act::StrValue);
@@ -324,7 +363,7 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
         TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
         GridCombinedDemandsThird->setEnabled(false);
         const auto enable = qScopeGuard([this] { GridCombinedDemandsThird->setEnabled(true); });
-        dm.RecalcPrices(VatText(dm.FCard.field(Card::Act).value()));
+        dm.RecalcPrices(FCardPanel.VatText(dm.FCard.field(Card::Act).value()));
         dm.SetNewPrice();
     });
     erForVerticalGridCurrency->setSource(m.FCurrency, Currency::Value, Currency::Value);
@@ -337,19 +376,20 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     erForVerticalGridLocation->setSource(g.cdsLocation, Location::Name, Location::Name);
     erForVerticalGridLookupIdUslPost->setSource(m.FUslPostLink, UslPostLink::IdUslPost, UslPostLink::IdEng);
     erForVerticalGridLookupIdUslPost->setOnChange(
-        [this](int, const ui::Choice &) { StandardDeliveryTermChanged(); });
+        [this](int, const ui::Choice &) { FCardPanel.StandardDeliveryTermChanged(); });
     erForVerticalGridLookupComboBoxDeliv->setSource(m.FIncUslPost, IncUslPost::deliv_condition,
                                                     IncUslPost::deliv_condition);
     erForVerticalGridTextDeliv->setSource(m.FIncUslPost, IncUslPost::deliv_condition,
                                           IncUslPost::deliv_condition);
-    CardRow("GridDemandThirdInfoNameVal")->setEditor(erForVerticalGridCurrency);
-    CardRow("GridDemandThirdInfoAct")->setEditor(erForVerticalGridAct);
-    CardRow("GridDemandThirdInfoCost")->setEditor(erForVerticalGridSpinPrice);
-    CardRow("GridDemandThirdInfoLocation")->setEditor(erForVerticalGridLocation);
-    CardRow("GridDemandThirdInfoMultiEditorUslPost")->setEditor(erForVerticalGridLookupIdUslPost, 0);
-    CardRow("GridDemandThirdInfoMultiEditorUslPost")->setEditor(erForVerticalGridTextDeliv, 1);
-    CardRow("GridDemandThirdInfoUslOpl")->setEditor(erForVerticalGridUslOpl);
-    CardRow("GridDemandThirdInfoSrokPost")->setEditor(erForVerticalGridSrokPost);
+    FCardPanel.CardRow("GridDemandThirdInfoNameVal")->setEditor(erForVerticalGridCurrency);
+    FCardPanel.CardRow("GridDemandThirdInfoAct")->setEditor(erForVerticalGridAct);
+    FCardPanel.CardRow("GridDemandThirdInfoCost")->setEditor(erForVerticalGridSpinPrice);
+    FCardPanel.CardRow("GridDemandThirdInfoLocation")->setEditor(erForVerticalGridLocation);
+    FCardPanel.CardRow("GridDemandThirdInfoMultiEditorUslPost")
+        ->setEditor(erForVerticalGridLookupIdUslPost, 0);
+    FCardPanel.CardRow("GridDemandThirdInfoMultiEditorUslPost")->setEditor(erForVerticalGridTextDeliv, 1);
+    FCardPanel.CardRow("GridDemandThirdInfoUslOpl")->setEditor(erForVerticalGridUslOpl);
+    FCardPanel.CardRow("GridDemandThirdInfoSrokPost")->setEditor(erForVerticalGridSrokPost);
     for (const char *r :
          {"GridDemandThirdInfoNumLot", "GridDemandThirdInfoNameGood", "GridDemandThirdInfoNameTNVED",
           "GridDemandThirdInfoSort", "GridDemandThirdInfoMultiEditorLotValue",
@@ -357,13 +397,14 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
           "GridDemandThirdInfoPriceStep", "GridDemandThirdInfoStandart", "GridDemandThirdInfoAddInformation",
           "GridDemandThirdInfoDBPacket", "GridDemandThirdInfoDBEditorCountry",
           "GridDemandThirdInfoNameVal"}) {
-        CardRow(r)->setEditable(false);
-        CardRow(r)->setStyle(Styles.cxStyle15);
+        FCardPanel.CardRow(r)->setEditable(false);
+        FCardPanel.CardRow(r)->setStyle(Styles.cxStyle15);
     }
 
     // The counter card: the queue's current row, read only.
     GridDemandThirdInfoAlter = new ui::RecordGridView(
-        &m.FQueue, CounterCardRows(QStringLiteral("GridDemandThirdInfoAlter"), true), pnlDemandAlter);
+        &m.FQueue, FQueuePanel.CounterCardRows(QStringLiteral("GridDemandThirdInfoAlter"), true),
+        pnlDemandAlter);
     GridDemandThirdInfoAlter->setObjectName(QStringLiteral("GridDemandThirdInfoAlter"));
     static_cast<QVBoxLayout *>(pnlDemandAlter->layout())->insertWidget(1, GridDemandThirdInfoAlter, 1);
     for (int k = 0; k < GridDemandThirdInfoAlter->rowCount(); ++k) {
@@ -375,11 +416,12 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
 
     // The lot rows.
     const QList<ui::DataGridView::Column> lots =
-        LotRowColumns(QStringLiteral("GridCombinedDemandsThird"), false);
+        TDemandCardPanel::LotRowColumns(QStringLiteral("GridCombinedDemandsThird"), false);
     GridCombinedDemandsThird =
-        AddLotRowsGrid(QStringLiteral("GridCombinedDemandsThird"), lots, pClientInfo2Bottom);
-    const int curPrice = LotColumn("CurPrice")->index();
-    const int lotValue = LotColumn("LotValue")->index();
+        FCardPanel.AddLotRowsGrid(QStringLiteral("GridCombinedDemandsThird"), lots, pClientInfo2Bottom);
+    FPolicy.lotRows = GridCombinedDemandsThird;
+    const int curPrice = FCardPanel.LotColumn("CurPrice")->index();
+    const int lotValue = FCardPanel.LotColumn("LotValue")->index();
     GridCombinedDemandsThird->setStyleHook(
         [=, this](int, int column, bool) -> std::optional<data::CellStyle> {
             // "Текущая цена" and "Количество" white while editable, silver otherwise.
@@ -392,8 +434,8 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     // The counter-demand queue.
     const auto qc = [](const char *name, const char *field, const QString &caption, int width,
                        bool visible = true) {
-        return GridColumn(QStringLiteral("GridAlterDemandsThirdDBTableView"), name, field, caption, width,
-                          visible);
+        return TDemandListPanel::GridColumn(QStringLiteral("GridAlterDemandsThirdDBTableView"), name, field,
+                                            caption, width, visible);
     };
     QList<ui::DataGridView::Column> queue{
         qc("NumLot1", "NumLot1", QStringLiteral("№"), 40),
@@ -410,11 +452,11 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     queue[1].minWidth = 104;
     queue[3].minWidth = 84;
     GridAlterDemandsThird =
-        AddQueueGrid(QStringLiteral("GridAlterDemandsThird"), queue, pInfo2AlterDemands, [this] {
+        FQueuePanel.AddQueueGrid(QStringLiteral("GridAlterDemandsThird"), queue, pInfo2AlterDemands, [this] {
             // The focused counter demand's rows, its marks and its consignees.
             FDemandsThirdPeriodDataModule->UpdateAlterDemandThirdInfo();
             GetAlterDemandInfo();
-            RefreshCargo(QueueInt(Queue::IdGoodAlter));
+            FCardPanel.RefreshCargo(QueueInt(Queue::IdGoodAlter));
         });
     GridAlterDemandsThird->setCellHints(true);
     const auto statusAt = [this](int row) {
@@ -435,7 +477,7 @@ bool TDemandsThirdPeriodFrame::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() == QEvent::Resize) {
         if (watched == GridDemandThirdInfo || watched == GridDemandThirdInfoAlter) {
-            FitCardCaptions(static_cast<ui::RecordGridView *>(watched));
+            TDemandCardPanel::FitCardCaptions(static_cast<ui::RecordGridView *>(watched));
         } else if (watched->objectName() == QLatin1String("pInfoDemands") && !pnlDemandAlter->isHidden()) {
             // The counter card takes the left half.
             const int width = static_cast<QWidget *>(watched)->width();
@@ -447,6 +489,37 @@ bool TDemandsThirdPeriodFrame::eventFilter(QObject *watched, QEvent *e)
 
 // ---------------------------------------------------------------------------------------------
 // Messages, filters and the list
+
+void TDemandsThirdPeriodFrame::WMRefreshData(qintptr)
+{
+    ui::guarded([this] { RefreshData(); });
+}
+
+void TDemandsThirdPeriodFrame::WMClearData()
+{
+    ui::guarded([this] { ClearData(); });
+}
+
+const TSharedData &TDemandsThirdPeriodFrame::Shared() const
+{
+    if (!FContext.Shared)
+        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
+    return *FContext.Shared;
+}
+
+TSessionState &TDemandsThirdPeriodFrame::State() const
+{
+    if (!FContext.SessionState)
+        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
+    return *FContext.SessionState;
+}
+
+void TDemandsThirdPeriodFrame::RefreshIntarface()
+{
+    FListPanel->ShowPaging();
+    ListPageShown();
+    FCardPanel.FollowList(FListPanel->TakeFilterChange());
+}
 
 void TDemandsThirdPeriodFrame::RefreshData()
 {
@@ -461,21 +534,11 @@ void TDemandsThirdPeriodFrame::ClearData()
         FDemandsThirdPeriodDataModule->ClearAllDataSets();
 }
 
-void TDemandsThirdPeriodFrame::KeepFilterIndex(int AIndex)
-{
-    State().HandDemandFilterToDemands(AIndex);
-}
-
-data::DataSet *TDemandsThirdPeriodFrame::DeliveryTermsOfList() const
-{
-    return FDemandsThirdPeriodDataModule ? &FDemandsThirdPeriodDataModule->FUslPostLink : nullptr;
-}
-
 void TDemandsThirdPeriodFrame::SetAnalogueVisible(bool visible)
 {
-    SetListAnalogueVisible(visible);
-    Label1->setVisible(visible);
-    Image1->setVisible(visible);
+    FListPanel->SetListAnalogueVisible(visible);
+    FListPanel->AnalogueLegend()->setVisible(visible);
+    FListPanel->AnalogueLegendIcon()->setVisible(visible);
     if (GridAlterDemandsThird)
         GridAlterDemandsThird->column(QStringLiteral("GridAlterDemandsThirdDBTableViewStatusDemand"))
             ->setVisible(visible);
@@ -497,19 +560,19 @@ void TDemandsThirdPeriodFrame::LayOutByDirection()
             GridAlterDemandsThird->column(QLatin1String(c))->setVisible(false);
     }
     for (const char *r : {"GridDemandThirdInfoCodeClient", "GridDemandThirdInfoBranch"}) {
-        CardRow(r)->setVisible(corrects);
-        CardRow(r)->setEditable(false);
-        CardRow(r)->setStyle(Styles.cxStyle15);
+        FCardPanel.CardRow(r)->setVisible(corrects);
+        FCardPanel.CardRow(r)->setEditable(false);
+        FCardPanel.CardRow(r)->setStyle(Styles.cxStyle15);
     }
     if (!corrects) {
-        CardRow("GridDemandThirdInfoMultiEditorLotValue")->setEditable(false);
+        FCardPanel.CardRow("GridDemandThirdInfoMultiEditorLotValue")->setEditable(false);
     }
     for (const char *r : {"GridDemandThirdInfoCost", "GridDemandThirdInfoMultiEditorUslPost",
                           "GridDemandThirdInfoUslOpl", "GridDemandThirdInfoSrokPost"}) {
-        CardRow(r)->setEditable(corrects);
-        CardRow(r)->setStyle(corrects ? Styles.StyleEdit : Styles.cxStyle15);
+        FCardPanel.CardRow(r)->setEditable(corrects);
+        FCardPanel.CardRow(r)->setStyle(corrects ? Styles.StyleEdit : Styles.cxStyle15);
     }
-    ui::RecordGridRow *funds = CardRow("GridDemandThirdInfoFunds");
+    ui::RecordGridRow *funds = FCardPanel.CardRow("GridDemandThirdInfoFunds");
     funds->setVisible(corrects && State().SessionType == 4);
     funds->setEditable(false);
     funds->setStyle(Styles.cxStyle15);
@@ -522,7 +585,7 @@ void TDemandsThirdPeriodFrame::ListPageShown()
         if (FDemandsThirdPeriodDataModule->FList.isEmpty()) {
             SetAnalogueVisible(State().IsGroupAnalogues == 1);
         } else {
-            const std::int32_t groups = ListInt(List::IS_Group_Analogues);
+            const std::int32_t groups = FListPanel->ListInt(List::IS_Group_Analogues);
             if (groups != 0 && State().IsGroupAnalogues == 0)
                 State().IsGroupAnalogues = 1;
             SetAnalogueVisible(groups == 1);
@@ -537,15 +600,15 @@ void TDemandsThirdPeriodFrame::GridDemandsThirdDBTableView1FocusedRecordChanged(
     if (!FDemandsThirdPeriodDataModule || !GridCombinedDemandsThird)
         return;
     // A page taken over puts the view's current row again: only another demand is a change.
-    const TFocusMove move = FocusMove();
-    UpdateObservedButton();
+    const TDemandListPanel::TFocusMove move = FListPanel->FocusMove();
+    FListPanel->UpdateObservedButton();
     GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))
-        ->setVisible(ListInt(List::DestinationVis) == 1);
-    card_plan::TCardFacts facts = CardFacts(FPrButton);
+        ->setVisible(FListPanel->ListInt(List::DestinationVis) == 1);
+    card_plan::TCardFacts facts = FCardPanel.CardFacts(FCardPanel.View());
     facts.onRow = current >= 0;
-    facts.changed = move == TFocusMove::Other;
-    facts.first = move == TFocusMove::First;
-    ApplyCardPlan(card_plan::PlanFocusMove(facts), FPrButton, std::nullopt);
+    facts.changed = move == TDemandListPanel::TFocusMove::Other;
+    facts.first = move == TDemandListPanel::TFocusMove::First;
+    FCardPanel.ApplyCardPlan(card_plan::PlanFocusMove(facts), FCardPanel.View(), std::nullopt);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -553,7 +616,7 @@ void TDemandsThirdPeriodFrame::GridDemandsThirdDBTableView1FocusedRecordChanged(
 
 void TDemandsThirdPeriodFrame::CloseCardPanel()
 {
-    pMain1ClientInfo->setVisible(false);
+    FListPanel->CardSlot()->setVisible(false);
     CloseCounterCard();
 }
 
@@ -576,23 +639,12 @@ void TDemandsThirdPeriodFrame::CloseCounterCard()
         ds->empty();
 }
 
-void TDemandsThirdPeriodFrame::ShowCargoButton()
-{
-    cxBtnCargoThird->setVisible(State().CargoCount > 0);
-}
-
-TDemandsFrameBase::TDeliveryConditionEditors TDemandsThirdPeriodFrame::DeliveryConditionEditors() const
-{
-    return {"GridDemandThirdInfoMultiEditorUslPost", erForVerticalGridLookupComboBoxDeliv,
-            erForVerticalGridTextDeliv};
-}
-
 void TDemandsThirdPeriodFrame::ViewButtonClick(TCardView AView)
 {
     // Locked, the view buttons are off; a double click on the list may not go round them.
-    if (!FDemandsThirdPeriodDataModule || FLocked)
+    if (!FDemandsThirdPeriodDataModule || FLock.Locked())
         return;
-    ApplyCardPlan(card_plan::PlanViewButton(CardFacts(AView)), AView, std::nullopt);
+    FCardPanel.ApplyCardPlan(card_plan::PlanViewButton(FCardPanel.CardFacts(AView)), AView, std::nullopt);
 }
 
 void TDemandsThirdPeriodFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardView)
@@ -600,11 +652,11 @@ void TDemandsThirdPeriodFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardVi
     using S = card_plan::TCardStep;
     switch (AStep) {
     case S::RefreshCargoAlter:
-        RefreshCargo(QueueInt(Queue::IdGoodAlter));
+        FCardPanel.RefreshCargo(QueueInt(Queue::IdGoodAlter));
         break;
     case S::SetDestination:
         GridCombinedDemandsThird->column(QStringLiteral("GridCombinedDemandsThirdDBTableViewdestination"))
-            ->setVisible(ListInt(List::DestinationVis) == 1);
+            ->setVisible(FListPanel->ListInt(List::DestinationVis) == 1);
         break;
     case S::OpenCounterCard:
         OpenCounterCard();
@@ -633,19 +685,19 @@ void TDemandsThirdPeriodFrame::LayOutView(TCardView AView)
     facts.view = AView;
     facts.sessionType = State().SessionType;
     facts.direction = State().TraderDirection;
-    facts.baseGood = ListInt(List::BaseGood);
-    facts.prAnalog = ListInt(List::PR_ANALOG);
+    facts.baseGood = FListPanel->ListInt(List::BaseGood);
+    facts.prAnalog = FListPanel->ListInt(List::PR_ANALOG);
     const card_plan::TViewLayout l = card_plan::PlanViewLayout(facts);
     pInfo2AlterDemands->setVisible(l.queue);
     btnCloseInfoAlter->setVisible(!l.queue);
     for (const auto &[name, look] : l.columns) {
         if (look.shown)
-            LotColumn(name.toLatin1().constData())->setVisible(*look.shown);
+            FCardPanel.LotColumn(name.toLatin1().constData())->setVisible(*look.shown);
     }
     for (const auto &[name, look] : l.rows)
-        ApplyRowLook(CardRow(name.toLatin1().constData()), look);
+        FCardPanel.ApplyRowLook(FCardPanel.CardRow(name.toLatin1().constData()), look);
     if (l.plainNameEditor)
-        CardRow("GridDemandThirdInfoNameGood")->setEditor(nullptr);
+        FCardPanel.CardRow("GridDemandThirdInfoNameGood")->setEditor(nullptr);
     if (l.priceTyping)
         erForVerticalGridSpinPrice->setTyping(*l.priceTyping);
     if (l.decisionColumns)
@@ -656,8 +708,8 @@ void TDemandsThirdPeriodFrame::LayOutView(TCardView AView)
 void TDemandsThirdPeriodFrame::DecisionColumnsRule()
 {
     // Only the lot's owner decides, in sessions of type 4, on lots open to analogue goods.
-    const bool shown =
-        State().TraderDirection == 2 && OwnLot() && State().SessionType == 4 && ListInt(List::PR_ANALOG) == 1;
+    const bool shown = State().TraderDirection == 2 && FListPanel->OwnLot() && State().SessionType == 4 &&
+                       FListPanel->ListInt(List::PR_ANALOG) == 1;
     for (const char *c : {"GridAlterDemandsThirdDBTableViewDopusk", "GridAlterDemandsThirdDBTableViewReject"})
         GridAlterDemandsThird->column(QLatin1String(c))->setVisible(shown);
 }
@@ -669,7 +721,7 @@ void TDemandsThirdPeriodFrame::VatRateEditability()
 {
     if (State().SessionType == 0)
         return;
-    ui::RecordGridRow *act = CardRow("GridDemandThirdInfoAct");
+    ui::RecordGridRow *act = FCardPanel.CardRow("GridDemandThirdInfoAct");
     const bool edit = State().TraderDirection == 2;
     act->setEditable(edit);
     act->setStyle(edit ? Styles.StyleEdit : Styles.cxStyle15);
@@ -678,30 +730,30 @@ void TDemandsThirdPeriodFrame::VatRateEditability()
 void TDemandsThirdPeriodFrame::OwnDemandEditing()
 {
     // Only direction 2 corrects; direction 1 edits nothing, its own lots included.
-    const bool own = OwnLot() && State().TraderDirection == 2;
-    EnableSendControl(btnCorrectDemandInfo, own);
-    EnableSendControl(btnAlterDemandApply, own && CanTakeOver());
-    CardRow("GridDemandThirdInfoFunds")
+    const bool own = FListPanel->OwnLot() && State().TraderDirection == 2;
+    FLock.EnableSendControl(btnCorrectDemandInfo, own);
+    FLock.EnableSendControl(btnAlterDemandApply, own && CanTakeOver());
+    FCardPanel.CardRow("GridDemandThirdInfoFunds")
         ->setVisible(own && State().SessionType == 4 && State().TraderDirection == 2);
-    CardRow("GridDemandThirdInfoDBEditorCountry")->setVisible(State().SessionType == 4);
+    FCardPanel.CardRow("GridDemandThirdInfoDBEditorCountry")->setVisible(State().SessionType == 4);
     GridDemandThirdInfoAlter->row(QStringLiteral("GridDemandThirdInfoAlterDBEditoCountry"))
         ->setVisible(State().SessionType == 4);
-    LotColumn("NameCountry")->setVisible(State().SessionType == 0);
-    LotColumn("LotValue")->setEditable(own && State().CargoCount <= 1);
-    LotColumn("CurPrice")->setEditable(own);
+    FCardPanel.LotColumn("NameCountry")->setVisible(State().SessionType == 0);
+    FCardPanel.LotColumn("LotValue")->setEditable(own && State().CargoCount <= 1);
+    FCardPanel.LotColumn("CurPrice")->setEditable(own);
     for (const char *r : {"GridDemandThirdInfoCodeClient", "GridDemandThirdInfoBranch"}) {
-        CardRow(r)->setEditable(false);
-        CardRow(r)->setStyle(Styles.cxStyle15);
+        FCardPanel.CardRow(r)->setEditable(false);
+        FCardPanel.CardRow(r)->setStyle(Styles.cxStyle15);
     }
     for (const char *r :
          {"GridDemandThirdInfoCost", "GridDemandThirdInfoMultiEditorUslPost", "GridDemandThirdInfoUslOpl",
           "GridDemandThirdInfoSrokPost", "GridDemandThirdInfoLocation"}) {
-        ui::RecordGridRow *row = CardRow(r);
+        ui::RecordGridRow *row = FCardPanel.CardRow(r);
         row->setEditable(own);
         row->setStyle(own ? Styles.StyleEdit : Styles.cxStyle15);
     }
     if (!own) {
-        ui::RecordGridRow *volume = CardRow("GridDemandThirdInfoMultiEditorLotValue");
+        ui::RecordGridRow *volume = FCardPanel.CardRow("GridDemandThirdInfoMultiEditorLotValue");
         volume->setEditable(false);
         volume->setStyle(Styles.cxStyle15);
     }
@@ -709,13 +761,14 @@ void TDemandsThirdPeriodFrame::OwnDemandEditing()
 
 void TDemandsThirdPeriodFrame::InitialGoodRule()
 {
-    ui::RecordGridRow *name = CardRow("GridDemandThirdInfoNameGood");
+    ui::RecordGridRow *name = FCardPanel.CardRow("GridDemandThirdInfoNameGood");
     data::DataSet &card = FDemandsThirdPeriodDataModule->FCard;
     const bool original = !card.isEmpty() && card.field(Card::IsOriginal).asInteger() == 1;
     // The list row's analogue mark of this screen only: another screen's analogue rows never
     // block the choice.
-    if (FPrButton != cvQueue && !original && ListValue(List::PR_ANALOG).toString() != QLatin1String("0") &&
-        !ListValue(List::PR_ANALOG).isNull()) {
+    if (FCardPanel.View() != cvQueue && !original &&
+        FListPanel->ListValue(List::PR_ANALOG).toString() != QLatin1String("0") &&
+        !FListPanel->ListValue(List::PR_ANALOG).isNull()) {
         name->setEditable(true);
         name->setStyle(Styles.StyleEdit);
         name->setEditor(erForVerticalGridNameGood);
@@ -734,7 +787,7 @@ void TDemandsThirdPeriodFrame::SetPriceStep(double AStep, const QString &AActVal
         VatRateEditability();
         // 2.
         if (AStep != 0) {
-            const double sum = StepCostOverLot(AStep, AActValue, ACurrency);
+            const double sum = FCardPanel.StepCostOverLot(AStep, AActValue, ACurrency);
             erForVerticalGridSpinPrice->setMinimum(sum);
             erForVerticalGridSpinPrice->setStep(sum);
         }
@@ -744,14 +797,15 @@ void TDemandsThirdPeriodFrame::SetPriceStep(double AStep, const QString &AActVal
             const data::DataSet &card = FDemandsThirdPeriodDataModule->FCard;
             btnCorrectDemandInfo->setText(
                 QStringLiteral("Скорректировать лот №") +
-                (card.isEmpty() ? ListValue(List::NumLot) : card.field(Card::NumLot).value()).toString());
+                (card.isEmpty() ? FListPanel->ListValue(List::NumLot) : card.field(Card::NumLot).value())
+                    .toString());
             if (!btnAlterDemandApply->isHidden())
-                EnableSendControl(btnAlterDemandApply, CanTakeOver());
+                FLock.EnableSendControl(btnAlterDemandApply, CanTakeOver());
         }
         // 4.
         OwnDemandEditing();
         InitialGoodRule();
-        if (FPrButton == cvQueue)
+        if (FCardPanel.View() == cvQueue)
             GetAlterDemandInfo();
         // 5.
         if (ANeedRefreshDemandInfo)
@@ -796,8 +850,10 @@ void TDemandsThirdPeriodFrame::GetAlterDemandInfo()
     if (!GridDemandThirdInfoAlter)
         return;
     btnAlterDemandApply->setEnabled(false);
-    if (MarkCounterDifferences(GridDemandThirdInfoAlter, QStringLiteral("GridDemandThirdInfoAlter")))
-        EnableSendControl(btnAlterDemandApply, OwnLot() && State().TraderDirection == 2 && CanTakeOver());
+    if (FQueuePanel.MarkCounterDifferences(GridDemandThirdInfoAlter,
+                                           QStringLiteral("GridDemandThirdInfoAlter")))
+        FLock.EnableSendControl(btnAlterDemandApply,
+                                FListPanel->OwnLot() && State().TraderDirection == 2 && CanTakeOver());
 }
 
 void TDemandsThirdPeriodFrame::OnButtonClickHandler(int ADirection)
@@ -806,7 +862,7 @@ void TDemandsThirdPeriodFrame::OnButtonClickHandler(int ADirection)
     GridCombinedDemandsThird->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemandsThird->setEnabled(true); });
     dm.ChangeCurPriceInCombinedLot(ADirection);
-    dm.RecalcPrices(VatText(dm.FCard.field(Card::Act).value()));
+    dm.RecalcPrices(FCardPanel.VatText(dm.FCard.field(Card::Act).value()));
 }
 
 void TDemandsThirdPeriodFrame::GridAlterDemandsThirdDBTableViewCellClick()
@@ -826,14 +882,14 @@ void TDemandsThirdPeriodFrame::btnAlterDemandApplyClick()
     // queue to the card's lot; a press that got through is told why.
     const QString refusal = dm.ApplyAlterDemand();
     if (!refusal.isEmpty()) {
-        ShowError(refusal);
+        FLock.ShowError(refusal);
         GetAlterDemandInfo();
         return;
     }
     VatRateEditability();
     GetAlterDemandInfo();
     if (State().SessionType == 4)
-        RefreshCargo(QueueInt(Queue::IdGoodAlter));
+        FCardPanel.RefreshCargo(QueueInt(Queue::IdGoodAlter));
 }
 
 void TDemandsThirdPeriodFrame::Dopusk(int ARow)
@@ -893,7 +949,7 @@ void TDemandsThirdPeriodFrame::GridDemandThirdInfoNameGoodEditPropertiesButtonCl
     Form1->SetDataSource(&dm.cdsGoodOriginal, State().PressedButtonID);
     if (Form1->exec() != QDialog::Accepted)
         return;
-    PutGoodIntoCard([&dm] { dm.UpdateGoodOriginal(); });
+    FCardPanel.PutGoodIntoCard([&dm] { dm.UpdateGoodOriginal(); });
 }
 
 void TDemandsThirdPeriodFrame::btnThirdGoodAnalogClick()
@@ -921,17 +977,17 @@ void TDemandsThirdPeriodFrame::cxBtnCargoThirdClick()
     }
     TCargoThirdPeriod form(g.cdsCargo, g.FSessionData, State());
     form.GridGoodCargoDBTableView1NameGood->setVisible(g.FSessionData.s_IsCpNoOrg == 0);
-    if (!OwnLot()) {
+    if (!FListPanel->OwnLot()) {
         form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(false);
         form.RzPanel2->setVisible(false);
         form.GridGoodCargoDBTableView1NameDoc->setVisible(false);
         form.exec();
         return;
     }
-    if (FPrButton == cvQueue)
-        RefreshCargo(QueueInt(Queue::IdGoodAlter));
+    if (FCardPanel.View() == cvQueue)
+        FCardPanel.RefreshCargo(QueueInt(Queue::IdGoodAlter));
     const int rows = g.cdsCargo.recordCount();
-    const bool several = FPrButton == cvQueue ? rows > 1 : rows != 1;
+    const bool several = FCardPanel.View() == cvQueue ? rows > 1 : rows != 1;
     form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(several);
     form.RzPanel2->setVisible(several);
     form.GridGoodCargoDBTableView1NameDoc->setVisible(several);
@@ -954,7 +1010,7 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
     // One request at a time: a second click while one runs, or while its card is awaited, sends
     // nothing.
     const ui::HandlerGuard once(m_sending);
-    if (!once || FLocked || !FDemandsThirdPeriodDataModule ||
+    if (!once || FLock.Locked() || !FDemandsThirdPeriodDataModule ||
         FDemandsThirdPeriodDataModule->FCardFetch.AwaitsCard() || !btnCorrectDemandInfo->isEnabled())
         return;
     TDemandsThirdPeriodDataModule &dm = *FDemandsThirdPeriodDataModule;
@@ -976,25 +1032,13 @@ void TDemandsThirdPeriodFrame::btnCorrectDemandInfoClick()
     };
     const TSendDecision decision = CheckSend(facts);
     if (decision.refusal) {
-        ShowError(*decision.refusal);
+        FLock.ShowError(*decision.refusal);
         return;
     }
     // Clicks that queue up while the request blocks the window are swallowed with it.
     const ui::SendGuard guard;
-    FMessage = 1;
-    dm.UpdateEditDemand(VatText(card.isEmpty() ? QVariant() : card.field(Card::Act).value()));
+    FLock.FMessage = 1;
+    dm.UpdateEditDemand(FCardPanel.VatText(card.isEmpty() ? QVariant() : card.field(Card::Act).value()));
     if (State().SessionType == 4)
-        RefreshCargo(0);
-}
-
-QList<QWidget *> TDemandsThirdPeriodFrame::SendControls() const
-{
-    return {GridDemandThirdInfo, btnCorrectDemandInfo, btnAlterDemandApply,
-            btnCloseInfo1,       btnCloseInfoAlter,    btnCrossThirdInfoDemand};
-}
-
-void TDemandsThirdPeriodFrame::AfterUnlock()
-{
-    // The rules decide again what may be sent, rather than enabling everything blindly.
-    OwnDemandEditing();
+        FCardPanel.RefreshCargo(0);
 }

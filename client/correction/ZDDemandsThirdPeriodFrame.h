@@ -1,6 +1,12 @@
 #pragma once
 
-#include "client/demands/ZDDemandsFrameBase.h"
+#include "client/core/ZDScreen.h"
+#include "client/core/ZDScreenContext.h"
+#include "client/demands/ZDDemandCardPanel.h"
+#include "client/demands/ZDDemandListPanel.h"
+#include "client/demands/ZDDemandQueuePanel.h"
+#include "client/demands/ZDDemandScreenPolicy.h"
+#include "client/demands/ZDDemandSendLock.h"
 
 #include <memory>
 
@@ -14,8 +20,9 @@ class RecordGridRow;
 // The corrections screen of period type 3: the demands screen's list, and beside it a card panel
 // in which the owner of a demand corrects it (view 1) or works through the counter demands on it
 // (view 5): compares each with the own demand, takes over its terms, and in sessions of type 4
-// admits or rejects counter demands offering an analogue good.
-class TDemandsThirdPeriodFrame : public TDemandsFrameBase
+// admits or rejects counter demands offering an analogue good. It is composed of the parts both
+// demand screens share, to which it hands its policy: what only this screen does.
+class TDemandsThirdPeriodFrame : public TScreen
 {
 public:
     explicit TDemandsThirdPeriodFrame(QWidget *parent = nullptr);
@@ -25,6 +32,14 @@ public:
     void InitialisationFrame(const TScreenContext &AContext) override;
 
     std::unique_ptr<TDemandsThirdPeriodDataModule> FDemandsThirdPeriodDataModule;
+
+    // The list half, whose filters, currency and grid the main window reaches through it.
+    TDemandListPanel *ListPanel() const { return FListPanel; }
+    // The view the card panel shows or last showed.
+    TCardView CardView() const { return FCardPanel.View(); }
+    // The lock around a send, and the failures it tells.
+    TDemandSendLock &SendLock() { return FLock; }
+    const TScreenContext &Context() const { return FContext; }
 
     // ---- Right panel ----
     QPushButton *btnCrossThirdInfoDemand;
@@ -66,16 +81,19 @@ public:
     ui::EditorItem *erForVerticalGridNameGood;
 
     // ---- The list ----
-    void RefreshData() override; // WM_REFRESH_DATA
-    void ClearData() override;   // WM_CLEAR_DATA
+    void RefreshData(); // WM_REFRESH_DATA
+    void ClearData();   // WM_CLEAR_DATA
+    // A list page was taken over or the list emptied: the count, the page range and the arrows,
+    // the analogue purchase's controls, then the open card follows the list.
+    void RefreshIntarface();
     void GridDemandsThirdDBTableView1FocusedRecordChanged(int previous, int current);
 
     // ---- The card panel ----
     void btnThirdEditDemandClick() { ViewButtonClick(cvCorrect); }
     void btnCrossThirdInfoDemandClick() { ViewButtonClick(cvQueue); }
     void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency,
-                      bool ANeedRefreshDemandInfo) override;
-    void GetAlterDemandInfo() override;
+                      bool ANeedRefreshDemandInfo);
+    void GetAlterDemandInfo();
     void OnButtonClickHandler(int ADirection);
     void btnAlterDemandApplyClick();
     void btnThirdGoodAnalogClick();
@@ -93,28 +111,19 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
-    void KeepFilterIndex(int AIndex) override;
-    data::DataSet *DeliveryTermsOfList() const override;
-    // In an analogue purchase: the analogue column and filter as the page's groups say.
-    void ListPageShown() override;
-    QList<QWidget *> SendControls() const override;
-    void AfterUnlock() override;
-    void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView) override;
-    void AfterTermsChanged() override { GetAlterDemandInfo(); }
-    int CardPanelPercent() const override { return 75; }
-    void CloseCardPanel() override;
-    void LayOutView(TCardView AView) override;
-    void ShowCargoButton() override;
-    QPushButton *CargoButton() const override { return cxBtnCargoThird; }
-    TDeliveryConditionEditors DeliveryConditionEditors() const override;
-    ui::RecordGridView *OwnCardGrid() const override { return GridDemandThirdInfo; }
-    ui::DataGridView *LotRowsGrid() const override { return GridCombinedDemandsThird; }
-    QString LotColumnPrefix() const override
-    {
-        return QStringLiteral("GridCombinedDemandsThirdDBTableView1");
-    }
+    void WMRefreshData(qintptr wParam) override;
+    void WMClearData() override;
 
 private:
+    static TDemandScreenPolicy Policy();
+    // The screen's own steps and rules, handed to its parts with its policy.
+    void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView);
+    void CloseCardPanel();
+    void LayOutView(TCardView AView);
+    // In an analogue purchase: the analogue column and filter as the page's groups say.
+    void ListPageShown();
+    const TSharedData &Shared() const;
+    TSessionState &State() const;
     void BuildRightPanel();
     void BuildCardPanel();
     void BuildCardGrids();
@@ -134,6 +143,15 @@ private:
     QVariant QueueValue(const data::FieldKey &field, int ARow = -1) const;
     std::int32_t QueueInt(const data::FieldKey &field, int ARow = -1) const;
     QString QueueStatus(int ARow = -1) const;
+
+    // The screen's parts, in the order they are made; the policy first, which they all read.
+    TDemandScreenPolicy FPolicy;
+    const demands_screen::TScreenStyles Styles;
+    TScreenContext FContext;
+    TDemandListPanel *FListPanel;
+    TDemandCardPanel FCardPanel;
+    TDemandQueuePanel FQueuePanel;
+    TDemandSendLock FLock;
 
     bool m_sending = false;
 };

@@ -12,7 +12,7 @@
 // The card panel's views and what changing them does, as functions of values, so they are
 // checked without widgets: the screens apply the plans these functions return.
 
-// The views of the card panel (the screens' FPrButton, the data module's FBtnID, the analogues
+// The views of the card panel (the card panel's FPrButton, the data module's FBtnID, the analogues
 // form's PressedButtonID). The corrections screen uses cvCorrect and cvQueue.
 enum TCardView : std::int32_t
 {

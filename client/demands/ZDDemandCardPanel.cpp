@@ -2,7 +2,9 @@
 
 #include "client/core/ZDReferenceShapes.h"
 #include "client/demands/ZDDeliveryPeriod.h"
+#include "client/demands/ZDDemandListPanel.h"
 #include "client/demands/ZDDemandShapes.h"
+#include "client/demands/ZDDemandsDataModuleBase.h"
 #include "client/demands/ZDPaymentConditions.h"
 #include "client/misc/ZDMisc.h"
 #include "platform/sys/Exception.h"
@@ -57,30 +59,51 @@ data::DataSetRecordModel::Row row(const char *name, QList<Item> items)
 // ---------------------------------------------------------------------------------------------
 // The card panel
 
-void TDemandCardPanel::RefreshIntarface()
+TDemandCardPanel::TDemandCardPanel(TDemandScreenPolicy &APolicy, TDemandListPanel &AList)
+    : FPolicy(APolicy), FList(AList)
+{}
+
+void TDemandCardPanel::Bind(const TScreenContext &AContext, TDemandsDataModuleBase &AModule)
 {
-    ShowPaging();
-    ListPageShown();
-    if (ListInt(List::IdDemand) != FModule->FCard.field(Card::IdDemand).asInteger())
-        FNeedUpdateForFilter = true;
-    if (CardPanelOpen() && FNeedUpdateForFilter)
-        FModule->FCardFetch.RequestCard(ListInt(List::IdDemand), FPrButton, card_plan::TCardTrigger::Follow);
-    FNeedUpdateForFilter = false;
+    FContext = &AContext;
+    FModule = &AModule;
+}
+
+const TSharedData &TDemandCardPanel::Shared() const
+{
+    if (!FContext || !FContext->Shared)
+        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
+    return *FContext->Shared;
+}
+
+TSessionState &TDemandCardPanel::State() const
+{
+    if (!FContext || !FContext->SessionState)
+        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
+    return *FContext->SessionState;
+}
+
+void TDemandCardPanel::FollowList(bool AFilterChanged)
+{
+    const std::int32_t listed = FList.ListInt(List::IdDemand);
+    const bool other = listed != FModule->FCard.field(Card::IdDemand).asInteger();
+    if (CardPanelOpen() && (AFilterChanged || other))
+        FModule->FCardFetch.RequestCard(listed, FPrButton, card_plan::TCardTrigger::Follow);
 }
 
 bool TDemandCardPanel::CardPanelOpen() const
 {
-    return !pMain1ClientInfo->isHidden();
+    return !FList.CardSlot()->isHidden();
 }
 
 void TDemandCardPanel::OpenCardPanel()
 {
     if (CardPanelOpen())
         return;
-    pMain1ClientInfo->setVisible(true);
-    const int width = pMain1Client->width();
-    const int panel = width * CardPanelPercent() / 100;
-    pMain1Client->setSizes({width - panel, panel});
+    FList.CardSlot()->setVisible(true);
+    const int width = FList.Splitter()->width();
+    const int panel = width * FPolicy.cardPanelPercent / 100;
+    FList.Splitter()->setSizes({width - panel, panel});
 }
 
 card_plan::TCardFacts TDemandCardPanel::CardFacts(TCardView AView) const
@@ -92,7 +115,7 @@ card_plan::TCardFacts TDemandCardPanel::CardFacts(TCardView AView) const
     facts.openView = FPrButton;
     facts.sessionType = State().SessionType;
     facts.direction = State().TraderDirection;
-    facts.destinationVis = ListInt(List::DestinationVis) == 1;
+    facts.destinationVis = FList.ListInt(List::DestinationVis) == 1;
     return facts;
 }
 
@@ -110,24 +133,27 @@ void TDemandCardPanel::ApplyCardPlan(const std::vector<card_plan::TCardStep> &AP
             break;
         case S::FetchCard:
         case S::FollowCard:
-            FModule->FCardFetch.RequestCard(AIdDemand ? *AIdDemand : ListInt(List::IdDemand), AView,
+            FModule->FCardFetch.RequestCard(AIdDemand ? *AIdDemand : FList.ListInt(List::IdDemand), AView,
                                             step == S::FetchCard ? card_plan::TCardTrigger::Button
                                                                  : card_plan::TCardTrigger::Follow);
             break;
         case S::ClosePanel:
-            CloseCardPanel();
+            FPolicy.closeCardPanel();
             break;
         case S::LayOut:
-            LayOutView(AView);
+            FPolicy.layOutView(AView);
             break;
         case S::RefreshCargo:
             RefreshCargo(0);
             break;
         case S::ShowCargoButton:
-            ShowCargoButton();
+            if (FPolicy.cargoButtonFollowsCount)
+                FPolicy.cargoButton->setVisible(State().CargoCount > 0);
+            else if (State().CargoCount > 0)
+                FPolicy.cargoButton->setVisible(true);
             break;
         case S::HideCargoButton:
-            CargoButton()->setVisible(false);
+            FPolicy.cargoButton->setVisible(false);
             break;
         case S::IncotermLink:
             FModule->FCardFetch.GetIncotermDeliveryLink();
@@ -136,7 +162,7 @@ void TDemandCardPanel::ApplyCardPlan(const std::vector<card_plan::TCardStep> &AP
             SetDeliveryConditionEditor();
             break;
         default:
-            ApplyCardStep(step, AView);
+            FPolicy.cardStep(step, AView);
             break;
         }
     }
@@ -144,7 +170,7 @@ void TDemandCardPanel::ApplyCardPlan(const std::vector<card_plan::TCardStep> &AP
 
 ui::RecordGridRow *TDemandCardPanel::CardRow(const char *name) const
 {
-    ui::RecordGridView *card = OwnCardGrid();
+    ui::RecordGridView *card = FPolicy.ownCard;
     ui::RecordGridRow *r = card ? card->row(QLatin1String(name)) : nullptr;
     if (!r)
         throw zd::Exception(QStringLiteral("Нет строки карточки ") + QLatin1String(name));
@@ -153,8 +179,8 @@ ui::RecordGridRow *TDemandCardPanel::CardRow(const char *name) const
 
 ui::DataGridColumn *TDemandCardPanel::LotColumn(const char *name) const
 {
-    ui::DataGridView *rows = LotRowsGrid();
-    ui::DataGridColumn *c = rows ? rows->column(LotColumnPrefix() + QLatin1String(name)) : nullptr;
+    ui::DataGridView *rows = FPolicy.lotRows;
+    ui::DataGridColumn *c = rows ? rows->column(FPolicy.lotColumnPrefix + QLatin1String(name)) : nullptr;
     if (!c)
         throw zd::Exception(QStringLiteral("Нет столбца ") + QLatin1String(name));
     return c;
@@ -162,14 +188,16 @@ ui::DataGridColumn *TDemandCardPanel::LotColumn(const char *name) const
 
 void TDemandCardPanel::RefreshCargo(std::int32_t AGoodAlter)
 {
-    Shared().GetCargoThird(ListInt(List::IdGood), AGoodAlter);
+    Shared().GetCargoThird(FList.ListInt(List::IdGood), AGoodAlter);
     State().CargoCount = Shared().cdsCargo.recordCount();
 }
 
 void TDemandCardPanel::SetDeliveryConditionEditor()
 {
-    const TDeliveryConditionEditors e = DeliveryConditionEditors();
-    CardRow(e.row)->setEditor(State().IsFixedDelivCondition == 1 ? e.fixed : e.free, 1);
+    CardRow(FPolicy.deliveryConditionRow)
+        ->setEditor(State().IsFixedDelivCondition == 1 ? FPolicy.fixedDeliveryConditions
+                                                       : FPolicy.freeDeliveryConditions,
+                    1);
     data::DataSet &link = FModule->FUslPostLink;
     IdUslPostOld = link.isEmpty() ? QString() : link.field(UslPostLink::IdUslPost).asString();
 }
@@ -204,7 +232,7 @@ QList<ui::DataGridView::Column> TDemandCardPanel::LotRowColumns(const QString &A
     const QString prefix = AGrid + QStringLiteral("DBTableView1");
     const auto lc = [&prefix](const char *name, const char *field, const QString &caption, int width,
                               bool visible = true) {
-        return GridColumn(prefix, name, field, caption, width, visible);
+        return TDemandListPanel::GridColumn(prefix, name, field, caption, width, visible);
     };
     QList<ui::DataGridView::Column> lots{
         lc("NumLot", "NumLot", QStringLiteral("№"), 40),
@@ -221,8 +249,8 @@ QList<ui::DataGridView::Column> TDemandCardPanel::LotRowColumns(const QString &A
     lots << lc("CurPriceAlter", "CurPriceAlter", QStringLiteral("Встречная цена (без НДС)"), 80, false)
          << lc("SumAct", "SumAct", QStringLiteral("Сумма НДС"), 70)
          << lc("CostWithAct", "CostWithAct", QStringLiteral("Стоимость (с учётом НДС)"), 90)
-         << GridColumn(AGrid + QStringLiteral("DBTableView"), "destination", "Destination",
-                       QStringLiteral("Место назначения"), 120, false);
+         << TDemandListPanel::GridColumn(AGrid + QStringLiteral("DBTableView"), "destination", "Destination",
+                                         QStringLiteral("Место назначения"), 120, false);
     if (AOfferColumns)
         lots << lc("DestComb", "DestinationBuy", QStringLiteral("Место назначения (ставка покупателя)"), 140,
                    false);
@@ -238,7 +266,7 @@ QList<ui::DataGridView::Column> TDemandCardPanel::LotRowColumns(const QString &A
 
 ui::DataGridView *TDemandCardPanel::AddLotRowsGrid(const QString &AName,
                                                    const QList<ui::DataGridView::Column> &AColumns,
-                                                   QWidget *APanel)
+                                                   QWidget *APanel) const
 {
     auto *grid = new ui::DataGridView(&FModule->FLotRows, AColumns, APanel);
     grid->setObjectName(AName);
@@ -258,14 +286,14 @@ void TDemandCardPanel::StandardDeliveryTermChanged()
     const QString term = dm.FCard.field(Card::IdUslPost).asString();
     if (term == IdUslPostOld)
         return;
-    dm.FCardFetch.GetIncDelivCondLink(ListInt(List::IdGood), term.toInt());
+    dm.FCardFetch.GetIncDelivCondLink(FList.ListInt(List::IdGood), term.toInt());
     data::DataSet &link = dm.FUslPostLink;
     const int pos = link.find(UslPostLink::IdUslPost, term);
     const bool fixed =
         pos >= 0 &&
         link.valueAt(pos, link.field(UslPostLink::is_fixed_deliv_condition_agri).index()).toInt() == 1;
-    const TDeliveryConditionEditors e = DeliveryConditionEditors();
-    CardRow(e.row)->setEditor(fixed ? e.fixed : e.free, 1);
+    CardRow(FPolicy.deliveryConditionRow)
+        ->setEditor(fixed ? FPolicy.fixedDeliveryConditions : FPolicy.freeDeliveryConditions, 1);
     IdUslPostOld = term;
     dm.FCard.edit();
     dm.FCard.field(Card::DeliveryCondition).setAsString(QString());
@@ -314,23 +342,25 @@ double TDemandCardPanel::StepCostOverLot(double AStep, const QString &AActValue,
 void TDemandCardPanel::GridDemandInfoUslOplEditPropertiesButtonClick()
 {
     TDemandsDataModuleBase &dm = *FModule;
-    TFPaymentConditions dialog(this, *FContext.SOAPHeader, *FContext.AppSettings, Shared().FSessionData,
+    TFPaymentConditions dialog(&FList, *FContext->SOAPHeader, *FContext->AppSettings, Shared().FSessionData,
                                VolumesList, PaymentMomentsList, PaymentConditionsList, dm.FPaymentCondition);
     if (dialog.exec() == TFPaymentConditions::ResultSaved)
         dm.FPaymentCondition = dialog.FPayCondition;
     dm.SetPaymentCondition();
-    AfterTermsChanged();
+    if (FPolicy.afterTermsChanged)
+        FPolicy.afterTermsChanged();
 }
 
 void TDemandCardPanel::GridDemandInfoSrokPostEditPropertiesButtonClick()
 {
     TDemandsDataModuleBase &dm = *FModule;
-    TFDeliveryPeriod dialog(this, *FContext.SOAPHeader, *FContext.AppSettings, Shared().FSessionData,
+    TFDeliveryPeriod dialog(&FList, *FContext->SOAPHeader, *FContext->AppSettings, Shared().FSessionData,
                             DeliveryMethodsList, DeliveryTermsList, dm.FDeliveryPeriod);
     if (dialog.exec() == TFDeliveryPeriod::ResultSaved)
         dm.FDeliveryPeriod = dialog.FDelivPeriod;
     dm.SetDeliveryPeriod();
-    AfterTermsChanged();
+    if (FPolicy.afterTermsChanged)
+        FPolicy.afterTermsChanged();
 }
 
 // ---------------------------------------------------------------------------------------------

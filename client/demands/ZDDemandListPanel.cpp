@@ -2,6 +2,7 @@
 
 #include "client/core/ZDReferenceShapes.h"
 #include "client/demands/ZDDemandShapes.h"
+#include "client/demands/ZDDemandsDataModuleBase.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/FormParts.h"
@@ -11,16 +12,19 @@
 #include "platform/ui/SendGuard.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -58,6 +62,13 @@ QString Volume(const QVariant &v)
     return zd::FormatFloat(QStringLiteral(",0.####"), v.toDouble(), zd::regionalFormats()).trimmed();
 }
 
+TDemandsGlobalData GlobalData(const TSharedData &AShared)
+{
+    TDemandsGlobalData global{AShared.cdsCargo, AShared.cdsGoodAnalog, AShared.cdsTraderClients};
+    global.EnsureCargoOf = AShared.EnsureCargoOf;
+    return global;
+}
+
 QString Message(const std::exception &e)
 {
     if (const auto *z = dynamic_cast<const zd::Exception *>(&e))
@@ -77,24 +88,29 @@ QString TDemandsFrameNames::operator()(const char *name) const
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TDemandListPanel::TDemandListPanel(TDemandsFrameNames ANames, const TListOptions &AList, QWidget *parent)
-    : TScreen(parent), FNames(std::move(ANames)),
+TDemandListPanel::TDemandListPanel(const TDemandScreenPolicy &APolicy, QWidget *parent)
+    : QWidget(parent), FPolicy(APolicy),
       m_listShape(new data::DataSet(QStringLiteral("cdsDemandsShape"), this))
 {
-    demand_shapes::DefineDemandList(*m_listShape, AList.addressStatus ? TDemandScreen::Demands
-                                                                      : TDemandScreen::Corrections);
-
+    setObjectName(FPolicy.names("DemandListPanel"));
+    demand_shapes::DefineDemandList(*m_listShape, FPolicy.screen);
     BuildTopBar();
     BuildRightPanel();
+    BuildList();
+}
 
-    // The list: on the shape until the data module exists.
-    const QString prefix = FNames("GridDemands") + QStringLiteral("DBTableView1");
+TDemandListPanel::~TDemandListPanel() = default;
+
+void TDemandListPanel::BuildList()
+{
+    // The list: on the shape until the model is bound.
+    const QString prefix = FPolicy.names("GridDemands") + QStringLiteral("DBTableView1");
     const auto col = [&prefix](const char *name, const char *field, const QString &caption, int width,
                                bool visible = true) {
         return GridColumn(prefix, name, field, caption, width, visible);
     };
     QList<ui::DataGridView::Column> cols;
-    if (AList.addressStatus)
+    if (FPolicy.addressStatus)
         cols << col("ADDR_STATUS", "ADDR_STATUS", QStringLiteral("Статус"), 90, false);
     cols << col("IdImage", "IdImage", QStringLiteral("Сост."), 42)
          << col("PR_ANALOG", "PR_ANALOG", QStringLiteral("Аналоги"), 56, false)
@@ -108,7 +124,7 @@ TDemandListPanel::TDemandListPanel(TDemandsFrameNames ANames, const TListOptions
          << col("PriceWithAct", "PriceWithAct", QStringLiteral("НДС"), 80)
          << col("Valuta", "Valuta", QStringLiteral("Валюта"), 52)
          << col("Cost", "Cost", QStringLiteral("Стоимость (с учётом НДС)"), 120);
-    if (AList.timeColumn)
+    if (FPolicy.timeColumn)
         cols << col("Time", "Time", QStringLiteral("Время"), 80);
     cols << col("IdUslPost", "IdUslPost", QStringLiteral("IdUslPost"), 40, false);
     const auto at = [&cols, &prefix](const char *name) -> ui::DataGridView::Column & {
@@ -129,7 +145,7 @@ TDemandListPanel::TDemandListPanel(TDemandsFrameNames ANames, const TListOptions
     // entry of Qt's pixmap cache, every time a cell was painted.
     const int iconSide = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     QHash<int, QIcon> stateIcons;
-    for (const int state : AList.stateIcons) {
+    for (const int state : FPolicy.stateIcons) {
         QColor colour;
         switch (state) {
         case 0:
@@ -173,7 +189,12 @@ TDemandListPanel::TDemandListPanel(TDemandsFrameNames ANames, const TListOptions
         QString term;
         // The list of terms is the exchange's on the demands screen and the lot's on the
         // corrections screen: two shapes that share these fields' names.
-        if (data::DataSet *terms = DeliveryTermsOfList()) {
+        data::DataSet *terms = nullptr;
+        if (FPolicy.screen == TDemandScreen::Demands)
+            terms = FContext && FContext->Shared ? &FContext->Shared->cdsUslPost : nullptr;
+        else
+            terms = FModule ? &FModule->FUslPostLink : nullptr;
+        if (terms) {
             const int pos = terms->find(QStringLiteral("IdUslPost"), {id});
             if (pos >= 0)
                 term = terms->valueAt(pos, terms->fieldIndex(QStringLiteral("IdEng"))).toString();
@@ -182,10 +203,10 @@ TDemandListPanel::TDemandListPanel(TDemandsFrameNames ANames, const TListOptions
     };
 
     pMain1Client = new QSplitter(Qt::Horizontal, this);
-    pMain1Client->setObjectName(FNames("pMain1Client"));
+    pMain1Client->setObjectName(FPolicy.names("pMain1Client"));
     pMain1Client->setChildrenCollapsible(false);
     GridDemands = new ui::DataGridView(m_listShape, cols, pMain1Client);
-    GridDemands->setObjectName(FNames("GridDemands"));
+    GridDemands->setObjectName(FPolicy.names("GridDemands"));
     GridDemands->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
     GridDemands->setColumnAutoWidth(true);
     GridDemands->setCellHints(true);
@@ -196,8 +217,7 @@ TDemandListPanel::TDemandListPanel(TDemandsFrameNames ANames, const TListOptions
         const QVariant trader = ds->valueAt(row, ds->field(List::IdTrader).index());
         const QVariant corrected = ds->valueAt(row, ds->field(List::PrCorrect).index());
         TRowLook look;
-        look.own =
-            FContext.SOAPHeader && !trader.isNull() && trader.toInt() == FContext.SOAPHeader->ID_Trader;
+        look.own = FContext && !trader.isNull() && trader.toInt() == FContext->SOAPHeader->ID_Trader;
         look.corrected = !corrected.isNull() && corrected.toInt() == 1;
         look.fieldsPresent = !trader.isNull() && !corrected.isNull();
         return RowStyle(Styles, look, current);
@@ -205,7 +225,7 @@ TDemandListPanel::TDemandListPanel(TDemandsFrameNames ANames, const TListOptions
     GridDemands->setOnMouseWheel([this](bool down) { GridDemands->moveFocus(down ? 1 : -1); });
 
     pMain1ClientInfo = new QWidget(pMain1Client);
-    pMain1ClientInfo->setObjectName(FNames("pMain1ClientInfo"));
+    pMain1ClientInfo->setObjectName(FPolicy.names("pMain1ClientInfo"));
     auto *cl = new QVBoxLayout(pMain1ClientInfo);
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(2);
@@ -229,9 +249,7 @@ TDemandListPanel::TDemandListPanel(TDemandsFrameNames ANames, const TListOptions
     pMain1ClientInfo->setVisible(false);
 }
 
-TDemandListPanel::~TDemandListPanel() = default;
-
-QPushButton *TDemandListPanel::SideButton(const QString &name, const QString &text, QWidget *parent) const
+QPushButton *TDemandListPanel::SideButton(const QString &name, const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -255,14 +273,14 @@ QPushButton *TDemandListPanel::AddDemandButton(const char *name, const QString &
 void TDemandListPanel::BuildTopBar()
 {
     pMain1Top = new QWidget(this);
-    pMain1Top->setObjectName(FNames("pMain1Top"));
+    pMain1Top->setObjectName(FPolicy.names("pMain1Top"));
     auto *top = new QVBoxLayout(pMain1Top);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(4);
 
     gbDemandsCount = new QGroupBox(QStringLiteral("Всего заявок"), pMain1Top);
-    gbDemandsCount->setObjectName(FNames("gbDemandsCount"));
-    pCountDemands = label(QStringLiteral("0"), gbDemandsCount, FNames("pCountDemands"));
+    gbDemandsCount->setObjectName(FPolicy.names("gbDemandsCount"));
+    pCountDemands = label(QStringLiteral("0"), gbDemandsCount, FPolicy.names("pCountDemands"));
     pCountDemands->setAlignment(Qt::AlignCenter);
     QFont bold = pCountDemands->font();
     bold.setBold(true);
@@ -270,36 +288,36 @@ void TDemandListPanel::BuildTopBar()
     (new QVBoxLayout(gbDemandsCount))->addWidget(pCountDemands);
 
     gbDemandsFilter = new QGroupBox(pMain1Top);
-    gbDemandsFilter->setObjectName(FNames("gbDemandsFilter"));
-    FilterLayout = new QGridLayout(gbDemandsFilter);
-    FilterLayout->setContentsMargins(6, 4, 6, 4);
-    lblDemandFilter = label(QStringLiteral("Отображать"), gbDemandsFilter, FNames("lblDemandFilter"));
+    gbDemandsFilter->setObjectName(FPolicy.names("gbDemandsFilter"));
+    m_filterLayout = new QGridLayout(gbDemandsFilter);
+    m_filterLayout->setContentsMargins(6, 4, 6, 4);
+    lblDemandFilter = label(QStringLiteral("Отображать"), gbDemandsFilter, FPolicy.names("lblDemandFilter"));
     cbDemandFilter = new QComboBox(gbDemandsFilter);
-    cbDemandFilter->setObjectName(FNames("cbDemandFilter"));
+    cbDemandFilter->setObjectName(FPolicy.names("cbDemandFilter"));
     cbDemandFilter->setMinimumContentsLength(16);
-    cxLabel1 = label(QStringLiteral("Закупка аналогов"), gbDemandsFilter, FNames("cxLabel1"));
+    cxLabel1 = label(QStringLiteral("Закупка аналогов"), gbDemandsFilter, FPolicy.names("cxLabel1"));
     cbDemandFilterAnalog = new QComboBox(gbDemandsFilter);
-    cbDemandFilterAnalog->setObjectName(FNames("cbDemandFilterAnalog"));
-    FilterLayout->addWidget(lblDemandFilter, 0, 0);
-    FilterLayout->addWidget(cbDemandFilter, 1, 0);
-    FilterLayout->addWidget(cxLabel1, 0, 1);
-    FilterLayout->addWidget(cbDemandFilterAnalog, 1, 1);
+    cbDemandFilterAnalog->setObjectName(FPolicy.names("cbDemandFilterAnalog"));
+    m_filterLayout->addWidget(lblDemandFilter, 0, 0);
+    m_filterLayout->addWidget(cbDemandFilter, 1, 0);
+    m_filterLayout->addWidget(cxLabel1, 0, 1);
+    m_filterLayout->addWidget(cbDemandFilterAnalog, 1, 1);
     connect(cbDemandFilter, &QComboBox::currentIndexChanged, this,
             [this] { ui::guarded([this] { cbDemandFilterPropertiesChange(); }); });
     connect(cbDemandFilterAnalog, &QComboBox::currentIndexChanged, this,
             [this] { ui::guarded([this] { cbDemandFilterPropertiesChange(); }); });
 
     gbNavigation = new QGroupBox(QStringLiteral("Заявки"), pMain1Top);
-    gbNavigation->setObjectName(FNames("gbNavigation"));
+    gbNavigation->setObjectName(FPolicy.names("gbNavigation"));
     auto *nl = new QHBoxLayout(gbNavigation);
     nl->setContentsMargins(6, 4, 6, 4);
-    btnPreviousLot = SideButton(FNames("btnPreviousLot"), QStringLiteral("<<"), gbNavigation);
-    btnNextLot = SideButton(FNames("btnNextLot"), QStringLiteral(">>"), gbNavigation);
+    btnPreviousLot = SideButton(FPolicy.names("btnPreviousLot"), QStringLiteral("<<"), gbNavigation);
+    btnNextLot = SideButton(FPolicy.names("btnNextLot"), QStringLiteral(">>"), gbNavigation);
     for (QPushButton *b : {btnPreviousLot, btnNextLot}) {
         b->setFixedWidth(34);
         b->setEnabled(false);
     }
-    pCurDemands = label(QStringLiteral("0"), gbNavigation, FNames("pCurDemands"));
+    pCurDemands = label(QStringLiteral("0"), gbNavigation, FPolicy.names("pCurDemands"));
     pCurDemands->setAlignment(Qt::AlignCenter);
     pCurDemands->setMinimumWidth(pCurDemands->fontMetrics().horizontalAdvance(QStringLiteral("0000-0000")) +
                                  6);
@@ -310,14 +328,14 @@ void TDemandListPanel::BuildTopBar()
     onClick(btnPreviousLot, this, [this] { btnPreviousLotClick(); });
 
     gbFilter = new QGroupBox(pMain1Top);
-    gbFilter->setObjectName(FNames("gbFilter"));
+    gbFilter->setObjectName(FPolicy.names("gbFilter"));
     auto *sl = new QGridLayout(gbFilter);
     sl->setContentsMargins(6, 4, 6, 4);
     sl->setHorizontalSpacing(4);
     sl->setVerticalSpacing(2);
     const auto edit = [this](const char *name, int chars) {
         auto *e = new QLineEdit(gbFilter);
-        e->setObjectName(FNames(name));
+        e->setObjectName(FPolicy.names(name));
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 12);
         connect(e, &QLineEdit::returnPressed, this,
                 [this] { ui::guarded([this] { btnFilterApplyClick(); }); });
@@ -337,16 +355,16 @@ void TDemandListPanel::BuildTopBar()
     meFilterLotValue->setValidator(new QRegularExpressionValidator(decimal, meFilterLotValue));
     meFilterPrice->setValidator(new QRegularExpressionValidator(decimal, meFilterPrice));
     cbbOrder = new QComboBox(gbFilter);
-    cbbOrder->setObjectName(FNames("cbbOrder"));
+    cbbOrder->setObjectName(FPolicy.names("cbbOrder"));
     cbbOrder->addItems(OrderItems());
     connect(cbbOrder, &QComboBox::activated, this, [this] { ui::guarded([this] { cbbOrderClick(); }); });
-    btnFilterApply = SideButton(FNames("btnFilterApply"), QStringLiteral("Применить"), gbFilter);
-    btnFilterClear = SideButton(FNames("btnFilterClear"), QStringLiteral("Очистить"), gbFilter);
+    btnFilterApply = SideButton(FPolicy.names("btnFilterApply"), QStringLiteral("Применить"), gbFilter);
+    btnFilterClear = SideButton(FPolicy.names("btnFilterClear"), QStringLiteral("Очистить"), gbFilter);
     onClick(btnFilterApply, this, [this] { btnFilterApplyClick(); });
     onClick(btnFilterClear, this, [this] { btnFilterClearClick(); });
     int c = 0;
     const auto field = [&](const QString &caption, QWidget *w, const char *labelName = nullptr) {
-        sl->addWidget(label(caption, gbFilter, labelName ? FNames(labelName) : QString()), 0, c);
+        sl->addWidget(label(caption, gbFilter, labelName ? FPolicy.names(labelName) : QString()), 0, c);
         sl->addWidget(w, 1, c);
         sl->setColumnStretch(c, w == meFilterNameGood ? 3 : 1);
         ++c;
@@ -364,9 +382,9 @@ void TDemandListPanel::BuildTopBar()
     sl->addWidget(btnFilterClear, 1, c);
 
     GrBCurrVal = new QGroupBox(QStringLiteral("Валюта отображения"), pMain1Top);
-    GrBCurrVal->setObjectName(FNames("GrBCurrVal"));
+    GrBCurrVal->setObjectName(FPolicy.names("GrBCurrVal"));
     LCBValutaFiltr = new QComboBox(GrBCurrVal);
-    LCBValutaFiltr->setObjectName(FNames("LCBValutaFiltr"));
+    LCBValutaFiltr->setObjectName(FPolicy.names("LCBValutaFiltr"));
     LCBValutaFiltr->setMinimumContentsLength(12);
     (new QVBoxLayout(GrBCurrVal))->addWidget(LCBValutaFiltr);
     connect(LCBValutaFiltr, &QComboBox::currentIndexChanged, this, [this] {
@@ -389,12 +407,12 @@ void TDemandListPanel::BuildTopBar()
 void TDemandListPanel::BuildRightPanel()
 {
     pMain1Right = new QWidget(this);
-    pMain1Right->setObjectName(FNames("pMain1Right"));
-    RightLayout = new QVBoxLayout(pMain1Right);
-    RightLayout->setContentsMargins(0, 0, 0, 0);
+    pMain1Right->setObjectName(FPolicy.names("pMain1Right"));
+    m_rightLayout = new QVBoxLayout(pMain1Right);
+    m_rightLayout->setContentsMargins(0, 0, 0, 0);
 
     gbDemandButtons = new QGroupBox(pMain1Right);
-    gbDemandButtons->setObjectName(FNames("gbDemandButtons"));
+    gbDemandButtons->setObjectName(FPolicy.names("gbDemandButtons"));
     auto *bl = new QVBoxLayout(gbDemandButtons);
     bl->setContentsMargins(4, 4, 4, 4);
     bl->setSpacing(4);
@@ -414,9 +432,9 @@ void TDemandListPanel::BuildRightPanel()
 
     gbLabel = new QGroupBox(pMain1Right);
     gbLabel->setObjectName(QStringLiteral("gbLabel"));
-    LegendLayout = new QGridLayout(gbLabel);
-    LegendLayout->setContentsMargins(4, 4, 4, 4);
-    LegendLayout->setVerticalSpacing(3);
+    m_legendLayout = new QGridLayout(gbLabel);
+    m_legendLayout->setContentsMargins(4, 4, 4, 4);
+    m_legendLayout->setVerticalSpacing(3);
     const auto swatch = [this](const data::CellStyle &s) {
         auto *w = new QLabel(QStringLiteral("Аа"), gbLabel);
         w->setAlignment(Qt::AlignCenter);
@@ -436,43 +454,46 @@ void TDemandListPanel::BuildRightPanel()
     lblLegendNotSelfDemand = wrapped("lblLegendNotSelfDemand", QStringLiteral("- Чужая заявка на покупку"));
     lblLegendCorrectDemand =
         wrapped("lblLegendCorrectDemand", QStringLiteral("- Скорректированная     заявка на продажу"));
-    LegendLayout->addWidget(swatch(Styles.StyleMain), 1, 0);
-    LegendLayout->addWidget(lblLegendSelfDemand, 1, 1);
-    LegendLayout->addWidget(swatch({kWhite, 0, false}), 2, 0);
-    LegendLayout->addWidget(lblLegendNotSelfDemand, 2, 1);
-    LegendLayout->addWidget(swatch(Styles.StyleDemandEdit), 3, 0);
-    LegendLayout->addWidget(lblLegendCorrectDemand, 3, 1);
+    m_legendLayout->addWidget(swatch(Styles.StyleMain), 1, 0);
+    m_legendLayout->addWidget(lblLegendSelfDemand, 1, 1);
+    m_legendLayout->addWidget(swatch({kWhite, 0, false}), 2, 0);
+    m_legendLayout->addWidget(lblLegendNotSelfDemand, 2, 1);
+    m_legendLayout->addWidget(swatch(Styles.StyleDemandEdit), 3, 0);
+    m_legendLayout->addWidget(lblLegendCorrectDemand, 3, 1);
     Image1 = swatch(Styles.cxStyleCorrected);
     Image1->setObjectName(QStringLiteral("Image1"));
     Label1 = wrapped("Label1", QStringLiteral("- Сформирован список       товаров-аналогов"));
-    LegendLayout->addWidget(Image1, 4, 0);
-    LegendLayout->addWidget(Label1, 4, 1);
-    LegendLayout->setColumnStretch(1, 1);
+    m_legendLayout->addWidget(Image1, 4, 0);
+    m_legendLayout->addWidget(Label1, 4, 1);
+    m_legendLayout->setColumnStretch(1, 1);
 
-    RightLayout->addWidget(gbDemandButtons);
-    RightLayout->addWidget(gbLabel);
+    m_rightLayout->addWidget(gbDemandButtons);
+    m_rightLayout->addWidget(gbLabel);
 }
 
 const TSharedData &TDemandListPanel::Shared() const
 {
-    if (!FContext.Shared)
+    if (!FContext || !FContext->Shared)
         throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
-    return *FContext.Shared;
+    return *FContext->Shared;
 }
 
 TSessionState &TDemandListPanel::State() const
 {
-    if (!FContext.SessionState)
+    if (!FContext || !FContext->SessionState)
         throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
-    return *FContext.SessionState;
+    return *FContext->SessionState;
 }
 
-TDemandsGlobalData TDemandListPanel::GlobalData() const
+void TDemandListPanel::Bind(const TScreenContext &AContext, TDemandsDataModuleBase &AModule)
 {
-    const TSharedData &g = Shared();
-    TDemandsGlobalData global{g.cdsCargo, g.cdsGoodAnalog, g.cdsTraderClients};
-    global.EnsureCargoOf = g.EnsureCargoOf;
-    return global;
+    FContext = &AContext;
+    FModule = &AModule;
+    GridDemands->setDataSet(&AModule.FList);
+    BindDisplayCurrencies();
+    // The rows per page are those that fit the list, taken when the grid is shown and whenever
+    // its size changes.
+    GridDemands->viewport()->installEventFilter(this);
 }
 
 void TDemandListPanel::BindDisplayCurrencies()
@@ -499,16 +520,43 @@ void TDemandListPanel::BindDisplayCurrencies()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Messages
+// The page size
 
-void TDemandListPanel::WMRefreshData(qintptr)
+namespace {
+
+// The rows wholly in the grid's room: the viewport without the sideways scroll bar's height, so
+// that the page does not change its size when the bar comes and goes with the columns' widths
+// (opening the card panel narrows the list).
+int RowsThatFit(const QTableView &grid)
 {
-    ui::guarded([this] { RefreshData(); });
+    int room = grid.viewport()->height();
+    if (!grid.horizontalScrollBar()->isVisible())
+        room -= grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid.horizontalScrollBar());
+    return std::max(1, room / std::max(1, grid.verticalHeader()->defaultSectionSize()));
 }
 
-void TDemandListPanel::WMClearData()
+} // namespace
+
+bool TDemandListPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    ui::guarded([this] { ClearData(); });
+    // The rows per page are those that fit the list of the screen shown, taken when its grid is
+    // shown and when its size changes; a hidden grid's size says nothing. The screen then asks
+    // for its page again, so that its list fills the grid. The rows are counted in the grid's own
+    // room: its header may be taller than a row.
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+        watched == GridDemands->viewport() && GridDemands->isVisible() && FContext &&
+        FContext->SessionState) {
+        ui::guarded([this] {
+            const int size = RowsThatFit(*GridDemands);
+            int &pageSize = State().DemandsPageSize;
+            if (size != pageSize) {
+                const int old = pageSize;
+                pageSize = size;
+                PageSizeChanged(old);
+            }
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -531,17 +579,33 @@ void TDemandListPanel::cbDemandFilterPropertiesChange()
 {
     if (!FModule || cbDemandFilter->currentIndex() < 0)
         return;
-    KeepFilterIndex(cbDemandFilter->currentIndex());
+    // The filter chosen here is the other screen's when its period comes.
+    if (FPolicy.screen == TDemandScreen::Demands)
+        State().HandDemandFilterToCorrections(cbDemandFilter->currentIndex());
+    else
+        State().HandDemandFilterToDemands(cbDemandFilter->currentIndex());
     const std::int32_t analog = !cbDemandFilterAnalog->isHidden() && cbDemandFilterAnalog->currentIndex() >= 0
                                     ? cbDemandFilterAnalog->currentData().toInt()
                                     : 0;
     const std::int32_t number = cbDemandFilter->currentData().toInt();
     std::int32_t trader = 0;
     if (number == 1 || number == 2) {
-        trader = FContext.SOAPHeader->ID_Trader;
-        FNeedUpdateForFilter = true;
+        trader = FContext->SOAPHeader->ID_Trader;
+        m_filterChanged = true;
     }
     FModule->FDemandList.FilterOwnDemands(trader, number, analog);
+}
+
+void TDemandListPanel::SetLegend(const QString &AOwn, const QString &AOther, const QString &ACorrected)
+{
+    lblLegendSelfDemand->setText(AOwn);
+    lblLegendNotSelfDemand->setText(AOther);
+    lblLegendCorrectDemand->setText(ACorrected);
+}
+
+void TDemandListPanel::SelectFilter(int AIndex)
+{
+    cbDemandFilter->setCurrentIndex(AIndex);
 }
 
 void TDemandListPanel::btnFilterApplyClick()
@@ -596,7 +660,7 @@ void TDemandListPanel::SetDisplayCurrency(const QString &ACode)
     }
     if (index < 0) {
         // The list is not loaded yet: the code stands until it is.
-        if (!FContext.SessionState) {
+        if (!FContext || !FContext->SessionState) {
             m_currencyBeforeContext = ACode;
             return;
         }
@@ -613,7 +677,8 @@ void TDemandListPanel::SetDisplayCurrency(const QString &ACode)
 
 void TDemandListPanel::SetListAnalogueVisible(bool visible)
 {
-    GridDemands->column(FNames("GridDemands") + QStringLiteral("DBTableView1PR_ANALOG"))->setVisible(visible);
+    GridDemands->column(FPolicy.names("GridDemands") + QStringLiteral("DBTableView1PR_ANALOG"))
+        ->setVisible(visible);
     cbDemandFilterAnalog->setVisible(visible);
     cxLabel1->setVisible(visible);
     if (!visible) {
@@ -627,10 +692,10 @@ void TDemandListPanel::SetListAnalogueVisible(bool visible)
 
 void TDemandListPanel::ShowPaging()
 {
-    TDemandsDataModuleBase &dm = *FModule;
-    pCountDemands->setText(QString::number(dm.FDemandList.FDemandsCount));
-    const TPaging paging = Paging(dm.FDemandList.FDemandsCount, dm.FDemandList.FGetDemandsCount,
-                                  dm.FDemandList.FFrameNum, State().DemandsPageSize);
+    const TDemandList &list = FModule->FDemandList;
+    pCountDemands->setText(QString::number(list.FDemandsCount));
+    const TPaging paging =
+        Paging(list.FDemandsCount, list.FGetDemandsCount, list.FFrameNum, State().DemandsPageSize);
     pCurDemands->setText(paging.range);
     btnPreviousLot->setEnabled(paging.previous);
     btnNextLot->setEnabled(paging.next);
@@ -673,7 +738,7 @@ QVariant TDemandListPanel::ListValue(const data::FieldKey &field) const
 
 bool TDemandListPanel::OwnLot() const
 {
-    return ListInt(List::IdTrader) == FContext.SOAPHeader->ID_Trader;
+    return FContext && ListInt(List::IdTrader) == FContext->SOAPHeader->ID_Trader;
 }
 
 void TDemandListPanel::UpdateObservedButton()

@@ -1,6 +1,8 @@
 #include "client/demands/ZDDemandQueuePanel.h"
 
+#include "client/demands/ZDDemandCardPanel.h"
 #include "client/demands/ZDDemandShapes.h"
+#include "client/demands/ZDDemandsDataModuleBase.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/RecordGridView.h"
@@ -10,9 +12,18 @@
 
 using namespace demand_shapes;
 
+TDemandQueuePanel::TDemandQueuePanel(const TDemandCardPanel &ACard) : FCard(ACard) {}
+
+void TDemandQueuePanel::Bind(const TScreenContext &AContext, TDemandsDataModuleBase &AModule)
+{
+    FContext = &AContext;
+    FModule = &AModule;
+}
+
 ui::DataGridView *TDemandQueuePanel::AddQueueGrid(const QString &AName,
                                                   const QList<ui::DataGridView::Column> &AColumns,
-                                                  QWidget *APanel, std::function<void()> ACounterFocused)
+                                                  QWidget *APanel,
+                                                  std::function<void()> ACounterFocused) const
 {
     auto *grid = new ui::DataGridView(&FModule->FQueue, AColumns, APanel);
     grid->setObjectName(AName);
@@ -25,7 +36,9 @@ ui::DataGridView *TDemandQueuePanel::AddQueueGrid(const QString &AName,
     grid->setStyleHook(
         [this, grid](int row, int, bool current) { return QueueRowStyle(grid, row, current); });
     grid->setOnFocusedRowChanged([this, focused = std::move(ACounterFocused)](int previous, int current) {
-        if (!CardPanelOpen() || FPrButton != cvQueue || previous < 0 || current < 0 || previous == current)
+        // Only the queue in view asks for its counter demands.
+        if (!FCard.CardPanelOpen() || FCard.View() != cvQueue || previous < 0 || current < 0 ||
+            previous == current)
             return;
         focused();
     });
@@ -37,13 +50,13 @@ std::optional<data::CellStyle> TDemandQueuePanel::QueueRowStyle(ui::DataGridView
 {
     data::DataSet *ds = AQueue->dataSet();
     const QVariant trader = ds->valueAt(row, ds->field(Queue::IdTrader).index());
-    const bool own = !trader.isNull() && trader.toInt() == FContext.SOAPHeader->ID_Trader;
+    const bool own = FContext && !trader.isNull() && trader.toInt() == FContext->SOAPHeader->ID_Trader;
     if (current && !trader.isNull())
         return own ? Styles.StyleMainSelected : Styles.cxStyle11;
     return own ? std::optional<data::CellStyle>(Styles.StyleMain) : std::nullopt;
 }
 
-bool TDemandQueuePanel::MarkCounterDifferences(ui::RecordGridView *ACounterCard, const QString &APrefix)
+bool TDemandQueuePanel::MarkCounterDifferences(ui::RecordGridView *ACounterCard, const QString &APrefix) const
 {
     for (int k = 0; k < ACounterCard->rowCount(); ++k)
         ACounterCard->row(k)->setStyle(Styles.cxStyle15);
@@ -112,7 +125,7 @@ QList<data::DataSetRecordModel::Row> TDemandQueuePanel::CounterCardRows(const QS
         {QStringLiteral("DBPacket"), QStringLiteral("Packet")},
         {QStringLiteral("DBEditorCountry"), QStringLiteral("DBEditoCountry")},
     };
-    QList<data::DataSetRecordModel::Row> own = OwnCardRows(QString(), Shared().cdsUslPost, {});
+    QList<data::DataSetRecordModel::Row> own = FCard.OwnCardRows(QString(), FContext->Shared->cdsUslPost, {});
     QList<data::DataSetRecordModel::Row> rows;
     for (const auto &[from, to] : names) {
         if (!withStep && to == QLatin1String("PriceStep"))

@@ -67,6 +67,8 @@ void TDemandsDataModule::GetDemandInfoProcedure(data::DataSet &ADemandInfoData,
                         ADeliveryPeriod);
     if (FCardFetch.FBtnID == cvQueue)
         SetAlterPrices();
+    // The card's limits and snapshot first; then the unlock of a sent demand's card, whose rules
+    // decide again what may be sent (the corrections screen unlocks before its card's rules run).
     if (FContext.FEvents.cardArrived)
         FContext.FEvents.cardArrived(Float(FCard, Card::PriceStep), Text(FCard, Card::ActValue),
                                      Text(FCard, Card::Valuta));

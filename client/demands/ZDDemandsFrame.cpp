@@ -6,6 +6,7 @@
 #include "client/demands/ZDDemandsDataModule.h"
 #include "client/misc/ZDMisc.h"
 #include "platform/soap/SoapErrors.h"
+#include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/EditRepository.h"
@@ -45,24 +46,41 @@ using ui::onClick;
 // ---------------------------------------------------------------------------------------------
 // Construction
 
+TDemandScreenPolicy TDemandsFrame::Policy()
+{
+    TDemandScreenPolicy p;
+    p.screen = TDemandScreen::Demands;
+    p.lotColumnPrefix = QString();
+    p.deliveryConditionRow = "GridDemandInfoDBMultiEditorRow1";
+    return p;
+}
+
 TDemandsFrame::TDemandsFrame(QWidget *parent)
-    : TDemandsFrameBase(TDemandsFrameNames{}, TListOptions{}, parent)
+    : TScreen(parent), FPolicy(Policy()), FListPanel(new TDemandListPanel(FPolicy, this)),
+      FCardPanel(FPolicy, *FListPanel), FQueuePanel(FCardPanel), FLock(FPolicy, *this)
 {
     setObjectName(QStringLiteral("DemandsFrame"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FListPanel);
+    FPolicy.cardStep = [this](card_plan::TCardStep step, TCardView view) { ApplyCardStep(step, view); };
+    FPolicy.layOutView = [this](TCardView view) { LayOutView(view); };
+    FPolicy.closeCardPanel = [this] { CloseCardPanel(); };
+    FPolicy.afterUnlock = [this] { AfterUnlock(); };
 
     // The address period's filter stands where the ordinary one does.
-    cbDemandFilterAdr = new QComboBox(gbDemandsFilter);
+    cbDemandFilterAdr = new QComboBox(FListPanel->Filter()->parentWidget());
     cbDemandFilterAdr->setObjectName(QStringLiteral("cbDemandFilterAdr"));
     cbDemandFilterAdr->setMinimumContentsLength(14);
     cbDemandFilterAdr->setVisible(false);
-    FilterLayout->addWidget(cbDemandFilterAdr, 1, 0);
+    FListPanel->FilterLayout()->addWidget(cbDemandFilterAdr, 1, 0);
     connect(cbDemandFilterAdr, &QComboBox::currentIndexChanged, this,
             [this] { ui::guarded([this] { cbDemandFilterAdrPropertiesChange(); }); });
 
     BuildRightPanel();
 
-    GridDemands->setOnCellDblClick([this](int, int) { btnInfoDemandClick(); });
-    GridDemands->setOnFocusedRowChanged([this](int previous, int current) {
+    FListPanel->Grid()->setOnCellDblClick([this](int, int) { btnInfoDemandClick(); });
+    FListPanel->Grid()->setOnFocusedRowChanged([this](int previous, int current) {
         GridDemandsDBTableView1FocusedRecordChanged(previous, current);
     });
 
@@ -75,14 +93,29 @@ TDemandsFrame::TDemandsFrame(QWidget *parent)
 TDemandsFrame::~TDemandsFrame()
 {
     // The field goes first, so nothing reaches a module being freed.
-    FModule = nullptr;
     std::unique_ptr<TDemandsDataModule> module = std::move(FDemandsDataModule);
     module.reset();
 }
 
+const TSharedData &TDemandsFrame::Shared() const
+{
+    if (!FContext.Shared)
+        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
+    return *FContext.Shared;
+}
+
+TSessionState &TDemandsFrame::State() const
+{
+    if (!FContext.SessionState)
+        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
+    return *FContext.SessionState;
+}
+
 void TDemandsFrame::BuildRightPanel()
 {
-    const auto button = [this](const char *name, const QString &text) { return AddDemandButton(name, text); };
+    const auto button = [this](const char *name, const QString &text) {
+        return FListPanel->AddDemandButton(name, text);
+    };
     btnEditDemand = button("btnEditDemand", QStringLiteral("Скорректировать"));
     btnAddDemand = button("btnAddDemand", QStringLiteral("Заявка на покупку"));
     btnAddAlterDemand = button("btnAddAlterDemand", QStringLiteral("Встречная заявка на покупку"));
@@ -90,7 +123,7 @@ void TDemandsFrame::BuildRightPanel()
     btnCrossDemand = button("btnCrossDemand", QStringLiteral("Очередь встречных заявок"));
     cxBtnDelAlter = button("cxBtnDelAlter", QStringLiteral("Удалить встречную заявку"));
     cxBtnGoodAnalog = button("cxBtnGoodAnalog", QStringLiteral("Просмотреть аналоги"));
-    gbDemandButtons->layout()->addWidget(cxBtnObserved);
+    FListPanel->ButtonGroup()->layout()->addWidget(FListPanel->ObservedButton());
     cxBtnCargo = button("cxBtnCargo", QStringLiteral("Грузополучатели"));
     for (QPushButton *b : {btnEditDemand, btnAddDemand, btnAddAlterDemand, btnInfoDemand, btnCrossDemand,
                            cxBtnDelAlter, cxBtnGoodAnalog, cxBtnCargo})
@@ -105,17 +138,17 @@ void TDemandsFrame::BuildRightPanel()
     onClick(cxBtnCargo, this, [this] { cxBtnCargoClick(); });
 
     // The legend's first line: the queue icon.
-    auto *queueIcon = new QLabel(QStringLiteral("Аа"), gbLabel);
+    auto *queueIcon = new QLabel(QStringLiteral("Аа"), FListPanel->LegendBox());
     queueIcon->setAlignment(Qt::AlignCenter);
     queueIcon->setFixedSize(28, 18);
     queueIcon->setStyleSheet(QStringLiteral("background:%1;color:%2;font-weight:bold;")
                                  .arg(QColor(220, 150, 0).name(), data::colorFromTColor(kWhite).name()));
-    auto *queueLine = label(QStringLiteral("- Очередь\nвстречных заявок"), gbLabel);
+    auto *queueLine = label(QStringLiteral("- Очередь\nвстречных заявок"), FListPanel->LegendBox());
     queueLine->setWordWrap(true);
-    LegendLayout->addWidget(queueIcon, 0, 0);
-    LegendLayout->addWidget(queueLine, 0, 1);
+    FListPanel->Legend()->addWidget(queueIcon, 0, 0);
+    FListPanel->Legend()->addWidget(queueLine, 0, 1);
 
-    gbRerfreshInfo = new QGroupBox(pMain1Right);
+    gbRerfreshInfo = new QGroupBox(FListPanel->RightPanel());
     gbRerfreshInfo->setObjectName(QStringLiteral("gbRerfreshInfo"));
     auto *il = new QVBoxLayout(gbRerfreshInfo);
     il->setContentsMargins(4, 4, 4, 4);
@@ -126,7 +159,7 @@ void TDemandsFrame::BuildRightPanel()
     lblRefreshTime->setAlignment(Qt::AlignCenter);
     il->addWidget(lblRefreshTime);
 
-    gbInfo = new QGroupBox(pMain1Right);
+    gbInfo = new QGroupBox(FListPanel->RightPanel());
     gbInfo->setObjectName(QStringLiteral("gbInfo"));
     auto *gl = new QGridLayout(gbInfo);
     gl->addWidget(label(QStringLiteral("Лот №"), gbInfo), 0, 0);
@@ -137,16 +170,16 @@ void TDemandsFrame::BuildRightPanel()
     gl->addWidget(lblCurLotTime, 1, 1);
     gbInfo->setVisible(false);
 
-    RightLayout->addWidget(gbRerfreshInfo);
-    RightLayout->addWidget(gbInfo);
-    RightLayout->addStretch(1);
+    FListPanel->RightLayout()->addWidget(gbRerfreshInfo);
+    FListPanel->RightLayout()->addWidget(gbInfo);
+    FListPanel->RightLayout()->addStretch(1);
 }
 
 void TDemandsFrame::BuildCardPanel()
 {
-    auto *cl = static_cast<QVBoxLayout *>(pMain1ClientInfo->layout());
+    auto *cl = static_cast<QVBoxLayout *>(FListPanel->CardSlot()->layout());
 
-    pInfoTop = new QWidget(pMain1ClientInfo);
+    pInfoTop = new QWidget(FListPanel->CardSlot());
     pInfoTop->setObjectName(QStringLiteral("pInfoTop"));
     pInfoTop->setAutoFillBackground(true);
     pInfoTop->setStyleSheet(
@@ -155,14 +188,15 @@ void TDemandsFrame::BuildCardPanel()
     tl->setContentsMargins(6, 2, 2, 2);
     pInfoTopCaption = label(QString(), pInfoTop, "pInfoTopCaption");
     lblNameInfo = label(QString(), pInfoTop, "lblNameInfo");
-    btnCloseInfo2 = SideButton(QStringLiteral("btnCloseInfo2"), QStringLiteral(">"), pInfoTop);
+    btnCloseInfo2 =
+        TDemandListPanel::SideButton(QStringLiteral("btnCloseInfo2"), QStringLiteral(">"), pInfoTop);
     btnCloseInfo2->setFixedWidth(28);
     tl->addWidget(pInfoTopCaption);
     tl->addWidget(lblNameInfo, 1);
     tl->addWidget(btnCloseInfo2);
     onClick(btnCloseInfo2, this, [this] { btnCloseInfo(); });
 
-    SplitterDemandAlter = new QSplitter(Qt::Horizontal, pMain1ClientInfo);
+    SplitterDemandAlter = new QSplitter(Qt::Horizontal, FListPanel->CardSlot());
     SplitterDemandAlter->setObjectName(QStringLiteral("SplitterDemandAlter"));
     SplitterDemandAlter->setChildrenCollapsible(true);
     pnlOther = new QWidget(SplitterDemandAlter);
@@ -171,23 +205,24 @@ void TDemandsFrame::BuildCardPanel()
     pnlOther->layout()->setContentsMargins(0, 0, 0, 0);
     SplitterDemandAlter->addWidget(pnlOther);
 
-    pInfoBottom = new QWidget(pMain1ClientInfo);
+    pInfoBottom = new QWidget(FListPanel->CardSlot());
     pInfoBottom->setObjectName(QStringLiteral("pInfoBottom"));
     auto *bl = new QHBoxLayout(pInfoBottom);
     bl->setContentsMargins(0, 0, 0, 0);
-    btnEditDemandInfo = SideButton(QStringLiteral("btnEditDemandInfo"), QString(), pInfoBottom);
+    btnEditDemandInfo =
+        TDemandListPanel::SideButton(QStringLiteral("btnEditDemandInfo"), QString(), pInfoBottom);
     btnEditDemandInfo->setMinimumHeight(30);
     bl->addStretch(1);
     bl->addWidget(btnEditDemandInfo, 2);
     bl->addStretch(1);
     onClick(btnEditDemandInfo, this, [this] { btnEditDemandInfoClick(); });
 
-    pClientInfoBottom = new QWidget(pMain1ClientInfo);
+    pClientInfoBottom = new QWidget(FListPanel->CardSlot());
     pClientInfoBottom->setObjectName(QStringLiteral("pClientInfoBottom"));
     new QVBoxLayout(pClientInfoBottom);
     pClientInfoBottom->layout()->setContentsMargins(0, 0, 0, 0);
 
-    pInfoAlterDemands = new QWidget(pMain1ClientInfo);
+    pInfoAlterDemands = new QWidget(FListPanel->CardSlot());
     pInfoAlterDemands->setObjectName(QStringLiteral("pInfoAlterDemands"));
     auto *al = new QVBoxLayout(pInfoAlterDemands);
     al->setContentsMargins(0, 0, 0, 0);
@@ -196,7 +231,8 @@ void TDemandsFrame::BuildCardPanel()
     QFont bold = queueCaption->font();
     bold.setBold(true);
     queueCaption->setFont(bold);
-    btnCloseInfo1 = SideButton(QStringLiteral("btnCloseInfo1"), QStringLiteral(">"), pInfoAlterDemands);
+    btnCloseInfo1 =
+        TDemandListPanel::SideButton(QStringLiteral("btnCloseInfo1"), QStringLiteral(">"), pInfoAlterDemands);
     btnCloseInfo1->setFixedWidth(28);
     ah->addWidget(queueCaption, 1);
     ah->addWidget(btnCloseInfo1);
@@ -234,8 +270,9 @@ void TDemandsFrame::BuildCardPanel()
     erForGridText->setFreeText(true);
     erForGridUslOpl = cxEditRepository->add(K::ButtonText, QStringLiteral("erForGridUslOpl"));
     erForGridSrokPost = cxEditRepository->add(K::ButtonText, QStringLiteral("erForGridSrokPost"));
-    erForGridUslOpl->setOnClick([this](int) { GridDemandInfoUslOplEditPropertiesButtonClick(); });
-    erForGridSrokPost->setOnClick([this](int) { GridDemandInfoSrokPostEditPropertiesButtonClick(); });
+    erForGridUslOpl->setOnClick([this](int) { FCardPanel.GridDemandInfoUslOplEditPropertiesButtonClick(); });
+    erForGridSrokPost->setOnClick(
+        [this](int) { FCardPanel.GridDemandInfoSrokPostEditPropertiesButtonClick(); });
 }
 
 void TDemandsFrame::InitialisationFrame(const TScreenContext &AContext)
@@ -243,50 +280,62 @@ void TDemandsFrame::InitialisationFrame(const TScreenContext &AContext)
     FContext = AContext;
     const TSharedData &g = Shared();
 
-    TDemandEvents cb = ScreenEvents();
-    FDemandsDataModule = std::make_unique<TDemandsDataModule>(FContext, GlobalData(), std::move(cb));
-    FModule = FDemandsDataModule.get();
-    GridDemands->setDataSet(&FDemandsDataModule->FList);
+    TDemandEvents events =
+        FLock.ScreenEvents([this] { RefreshIntarface(); },
+                           [this](double step, const QString &vat, const QString &currency, bool newCard) {
+                               SetPriceStep(step, vat, currency, newCard);
+                           },
+                           [this] { GetAlterDemandInfo(); });
+    FDemandsDataModule =
+        std::make_unique<TDemandsDataModule>(FContext, demands_frame::GlobalData(g), std::move(events));
+    TDemandsDataModule &dm = *FDemandsDataModule;
+    FListPanel->Bind(FContext, dm);
+    FCardPanel.Bind(FContext, dm);
+    FQueuePanel.Bind(FContext, dm);
+    FLock.Bind(FContext, dm);
     BuildCardGrids();
+    FPolicy.cargoButton = cxBtnCargo;
+    FPolicy.fixedDeliveryConditions = erForGridLookupComboBox;
+    FPolicy.freeDeliveryConditions = erForGridText;
+    FPolicy.sendControls = {GridDemandInfo, btnEditDemandInfo, btnCloseInfo1, btnCloseInfo2, btnEditDemand,
+                            btnAddDemand,   btnAddAlterDemand, cxBtnDelAlter, btnInfoDemand, btnCrossDemand};
 
-    FMessage = 0;
-    FNeedUpdateForFilter = false;
+    FLock.FMessage = 0;
+    FListPanel->TakeFilterChange();
 
     const std::int32_t sessionType = g.FSessionData.s_ID_Session_Type;
     const bool type7 = sessionType == 7;
-    GridDemands->column(QStringLiteral("GridDemandsDBTableView1Sort"))->setVisible(!type7);
-    CardRow("GridDemandInfoSort")->setVisible(!type7);
+    FListPanel->Grid()->column(QStringLiteral("GridDemandsDBTableView1Sort"))->setVisible(!type7);
+    FCardPanel.CardRow("GridDemandInfoSort")->setVisible(!type7);
     GridDemandInfoAlter->row(QStringLiteral("GridDemandInfoAlterSort"))->setVisible(!type7);
     if (Form1 && type7) {
         if (ui::DataGridColumn *c =
                 Form1->GridGoodAnalog->column(QStringLiteral("GridGoodAnalogDBTableView1Sort")))
             c->setVisible(false);
     }
-    Label1->setVisible(State().IsGroupAnalogues == 1);
-    Image1->setVisible(State().IsGroupAnalogues == 1);
+    FListPanel->AnalogueLegend()->setVisible(State().IsGroupAnalogues == 1);
+    FListPanel->AnalogueLegendIcon()->setVisible(State().IsGroupAnalogues == 1);
     if (ui::DataGridColumn *status =
             GridAlterDemands->column(QStringLiteral("GridAlterDemandsDBTableViewstatus")))
         status->setVisible(State().IsGroupAnalogues == 1);
 
-    CardRow("GridDemandInfoFunds")->setVisible(FContext.SOAPHeader->ID_Naprav == 1);
+    FCardPanel.CardRow("GridDemandInfoFunds")->setVisible(FContext.SOAPHeader->ID_Naprav == 1);
     if (sessionType == 0 || sessionType == 4) {
         const bool sell = sessionType == 4;
-        lblLegendSelfDemand->setText(sell ? QStringLiteral("- Своя заявка на продажу")
-                                          : QStringLiteral("- Своя заявка на покупку"));
-        lblLegendNotSelfDemand->setText(sell ? QStringLiteral("- Чужая заявка на продажу")
-                                             : QStringLiteral("- Чужая заявка на покупку"));
-        lblLegendCorrectDemand->setText(sell ? QStringLiteral("- Скорректированная    заявка на покупку")
-                                             : QStringLiteral("- Скорректированная    заявка на продажу"));
+        FListPanel->SetLegend(
+            sell ? QStringLiteral("- Своя заявка на продажу") : QStringLiteral("- Своя заявка на покупку"),
+            sell ? QStringLiteral("- Чужая заявка на продажу") : QStringLiteral("- Чужая заявка на покупку"),
+            sell ? QStringLiteral("- Скорректированная    заявка на покупку")
+                 : QStringLiteral("- Скорректированная    заявка на продажу"));
         btnAddDemand->setText(sell ? QStringLiteral("Заявка на продажу")
                                    : QStringLiteral("Заявка на покупку"));
         btnAddAlterDemand->setText(sell ? QStringLiteral("Встречная заявка на продажу")
                                         : QStringLiteral("Встречная заявка на покупку"));
     }
 
-    BindDisplayCurrencies();
-
-    FillFilter(cbDemandFilterAdr, AddressFilterItems());
-    FillFilter(cbDemandFilter, DemandFilterItems(FContext.SOAPHeader->ID_Naprav, sessionType));
+    FListPanel->FillFilter(cbDemandFilterAdr, AddressFilterItems());
+    FListPanel->FillFilter(FListPanel->Filter(),
+                           DemandFilterItems(FContext.SOAPHeader->ID_Naprav, sessionType));
     FillAnalogFilter();
 
     CloseCardPanel();
@@ -300,14 +349,15 @@ void TDemandsFrame::BuildCardGrids()
     const TSharedData &g = Shared();
     using Row = data::DataSetRecordModel::Row;
 
-    const QList<Row> own = OwnCardRows(QStringLiteral("GridDemandInfo"), m.FUslPostLink, {});
+    const QList<Row> own = FCardPanel.OwnCardRows(QStringLiteral("GridDemandInfo"), m.FUslPostLink, {});
     GridDemandInfo = new ui::RecordGridView(&m.FCard, own, SplitterDemandAlter);
     GridDemandInfo->setObjectName(QStringLiteral("GridDemandInfo"));
+    FPolicy.ownCard = GridDemandInfo;
     GridDemandInfo->setCaptionWidth(200);
     SplitterDemandAlter->addWidget(GridDemandInfo);
     for (const char *hidden : {"GridDemandInfoMultiEditorUslPost", "GridDemandInfoGoodAnalog",
                                "GridDemandInfoNameGoodSAler", "GridDemandInfoNameBuyAdr"})
-        CardRow(hidden)->setVisible(false);
+        FCardPanel.CardRow(hidden)->setVisible(false);
 
     erForGridLookupComboBoxCodeClient->setSource(g.cdsTraderClients, TraderClients::CodeClient,
                                                  TraderClients::NameClient);
@@ -319,15 +369,15 @@ void TDemandsFrame::BuildCardGrids()
     erForGridLookupComboBoxAct->setOnChange([this](int, const ui::Choice &) {
         // A new VAT rate: the offer and its limits again.
         TDemandsDataModule &dm = *FDemandsDataModule;
-        const QString vat = VatText(dm.FCard.field(Card::Act).value());
+        const QString vat = FCardPanel.VatText(dm.FCard.field(Card::Act).value());
         dm.RecalcPrices(false, vat);
-        if (FPrButton == cvNewDemand && !IsDecimal(dm.FCard.field(Card::BaseActValue).asString())) {
+        if (FCardPanel.View() == cvNewDemand && !IsDecimal(dm.FCard.field(Card::BaseActValue).asString())) {
             dm.SetMaxCurPrice();
             dm.RecalcPrices(false, vat);
             dm.SetMaxCost(vat);
             erForGridSpinPriceoffer->setMaximum(dm.FCard.field(Card::PriceOffer).asFloat());
             FOldPrice = dm.FCard.field(Card::PriceOffer).asFloat();
-        } else if (FPrButton == cvNewDemand) {
+        } else if (FCardPanel.View() == cvNewDemand) {
             erForGridSpinPriceoffer->setMaximum(dm.FCard.field(Card::PriceOffer).asFloat());
         }
         dm.SetNewPrice();
@@ -335,26 +385,27 @@ void TDemandsFrame::BuildCardGrids()
     erForGridLookupFund->setSource(g.cdsFunds, Funds::IdF, Funds::NameF);
     erForGridLookupLocation->setSource(g.cdsLocation, Location::Name, Location::Name);
     erForGridLookupIdUslPost->setSource(m.FUslPostLink, UslPostLink::IdUslPost, UslPostLink::IdEng);
-    erForGridLookupIdUslPost->setOnChange([this](int, const ui::Choice &) { StandardDeliveryTermChanged(); });
+    erForGridLookupIdUslPost->setOnChange(
+        [this](int, const ui::Choice &) { FCardPanel.StandardDeliveryTermChanged(); });
     erForGridLookupComboBox->setSource(m.FIncUslPost, IncUslPost::deliv_condition,
                                        IncUslPost::deliv_condition);
     erForGridText->setSource(m.FIncUslPost, IncUslPost::deliv_condition, IncUslPost::deliv_condition);
 
-    CardRow("GridDemandInfoCodeClient")->setEditor(erForGridLookupComboBoxCodeClient);
-    CardRow("GridDemandInfoBranch")->setEditor(erForGridLookupBranch);
-    CardRow("GridDemandInfoNameVal")->setEditor(erForGridLookupCurrency);
-    CardRow("GridDemandInfoAct")->setEditor(erForGridLookupComboBoxAct);
-    CardRow("GridDemandInfoCost")->setEditor(erForGridSpinCost);
-    CardRow("GridDemandInfoPriceOffer")->setEditor(erForGridSpinPriceoffer);
-    CardRow("GridDemandInfoLocation")->setEditor(erForGridLookupLocation);
-    CardRow("GridDemandInfoDBMultiEditorRow1")->setEditor(erForGridLookupIdUslPost, 0);
-    CardRow("GridDemandInfoDBMultiEditorRow1")->setEditor(erForGridText, 1);
-    CardRow("GridDemandInfoUslOpl")->setEditor(erForGridUslOpl);
-    CardRow("GridDemandInfoSrokPost")->setEditor(erForGridSrokPost);
-    CardRow("GridDemandInfoFunds")->setEditor(erForGridLookupFund);
+    FCardPanel.CardRow("GridDemandInfoCodeClient")->setEditor(erForGridLookupComboBoxCodeClient);
+    FCardPanel.CardRow("GridDemandInfoBranch")->setEditor(erForGridLookupBranch);
+    FCardPanel.CardRow("GridDemandInfoNameVal")->setEditor(erForGridLookupCurrency);
+    FCardPanel.CardRow("GridDemandInfoAct")->setEditor(erForGridLookupComboBoxAct);
+    FCardPanel.CardRow("GridDemandInfoCost")->setEditor(erForGridSpinCost);
+    FCardPanel.CardRow("GridDemandInfoPriceOffer")->setEditor(erForGridSpinPriceoffer);
+    FCardPanel.CardRow("GridDemandInfoLocation")->setEditor(erForGridLookupLocation);
+    FCardPanel.CardRow("GridDemandInfoDBMultiEditorRow1")->setEditor(erForGridLookupIdUslPost, 0);
+    FCardPanel.CardRow("GridDemandInfoDBMultiEditorRow1")->setEditor(erForGridText, 1);
+    FCardPanel.CardRow("GridDemandInfoUslOpl")->setEditor(erForGridUslOpl);
+    FCardPanel.CardRow("GridDemandInfoSrokPost")->setEditor(erForGridSrokPost);
+    FCardPanel.CardRow("GridDemandInfoFunds")->setEditor(erForGridLookupFund);
 
     // The counter card: the queue's current row, read only.
-    const QList<Row> alter = CounterCardRows(QStringLiteral("GridDemandInfoAlter"), false);
+    const QList<Row> alter = FQueuePanel.CounterCardRows(QStringLiteral("GridDemandInfoAlter"), false);
     GridDemandInfoAlter = new ui::RecordGridView(&m.FQueue, alter, pnlOther);
     GridDemandInfoAlter->setObjectName(QStringLiteral("GridDemandInfoAlter"));
     GridDemandInfoAlter->setCaptionWidth(170);
@@ -366,14 +417,17 @@ void TDemandsFrame::BuildCardGrids()
     // The lot rows.
     const auto lc = [](const char *name, const char *field, const QString &caption, int width,
                        bool visible = true) {
-        return GridColumn(QString(), name, field, caption, width, visible);
+        return TDemandListPanel::GridColumn(QString(), name, field, caption, width, visible);
     };
-    const QList<ui::DataGridView::Column> lots = LotRowColumns(QStringLiteral("GridCombinedDemands"), true);
-    GridCombinedDemands = AddLotRowsGrid(QStringLiteral("GridCombinedDemands"), lots, pClientInfoBottom);
-    const int curPrice = LotColumn("GridCombinedDemandsDBTableView1CurPrice")->index();
-    const int lotValue = LotColumn("GridCombinedDemandsDBTableView1LotValue")->index();
-    const int priceOffer = LotColumn("GridCombinedDemandsDBTableView1PriceOffer")->index();
-    const int destComb = LotColumn("GridCombinedDemandsDBTableView1DestComb")->index();
+    const QList<ui::DataGridView::Column> lots =
+        TDemandCardPanel::LotRowColumns(QStringLiteral("GridCombinedDemands"), true);
+    GridCombinedDemands =
+        FCardPanel.AddLotRowsGrid(QStringLiteral("GridCombinedDemands"), lots, pClientInfoBottom);
+    FPolicy.lotRows = GridCombinedDemands;
+    const int curPrice = FCardPanel.LotColumn("GridCombinedDemandsDBTableView1CurPrice")->index();
+    const int lotValue = FCardPanel.LotColumn("GridCombinedDemandsDBTableView1LotValue")->index();
+    const int priceOffer = FCardPanel.LotColumn("GridCombinedDemandsDBTableView1PriceOffer")->index();
+    const int destComb = FCardPanel.LotColumn("GridCombinedDemandsDBTableView1DestComb")->index();
     GridCombinedDemands->setStyleHook([=, this](int, int column, bool) -> std::optional<data::CellStyle> {
         // Editable cells white, read-only ones silver; the offer always white.
         if (column == priceOffer)
@@ -382,7 +436,7 @@ void TDemandsFrame::BuildCardGrids()
             return GridCombinedDemands->column(column)->isEditable() ? Styles.StyleEdit : Styles.cxStyle15;
         return std::nullopt;
     });
-    ui::DataGridColumn *dest = LotColumn("GridCombinedDemandsDBTableView1DestComb");
+    ui::DataGridColumn *dest = FCardPanel.LotColumn("GridCombinedDemandsDBTableView1DestComb");
     dest->setRowEditor(
         [this](int row) { return erForGrodComb->item(QStringLiteral("EditItem_") + QString::number(row)); });
 
@@ -401,27 +455,33 @@ void TDemandsFrame::BuildCardGrids()
     queue[2].def.format = Volume;
     queue[3].def.lookup = data::Lookup::byKeys(g.cdsAct, Act::ID, Act::StrValue);
     queue[5].def.format = Amount;
-    GridAlterDemands = AddQueueGrid(QStringLiteral("GridAlterDemands"), queue, pInfoAlterDemands, [this] {
-        // The rows of the focused counter demand, its marks and its consignees.
-        TDemandsDataModule &dm = *FDemandsDataModule;
-        dm.UpdateAlterDemandInfo(dm.FQueue.field(Queue::IdDemand).asInteger());
-        MarkCounterCard();
-        RefreshCargo(dm.FQueue.field(Queue::IdGood).asInteger());
-    });
-}
-
-TDemandsFrameBase::TDeliveryConditionEditors TDemandsFrame::DeliveryConditionEditors() const
-{
-    return {"GridDemandInfoDBMultiEditorRow1", erForGridLookupComboBox, erForGridText};
+    GridAlterDemands =
+        FQueuePanel.AddQueueGrid(QStringLiteral("GridAlterDemands"), queue, pInfoAlterDemands, [this] {
+            // The rows of the focused counter demand, its marks and its consignees.
+            TDemandsDataModule &dm = *FDemandsDataModule;
+            dm.UpdateAlterDemandInfo(dm.FQueue.field(Queue::IdDemand).asInteger());
+            MarkCounterCard();
+            FCardPanel.RefreshCargo(dm.FQueue.field(Queue::IdGood).asInteger());
+        });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Messages
 
+void TDemandsFrame::WMRefreshData(qintptr)
+{
+    ui::guarded([this] { RefreshData(); });
+}
+
+void TDemandsFrame::WMClearData()
+{
+    ui::guarded([this] { ClearData(); });
+}
+
 bool TDemandsFrame::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() == QEvent::Resize && (watched == GridDemandInfo || watched == GridDemandInfoAlter))
-        FitCardCaptions(static_cast<ui::RecordGridView *>(watched));
+        TDemandCardPanel::FitCardCaptions(static_cast<ui::RecordGridView *>(watched));
     return QWidget::eventFilter(watched, e);
 }
 
@@ -445,18 +505,18 @@ void TDemandsFrame::ClearData()
 void TDemandsFrame::FillAnalogFilter()
 {
     {
-        const QSignalBlocker quiet(cbDemandFilterAnalog);
-        cbDemandFilterAnalog->clear();
+        const QSignalBlocker quiet(FListPanel->AnalogFilter());
+        FListPanel->AnalogFilter()->clear();
         for (const TFilterItem &i : AnalogFilterItems())
-            cbDemandFilterAnalog->addItem(i.text, i.number);
-        cbDemandFilterAnalog->setCurrentIndex(0);
-        cbDemandFilterAnalog->setVisible(true);
+            FListPanel->AnalogFilter()->addItem(i.text, i.number);
+        FListPanel->AnalogFilter()->setCurrentIndex(0);
+        FListPanel->AnalogFilter()->setVisible(true);
     }
-    const std::int32_t number = cbDemandFilter->currentData().toInt();
+    const std::int32_t number = FListPanel->Filter()->currentData().toInt();
     std::int32_t trader = 0;
     if (number == 1 || number == 2) {
         trader = FContext.SOAPHeader->ID_Trader;
-        FNeedUpdateForFilter = true;
+        FListPanel->MarkFilterChange();
     }
     FDemandsDataModule->FDemandList.FilterOwnDemands(trader, number, 0);
 }
@@ -466,16 +526,6 @@ void TDemandsFrame::cbDemandFilterAdrPropertiesChange()
     if (!FDemandsDataModule || cbDemandFilterAdr->currentIndex() < 0)
         return;
     FDemandsDataModule->FDemandList.FilterOwnDemands(0, cbDemandFilterAdr->currentData().toInt(), 0);
-}
-
-void TDemandsFrame::KeepFilterIndex(int AIndex)
-{
-    State().HandDemandFilterToCorrections(AIndex);
-}
-
-data::DataSet *TDemandsFrame::DeliveryTermsOfList() const
-{
-    return FContext.Shared ? &FContext.Shared->cdsUslPost : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -493,16 +543,16 @@ void TDemandsFrame::ApplyPeriodLayout()
             Id_period_analog = type;
         }
         if (dm.FList.isEmpty()) {
-            SetListAnalogueVisible(State().IsGroupAnalogues == 1);
+            FListPanel->SetListAnalogueVisible(State().IsGroupAnalogues == 1);
         } else if (dm.FList.field(List::IS_Group_Analogues).asInteger() == 1) {
             if (State().IsGroupAnalogues == 0)
                 State().IsGroupAnalogues = 1;
-            SetListAnalogueVisible(true);
+            FListPanel->SetListAnalogueVisible(true);
         } else {
-            SetListAnalogueVisible(false);
+            FListPanel->SetListAnalogueVisible(false);
         }
     } else {
-        SetListAnalogueVisible(false);
+        FListPanel->SetListAnalogueVisible(false);
         Id_period_analog = type;
     }
     // 2. A new period type closes the card.
@@ -515,7 +565,7 @@ void TDemandsFrame::ApplyPeriodLayout()
         if (type == 5)
             cbDemandFilterAdrPropertiesChange();
         else
-            cbDemandFilterPropertiesChange();
+            FListPanel->cbDemandFilterPropertiesChange();
     }
     // 5. Controls by direction and type.
     ApplyLayoutToControls(PeriodLayout(State().TraderDirection, type, Shared().FSessionData.s_IsCpNoOrg));
@@ -533,29 +583,29 @@ void TDemandsFrame::ApplyLayoutToControls(const TPeriodLayout &l)
     // row appearing under the trader's mouse would move the spin he is stepping. The period
     // stays the same meanwhile (a new type closes the panel first), so what it shows there
     // is applied at the next refresh with the panel closed, before a view is laid out again.
-    const bool card = !CardPanelOpen();
+    const bool card = !FCardPanel.CardPanelOpen();
     if (l.priceColumns) {
         for (const char *c : {"GridDemandsDBTableView1GoodPrice", "GridDemandsDBTableView1Cost"})
-            GridDemands->column(QLatin1String(c))->setVisible(*l.priceColumns);
+            FListPanel->Grid()->column(QLatin1String(c))->setVisible(*l.priceColumns);
         if (card) {
             for (const char *r : {"GridDemandInfoStartPrice", "GridDemandInfoCurPrice",
                                   "GridDemandInfoSumAct", "GridDemandInfoCost", "GridDemandInfoPriceStep"})
-                CardRow(r)->setVisible(*l.priceColumns);
+                FCardPanel.CardRow(r)->setVisible(*l.priceColumns);
             for (const char *r : {"GridDemandInfoAlterStartPrice", "GridDemandInfoAlterCurPrice",
                                   "GridDemandInfoAlterSumAct"})
                 GridDemandInfoAlter->row(QLatin1String(r))->setVisible(*l.priceColumns);
         }
     }
     if (l.offerCostRow && card) {
-        CardRow("GridDemandInfoPriceOffer")->setVisible(*l.offerCostRow);
-        LotColumn("GridCombinedDemandsDBTableView1StartPrice")->setVisible(*l.offerCostRow);
-        LotColumn("GridCombinedDemandsDBTableView1PriceOffer")->setVisible(*l.offerCostRow);
+        FCardPanel.CardRow("GridDemandInfoPriceOffer")->setVisible(*l.offerCostRow);
+        FCardPanel.LotColumn("GridCombinedDemandsDBTableView1StartPrice")->setVisible(*l.offerCostRow);
+        FCardPanel.LotColumn("GridCombinedDemandsDBTableView1PriceOffer")->setVisible(*l.offerCostRow);
     }
     if (l.lotPriceColumns && card) {
         for (const char *c :
              {"GridCombinedDemandsDBTableView1CurPrice", "GridCombinedDemandsDBTableView1SumAct",
               "GridCombinedDemandsDBTableView1CostWithAct"})
-            LotColumn(c)->setVisible(*l.lotPriceColumns);
+            FCardPanel.LotColumn(c)->setVisible(*l.lotPriceColumns);
         for (const char *c :
              {"GridAlterDemandsDBTableViewsum_without_NDS", "GridAlterDemandsDBTableViewCost"})
             GridAlterDemands->column(QLatin1String(c))->setVisible(*l.lotPriceColumns);
@@ -566,7 +616,7 @@ void TDemandsFrame::ApplyLayoutToControls(const TPeriodLayout &l)
     apply(l.cxBtnDelAlter, cxBtnDelAlter);
     apply(l.btnInfoDemand, btnInfoDemand);
     apply(l.btnCrossDemand, btnCrossDemand);
-    apply(l.cxBtnObserved, cxBtnObserved);
+    apply(l.cxBtnObserved, FListPanel->ObservedButton());
     using A = TPeriodLayout::Analog;
     switch (l.analog) {
     case A::Hide:
@@ -576,8 +626,9 @@ void TDemandsFrame::ApplyLayoutToControls(const TPeriodLayout &l)
         AnalogRule(cvInfo);
         break;
     case A::OpenView:
-        if (CardPanelOpen() && lblNameInfo->text() == QStringLiteral("Встречная заявка на продажу"))
-            AnalogRule(FPrButton);
+        if (FCardPanel.CardPanelOpen() &&
+            lblNameInfo->text() == QStringLiteral("Встречная заявка на продажу"))
+            AnalogRule(FCardPanel.View());
         else
             AnalogRule(cvInfo);
         break;
@@ -588,15 +639,15 @@ void TDemandsFrame::ApplyLayoutToControls(const TPeriodLayout &l)
         pnlOther->setVisible(false);
     if (l.addressMode) {
         const bool adr = *l.addressMode;
-        cbDemandFilter->setVisible(!adr);
-        lblDemandFilter->setVisible(true);
+        FListPanel->Filter()->setVisible(!adr);
+        FListPanel->FilterLabel()->setVisible(true);
         cbDemandFilterAdr->setVisible(adr);
-        GridDemands->column(QStringLiteral("GridDemandsDBTableView1IdImage"))->setVisible(!adr);
-        GridDemands->column(QStringLiteral("GridDemandsDBTableView1Time"))->setVisible(!adr);
-        GridDemands->column(QStringLiteral("GridDemandsDBTableView1ADDR_STATUS"))->setVisible(adr);
+        FListPanel->Grid()->column(QStringLiteral("GridDemandsDBTableView1IdImage"))->setVisible(!adr);
+        FListPanel->Grid()->column(QStringLiteral("GridDemandsDBTableView1Time"))->setVisible(!adr);
+        FListPanel->Grid()->column(QStringLiteral("GridDemandsDBTableView1ADDR_STATUS"))->setVisible(adr);
     }
     if (l.buyerRow && card)
-        CardRow("GridDemandInfoNameBuyAdr")->setVisible(*l.buyerRow);
+        FCardPanel.CardRow("GridDemandInfoNameBuyAdr")->setVisible(*l.buyerRow);
     if (l.fundByView && card)
         ApplyFundRow(*l.fundByView);
 }
@@ -604,20 +655,23 @@ void TDemandsFrame::ApplyLayoutToControls(const TPeriodLayout &l)
 void TDemandsFrame::ApplyFundRow(bool byView)
 {
     // By view: shown in view 2 of a session of type 0, hidden in the others.
-    CardRow("GridDemandInfoFunds")
-        ->setVisible(byView && FPrButton == cvNewDemand && State().SessionType == 0);
-    if (byView && FPrButton == cvCounter && State().TraderDirection == 1 &&
+    FCardPanel.CardRow("GridDemandInfoFunds")
+        ->setVisible(byView && FCardPanel.View() == cvNewDemand && State().SessionType == 0);
+    if (byView && FCardPanel.View() == cvCounter && State().TraderDirection == 1 &&
         FContext.PeriodData->per_ID_Type_Period == 2)
-        LotColumn("GridCombinedDemandsDBTableView1PriceOffer")->setVisible(true);
+        FCardPanel.LotColumn("GridCombinedDemandsDBTableView1PriceOffer")->setVisible(true);
 }
 
-void TDemandsFrame::ListPageShown()
+void TDemandsFrame::RefreshIntarface()
 {
+    FListPanel->ShowPaging();
+    // The time of the exchange the page came at.
     if (FContext.GetExchangeTime) {
         QString t;
         FContext.GetExchangeTime(t);
         lblRefreshTime->setText(t);
     }
+    FCardPanel.FollowList(FListPanel->TakeFilterChange());
 }
 
 void TDemandsFrame::UpdateTimerInDemandsTimer()

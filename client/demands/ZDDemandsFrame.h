@@ -1,6 +1,12 @@
 #pragma once
 
-#include "client/demands/ZDDemandsFrameBase.h"
+#include "client/core/ZDScreen.h"
+#include "client/core/ZDScreenContext.h"
+#include "client/demands/ZDDemandCardPanel.h"
+#include "client/demands/ZDDemandListPanel.h"
+#include "client/demands/ZDDemandQueuePanel.h"
+#include "client/demands/ZDDemandScreenPolicy.h"
+#include "client/demands/ZDDemandSendLock.h"
 
 #include <memory>
 
@@ -27,8 +33,10 @@ class Timer;
 // The demands screen of period types 1, 2, 4 and 5: one page of the session's demands with its
 // filters, search, sort order, display currency and paging, and beside it the card panel with
 // five views of the focused lot, from which the trader sends demands, counter demands and
-// corrections. The data live in the screen's data module; the screen applies its rules.
-class TDemandsFrame : public TDemandsFrameBase
+// corrections. The data live in the screen's data module; the screen applies its rules. It is
+// composed of the parts both demand screens share (the list panel, the card panel, the queue
+// panel, the send lock), to which it hands its policy: what only this screen does.
+class TDemandsFrame : public TScreen
 {
 public:
     explicit TDemandsFrame(QWidget *parent = nullptr);
@@ -38,6 +46,14 @@ public:
     void InitialisationFrame(const TScreenContext &AContext) override;
 
     std::unique_ptr<TDemandsDataModule> FDemandsDataModule;
+
+    // The list half, whose filters, currency and grid the main window reaches through it.
+    TDemandListPanel *ListPanel() const { return FListPanel; }
+    // The view the card panel shows or last showed.
+    TCardView CardView() const { return FCardPanel.View(); }
+    // The lock around a send, and the failures it tells.
+    TDemandSendLock &SendLock() { return FLock; }
+    const TScreenContext &Context() const { return FContext; }
 
     // ---- State ----
     std::int32_t FCurIdPeriodState = 0;
@@ -97,8 +113,11 @@ public:
     ui::Timer *UpdateTimerInDemands;
 
     // ---- The list ----
-    void RefreshData() override; // WM_REFRESH_DATA
-    void ClearData() override;   // WM_CLEAR_DATA
+    void RefreshData(); // WM_REFRESH_DATA
+    void ClearData();   // WM_CLEAR_DATA
+    // A list page was taken over or the list emptied: the count, the page range and the arrows,
+    // the time of the exchange the page came at, then the open card follows the list.
+    void RefreshIntarface();
     void ApplyPeriodLayout();
     void cbDemandFilterAdrPropertiesChange();
     void UpdateTimerInDemandsTimer();
@@ -112,8 +131,8 @@ public:
     void btnCrossDemandClick() { ViewButtonClick(cvQueue); }
     void btnCloseInfo();
     void SetPriceStep(double AStep, const QString &AActValue, const QString &ACurrency,
-                      bool ANeedRefreshDemandInfo) override;
-    void GetAlterDemandInfo() override;
+                      bool ANeedRefreshDemandInfo);
+    void GetAlterDemandInfo();
     void OnCostButtonClickHandler(int ADirection);
     void OnPriceOfferButtonClickHandler(int ADirection);
     void cxBtnGoodAnalogClick();
@@ -125,22 +144,18 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
-    void KeepFilterIndex(int AIndex) override;
-    data::DataSet *DeliveryTermsOfList() const override;
-    // The time of the exchange the page came at.
-    void ListPageShown() override;
-    QList<QWidget *> SendControls() const override;
-    void AfterUnlock() override;
-    void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView) override;
-    void CloseCardPanel() override;
-    void LayOutView(TCardView AView) override;
-    void ShowCargoButton() override;
-    QPushButton *CargoButton() const override { return cxBtnCargo; }
-    TDeliveryConditionEditors DeliveryConditionEditors() const override;
-    ui::RecordGridView *OwnCardGrid() const override { return GridDemandInfo; }
-    ui::DataGridView *LotRowsGrid() const override { return GridCombinedDemands; }
+    void WMRefreshData(qintptr wParam) override;
+    void WMClearData() override;
 
 private:
+    static TDemandScreenPolicy Policy();
+    // The screen's own steps and rules, handed to its parts with its policy.
+    void ApplyCardStep(card_plan::TCardStep AStep, TCardView AView);
+    void CloseCardPanel();
+    void LayOutView(TCardView AView);
+    void AfterUnlock();
+    const TSharedData &Shared() const;
+    TSessionState &State() const;
     void BuildRightPanel();
     void BuildCardPanel();
     void BuildCardGrids();
@@ -152,9 +167,19 @@ private:
     void FocusedLotMoved(bool AOnRow, bool AChanged);
     void OwnDemandEditing();
     void SetDestinations();
-    void SetSendCaption();
+    // The send button names what the view `AView` sends.
+    void SetSendCaption(TCardView AView);
     void FilterBranches(bool AForce);
     void MarkCounterCard();
+
+    // The screen's parts, in the order they are made; the policy first, which they all read.
+    TDemandScreenPolicy FPolicy;
+    const demands_screen::TScreenStyles Styles;
+    TScreenContext FContext;
+    TDemandListPanel *FListPanel;
+    TDemandCardPanel FCardPanel;
+    TDemandQueuePanel FQueuePanel;
+    TDemandSendLock FLock;
 
     bool m_sending = false;
     std::vector<std::vector<demands_screen::TDestinationChoice>> m_destinations;

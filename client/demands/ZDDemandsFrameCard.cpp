@@ -36,7 +36,7 @@ using namespace demands_screen;
 
 void TDemandsFrame::CloseCardPanel()
 {
-    pMain1ClientInfo->setVisible(false);
+    FListPanel->CardSlot()->setVisible(false);
     // Whenever the panel closes the module forgets the card.
     if (!FDemandsDataModule)
         return;
@@ -68,7 +68,7 @@ void TDemandsFrame::AnalogRule(TCardView AView)
         return;
     }
     if (AView == cvCounter && type == 2 && State().IsSpecialFirstPeriod &&
-        ListValue(List::PR_ANALOG).toString() == QLatin1String("1") &&
+        FListPanel->ListValue(List::PR_ANALOG).toString() == QLatin1String("1") &&
         cxBtnGoodAnalog->text() == QStringLiteral("Предложить аналог")) {
         cxBtnGoodAnalog->setVisible(true);
         return;
@@ -76,19 +76,13 @@ void TDemandsFrame::AnalogRule(TCardView AView)
     cxBtnGoodAnalog->setVisible(type == 4 && State().IsGroupAnalogues == 1);
 }
 
-void TDemandsFrame::ShowCargoButton()
-{
-    if (State().CargoCount > 0)
-        cxBtnCargo->setVisible(true);
-}
-
-void TDemandsFrame::SetSendCaption()
+void TDemandsFrame::SetSendCaption(TCardView AView)
 {
     // The lot of the card shown, which is the one the button sends.
     const QString lot = FDemandsDataModule
                             ? FDemandsDataModule->FCardFetch.CardListValue(List::NumLot).toString()
-                            : ListValue(List::NumLot).toString();
-    switch (FPrButton) {
+                            : FListPanel->ListValue(List::NumLot).toString();
+    switch (AView) {
     case cvCorrect:
         btnEditDemandInfo->setText(QStringLiteral("Скорректировать лот №") + lot);
         break;
@@ -115,13 +109,13 @@ void TDemandsFrame::LayOutView(TCardView AView)
     facts.periodType = FContext.PeriodData->per_ID_Type_Period;
     facts.direction = State().TraderDirection;
     facts.idNaprav = FContext.SOAPHeader->ID_Naprav;
-    facts.own = OwnLot();
-    facts.baseGood = ListInt(List::BaseGood);
-    facts.destinationVis = ListInt(List::DestinationVis) == 1;
+    facts.own = FListPanel->OwnLot();
+    facts.baseGood = FListPanel->ListInt(List::BaseGood);
+    facts.destinationVis = FListPanel->ListInt(List::DestinationVis) == 1;
     facts.cargoCount = State().CargoCount;
     const card_plan::TViewLayout l = card_plan::PlanViewLayout(facts);
 
-    const int width = pMain1Client->width();
+    const int width = FListPanel->Splitter()->width();
     // The counter card takes its share only in view 5.
     SplitterDemandAlter->setSizes({0, width});
     lblNameInfo->setText(l.title);
@@ -136,40 +130,38 @@ void TDemandsFrame::LayOutView(TCardView AView)
     cxBtnDelAlter->setVisible(l.delAlter);
 
     for (const auto &[name, look] : l.rows)
-        ApplyRowLook(CardRow(name.toLatin1().constData()), look);
+        FCardPanel.ApplyRowLook(FCardPanel.CardRow(name.toLatin1().constData()), look);
     for (const auto &[name, look] : l.columns) {
-        ui::DataGridColumn *c = LotColumn(("GridCombinedDemandsDBTableView1" + name).toLatin1().constData());
+        ui::DataGridColumn *c =
+            FCardPanel.LotColumn(("GridCombinedDemandsDBTableView1" + name).toLatin1().constData());
         if (look.shown)
             c->setVisible(*look.shown);
         if (look.editable)
             c->setEditable(*look.editable);
     }
     if (!l.costCaption.isEmpty())
-        LotColumn("GridCombinedDemandsDBTableView1CostWithAct")->setCaption(l.costCaption);
+        FCardPanel.LotColumn("GridCombinedDemandsDBTableView1CostWithAct")->setCaption(l.costCaption);
     if (l.sendShown)
         btnEditDemandInfo->setVisible(*l.sendShown);
     if (l.sendEnabled)
-        EnableSendControl(btnEditDemandInfo, *l.sendEnabled);
-    CardRow("GridDemandInfoDBEditorCountry")->setVisible(l.countryRows);
+        FLock.EnableSendControl(btnEditDemandInfo, *l.sendEnabled);
+    FCardPanel.CardRow("GridDemandInfoDBEditorCountry")->setVisible(l.countryRows);
     GridDemandInfoAlter->row(QStringLiteral("GridDemandInfoAlterDBEditoCountry"))->setVisible(l.countryRows);
-    LotColumn("GridCombinedDemandsDBTableView1NameCountry")->setVisible(l.countryColumn);
+    FCardPanel.LotColumn("GridCombinedDemandsDBTableView1NameCountry")->setVisible(l.countryColumn);
     State().AnalogMode = l.analogMode;
     GridDemandInfo->setRowsInSight(l.inSight);
     if (l.ownEditing)
         OwnDemandEditing();
-    const TCardView keep = FPrButton;
-    FPrButton = AView;
-    SetSendCaption();
-    FPrButton = keep;
+    SetSendCaption(AView);
 }
 
 void TDemandsFrame::OwnDemandEditing()
 {
-    const bool own = OwnLot();
-    EnableSendControl(btnEditDemandInfo, own);
-    LotColumn("GridCombinedDemandsDBTableView1CurPrice")->setEditable(own);
+    const bool own = FListPanel->OwnLot();
+    FLock.EnableSendControl(btnEditDemandInfo, own);
+    FCardPanel.LotColumn("GridCombinedDemandsDBTableView1CurPrice")->setEditable(own);
     const auto look = [this](const char *name, bool edit) {
-        ui::RecordGridRow *r = CardRow(name);
+        ui::RecordGridRow *r = FCardPanel.CardRow(name);
         r->setEditable(edit);
         r->setStyle(edit ? Styles.StyleEdit : Styles.cxStyle15);
     };
@@ -180,8 +172,8 @@ void TDemandsFrame::OwnDemandEditing()
 
 void TDemandsFrame::SetDestinations()
 {
-    ui::DataGridColumn *column = LotColumn("GridCombinedDemandsDBTableView1DestComb");
-    if (ListInt(List::DestinationVis) != 1) {
+    ui::DataGridColumn *column = FCardPanel.LotColumn("GridCombinedDemandsDBTableView1DestComb");
+    if (FListPanel->ListInt(List::DestinationVis) != 1) {
         column->setVisible(false);
         return;
     }
@@ -221,17 +213,18 @@ void TDemandsFrame::SetDestinations()
         QStringList which;
         for (int k : malformed)
             which << QString::number(k + 1);
-        ShowError(QStringLiteral("Список мест назначения лота задан неверно (строки: ") +
-                  which.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        FLock.ShowError(QStringLiteral("Список мест назначения лота задан неверно (строки: ") +
+                        which.join(QStringLiteral(", ")) + QStringLiteral(")"));
     }
 }
 
 void TDemandsFrame::ViewButtonClick(TCardView AView)
 {
     // Locked, the view buttons are off; a double click on the list may not go round them.
-    if (!FDemandsDataModule || FLocked)
+    if (!FDemandsDataModule || FLock.Locked())
         return;
-    ApplyCardPlan(card_plan::PlanViewButton(CardFacts(AView)), AView, ListInt(List::IdDemand));
+    FCardPanel.ApplyCardPlan(card_plan::PlanViewButton(FCardPanel.CardFacts(AView)), AView,
+                             FListPanel->ListInt(List::IdDemand));
 }
 
 void TDemandsFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardView AView)
@@ -270,19 +263,19 @@ void TDemandsFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardView AView)
         dm.GoodsAnalog(AView);
         break;
     case S::HideDestinationList:
-        LotColumn("GridCombinedDemandsDBTableView1DestComb")->setVisible(false);
+        FCardPanel.LotColumn("GridCombinedDemandsDBTableView1DestComb")->setVisible(false);
         break;
     case S::ShowDestination:
-        LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(true);
+        FCardPanel.LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(true);
         break;
     case S::Destinations:
         SetDestinations();
         break;
     case S::FundRowBySession:
-        CardRow("GridDemandInfoFunds")->setVisible(State().SessionType == 0);
+        FCardPanel.CardRow("GridDemandInfoFunds")->setVisible(State().SessionType == 0);
         break;
     case S::HideFundRow:
-        CardRow("GridDemandInfoFunds")->setVisible(false);
+        FCardPanel.CardRow("GridDemandInfoFunds")->setVisible(false);
         break;
     case S::OpenCounterCard:
         pnlOther->setVisible(true);
@@ -294,7 +287,7 @@ void TDemandsFrame::ApplyCardStep(card_plan::TCardStep AStep, TCardView AView)
         cxBtnDelAlter->setVisible(false);
         break;
     case S::SendCaption:
-        SetSendCaption();
+        SetSendCaption(FCardPanel.View());
         break;
     case S::OwnDemandEditing:
         OwnDemandEditing();
@@ -311,21 +304,22 @@ void TDemandsFrame::GridDemandsDBTableView1FocusedRecordChanged(int, int current
     // Seen also while the panel is closed, so that opening it compares with the right lot. A page
     // taken over puts the view's current row again: only another demand is a change, whatever
     // positions the view reports.
-    const bool changed = FocusMove() == TFocusMove::Other;
-    LotColumn("GridCombinedDemandsDBTableViewdestination")->setVisible(ListInt(List::DestinationVis) == 1);
-    UpdateObservedButton();
-    lblCurLot->setText(ListValue(List::NumLot).toString());
+    const bool changed = FListPanel->FocusMove() == TDemandListPanel::TFocusMove::Other;
+    FCardPanel.LotColumn("GridCombinedDemandsDBTableViewdestination")
+        ->setVisible(FListPanel->ListInt(List::DestinationVis) == 1);
+    FListPanel->UpdateObservedButton();
+    lblCurLot->setText(FListPanel->ListValue(List::NumLot).toString());
     FocusedLotMoved(current >= 0, changed);
 }
 
 void TDemandsFrame::FocusedLotMoved(bool AOnRow, bool AChanged)
 {
-    card_plan::TCardFacts facts = CardFacts(FPrButton);
+    card_plan::TCardFacts facts = FCardPanel.CardFacts(FCardPanel.View());
     facts.onRow = AOnRow;
     facts.changed = AChanged;
     const std::vector<card_plan::TCardStep> plan = card_plan::PlanFocusMove(facts);
     if (!plan.empty())
-        ApplyCardPlan(plan, FPrButton, ListInt(List::IdDemand));
+        FCardPanel.ApplyCardPlan(plan, FCardPanel.View(), FListPanel->ListInt(List::IdDemand));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -340,7 +334,7 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
         if (AStep != 0) {
             erForGridSpinCost->setMinimum(AStep);
             erForGridSpinPriceoffer->setMinimum(AStep);
-            const double sum = StepCostOverLot(AStep, AActValue, ACurrency);
+            const double sum = FCardPanel.StepCostOverLot(AStep, AActValue, ACurrency);
             // One price step over the whole lot, VAT included.
             for (ui::EditorItem *spin : {erForGridSpinCost, erForGridSpinPriceoffer}) {
                 spin->setMinimum(sum);
@@ -348,8 +342,8 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
             }
         }
         const int direction = State().SessionType == 4 && AStep != 0 ? -1 : 1;
-        const QString actText = VatText(card.field(Card::Act).value());
-        if (FPrButton == cvNewDemand) {
+        const QString actText = FCardPanel.VatText(card.field(Card::Act).value());
+        if (FCardPanel.View() == cvNewDemand) {
             erForGridSpinPriceoffer->setMaximum(std::nullopt);
             // The bids on the lot of the card that came.
             if (dm.FCardFetch.CardListValue(List::BuyCount).toInt() > 0) {
@@ -360,8 +354,8 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
             }
             if (State().SessionType == 4) {
                 erForGridSpinPriceoffer->setMaximum(card.field(Card::PriceOffer).asFloat());
-                CardRow("GridDemandInfoAct")->setEditable(true);
-                CardRow("GridDemandInfoAct")->setStyle(Styles.StyleEdit);
+                FCardPanel.CardRow("GridDemandInfoAct")->setEditable(true);
+                FCardPanel.CardRow("GridDemandInfoAct")->setStyle(Styles.StyleEdit);
             }
             dm.SaveMaxCurPrice();
             if (State().SessionType == 4 && !IsDecimal(card.field(Card::BaseActValue).asString())) {
@@ -369,18 +363,18 @@ void TDemandsFrame::SetPriceStep(double AStep, const QString &AActValue, const Q
                 dm.SetNewPrice();
             }
         }
-        if (FPrButton == cvCounter) {
+        if (FCardPanel.View() == cvCounter) {
             erForGridSpinPriceoffer->setMaximum(std::nullopt);
             if (State().SessionType == 4) {
                 erForGridSpinPriceoffer->setMinimum(0.0);
                 const bool edit = Shared().FSessionData.s_IsCpNoOrg == 0;
-                CardRow("GridDemandInfoAct")->setEditable(edit);
-                CardRow("GridDemandInfoAct")->setStyle(edit ? Styles.StyleEdit : Styles.cxStyle15);
+                FCardPanel.CardRow("GridDemandInfoAct")->setEditable(edit);
+                FCardPanel.CardRow("GridDemandInfoAct")->setStyle(edit ? Styles.StyleEdit : Styles.cxStyle15);
             }
         }
-        if (FPrButton == cvQueue)
+        if (FCardPanel.View() == cvQueue)
             MarkCounterCard();
-        SetSendCaption();
+        SetSendCaption(FCardPanel.View());
         if (State().TraderDirection == 1 && !card.isEmpty()) {
             if (card.field(Card::IdClient).asString() == QLatin1String("0")) {
                 data::DataSet &clients = Shared().cdsTraderClients;
@@ -430,7 +424,7 @@ void TDemandsFrame::GetAlterDemandInfo()
 void TDemandsFrame::MarkCounterCard()
 {
     if (GridDemandInfoAlter)
-        MarkCounterDifferences(GridDemandInfoAlter, QStringLiteral("GridDemandInfoAlter"));
+        FQueuePanel.MarkCounterDifferences(GridDemandInfoAlter, QStringLiteral("GridDemandInfoAlter"));
 }
 
 void TDemandsFrame::OnCostButtonClickHandler(int ADirection)
@@ -439,7 +433,7 @@ void TDemandsFrame::OnCostButtonClickHandler(int ADirection)
     GridCombinedDemands->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemands->setEnabled(true); });
     dm.ChangeCurPriceInCombinedLot(ADirection);
-    dm.RecalcPrices(true, VatText(dm.FCard.field(Card::Act).value()));
+    dm.RecalcPrices(true, FCardPanel.VatText(dm.FCard.field(Card::Act).value()));
 }
 
 void TDemandsFrame::OnPriceOfferButtonClickHandler(int ADirection)
@@ -448,10 +442,10 @@ void TDemandsFrame::OnPriceOfferButtonClickHandler(int ADirection)
     data::DataSet &card = dm.FCard;
     GridCombinedDemands->setEnabled(false);
     const auto enable = qScopeGuard([this] { GridCombinedDemands->setEnabled(true); });
-    const bool checkMax = FPrButton == cvNewDemand && State().SessionType == 4 &&
+    const bool checkMax = FCardPanel.View() == cvNewDemand && State().SessionType == 4 &&
                           !IsDecimal(card.field(Card::BaseActValue).asString());
     dm.ChangePriceOfferInCombinedLot(ADirection, card.field(Card::PriceOffer).asFloat(), checkMax);
-    dm.RecalcPrices(false, VatText(card.field(Card::Act).value()));
+    dm.RecalcPrices(false, FCardPanel.VatText(card.field(Card::Act).value()));
 }
 
 void TDemandsFrame::cxBtnGoodAnalogClick()
@@ -483,7 +477,7 @@ void TDemandsFrame::cxBtnGoodAnalogClick()
     }
     if (Form1->exec() != QDialog::Accepted)
         return;
-    PutGoodIntoCard([&dm] { dm.UpdateGoodAnalog(); });
+    FCardPanel.PutGoodIntoCard([&dm] { dm.UpdateGoodAnalog(); });
 }
 
 void TDemandsFrame::cxBtnCargoClick()
@@ -499,12 +493,12 @@ void TDemandsFrame::cxBtnCargoClick()
     const std::int32_t noOrg = g.FSessionData.s_IsCpNoOrg;
     TCargoThirdPeriod form(g.cdsCargo, g.FSessionData, State());
     form.GridGoodCargoDBTableView1NameGood->setVisible(noOrg == 0);
-    form.GridGoodCargoDBTableView1NameDoc->setVisible(OwnLot());
+    form.GridGoodCargoDBTableView1NameDoc->setVisible(FListPanel->OwnLot());
     const auto readOnly = [&form] {
         form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(false);
         form.RzPanel2->setVisible(false);
     };
-    if (type == 2 && FPrButton == cvCounter) {
+    if (type == 2 && FCardPanel.View() == cvCounter) {
         form.GridGoodCargoDBTableView1CARGO_DELETE->setVisible(g.cdsCargo.recordCount() >= 2 && noOrg == 0);
         form.RzPanel2->setVisible(noOrg == 0);
         form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->setEditable(noOrg == 0);
@@ -520,11 +514,11 @@ void TDemandsFrame::cxBtnCargoClick()
         }
         return;
     }
-    if (type == 2 && FPrButton == cvQueue) {
+    if (type == 2 && FCardPanel.View() == cvQueue) {
         form.GridGoodCargoDBTableView1CARGO_VALUE_OLD->setEditable(noOrg == 0);
-        RefreshCargo(FDemandsDataModule->FQueue.isEmpty()
-                         ? 0
-                         : FDemandsDataModule->FQueue.field(Queue::IdGoodAlter).asInteger());
+        FCardPanel.RefreshCargo(FDemandsDataModule->FQueue.isEmpty()
+                                    ? 0
+                                    : FDemandsDataModule->FQueue.field(Queue::IdGoodAlter).asInteger());
     }
     readOnly();
     form.exec();
@@ -538,7 +532,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
     // One request at a time: a second click while one runs, or while its card is awaited, sends
     // nothing.
     const ui::HandlerGuard once(m_sending);
-    if (!once || FLocked || !FDemandsDataModule || FDemandsDataModule->FCardFetch.AwaitsCard() ||
+    if (!once || FLock.Locked() || !FDemandsDataModule || FDemandsDataModule->FCardFetch.AwaitsCard() ||
         !btnEditDemandInfo->isEnabled())
         return;
     TDemandsDataModule &dm = *FDemandsDataModule;
@@ -552,7 +546,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
 
     TSendFacts facts;
     facts.periodState = FContext.PeriodData->per_ID_State;
-    facts.view = FPrButton;
+    facts.view = FCardPanel.View();
     facts.sessionType = State().SessionType;
     facts.noOrg = Shared().FSessionData.s_IsCpNoOrg;
     facts.lotValue = num(Card::LotValue);
@@ -561,7 +555,7 @@ void TDemandsFrame::btnEditDemandInfoClick()
     facts.oldPrice = FOldPrice;
     facts.idClient = str(Card::IdClient);
     facts.baseActValue = str(Card::BaseActValue);
-    facts.needsDestinations = ListInt(List::DestinationVis) == 1;
+    facts.needsDestinations = FListPanel->ListInt(List::DestinationVis) == 1;
     data::DataSet &rows = dm.FLotRows;
     const int codeDest = rows.field(Rows::CodeDestinationBuy).index();
     for (int k = 0; k < rows.recordCount(); ++k)
@@ -575,15 +569,15 @@ void TDemandsFrame::btnEditDemandInfoClick()
     };
     const TSendDecision decision = CheckSend(facts);
     if (decision.refusal) {
-        ShowError(*decision.refusal);
+        FLock.ShowError(*decision.refusal);
         return;
     }
-    const QString vat = VatText(card.isEmpty() ? QVariant() : card.field(Card::Act).value());
+    const QString vat = FCardPanel.VatText(card.isEmpty() ? QVariant() : card.field(Card::Act).value());
     switch (decision.action) {
     case TSendAction::Correction: {
         // Clicks that queue up while the request blocks the window are swallowed with it.
         const ui::SendGuard guard;
-        FMessage = 1;
+        FLock.FMessage = 1;
         dm.UpdateEditDemand(vat);
         break;
     }
@@ -601,20 +595,20 @@ void TDemandsFrame::btnEditDemandInfoClick()
                 Form1->SetDataSource(&g.cdsGoodAnalog, State().PressedButtonID);
                 if (Form1->exec() != QDialog::Accepted)
                     return;
-                PutGoodIntoCard([&dm] { dm.UpdateGoodAnalog(); });
+                FCardPanel.PutGoodIntoCard([&dm] { dm.UpdateGoodAnalog(); });
             }
         }
         const ui::SendGuard guard;
-        FMessage = 2;
+        FLock.FMessage = 2;
         dm.UpdateAddDemand(vat);
         break;
     }
     case TSendAction::Counter: {
         const ui::SendGuard guard;
-        FMessage = 3;
+        FLock.FMessage = 3;
         dm.UpdateAddAlterDemand(vat);
         if (State().SessionType == 4)
-            RefreshCargo(0);
+            FCardPanel.RefreshCargo(0);
         break;
     }
     case TSendAction::None:
@@ -643,14 +637,8 @@ void TDemandsFrame::cxBtnDelAlterClick()
     FDemandsDataModule->DelAlterDemand(idDemand);
 }
 
-QList<QWidget *> TDemandsFrame::SendControls() const
-{
-    return {GridDemandInfo, btnEditDemandInfo, btnCloseInfo1, btnCloseInfo2, btnEditDemand,
-            btnAddDemand,   btnAddAlterDemand, cxBtnDelAlter, btnInfoDemand, btnCrossDemand};
-}
-
 void TDemandsFrame::AfterUnlock()
 {
-    if (FPrButton == cvCorrect)
+    if (FCardPanel.View() == cvCorrect)
         OwnDemandEditing();
 }

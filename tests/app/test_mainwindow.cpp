@@ -206,8 +206,8 @@ TEST_F(MainWindow, CreationInitialisesTheFramesAndAsksForThePeriodState)
 TEST_F(MainWindow, EveryScreenGetsTheOneContext)
 {
     std::vector<std::pair<QWidget *, const TScreenContext *>> screens{
-        {dealsScreen(), &dealsScreen()->FContext}, {demandsScreen(), &demandsScreen()->FContext}};
-    screens.emplace_back(correctionsScreen(), &correctionsScreen()->FContext);
+        {dealsScreen(), &dealsScreen()->FContext}, {demandsScreen(), &demandsScreen()->Context()}};
+    screens.emplace_back(correctionsScreen(), &correctionsScreen()->Context());
     for (const auto &[screen, context] : screens) {
         SCOPED_TRACE(screen->objectName().toStdString());
         const TScreenContext &c = *context;
@@ -229,7 +229,7 @@ TEST_F(MainWindow, EveryScreenGetsTheOneContext)
     }
     // A screen's main-thread request goes out on the main client with the global header.
     QString vat;
-    demandsScreen()->FContext.Caller().Request(&IPolevod::GetNDS, vat);
+    demandsScreen()->Context().Caller().Request(&IPolevod::GetNDS, vat);
     const auto calls = server.requests(QStringLiteral("GetNDS"));
     ASSERT_EQ(calls.size(), 1u);
     ASSERT_TRUE(calls[0].header.has_value());
@@ -632,7 +632,7 @@ TEST_F(MainWindow, DemandsScreenFitsAtTheUsualAndTheMinimumSize)
             QPushButton *view = named<QPushButton>(demands, name);
             view->click();
             ASSERT_TRUE(card(104)) << view->objectName().toStdString();
-            shoot(demands, QStringLiteral("demands_view%1_").arg(demands->FPrButton) + tag);
+            shoot(demands, QStringLiteral("demands_view%1_").arg(demands->CardView()) + tag);
         }
         // The queue with the counter card of another firm's counter demand.
         ASSERT_TRUE(
@@ -671,7 +671,7 @@ TEST_F(MainWindow, EachDemandListHoldsTheRowsThatFitItsGrid)
     const struct
     {
         int type;
-        TDemandsFrameBase *screen;
+        QWidget *screen;
         TDemandsDataModuleBase *data;
         int page;
         int height, then;                 // of the window when the period comes, and afterwards

@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(zdtest::waitUntil([&] {
             return Idle() && !dm().FCard.isEmpty() &&
                    dm().FCard.fieldByName(QStringLiteral("NumLot")).asInteger() == numLot &&
-                   (frame->FPrButton != 5 || !dm().FQueue.isEmpty());
+                   (frame->CardView() != 5 || !dm().FQueue.isEmpty());
         }));
         Settle();
     }
@@ -181,7 +181,7 @@ TEST_F(CorrectionsScreen, TheTwoViewsToggleAndShowTheirParts)
 
     // View 5: the queue, the counter card and the decision columns of an own lot open to analogues.
     Open(201, Button("btnCrossThirdInfoDemand"));
-    EXPECT_EQ(frame->FPrButton, 5);
+    EXPECT_EQ(frame->CardView(), 5);
     EXPECT_FALSE(Control<QWidget>("pInfo2AlterDemands")->isHidden());
     EXPECT_FALSE(Control<QWidget>("pnlDemandAlter")->isHidden());
     EXPECT_TRUE(Button("btnCloseInfoAlter")->isHidden());
@@ -287,7 +287,7 @@ TEST_F(CorrectionsScreen, TheChecksBeforeACorrectionRunInTheirOrder)
         EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Ошибка"));
         EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Error);
         EXPECT_TRUE(server.requests(QStringLiteral("EditEngDemand")).empty());
-        EXPECT_EQ(frame->FMessage, 0);
+        EXPECT_EQ(frame->SendLock().FMessage, 0);
         // Back to the card as it came: close the panel and open the view again.
         Button("btnThirdEditDemand")->click();
         ASSERT_TRUE(Control<QWidget>("pMain2ClientInfo")->isHidden());
@@ -347,9 +347,9 @@ TEST_F(CorrectionsScreen, UnlockingAppliesTheOwnDemandRulesAgain)
     ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FDemandsCount == 3 && Idle(); }));
     Open(203, Button("btnThirdEditDemand"));
     EXPECT_FALSE(Button("btnCorrectDemandInfo")->isEnabled()); // another buyer's lot
-    frame->LockInterface(true);
+    frame->SendLock().LockInterface(true);
     EXPECT_FALSE(Button("btnCrossThirdInfoDemand")->isEnabled());
-    frame->LockInterface(false);
+    frame->SendLock().LockInterface(false);
     EXPECT_TRUE(Button("btnCrossThirdInfoDemand")->isEnabled());
     EXPECT_FALSE(Button("btnCorrectDemandInfo")->isEnabled());
     EXPECT_FALSE(Button("btnAlterDemandApply")->isEnabled());

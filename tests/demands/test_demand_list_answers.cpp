@@ -38,26 +38,34 @@ QString Page(int firstLot, int count, const QString &total)
 class DemandListAnswers : public demandtest::ScreenFixture<TDemandsFrame, TDemandsDataModule>
 {
 protected:
-    DemandListAnswers() : ScreenFixture(PagesOf35()) {}
+    DemandListAnswers() : ScreenFixture(DemandsPeriod()) {}
 
-    static ScreenSetup PagesOf35()
+    static ScreenSetup DemandsPeriod()
     {
         ScreenSetup s;
         s.periodType = 2;
-        s.pageSize = 35;
+        s.pageSize = 35; // until the shown list measures its own
         return s;
     }
 
     TDemandsDataModule &dm() override { return *frame->FDemandsDataModule; }
 
-    // Initialises the screen, lays out its period (which asks for the first page once more) and
-    // waits until the demo's twelve lots are shown and no list request is on its way.
+    // Initialises the screen and shows it, which takes the rows per page that fit its list, asks
+    // for the first page, and waits until the demo's twelve lots are shown and no list request
+    // is on its way.
     void Init()
     {
+        host.hide();
         frame->InitialisationFrame(Context());
+        host.show();
+        P = global.FSessionState.DemandsPageSize;
+        ASSERT_GT(P, 12);
+        ASSERT_NE(P, 35) << "the page size is the screen's own measure";
         Refresh();
         ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FGetDemandsCount == 12 && Quiet(); }));
     }
+    // The rows per page the shown list holds.
+    int P = 0;
     // The list worker has answered every request made so far.
     bool Quiet()
     {
@@ -95,7 +103,8 @@ TEST_F(DemandListAnswers, MalformedPagesAreRefusedAndTheShownRowsStay)
         QString response;
         QString message;
     } cases[] = {
-        {Page(1, 36, QStringLiteral("36")), QStringLiteral("строк в ответе: 36, запрошено не более 35")},
+        {Page(1, P + 1, QString::number(P + 1)),
+         QStringLiteral("строк в ответе: %1, запрошено не более %2").arg(P + 1).arg(P)},
         {Page(1, 3, QStringLiteral("-46")),
          QStringLiteral("в строке 3 общее число заявок \"-46\" не является неотрицательным целым числом")},
         {Page(1, 3, QStringLiteral("abc")),
@@ -114,35 +123,36 @@ TEST_F(DemandListAnswers, MalformedPagesAreRefusedAndTheShownRowsStay)
         EXPECT_EQ(boxes.shown.back().text, QStringLiteral("Неверный формат ответа сервера: ") + c.message);
         EXPECT_EQ(boxes.shown.back().caption, QStringLiteral("Ошибка"));
         EXPECT_EQ(Lots(), shown) << c.message.toStdString();
-        EXPECT_EQ(frame->pCountDemands->text(), QStringLiteral("12"));
-        EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("1-12"));
+        EXPECT_EQ(Control<QLabel>("pCountDemands")->text(), QStringLiteral("12"));
+        EXPECT_EQ(Control<QLabel>("pCurDemands")->text(), QStringLiteral("1-12"));
     }
     // A sound page afterwards is taken as usual.
-    Answer(Page(1, 35, QStringLiteral("40")));
+    Answer(Page(1, P, QStringLiteral("40")));
     Refresh();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FGetDemandsCount == 35; }));
-    EXPECT_EQ(frame->pCountDemands->text(), QStringLiteral("40"));
-    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("1-35"));
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FGetDemandsCount == P; }));
+    EXPECT_EQ(Control<QLabel>("pCountDemands")->text(), QStringLiteral("40"));
+    EXPECT_EQ(Control<QLabel>("pCurDemands")->text(), QStringLiteral("1-%1").arg(P));
 }
 
 // The server's total decides the paging buttons; the range names the rows the page holds.
 TEST_F(DemandListAnswers, TheRangeNamesTheRowsShown)
 {
     Init();
-    Answer(Page(1, 35, QStringLiteral("999999")));
+    Answer(Page(1, P, QStringLiteral("999999")));
     Refresh();
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FGetDemandsCount == 35 && Quiet(); }));
-    EXPECT_EQ(frame->pCountDemands->text(), QStringLiteral("999999"));
-    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("1-35"));
-    ASSERT_TRUE(frame->btnNextLot->isEnabled());
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FGetDemandsCount == P && Quiet(); }));
+    EXPECT_EQ(Control<QLabel>("pCountDemands")->text(), QStringLiteral("999999"));
+    EXPECT_EQ(Control<QLabel>("pCurDemands")->text(), QStringLiteral("1-%1").arg(P));
+    ASSERT_TRUE(Control<QPushButton>("btnNextLot")->isEnabled());
 
-    Answer(Page(36, 25, QStringLiteral("999999")));
-    QTest::mouseClick(frame->btnNextLot, Qt::LeftButton);
-    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FGetDemandsCount == 25 && Quiet(); }));
+    // A page shorter than the rows that fit.
+    Answer(Page(P + 1, P - 4, QStringLiteral("999999")));
+    QTest::mouseClick(Control<QPushButton>("btnNextLot"), Qt::LeftButton);
+    ASSERT_TRUE(zdtest::waitUntil([&] { return dm().FDemandList.FGetDemandsCount == P - 4 && Quiet(); }));
     EXPECT_EQ(server.requests(kList).back().param(QStringLiteral("v_Frame_Num")).i, 2);
-    EXPECT_EQ(frame->pCurDemands->text(), QStringLiteral("36-60"));
-    EXPECT_TRUE(frame->btnPreviousLot->isEnabled());
-    EXPECT_TRUE(frame->btnNextLot->isEnabled());
+    EXPECT_EQ(Control<QLabel>("pCurDemands")->text(), QStringLiteral("%1-%2").arg(P + 1).arg(2 * P - 4));
+    EXPECT_TRUE(Control<QPushButton>("btnPreviousLot")->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>("btnNextLot")->isEnabled());
 }
 
 } // namespace

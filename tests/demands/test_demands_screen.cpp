@@ -313,17 +313,17 @@ TEST_F(DemandsScreen, FiltersSearchSortAndCurrencyOnTheWire)
     EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_OrderBy")).i, 1);
 
     // The display currency through its lookup list.
-    frame->SetDisplayCurrency(QStringLiteral("933"));
+    frame->ListPanel()->SetDisplayCurrency(QStringLiteral("933"));
     EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_Code_Val_Out")).s, QStringLiteral("933"));
     EXPECT_EQ(global.FSessionState.OutputCurrencyCode, QStringLiteral("933"));
-    frame->SetDisplayCurrency(QStringLiteral("000"));
+    frame->ListPanel()->SetDisplayCurrency(QStringLiteral("000"));
     EXPECT_EQ(Next(kAll, ++all).param(QStringLiteral("v_Code_Val_Out")).s, QStringLiteral("000"));
 }
 
 TEST_F(DemandsScreen, CurrencyChosenBeforeInitialisationAsksNothing)
 {
     // The lookup list is empty before the screen is initialised: the code only waits.
-    frame->SetDisplayCurrency(QStringLiteral("933"));
+    frame->ListPanel()->SetDisplayCurrency(QStringLiteral("933"));
     zdtest::pump(50);
     EXPECT_EQ(Asked(kAll), 0u);
     Init();
@@ -466,28 +466,28 @@ TEST_F(DemandsScreen, TheStateColumnPaintsOneIconPerState)
 TEST_F(DemandsScreen, ErrorsReachTheirPlaceAndClearThePendingStatus)
 {
     Init();
-    frame->FMessage = 2;
-    frame->ErrorDemandsFrame(
+    frame->SendLock().FMessage = 2;
+    frame->SendLock().ErrorDemandsFrame(
         soap::HttpError(0, QStringLiteral("A connection with the server could not be established")));
     EXPECT_EQ(connectionErrors.size(), 1u);
     EXPECT_TRUE(boxes.shown.empty());
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) == 1; }));
     EXPECT_EQ(host.posted.back().wParam, 0); // nothing was placed
 
-    frame->ErrorDemandsFrame(soap::SoapFault(QStringLiteral("Сбой сервера")));
+    frame->SendLock().ErrorDemandsFrame(soap::SoapFault(QStringLiteral("Сбой сервера")));
     EXPECT_TRUE(zdtest::waitUntil([&] { return host.count(WM_ERROR_STOP) == 1; }));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Сбой сервера"));
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(boxes.shown[0].icon, ui::Icon::Error);
 
-    frame->ErrorDemandsFrame(zd::Exception(QStringLiteral("Лот снят с торгов")));
+    frame->SendLock().ErrorDemandsFrame(zd::Exception(QStringLiteral("Лот снят с торгов")));
     zdtest::pump(10);
     EXPECT_EQ(host.count(WM_ERROR_STOP), 1);
     EXPECT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(connectionErrors.size(), 1u);
     EXPECT_TRUE(Button("btnEditDemandInfo")->isEnabled()); // unlocked
-    EXPECT_EQ(frame->FMessage, 0);
+    EXPECT_EQ(frame->SendLock().FMessage, 0);
 }
 
 TEST_F(DemandsScreen, InformationViewTogglesAndFollowsTheDoubleClick)
@@ -496,7 +496,7 @@ TEST_F(DemandsScreen, InformationViewTogglesAndFollowsTheDoubleClick)
     FocusLot(102);
     Button("btnInfoDemand")->click();
     EXPECT_FALSE(Control<QWidget>("pMain1ClientInfo")->isHidden());
-    EXPECT_EQ(frame->FPrButton, 4);
+    EXPECT_EQ(frame->CardView(), 4);
     EXPECT_EQ(Label("lblNameInfo")->text(), QStringLiteral("Информация по заявке"));
     ASSERT_TRUE(CardOf(102));
     EXPECT_TRUE(Button("btnEditDemandInfo")->isHidden());
@@ -605,7 +605,7 @@ TEST_F(DemandsScreen, TheLeadersQuestionDecidesWhetherTheDemandGoesAgain)
         if (!frame->FDemandsDataModule)
             Init();
         FocusLot(103); // the demo trader leads it
-        if (Control<QWidget>("pMain1ClientInfo")->isHidden() || frame->FPrButton != 2)
+        if (Control<QWidget>("pMain1ClientInfo")->isHidden() || frame->CardView() != 2)
             Button("btnAddDemand")->click();
         ASSERT_TRUE(CardReady(103));
         const std::size_t before = server.requests(QStringLiteral("AddOppositeDemand")).size();
@@ -725,7 +725,7 @@ TEST_F(DemandsScreen, EveryTextFitsAtTheUsualAndTheMinimumSize)
                                   Button("btnInfoDemand"), Button("btnCrossDemand")}) {
             view->click();
             ASSERT_TRUE(CardReady(104)) << view->objectName().toStdString();
-            check(QStringLiteral("view%1_").arg(frame->FPrButton) + tag);
+            check(QStringLiteral("view%1_").arg(frame->CardView()) + tag);
         }
         Button("btnCrossDemand")->click(); // closes
     }
