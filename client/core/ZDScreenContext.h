@@ -2,6 +2,7 @@
 
 #include "client/core/ZDSessionState.h"
 #include "client/polevod/PolevodIntf.h"
+#include "platform/sys/Exception.h"
 
 #include <QString>
 #include <cstdint>
@@ -67,4 +68,19 @@ struct TScreenContext
     // (Request) or the code handed back (Call):
     //   FContext.Caller().Request(&IPolevod::SetObservedDemand, idDemand, 1);
     TPolevodCaller Caller() const { return TPolevodCaller(*HTTPRIO, SendSOAPHeader); }
+
+    // The shared data and the session's state; a screen that reads them before it got them
+    // gets an error, not a crash.
+    const TSharedData &SharedData() const
+    {
+        if (!Shared)
+            throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
+        return *Shared;
+    }
+    TSessionState &Session() const
+    {
+        if (!SessionState)
+            throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
+        return *SessionState;
+    }
 };

@@ -420,16 +420,6 @@ void TDemandsThirdPeriodFrame::BuildCardGrids()
     GridCombinedDemandsThird =
         FCardPanel.AddLotRowsGrid(QStringLiteral("GridCombinedDemandsThird"), lots, pClientInfo2Bottom);
     FPolicy.lotRows = GridCombinedDemandsThird;
-    const int curPrice = FCardPanel.LotColumn("CurPrice")->index();
-    const int lotValue = FCardPanel.LotColumn("LotValue")->index();
-    GridCombinedDemandsThird->setStyleHook(
-        [=, this](int, int column, bool) -> std::optional<data::CellStyle> {
-            // "Текущая цена" and "Количество" white while editable, silver otherwise.
-            if (column == curPrice || column == lotValue)
-                return GridCombinedDemandsThird->column(column)->isEditable() ? Styles.StyleEdit
-                                                                              : Styles.cxStyle15;
-            return std::nullopt;
-        });
 
     // The counter-demand queue.
     const auto qc = [](const char *name, const char *field, const QString &caption, int width,
@@ -502,16 +492,12 @@ void TDemandsThirdPeriodFrame::WMClearData()
 
 const TSharedData &TDemandsThirdPeriodFrame::Shared() const
 {
-    if (!FContext.Shared)
-        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
-    return *FContext.Shared;
+    return FContext.SharedData();
 }
 
 TSessionState &TDemandsThirdPeriodFrame::State() const
 {
-    if (!FContext.SessionState)
-        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
-    return *FContext.SessionState;
+    return FContext.Session();
 }
 
 void TDemandsThirdPeriodFrame::RefreshIntarface()

@@ -69,18 +69,17 @@ void TDemandCardPanel::Bind(const TScreenContext &AContext, TDemandsDataModuleBa
     FModule = &AModule;
 }
 
+// Before Bind, as before the screen is initialised: an error.
 const TSharedData &TDemandCardPanel::Shared() const
 {
-    if (!FContext || !FContext->Shared)
-        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
-    return *FContext->Shared;
+    static const TScreenContext unbound;
+    return (FContext ? FContext : &unbound)->SharedData();
 }
 
 TSessionState &TDemandCardPanel::State() const
 {
-    if (!FContext || !FContext->SessionState)
-        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
-    return *FContext->SessionState;
+    static const TScreenContext unbound;
+    return (FContext ? FContext : &unbound)->Session();
 }
 
 void TDemandCardPanel::FollowList(bool AFilterChanged)
@@ -276,6 +275,24 @@ ui::DataGridView *TDemandCardPanel::AddLotRowsGrid(const QString &AName,
     grid->setCellHints(true);
     // A lot has few goods: the grid is as high as they need and leaves the rest to the cards.
     grid->setHeightByRows(1, 4);
+    // The offer always white; the price, the quantity and the destination white while editable,
+    // silver otherwise. A screen without one of these columns has none of its looks.
+    const auto index = [&](const char *name) {
+        const ui::DataGridColumn *c =
+            grid->column(AName + QStringLiteral("DBTableView1") + QLatin1String(name));
+        return c ? c->index() : -1;
+    };
+    const int priceOffer = index("PriceOffer");
+    const QList<int> followEditing{index("CurPrice"), index("LotValue"), index("DestComb")};
+    grid->setStyleHook([=, this](int, int column, bool) -> std::optional<data::CellStyle> {
+        if (column < 0)
+            return std::nullopt;
+        if (column == priceOffer)
+            return Styles.StyleEdit;
+        if (followEditing.contains(column))
+            return grid->column(column)->isEditable() ? Styles.StyleEdit : Styles.cxStyle15;
+        return std::nullopt;
+    });
     APanel->layout()->addWidget(grid);
     return grid;
 }

@@ -76,7 +76,7 @@ public:
     // destination only with `AOfferColumns`.
     static QList<ui::DataGridView::Column> LotRowColumns(const QString &AGrid, bool AOfferColumns);
     // The lot rows over the model's lot rows, named `AName` and put into `APanel`, as high as the
-    // lot's goods need.
+    // lot's goods need, its editable cells white.
     ui::DataGridView *AddLotRowsGrid(const QString &AName, const QList<ui::DataGridView::Column> &AColumns,
                                      QWidget *APanel) const;
     // A new standard delivery term in the card: its condition texts, the fixed list or the free

@@ -471,18 +471,17 @@ void TDemandListPanel::BuildRightPanel()
     m_rightLayout->addWidget(gbLabel);
 }
 
+// Before Bind, as before the screen is initialised: an error.
 const TSharedData &TDemandListPanel::Shared() const
 {
-    if (!FContext || !FContext->Shared)
-        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
-    return *FContext->Shared;
+    static const TScreenContext unbound;
+    return (FContext ? FContext : &unbound)->SharedData();
 }
 
 TSessionState &TDemandListPanel::State() const
 {
-    if (!FContext || !FContext->SessionState)
-        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
-    return *FContext->SessionState;
+    static const TScreenContext unbound;
+    return (FContext ? FContext : &unbound)->Session();
 }
 
 void TDemandListPanel::Bind(const TScreenContext &AContext, TDemandsDataModuleBase &AModule)

@@ -99,16 +99,12 @@ TDemandsFrame::~TDemandsFrame()
 
 const TSharedData &TDemandsFrame::Shared() const
 {
-    if (!FContext.Shared)
-        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
-    return *FContext.Shared;
+    return FContext.SharedData();
 }
 
 TSessionState &TDemandsFrame::State() const
 {
-    if (!FContext.SessionState)
-        throw zd::Exception(QStringLiteral("Глобальный модуль данных не создан"));
-    return *FContext.SessionState;
+    return FContext.Session();
 }
 
 void TDemandsFrame::BuildRightPanel()
@@ -424,18 +420,6 @@ void TDemandsFrame::BuildCardGrids()
     GridCombinedDemands =
         FCardPanel.AddLotRowsGrid(QStringLiteral("GridCombinedDemands"), lots, pClientInfoBottom);
     FPolicy.lotRows = GridCombinedDemands;
-    const int curPrice = FCardPanel.LotColumn("GridCombinedDemandsDBTableView1CurPrice")->index();
-    const int lotValue = FCardPanel.LotColumn("GridCombinedDemandsDBTableView1LotValue")->index();
-    const int priceOffer = FCardPanel.LotColumn("GridCombinedDemandsDBTableView1PriceOffer")->index();
-    const int destComb = FCardPanel.LotColumn("GridCombinedDemandsDBTableView1DestComb")->index();
-    GridCombinedDemands->setStyleHook([=, this](int, int column, bool) -> std::optional<data::CellStyle> {
-        // Editable cells white, read-only ones silver; the offer always white.
-        if (column == priceOffer)
-            return Styles.StyleEdit;
-        if (column == curPrice || column == lotValue || column == destComb)
-            return GridCombinedDemands->column(column)->isEditable() ? Styles.StyleEdit : Styles.cxStyle15;
-        return std::nullopt;
-    });
     ui::DataGridColumn *dest = FCardPanel.LotColumn("GridCombinedDemandsDBTableView1DestComb");
     dest->setRowEditor(
         [this](int row) { return erForGrodComb->item(QStringLiteral("EditItem_") + QString::number(row)); });
