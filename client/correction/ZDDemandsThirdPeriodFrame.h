@@ -41,44 +41,11 @@ public:
     TDemandSendLock &SendLock() { return FLock; }
     const TScreenContext &Context() const { return FContext; }
 
-    // ---- Right panel ----
-    QPushButton *btnCrossThirdInfoDemand;
-    QPushButton *btnThirdEditDemand;
-    QPushButton *btnThirdGoodAnalog;
-    QPushButton *cxBtnCargoThird;
-
-    // ---- Card panel (its grids exist after InitialisationFrame) ----
-    QWidget *pInfo2AlterDemands;
-    QPushButton *btnCloseInfo1;
-    ui::DataGridView *GridAlterDemandsThird = nullptr;
-    QSplitter *SplitterDemandAlter;
-    QWidget *pnlDemandAlter;
-    ui::RecordGridView *GridDemandThirdInfoAlter = nullptr;
-    QPushButton *btnAlterDemandApply;
-    QWidget *pnlDemandOwn;
-    QPushButton *btnCloseInfoAlter;
-    ui::RecordGridView *GridDemandThirdInfo = nullptr;
-    QPushButton *btnCorrectDemandInfo;
-    QLabel *lblPriceThird;
-    QWidget *pClientInfo2Bottom;
-    ui::DataGridView *GridCombinedDemandsThird = nullptr;
-
-    ui::EditRepository *edrepComponents;
+    // The queue's decision buttons, whose clicks the main window binds.
     ui::EditorItem *btnDopuskUnlock;
     ui::EditorItem *btnDopuskLock;
     ui::EditorItem *btnUnRejected;
     ui::EditorItem *btnRejected;
-    ui::EditRepository *cxEditRepository;
-    ui::EditorItem *erForVerticalGridSpinPrice;
-    ui::EditorItem *erForVerticalGridAct;
-    ui::EditorItem *erForVerticalGridLookupIdUslPost;
-    ui::EditorItem *erForVerticalGridLookupComboBoxDeliv;
-    ui::EditorItem *erForVerticalGridTextDeliv;
-    ui::EditorItem *erForVerticalGridCurrency;
-    ui::EditorItem *erForVerticalGridLocation;
-    ui::EditorItem *erForVerticalGridUslOpl;
-    ui::EditorItem *erForVerticalGridSrokPost;
-    ui::EditorItem *erForVerticalGridNameGood;
 
     // ---- The list ----
     void RefreshData(); // WM_REFRESH_DATA
@@ -154,4 +121,40 @@ private:
     TDemandSendLock FLock;
 
     bool m_sending = false;
+
+    // ---- The screen's own controls ----
+    // ---- Right panel ----
+    QPushButton *btnCrossThirdInfoDemand;
+    QPushButton *btnThirdEditDemand;
+    QPushButton *btnThirdGoodAnalog;
+    QPushButton *cxBtnCargoThird;
+
+    // ---- Card panel (its grids exist after InitialisationFrame) ----
+    QWidget *pInfo2AlterDemands;
+    QPushButton *btnCloseInfo1;
+    ui::DataGridView *GridAlterDemandsThird = nullptr;
+    QSplitter *SplitterDemandAlter;
+    QWidget *pnlDemandAlter;
+    ui::RecordGridView *GridDemandThirdInfoAlter = nullptr;
+    QPushButton *btnAlterDemandApply;
+    QWidget *pnlDemandOwn;
+    QPushButton *btnCloseInfoAlter;
+    ui::RecordGridView *GridDemandThirdInfo = nullptr;
+    QPushButton *btnCorrectDemandInfo;
+    QLabel *lblPriceThird;
+    QWidget *pClientInfo2Bottom;
+    ui::DataGridView *GridCombinedDemandsThird = nullptr;
+
+    ui::EditRepository *edrepComponents;
+    ui::EditRepository *cxEditRepository;
+    ui::EditorItem *erForVerticalGridSpinPrice;
+    ui::EditorItem *erForVerticalGridAct;
+    ui::EditorItem *erForVerticalGridLookupIdUslPost;
+    ui::EditorItem *erForVerticalGridLookupComboBoxDeliv;
+    ui::EditorItem *erForVerticalGridTextDeliv;
+    ui::EditorItem *erForVerticalGridCurrency;
+    ui::EditorItem *erForVerticalGridLocation;
+    ui::EditorItem *erForVerticalGridUslOpl;
+    ui::EditorItem *erForVerticalGridSrokPost;
+    ui::EditorItem *erForVerticalGridNameGood;
 };

@@ -87,6 +87,7 @@ TDemandsFrame::TDemandsFrame(QWidget *parent)
     BuildCardPanel();
 
     UpdateTimerInDemands = new ui::Timer(this, 1000);
+    UpdateTimerInDemands->setObjectName(QStringLiteral("UpdateTimerInDemands"));
     UpdateTimerInDemands->setHandler([this] { UpdateTimerInDemandsTimer(); });
 }
 

@@ -60,58 +60,6 @@ public:
     double FOldPrice = 0;
     std::int32_t Id_period_analog = 0;
 
-    // ---- Top bar ----
-    QComboBox *cbDemandFilterAdr;
-
-    // ---- Right panel ----
-    QPushButton *btnEditDemand;
-    QPushButton *btnAddDemand;
-    QPushButton *btnAddAlterDemand;
-    QPushButton *btnInfoDemand;
-    QPushButton *btnCrossDemand;
-    QPushButton *cxBtnDelAlter;
-    QPushButton *cxBtnGoodAnalog;
-    QPushButton *cxBtnCargo;
-    QGroupBox *gbRerfreshInfo;
-    QLabel *lblRefreshTime;
-    QGroupBox *gbInfo;
-    QLabel *lblCurLot;
-    QLabel *lblCurLotTime;
-
-    // ---- Card panel (its grids exist after InitialisationFrame) ----
-    QWidget *pInfoTop;
-    QLabel *pInfoTopCaption;
-    QLabel *lblNameInfo;
-    QPushButton *btnCloseInfo2;
-    QSplitter *SplitterDemandAlter;
-    QWidget *pnlOther;
-    ui::RecordGridView *GridDemandInfoAlter = nullptr;
-    ui::RecordGridView *GridDemandInfo = nullptr;
-    QWidget *pInfoBottom;
-    QPushButton *btnEditDemandInfo;
-    QWidget *pClientInfoBottom;
-    ui::DataGridView *GridCombinedDemands = nullptr;
-    QWidget *pInfoAlterDemands;
-    QPushButton *btnCloseInfo1;
-    ui::DataGridView *GridAlterDemands = nullptr;
-    ui::EditRepository *erForGrodComb;
-    ui::EditRepository *cxEditRepository;
-    ui::EditorItem *erForGridSpinCost;
-    ui::EditorItem *erForGridSpinPriceoffer;
-    ui::EditorItem *erForGridLookupComboBoxAct;
-    ui::EditorItem *erForGridLookupComboBoxCodeClient;
-    ui::EditorItem *erForGridLookupBranch;
-    ui::EditorItem *erForGridLookupCurrency;
-    ui::EditorItem *erForGridLookupFund;
-    ui::EditorItem *erForGridLookupLocation;
-    ui::EditorItem *erForGridLookupIdUslPost;
-    ui::EditorItem *erForGridLookupComboBox;
-    ui::EditorItem *erForGridText;
-    ui::EditorItem *erForGridUslOpl;
-    ui::EditorItem *erForGridSrokPost;
-
-    ui::Timer *UpdateTimerInDemands;
-
     // ---- The list ----
     void RefreshData(); // WM_REFRESH_DATA
     void ClearData();   // WM_CLEAR_DATA
@@ -183,4 +131,58 @@ private:
 
     bool m_sending = false;
     std::vector<std::vector<demands_screen::TDestinationChoice>> m_destinations;
+
+    // ---- The screen's own controls ----
+
+    // ---- Top bar ----
+    QComboBox *cbDemandFilterAdr;
+
+    // ---- Right panel ----
+    QPushButton *btnEditDemand;
+    QPushButton *btnAddDemand;
+    QPushButton *btnAddAlterDemand;
+    QPushButton *btnInfoDemand;
+    QPushButton *btnCrossDemand;
+    QPushButton *cxBtnDelAlter;
+    QPushButton *cxBtnGoodAnalog;
+    QPushButton *cxBtnCargo;
+    QGroupBox *gbRerfreshInfo;
+    QLabel *lblRefreshTime;
+    QGroupBox *gbInfo;
+    QLabel *lblCurLot;
+    QLabel *lblCurLotTime;
+
+    // ---- Card panel (its grids exist after InitialisationFrame) ----
+    QWidget *pInfoTop;
+    QLabel *pInfoTopCaption;
+    QLabel *lblNameInfo;
+    QPushButton *btnCloseInfo2;
+    QSplitter *SplitterDemandAlter;
+    QWidget *pnlOther;
+    ui::RecordGridView *GridDemandInfoAlter = nullptr;
+    ui::RecordGridView *GridDemandInfo = nullptr;
+    QWidget *pInfoBottom;
+    QPushButton *btnEditDemandInfo;
+    QWidget *pClientInfoBottom;
+    ui::DataGridView *GridCombinedDemands = nullptr;
+    QWidget *pInfoAlterDemands;
+    QPushButton *btnCloseInfo1;
+    ui::DataGridView *GridAlterDemands = nullptr;
+    ui::EditRepository *erForGrodComb;
+    ui::EditRepository *cxEditRepository;
+    ui::EditorItem *erForGridSpinCost;
+    ui::EditorItem *erForGridSpinPriceoffer;
+    ui::EditorItem *erForGridLookupComboBoxAct;
+    ui::EditorItem *erForGridLookupComboBoxCodeClient;
+    ui::EditorItem *erForGridLookupBranch;
+    ui::EditorItem *erForGridLookupCurrency;
+    ui::EditorItem *erForGridLookupFund;
+    ui::EditorItem *erForGridLookupLocation;
+    ui::EditorItem *erForGridLookupIdUslPost;
+    ui::EditorItem *erForGridLookupComboBox;
+    ui::EditorItem *erForGridText;
+    ui::EditorItem *erForGridUslOpl;
+    ui::EditorItem *erForGridSrokPost;
+
+    ui::Timer *UpdateTimerInDemands;
 };

@@ -301,7 +301,7 @@ TEST_F(CorrectionsScreen, ACorrectionIsSentOnceLockedAndConfirmedWhenItsCardArri
     Open(201, Button("btnThirdEditDemand"));
     const double cost = dm().FCard.fieldByName(QStringLiteral("Cost")).asFloat();
     // One price step up over the whole lot.
-    frame->erForVerticalGridSpinPrice->stepBy(+1, cost);
+    Control<ui::EditorItem>("erForVerticalGridSpinPrice")->stepBy(+1, cost);
     EXPECT_GT(dm().FCard.fieldByName(QStringLiteral("Cost")).asFloat(), cost);
     Button("btnCorrectDemandInfo")->click();
     EXPECT_TRUE(boxes.shown.empty()) << boxes.lastText().toStdString();

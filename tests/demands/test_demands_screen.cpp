@@ -339,14 +339,14 @@ TEST_F(DemandsScreen, PeriodLayoutCountdownAndTexts)
     EXPECT_FALSE(Button("btnAddAlterDemand")->isHidden());
     EXPECT_FALSE(Button("btnCrossDemand")->isHidden());
     EXPECT_TRUE(Button("btnEditDemand")->isHidden());
-    EXPECT_TRUE(frame->UpdateTimerInDemands->enabled());
+    EXPECT_TRUE(Control<ui::Timer>("UpdateTimerInDemands")->enabled());
     EXPECT_TRUE(Combo("cbDemandFilterAdr")->isHidden());
     EXPECT_EQ(Button("btnAddDemand")->text(), QStringLiteral("Заявка на покупку"));
     EXPECT_EQ(Label("lblLegendCorrectDemand")->text(),
               QStringLiteral("- Скорректированная    заявка на продажу"));
 
     // The countdown column is rewritten each tick, only while the period is active.
-    frame->UpdateTimerInDemands->fire();
+    Control<ui::Timer>("UpdateTimerInDemands")->fire();
     const int time = dm().FList.fieldIndex(QStringLiteral("Time"));
     EXPECT_TRUE(dm().FList.valueAt(0, time).toString().contains(u'/'));
 
@@ -361,7 +361,7 @@ TEST_F(DemandsScreen, PeriodLayoutCountdownAndTexts)
     EXPECT_TRUE(
         Grid("GridDemands")->column(QStringLiteral("GridDemandsDBTableView1ADDR_STATUS"))->isVisible());
     EXPECT_FALSE(Grid("GridDemands")->column(QStringLiteral("GridDemandsDBTableView1Time"))->isVisible());
-    EXPECT_FALSE(frame->UpdateTimerInDemands->enabled());
+    EXPECT_FALSE(Control<ui::Timer>("UpdateTimerInDemands")->enabled());
     EXPECT_TRUE(Button("cxBtnObserved")->isHidden());
 
     // A seller in the first period corrects his own demands.
@@ -562,12 +562,12 @@ TEST_F(DemandsScreen, OnePriceStepOverTheLotIsTheSpinsMinimum)
     rows.post();
     // 0.5 x 2.01 = 1.005 -> 1.01, its VAT at 20 % 0.201 -> 0.20: 1.21.
     frame->SetPriceStep(0.5, QStringLiteral("20"), QStringLiteral("BYN"), false);
-    ASSERT_TRUE(frame->erForGridSpinCost->minimum().has_value());
-    EXPECT_DOUBLE_EQ(*frame->erForGridSpinCost->minimum(), 1.21);
-    EXPECT_DOUBLE_EQ(*frame->erForGridSpinPriceoffer->minimum(), 1.21);
+    ASSERT_TRUE(Control<ui::EditorItem>("erForGridSpinCost")->minimum().has_value());
+    EXPECT_DOUBLE_EQ(*Control<ui::EditorItem>("erForGridSpinCost")->minimum(), 1.21);
+    EXPECT_DOUBLE_EQ(*Control<ui::EditorItem>("erForGridSpinPriceoffer")->minimum(), 1.21);
     // A step of 0 leaves the minimum as it was.
     frame->SetPriceStep(0, QStringLiteral("20"), QStringLiteral("BYN"), false);
-    EXPECT_DOUBLE_EQ(*frame->erForGridSpinCost->minimum(), 1.21);
+    EXPECT_DOUBLE_EQ(*Control<ui::EditorItem>("erForGridSpinCost")->minimum(), 1.21);
 }
 
 TEST_F(DemandsScreen, ANewDemandIsSentOnceAndConfirmedWhenItsCardArrives)
@@ -757,7 +757,7 @@ TEST_F(DemandsScreen, ASellerCorrectsHisOwnDemandByPriceSteps)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Данные не изменились, заявка не принята"));
     const double before = dm().FCard.fieldByName(QStringLiteral("Cost")).asFloat();
-    frame->erForGridSpinCost->stepBy(1, before);
+    Control<ui::EditorItem>("erForGridSpinCost")->stepBy(1, before);
     EXPECT_GT(dm().FCard.fieldByName(QStringLiteral("Cost")).asFloat(), before);
     Button("btnEditDemandInfo")->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
@@ -775,8 +775,8 @@ TEST_F(DemandsScreen, ACounterDemandWithALowerOfferIsPlaced)
     EXPECT_EQ(Label("lblNameInfo")->text(), QStringLiteral("Встречная заявка на покупку"));
     EXPECT_EQ(Button("btnEditDemandInfo")->text(), QStringLiteral("Подать заявку"));
     EXPECT_TRUE(Card("GridDemandInfo")->row(QStringLiteral("GridDemandInfoUslOpl"))->isEditable());
-    frame->erForGridSpinPriceoffer->stepBy(-1,
-                                           dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+    Control<ui::EditorItem>("erForGridSpinPriceoffer")
+        ->stepBy(-1, dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
     Button("btnEditDemandInfo")->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; })) << LastBox();
     EXPECT_EQ(host.posted.back().wParam, 3);
@@ -790,8 +790,10 @@ TEST_F(DemandsScreen, ADemandOnALotWithDestinationsNeedsOneForEveryRow)
     FocusLot(108);
     Button("btnAddDemand")->click();
     ASSERT_TRUE(CardReady(108));
-    ASSERT_EQ(frame->erForGrodComb->names(), QStringList{QStringLiteral("EditItem_0")});
-    const QList<ui::Choice> choices = frame->erForGrodComb->item(QStringLiteral("EditItem_0"))->choices();
+    ASSERT_EQ(Control<ui::EditRepository>("erForGrodComb")->names(),
+              QStringList{QStringLiteral("EditItem_0")});
+    const QList<ui::Choice> choices =
+        Control<ui::EditRepository>("erForGrodComb")->item(QStringLiteral("EditItem_0"))->choices();
     ASSERT_EQ(choices.size(), 2);
     EXPECT_EQ(choices[1].text, QStringLiteral("ст. Барановичи"));
     EXPECT_EQ(choices[1].value.toInt(), 134002);
@@ -814,7 +816,7 @@ TEST_F(DemandsScreen, ADemandOnALotWithDestinationsNeedsOneForEveryRow)
     rows.edit();
     rows.fieldByName(QStringLiteral("DestinationBuy")).setAsString(choices[1].text);
     rows.post();
-    frame->erForGrodComb->item(QStringLiteral("EditItem_0"))->changed(0, choices[1]);
+    Control<ui::EditRepository>("erForGrodComb")->item(QStringLiteral("EditItem_0"))->changed(0, choices[1]);
     EXPECT_EQ(rows.fieldByName(QStringLiteral("CodeDestinationBuy")).asInteger(), 134002);
     Button("btnEditDemandInfo")->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
@@ -865,9 +867,9 @@ TEST_F(DemandsScreen, TheTermsDialogsOpenOnTheCardsTermsAndACancelKeepsThem)
         });
     };
     cancelNextDialog();
-    frame->erForGridUslOpl->click(0);
+    Control<ui::EditorItem>("erForGridUslOpl")->click(0);
     cancelNextDialog();
-    frame->erForGridSrokPost->click(0);
+    Control<ui::EditorItem>("erForGridSrokPost")->click(0);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Условия оплаты"), QStringLiteral("Срок поставки")}));
     EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("UslOpl")).asString(), payment);
     EXPECT_EQ(dm().FCard.fieldByName(QStringLiteral("DeliveryPeriod")).asString(), delivery);
@@ -973,11 +975,11 @@ TEST_F(DemandsScreen, ANewDemandStepsFromTheBestPriceOnlyWhenTheLotHasBids)
         const double offer = dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat();
         EXPECT_DOUBLE_EQ(frame->FOldPrice, offer) << "the stepped offer is the one compared at sending";
         if (c.sessionType == 4) {
-            ASSERT_TRUE(frame->erForGridSpinPriceoffer->maximum().has_value());
-            EXPECT_DOUBLE_EQ(*frame->erForGridSpinPriceoffer->maximum(), offer);
+            ASSERT_TRUE(Control<ui::EditorItem>("erForGridSpinPriceoffer")->maximum().has_value());
+            EXPECT_DOUBLE_EQ(*Control<ui::EditorItem>("erForGridSpinPriceoffer")->maximum(), offer);
             EXPECT_TRUE(Card("GridDemandInfo")->row(QStringLiteral("GridDemandInfoAct"))->isEditable());
         } else {
-            EXPECT_FALSE(frame->erForGridSpinPriceoffer->maximum().has_value());
+            EXPECT_FALSE(Control<ui::EditorItem>("erForGridSpinPriceoffer")->maximum().has_value());
         }
     }
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
@@ -1006,8 +1008,8 @@ TEST_F(DemandsScreen, PlacingWarningsAreShownAndTheDemandCountsAsPlaced)
         Button(c.view == 2 ? "btnAddDemand" : "btnAddAlterDemand")->click();
         ASSERT_TRUE(CardReady(c.lot));
         if (c.view == 3)
-            frame->erForGridSpinPriceoffer->stepBy(
-                -1, dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+            Control<ui::EditorItem>("erForGridSpinPriceoffer")
+                ->stepBy(-1, dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
         Button("btnEditDemandInfo")->click();
         ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; }));
         ASSERT_EQ(boxes.shown.size(), 1u);
@@ -1057,8 +1059,8 @@ TEST_F(DemandsScreen, ConsigneesDroppedFromACounterDemandAreNotSent)
     EXPECT_DOUBLE_EQ(dm().FCard.fieldByName(QStringLiteral("LotValue")).asFloat(), left);
     EXPECT_DOUBLE_EQ(dm().FLotRows.fieldByName(QStringLiteral("LotValue")).asFloat(), left);
 
-    frame->erForGridSpinPriceoffer->stepBy(-1,
-                                           dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
+    Control<ui::EditorItem>("erForGridSpinPriceoffer")
+        ->stepBy(-1, dm().FCard.fieldByName(QStringLiteral("PriceOffer")).asFloat());
     Button("btnEditDemandInfo")->click();
     ASSERT_TRUE(zdtest::waitUntil([&] { return host.count(WM_SHOW_STATUS) > 0; })) << LastBox();
     EXPECT_EQ(host.posted.back().wParam, 3);
@@ -1214,7 +1216,7 @@ TEST_F(DemandsScreen, AnIdleOpenCardAsksTheServerNothingWhileTheCountdownRuns)
     Init();
     ui::sendMessage(frame, WM_REFRESH_DATA); // period state 3: the countdown runs
     Settle();
-    ASSERT_TRUE(frame->UpdateTimerInDemands->enabled());
+    ASSERT_TRUE(Control<ui::Timer>("UpdateTimerInDemands")->enabled());
     ClickLot(103);
     Click(Button("btnInfoDemand"));
     ASSERT_TRUE(CardOf(103));
