@@ -40,7 +40,7 @@ protected:
             return false;
         m_seen = true;
         // Measured once the whole first paint, every child's included, is done.
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, [] { // clazy:exclude=connect-3arg-lambda (it touches no object)
             rusage use{};
             getrusage(RUSAGE_SELF, &use);
             const long long micros = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000000LL +

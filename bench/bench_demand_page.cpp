@@ -291,7 +291,8 @@ int main(int argc, char **argv)
     zd::initMainThread();
     CurrencyList = {"933", "BYN", "2", "1"};
     std::vector<bench::Ratio> ratios;
-    for (const std::string rows : {"40", "1000", "10000"}) {
+    using namespace std::string_literals;
+    for (const std::string &rows : {"40"s, "1000"s, "10000"s}) {
         const std::string plain = "BM_PlainPageCopy/" + rows;
         ratios.push_back({"BM_DemandPageTakenOver/" + rows, plain, 0.5, 16.0});
         ratios.push_back({"BM_DemandCountdown/" + rows, plain, 0.25, rows == "10000" ? 8.0 : 16.0});

@@ -12,7 +12,7 @@ namespace {} // namespace
 std::vector<TDealFilterItem> DealFilterItems(const TSessionData &ASession, const TTraderHeader &AHeader)
 {
     if (ASession.s_IsAddressDeals == 1 && AHeader.ID_Naprav == 1 &&
-        ASession.s_NameSession.toUpper().contains(QStringLiteral("МОЛО")))
+        ASession.s_NameSession.contains(QStringLiteral("МОЛО"), Qt::CaseInsensitive))
         return {{QStringLiteral("Свои"), 1}, {QStringLiteral("Свои за государственные средства"), 4}};
     return {{QStringLiteral("Все"), 0},
             {QStringLiteral("Свои"), 1},

@@ -49,8 +49,8 @@ private:
         Request(op, std::forward<A>(args)...);
     }
 
-    const TSessionData &FSessionData; // kept, not read
-    std::int32_t FSessionID;          // the chosen session, taken when the worker is created
+    [[maybe_unused]] const TSessionData &FSessionData; // kept, not read
+    std::int32_t FSessionID;                           // the chosen session, taken when the worker is created
     TGetIncotermsDataModuleThread FDataModule;
     TCallBackGetIncotermsProcedure FCallBackGetIncotermsProcedure;
     TCallBackErrorGetIncoterms FCallBackErrorGetIncoterms;

@@ -226,7 +226,7 @@ QByteArray TSimpleSignVerify::CryptoHost() const
 
 bool TSimpleSignVerify::IsAvestContainer(const TContainerInfo &container) const
 {
-    return container.ProviderName.toUpper().contains(QLatin1String("AVEST CSP"));
+    return container.ProviderName.contains(QLatin1String("AVEST CSP"), Qt::CaseInsensitive);
 }
 
 ArrayofProvidersType TSimpleSignVerify::GetCryptoProvidersType()
@@ -237,7 +237,7 @@ ArrayofProvidersType TSimpleSignVerify::GetCryptoProvidersType()
         if (provider.type <= kLastSystemProviderType)
             continue;
         types.push_back(provider.type);
-        if (!FIsAvestExists && provider.name.toUpper().contains(QLatin1String("AVEST CSP")))
+        if (!FIsAvestExists && provider.name.contains(QLatin1String("AVEST CSP"), Qt::CaseInsensitive))
             FIsAvestExists = true;
         if (provider.type == kAvestBelProProviderType)
             FIsAvestBelProExists = true;

@@ -35,7 +35,7 @@ bool writableHome(QString &home)
 {
     if (!resolveHome(home))
         return false;
-    if (!QFileInfo(home).exists()) {
+    if (!QFileInfo::exists(home)) {
         if (!QDir().mkpath(home) ||
             !QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return fail(CRYPT_E_FILE_ERROR);

@@ -37,15 +37,15 @@ QString HttpStatusText(int status, const QString &message)
     const QString text = statusText(status);
     if (!text.isEmpty())
         return text;
-    if (message.toLower().contains(kNoConnection))
+    if (message.contains(kNoConnection, Qt::CaseInsensitive))
         return QStringLiteral("Невозможно установить соединение с сервером");
     return message;
 }
 
 QString HttpStatusTextDiscovery(int status, const QString &message)
 {
-    if (statusText(status).isEmpty() && !message.toLower().contains(kNoConnection) &&
-        message.toLower().contains(QStringLiteral("the connection with the server was reset")))
+    if (statusText(status).isEmpty() && !message.contains(kNoConnection, Qt::CaseInsensitive) &&
+        message.contains(QStringLiteral("the connection with the server was reset"), Qt::CaseInsensitive))
         return QStringLiteral("Соединение с сервером было сброшено");
     return HttpStatusText(status, message);
 }

@@ -197,12 +197,14 @@ QByteArray Workbook::toBytes() const
         if (style == content.styles.end())
             content.styles.push_back(data.style);
         if (!data.text.isEmpty()) {
-            auto it = stringIndex.constFind(data.text);
-            if (it == stringIndex.constEnd()) {
-                it = stringIndex.insert(data.text, int(content.strings.size()));
+            const auto it = stringIndex.constFind(data.text);
+            if (it != stringIndex.constEnd()) {
+                c.string = it.value();
+            } else {
+                c.string = int(content.strings.size());
+                stringIndex.insert(data.text, c.string);
                 content.strings.push_back(data.text);
             }
-            c.string = it.value();
         }
         content.cells.push_back(c);
     }

@@ -46,8 +46,9 @@ double TTimeManager::ConvertDateTimeStringToTDateTime(const QString &strDateTime
     zd::Formats formats = zd::regionalFormats();
     formats.dateSeparator = u'-';
     formats.timeSeparator = u':';
-    formats.shortDateFormat =
-        ADateFormat.toLower().startsWith(u'd') ? QStringLiteral("dd-MM-yyyy") : QStringLiteral("yyyy-MM-dd");
+    formats.shortDateFormat = ADateFormat.startsWith(u'd', Qt::CaseInsensitive)
+                                  ? QStringLiteral("dd-MM-yyyy")
+                                  : QStringLiteral("yyyy-MM-dd");
     formats.longTimeFormat = QStringLiteral("HH:mm:ss");
     return zd::StrToDateTime(text, formats);
 }
