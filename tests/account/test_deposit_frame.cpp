@@ -249,7 +249,7 @@ TEST_F(DepositScreen, AFilterThatMatchesNothingShowsAnEmptyRange)
     open(3);
     refresh();
     QTest::mouseClick(control<QLineEdit>("edFirmName"), Qt::LeftButton);
-    for (const QChar ch : QStringLiteral("Нет такого"))
+    for (const QChar ch : QStringView(u"Нет такого"))
         QTest::sendKeyEvent(QTest::Click, control<QLineEdit>("edFirmName"), Qt::Key_unknown, QString(ch),
                             Qt::NoModifier);
     QTest::mouseClick(control<QPushButton>("btnFirmsSetFilter"), Qt::LeftButton);

@@ -491,7 +491,8 @@ TEST(AccessGolden, DiscoveryRequestAndAnswer)
     EXPECT_EQ(DiscoveryPaths(paths, 1, menuLines[1]),
               (QStringList{QStringLiteral("http://10.8.0.4/trade"), QStringLiteral("http://10.8.0.4/upd"),
                            QStringLiteral("http://10.8.0.4/login"), QStringLiteral("http://10.8.0.4/info")}));
-    EXPECT_EQ(DiscoveryPaths(paths, 0, menuLines[0])[dpNotice], QStringLiteral("http://zerno.example/info"));
+    EXPECT_EQ(DiscoveryPaths(paths, 0, menuLines[0]).at(dpNotice),
+              QStringLiteral("http://zerno.example/info"));
 }
 
 TEST(AccessGolden, PasswordLoginRequest)

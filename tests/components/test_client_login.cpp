@@ -235,10 +235,10 @@ TEST_F(ClientLogin, CyrillicPasswordTravelsAsTheDigestOfItsWindows1251Bytes)
     login.addAccount({QStringLiteral("трейдер"), QStringLiteral("Пароль"), 202, 22, 3});
     whenModal([](TfmClientLogin *f) {
         named<QRadioButton>(f, "RadioButtonLoginByPassword")->click();
-        for (const QChar ch : QStringLiteral("трейдер"))
+        for (const QChar ch : QStringView(u"трейдер"))
             QTest::sendKeyEvent(QTest::Click, named<QLineEdit>(f, "EditLoginByPasswordUserName"),
                                 Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        for (const QChar ch : QStringLiteral("Пароль"))
+        for (const QChar ch : QStringView(u"Пароль"))
             QTest::sendKeyEvent(QTest::Click, named<QLineEdit>(f, "EditLoginByPasswordUserPassword"),
                                 Qt::Key_unknown, QString(ch), Qt::NoModifier);
         QTest::keyClick(named<QLineEdit>(f, "EditLoginByPasswordUserPassword"),

@@ -136,7 +136,7 @@ protected:
         bool ran = false;
         // Queued before the dialog's own first activation, so that the wait below runs that
         // activation rather than interrupting it.
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, qApp, [&] {
             auto *f = dynamic_cast<TfmClientLogin *>(QApplication::activeModalWidget());
             ASSERT_NE(f, nullptr);
             ASSERT_TRUE(waitUntil([&] {

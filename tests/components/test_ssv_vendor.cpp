@@ -88,7 +88,7 @@ TEST_F(Vendor, SignsThroughTheLibraryWithTheExactCalls)
     EXPECT_EQ(fake.OpenHandles(), 0);
 
     c.reset();
-    EXPECT_EQ(fake.Log().back(), QStringLiteral("AvCmInit(2)"));
+    EXPECT_EQ(fake.Log().constLast(), QStringLiteral("AvCmInit(2)"));
 }
 
 TEST_F(Vendor, LibraryFailuresCarryItsTextTheLabelAndTheNumber)
@@ -121,7 +121,7 @@ TEST_F(Vendor, LibraryFailuresCarryItsTextTheLabelAndTheNumber)
     }
     // The failing call's session goes to the error text.
     EXPECT_TRUE(fake.Log().contains(QStringLiteral("AvCmGetErrorInfo(s1,0x3,1,buf,8)")));
-    EXPECT_EQ(fake.Log().last(), QStringLiteral("AvCmLogout(s1,0)"));
+    EXPECT_EQ(fake.Log().constLast(), QStringLiteral("AvCmLogout(s1,0)"));
 
     // Without attribute certificates the enumeration is no error and nothing is enumerated.
     fake.Reset();

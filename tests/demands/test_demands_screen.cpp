@@ -858,7 +858,7 @@ TEST_F(DemandsScreen, TheTermsDialogsOpenOnTheCardsTermsAndACancelKeepsThem)
     const QString delivery = dm().FCard.fieldByName(QStringLiteral("DeliveryPeriod")).asString();
     QStringList shown;
     const auto cancelNextDialog = [&] {
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, qApp, [&] {
             auto *dialog = dynamic_cast<QDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;

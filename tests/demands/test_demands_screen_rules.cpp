@@ -22,8 +22,8 @@ TEST(DemandsScreenRules, FilterItemsCarryTheirNumbers)
                                           {QStringLiteral("За государственные средства"), 4},
                                           {QStringLiteral("Наблюдаемые"), 5},
                                           {QStringLiteral("Сделано в Беларуси"), 10}}));
-    EXPECT_EQ(AddressFilterItems().front(), (TFilterItem{QStringLiteral("Все"), 6}));
-    EXPECT_EQ(AddressFilterItems().back(), (TFilterItem{QStringLiteral("Не рассмотрены"), 9}));
+    EXPECT_EQ(AddressFilterItems().constFirst(), (TFilterItem{QStringLiteral("Все"), 6}));
+    EXPECT_EQ(AddressFilterItems().constLast(), (TFilterItem{QStringLiteral("Не рассмотрены"), 9}));
     EXPECT_EQ(AnalogFilterItems(), (L{{QStringLiteral("Все"), 0}, {QStringLiteral("Аналоги"), 1}}));
     EXPECT_EQ(OrderItems().size(), 5);
 }

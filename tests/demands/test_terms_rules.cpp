@@ -238,7 +238,7 @@ TEST(DeliveryLists, TermsOfOneMethodAndTheDateFlags)
     const QStringList m = zdtest::DeliveryMethods(), t = zdtest::DeliveryTerms();
     const TDeliveryLists lists(m, t);
     ASSERT_EQ(lists.Methods().size(), 4);
-    EXPECT_EQ(lists.Methods()[2], (TCodeItem{QStringLiteral("с даты"), 3}));
+    EXPECT_EQ(lists.Methods().at(2), (TCodeItem{QStringLiteral("с даты"), 3}));
     EXPECT_EQ(lists.Terms(1), (QList<TCodeItem>{{QStringLiteral("в течение 10 дней"), 1},
                                                 {QStringLiteral("в течение 30 дней"), 2}}));
     EXPECT_EQ(lists.Terms(3),

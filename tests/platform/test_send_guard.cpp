@@ -57,7 +57,7 @@ protected:
         l->addWidget(slider);
         // Like the screens' panel buttons: a click leaves the keyboard focus where it was.
         button->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        QObject::connect(button, &QPushButton::clicked, button, [this] { ++clicks; });
         window.resize(300, 200);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -167,7 +167,7 @@ TEST_F(SendGuardTest, InputQueuedDuringASendIsSwallowedAndNothingElseIs)
     bool timerFired = false;
     bool workerRan = false;
     workerDone = false;
-    QTimer::singleShot(1, [&] { timerFired = true; });
+    QTimer::singleShot(1, qApp, [&] { timerFired = true; });
     {
         ui::SendGuard guard;
         EXPECT_TRUE(ui::SendGuard::held());

@@ -62,15 +62,19 @@ XlsBook book(const QJsonObject &o)
         return b;
     }
     b.codepage = o["codepage"].toInt();
-    for (const auto &p : o["problems"].toArray())
+    const QJsonArray problems = o["problems"].toArray();
+    for (const auto &p : problems)
         b.problems << p.toString();
-    for (const auto &row : o["csv"].toArray()) {
+    const QJsonArray csv = o["csv"].toArray();
+    for (const auto &row : csv) {
         QStringList fields;
-        for (const auto &f : row.toArray())
+        const QJsonArray cells = row.toArray();
+        for (const auto &f : cells)
             fields << f.toString();
         b.csv << fields;
     }
-    for (const auto &sv : o["sheets"].toArray()) {
+    const QJsonArray sheets = o["sheets"].toArray();
+    for (const auto &sv : sheets) {
         const QJsonObject s = sv.toObject();
         XlsSheet sheet;
         sheet.name = s["name"].toString();
@@ -80,7 +84,8 @@ XlsBook book(const QJsonObject &o)
             sheet.cells[it.key()] =
                 XlsCell{c["type"].toString(), c["text"].toString(), format(c["format"].toObject())};
         }
-        for (const auto &m : s["merged"].toArray())
+        const QJsonArray merged = s["merged"].toArray();
+        for (const auto &m : merged)
             sheet.merged << m.toString();
         const QJsonObject widths = s["columnWidths"].toObject();
         for (auto it = widths.begin(); it != widths.end(); ++it)

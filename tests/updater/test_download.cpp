@@ -298,8 +298,8 @@ TEST_F(DownloadTest, GivenProxyIsUsedWithBasicAuthenticationAndNoneMeansTheSyste
     run(p);
     EXPECT_EQ(finished, true);
     ASSERT_EQ(proxy.seen().size(), 2);
-    EXPECT_EQ(proxy.seen()[1].target, server.url("/setup").toUtf8());
-    EXPECT_EQ(proxy.seen()[1].authorization, "Basic " + QByteArray("trader:p@ss word").toBase64());
+    EXPECT_EQ(proxy.seen().at(1).target, server.url("/setup").toUtf8());
+    EXPECT_EQ(proxy.seen().at(1).authorization, "Basic " + QByteArray("trader:p@ss word").toBase64());
 
     env.unset("http_proxy");
     env.set("ALL_PROXY", "127.0.0.1:" + QByteArray::number(proxy.port()));

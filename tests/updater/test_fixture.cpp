@@ -117,7 +117,7 @@ TEST(UpdateFixture, ProxyRefusesWrongCredentialsWithBasicChallenge)
     EXPECT_TRUE(head.contains("Proxy-Authenticate: Basic"));
     EXPECT_EQ(server.count("/f"), 0) << "nothing is forwarded";
     ASSERT_EQ(proxy.seen().size(), 1);
-    EXPECT_EQ(proxy.seen()[0].authorization, "Basic " + QByteArray("u:wrong").toBase64());
+    EXPECT_EQ(proxy.seen().at(0).authorization, "Basic " + QByteArray("u:wrong").toBase64());
 }
 
 } // namespace

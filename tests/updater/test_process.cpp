@@ -83,7 +83,7 @@ TEST_F(ProcessTest, OutcomesAreToldApart)
 TEST_F(ProcessTest, WaitingProcessesNoEvents)
 {
     bool fired = false;
-    QTimer::singleShot(0, [&] { fired = true; });
+    QTimer::singleShot(0, qApp, [&] { fired = true; });
     EXPECT_TRUE(zd::runAndWait(script(QStringLiteral("nap.sh"), "#!/bin/sh\nsleep 0.2\n"), {}).succeeded());
     EXPECT_FALSE(fired);
     QCoreApplication::processEvents();
