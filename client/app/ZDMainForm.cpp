@@ -395,14 +395,12 @@ void TMainForm::WMRefreshData()
     // The period type.
     if (TScreen *screen = Screen(plan.Refresh))
         ui::sendMessage(screen, WM_REFRESH_DATA);
-    // The frames live as long as the window (the analyser takes Screen()'s null for theirs).
-    if (plan.PendingFilter == TTradingScreen::Demands) {
+    // The filter handed over goes to the list of the screen whose period came.
+    if (plan.PendingFilter == TTradingScreen::Demands && DemandsFrame) {
         if (const int filter = m_dm.FSessionState.TakePendingDemandFilter())
-            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
             DemandsFrame->ListPanel()->SelectFilter(filter);
-    } else if (plan.PendingFilter == TTradingScreen::Corrections) {
+    } else if (plan.PendingFilter == TTradingScreen::Corrections && DemandsThirdPeriodFrame) {
         if (const int filter = m_dm.FSessionState.TakePendingDemandFilterThird())
-            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
             DemandsThirdPeriodFrame->ListPanel()->SelectFilter(filter);
     }
     if (plan.TradingTabs) {

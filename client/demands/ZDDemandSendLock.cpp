@@ -23,7 +23,7 @@ void TDemandSendLock::Bind(const TScreenContext &AContext, TDemandsDataModuleBas
 
 TDemandEvents TDemandSendLock::ScreenEvents(
     std::function<void()> APageShown,
-    std::function<void(double, const QString &, const QString &, bool)> ASetPriceStep,
+    const std::function<void(double, const QString &, const QString &, bool)> &ASetPriceStep,
     std::function<void()> ACounterCardChanged)
 {
     TDemandEvents events;

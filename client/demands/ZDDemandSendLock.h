@@ -28,7 +28,7 @@ public:
     // a send declined) and the screen's own handlers of the rest.
     TDemandEvents
     ScreenEvents(std::function<void()> APageShown,
-                 std::function<void(double, const QString &, const QString &, bool)> ASetPriceStep,
+                 const std::function<void(double, const QString &, const QString &, bool)> &ASetPriceStep,
                  std::function<void()> ACounterCardChanged);
 
     // A request runs or its card is awaited: the controls that send stay off.

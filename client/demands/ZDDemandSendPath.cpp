@@ -1,5 +1,6 @@
 #include "client/demands/ZDDemandSendPath.h"
 
+#include "client/core/ZDReferenceShapes.h"
 #include "platform/soap/SoapErrors.h"
 #include "platform/sys/Exception.h"
 
@@ -7,6 +8,7 @@
 
 using namespace demand_shapes;
 using namespace demand_data;
+namespace Cargo = reference_shapes::Cargo;
 
 TDemandSendPath::TDemandSendPath(TDemandModuleContext &AContext, TDemandList &AList, TDemandCardFetch &ACards)
     : FContext(AContext), FListPart(AList), FCards(ACards)
@@ -66,15 +68,15 @@ std::vector<TFirmCargo> TDemandSendPath::Consignees(bool ASingleTakesLotValue) c
     std::vector<TFirmCargo> out;
     for (int pos = 0; pos < cargo.recordCount(); ++pos) {
         const data::Record row = cargo.recordAt(pos);
-        if (row.asInteger(QStringLiteral("CARGO_DELETE")) != 0)
+        if (row.asInteger(Cargo::CARGO_DELETE) != 0)
             continue;
         TFirmCargo c;
-        c.p_ID_GOOD = row.asInteger(QStringLiteral("ID_GOOD"));
-        c.p_ID_FIRM = row.asInteger(QStringLiteral("ID_FIRM"));
-        c.p_LOCATION = row.asString(QStringLiteral("LOCATION"));
-        c.p_CARGO_VALUE = row.asFloat(QStringLiteral("CARGO_VALUE"));
-        c.p_ID_FINANCE = row.asInteger(QStringLiteral("ID_FINANCE"));
-        c.p_ID_DOCUM_INVENTORY = row.asInteger(QStringLiteral("ID_DOCUM_INVENTORY"));
+        c.p_ID_GOOD = row.asInteger(Cargo::ID_GOOD);
+        c.p_ID_FIRM = row.asInteger(Cargo::ID_FIRM);
+        c.p_LOCATION = row.asString(Cargo::LOCATION);
+        c.p_CARGO_VALUE = row.asFloat(Cargo::CARGO_VALUE);
+        c.p_ID_FINANCE = row.asInteger(Cargo::ID_FINANCE);
+        c.p_ID_DOCUM_INVENTORY = row.asInteger(Cargo::ID_DOCUM_INVENTORY);
         out.push_back(c);
     }
     if (ASingleTakesLotValue && out.size() == 1)
