@@ -28,8 +28,9 @@ namespace zdtest {
 
 using zd::testpki::DemoPki;
 
-// The vendor's provider: its name marks it as the vendor's, its type is one of the vendor's.
-inline const QString kVendorProvider = QStringLiteral("AVEST CSP Zerno");
+// The vendor's provider: its name marks it as the vendor's, in any letter case; its type is one
+// of the vendor's.
+inline const QString kVendorProvider = QStringLiteral("Avest Csp Zerno");
 constexpr std::uint32_t kVendorProviderType = 421;
 
 inline const QString kFakeAvest = QStringLiteral("libfakeavest.so");

@@ -204,6 +204,9 @@ TEST(CryptoServiceTime, ServiceDatesRead)
               at(2024, 3, 5));
     EXPECT_EQ(tm.ConvertDateTimeStringToTDateTime(QStringLiteral("05-03-2024"), QStringLiteral("dd-mm-yyyy")),
               at(2024, 3, 5));
+    // The service may name its format in capitals.
+    EXPECT_EQ(tm.ConvertDateTimeStringToTDateTime(QStringLiteral("05-03-2024"), QStringLiteral("DD-MM-YYYY")),
+              at(2024, 3, 5));
     EXPECT_EQ(tm.ConvertDateTimeStringToTDateTime(QStringLiteral("2024-03-05T09:07:02Z"),
                                                   QStringLiteral("yyyy-mm-dd")),
               at(2024, 3, 5, 9, 7, 2));

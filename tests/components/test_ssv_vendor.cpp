@@ -121,6 +121,7 @@ TEST_F(Vendor, LibraryFailuresCarryItsTextTheLabelAndTheNumber)
     }
     // The failing call's session goes to the error text.
     EXPECT_TRUE(fake.Log().contains(QStringLiteral("AvCmGetErrorInfo(s1,0x3,1,buf,8)")));
+    ASSERT_FALSE(fake.Log().isEmpty());
     EXPECT_EQ(fake.Log().constLast(), QStringLiteral("AvCmLogout(s1,0)"));
 
     // Without attribute certificates the enumeration is no error and nothing is enumerated.
