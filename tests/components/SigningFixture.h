@@ -13,13 +13,13 @@
 #include "sim/pki/TestPki.h"
 #include "tests/components/SigningTestSupport.h"
 #include "tests/platform/CryptoFixture.h"
+#include "tests/support/RefusedPort.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
-#include <QTcpServer>
 #include <QWidget>
 #include <cstdint>
 #include <stdexcept>
@@ -104,14 +104,6 @@ private:
     zd::DynamicLibrary m_library;
 };
 
-// A port on the loopback address where nothing listens: the signing service is not running.
-inline quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort(); // closed again when the server goes
-}
-
 // A crypto home with the test authority's containers; components made by component() reach no
 // signing service and look for the vendor library under the stand-in's name.
 class SigningTest : public CryptoHomeTest
@@ -122,7 +114,6 @@ protected:
         CryptoHomeTest::SetUp();
         install();
         SetAvestLibraryFileName(kFakeAvest);
-        m_noService = closedPort();
     }
     void TearDown() override
     {
@@ -133,7 +124,7 @@ protected:
     std::unique_ptr<TSimpleSignVerify> component() const
     {
         auto c = std::make_unique<TSimpleSignVerify>();
-        c->CryptoPort = m_noService;
+        c->CryptoPort = m_noService.port();
         c->CryptoSendTimeOut = 5;
         c->CryptoReciveTimeOut = 5;
         return c;
@@ -169,7 +160,8 @@ protected:
         return nullptr;
     }
 
-    quint16 m_noService = 0;
+    // The signing service is not running: its port refuses.
+    zdtest::RefusedPort m_noService;
 };
 
 // With $ZD_SCREENSHOT_DIR set, saves a picture of the window (or of the whole screen, for a list

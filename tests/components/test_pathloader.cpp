@@ -13,6 +13,7 @@
 #include "sim/HttpServer.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/Named.h"
+#include "tests/support/RefusedPort.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAction>
@@ -123,15 +124,8 @@ protected:
         ui::AppState::reset();
     }
 
-    // An address where nothing listens.
-    static QString deadAddress()
-    {
-        sim::DiscoverySim gone;
-        EXPECT_TRUE(gone.start());
-        QString address = gone.address();
-        gone.stop();
-        return address;
-    }
+    // An address where nothing listens, held for the whole test.
+    QString deadAddress() const { return refused.baseUrl() + QStringLiteral("/scripts/PathLoaderSrv.dll"); }
 
     void writeHome(const QString &path, const QString &content)
     {
@@ -197,6 +191,7 @@ protected:
     }
 
     sim::DiscoverySim sim;
+    zdtest::RefusedPort refused;
     QTemporaryDir tmp;
     TBrowserEnvironment browser;
     QList<QUrl> opened;
